@@ -1,0 +1,81 @@
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string dataDir;
+    std::string platformHost;
+};
+
+void printUsage()
+{
+    std::printf(
+        "usage: teacher-client [--data-dir DIR] [--platform-host URL]\n"
+        "  --data-dir DIR        user defaults, Documents and Caches (default: $XDG_DATA_HOME/teacher-client)\n"
+        "  --platform-host URL   the platform host (default: $TEACHER_PLATFORM_HOST or http://127.0.0.1:8600/)\n"
+        "  --help                this text\n"
+        "  --version             the version\n");
+}
+
+bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto takeValue = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "teacher-client: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            printUsage();
+            exitCode = 0;
+            return false;
+        }
+        if (arg == "--version") {
+            std::printf("teacher-client %s\n", TEACHER_VERSION);
+            exitCode = 0;
+            return false;
+        }
+        if (arg == "--data-dir") {
+            if (!takeValue(options.dataDir)) return exitCode = 2, false;
+        } else if (arg == "--platform-host") {
+            if (!takeValue(options.platformHost)) return exitCode = 2, false;
+        } else {
+            std::fprintf(stderr, "teacher-client: unknown option %s\n", arg.c_str());
+            printUsage();
+            exitCode = 2;
+            return false;
+        }
+    }
+    return true;
+}
+
+void onSignal(int) { platform::RunLoop::main().post([] { platform::RunLoop::main().stop(); }); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    int exitCode = 0;
+    if (!parseOptions(argc, argv, options, exitCode)) return exitCode;
+    platform::setDebugLogEnabled(true);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    platform::RunLoop& loop = platform::RunLoop::main();
+    loop.reset(false);
+    platform::debugLog("teacher-client %s started", TEACHER_VERSION);
+    loop.run();
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "platform/base/JsonCodec.h"
+
+#include "platform/base/Base64.h"
+#include "platform/base/Value.h"
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace {
+
+// Builds Values straight from the parser's events, without an intermediate document.
+class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Value result;
+
+    bool null() override { return add(Value::null()); }
+    bool boolean(bool b) override { return add(Value(b)); }
+    bool number_integer(number_integer_t n) override { return add(Value(static_cast<long long>(n))); }
+    bool number_unsigned(number_unsigned_t n) override { return add(Value(static_cast<unsigned long long>(n))); }
+    bool number_float(number_float_t d, const string_t&) override { return add(Value(static_cast<double>(d))); }
+    bool string(string_t& s) override { return add(Value(std::move(s))); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override { return open(Value::dict()); }
+    bool key(string_t& k) override
+    {
+        pendingKey_ = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        failed = true;
+        return false;
+    }
+
+    bool failed = false;
+
+private:
+    std::vector<Value> stack_;
+    std::string pendingKey_;
+
+    bool add(Value v)
+    {
+        if (stack_.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        const Value& top = stack_.back();
+        if (top.isArray()) {
+            top.mutableElements().push_back(std::move(v));
+        } else {
+            // JSON allows repeated keys; the last one wins, as in the platform's parser.
+            top.set(pendingKey_, std::move(v));
+        }
+        return true;
+    }
+
+    bool open(Value container)
+    {
+        add(container);
+        stack_.push_back(std::move(container));
+        return true;
+    }
+
+    bool close()
+    {
+        stack_.pop_back();
+        return true;
+    }
+};
+
+void appendEscaped(std::string& out, const std::string& s)
+{
+    out.push_back('"');
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void write(std::string& out, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Absent:
+    case Value::Kind::Null: out += "null"; break;
+    case Value::Kind::Bool: out += v.toBool() ? "true" : "false"; break;
+    case Value::Kind::Int: out += std::to_string(v.toInt()); break;
+    case Value::Kind::Double: {
+        double d = v.toDouble();
+        out += std::isfinite(d) ? formatNumber(d) : "null";
+        break;
+    }
+    case Value::Kind::Text: appendEscaped(out, v.bytes()); break;
+    case Value::Kind::Data: appendEscaped(out, base64Encode(v.bytes(), false)); break;
+    case Value::Kind::Array: {
+        out.push_back('[');
+        bool first = true;
+        for (const Value& item : v.elements()) {
+            if (!first) out.push_back(',');
+            first = false;
+            write(out, item);
+        }
+        out.push_back(']');
+        break;
+    }
+    case Value::Kind::Dict: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : v.items()) {
+            if (item.isAbsent()) continue;
+            if (!first) out.push_back(',');
+            first = false;
+            appendEscaped(out, key);
+            out.push_back(':');
+            write(out, item);
+        }
+        out.push_back('}');
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+Value JsonCodec::parse(std::string_view text)
+{
+    ValueBuilder builder;
+    try {
+        bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
+                                            nlohmann::json::input_format_t::json, true);
+        if (!ok || builder.failed) return Value();
+    } catch (...) {
+        return Value();
+    }
+    return builder.result;
+}
+
+std::string JsonCodec::serialize(const Value& value)
+{
+    std::string out;
+    write(out, value);
+    return out;
+}
+
+}  // namespace platform

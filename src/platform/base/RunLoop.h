@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/base/Value.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace asio {
+class io_context;
+}
+
+namespace platform {
+
+class Timer;
+
+// The user-interface run loop: posted tasks, timers, delayed calls and socket callbacks all
+// run on the thread that runs it. In test-clock mode time stands still until a test advances
+// it, so long waits and intervals run instantly and in a fixed order.
+class RunLoop {
+public:
+    using Duration = std::chrono::microseconds;
+    using TimePoint = std::chrono::microseconds;   // since the loop's own epoch
+
+    static RunLoop& main();
+
+    // Test clock on or off; drops every pending timer and delayed call (tests start clean).
+    void reset(bool testClock);
+    bool usesTestClock() const { return testClock_; }
+
+    TimePoint now() const;
+    // Wall-clock time in seconds since 1970, moving with now() (so a test that advances the
+    // clock also moves "today").
+    double wallNow() const;
+    void setWallTime(double secondsSince1970);
+
+    // Runs fn on the loop thread on a later pass; safe from any thread.
+    void post(std::function<void()> fn);
+
+    // One-shot delayed call on a target. A pending call keeps its target alive until it runs
+    // or is cancelled. A delay of 0 runs on the next pass, never inline.
+    void performAfter(std::shared_ptr<void> target, std::string call, Value argument, Duration delay,
+                      std::function<void(const Value&)> fn);
+    void cancelPerform(const void* target, const std::string& call);
+    void cancelPerform(const void* target, const std::string& call, const Value& argument);
+    void cancelAllPerforms(const void* target);
+    bool hasPendingPerform(const void* target, const std::string& call) const;
+
+    // Blocks the loop: nothing else runs during the wait. On the test clock the clock jumps
+    // ahead and whatever fell due runs after the wait returns, in order.
+    void blockFor(Duration d);
+
+    // Real mode: runs until stop(). Test mode: use advance() and pumpUntil().
+    void run();
+    void stop();
+
+    // Test clock: moves time forward, running due timers and calls in time order at their
+    // own moments; real I/O is polled in between.
+    void advance(Duration d);
+    // Runs posted tasks, due calls and real I/O until the condition holds or the real-time
+    // guard expires; returns whether the condition held.
+    bool pumpUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds guard = std::chrono::milliseconds(5000));
+    // Runs everything that is ready now (posted tasks, I/O, calls due at the current time).
+    void runPending();
+
+    asio::io_context& io();
+
+    // Used by Timer.
+    struct Entry;
+    void schedule(const std::shared_ptr<Entry>& entry);
+    void unschedule(const std::shared_ptr<Entry>& entry);
+
+    ~RunLoop();
+
+private:
+    RunLoop();
+    struct State;
+    std::unique_ptr<State> state_;
+    bool testClock_ = false;
+
+    void runDue(TimePoint upTo);
+    void armTimer();
+    bool pollIo();
+};
+
+inline RunLoop::Duration seconds(double s)
+{
+    return RunLoop::Duration(static_cast<long long>(s * 1000000.0 + (s >= 0 ? 0.5 : -0.5)));
+}
+
+// A timer that fires on the main run loop. A live timer keeps its target alive; its owner
+// invalidates it.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    static std::shared_ptr<Timer> schedule(RunLoop::Duration interval, bool repeats,
+                                           std::shared_ptr<void> target, std::function<void(Timer&)> fn);
+
+    void invalidate();
+    bool isValid() const;
+    // Fires now; a repeating timer keeps its schedule.
+    void fire();
+    // Moves the next fire; a moment in the past fires at once, then every interval.
+    void setFireDate(RunLoop::TimePoint when);
+    RunLoop::TimePoint fireDate() const;
+    RunLoop::Duration interval() const { return interval_; }
+
+    struct Private;
+
+private:
+    std::shared_ptr<RunLoop::Entry> entry_;
+    RunLoop::Duration interval_{};
+    bool repeats_ = false;
+    std::shared_ptr<void> target_;
+    std::function<void(Timer&)> fn_;
+    void onFire();
+};
+
+}  // namespace platform
