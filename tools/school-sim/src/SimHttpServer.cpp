@@ -289,6 +289,8 @@ SimHttpServer::SimHttpServer(std::string dataDir, SimRequestLog* log)
     auto& server = impl_->server;
     server.new_task_queue = [impl = impl_.get()] { return new TrackingTaskQueue(kWorkerThreads, impl->connections); };
     server.set_keep_alive_max_count(kKeepAliveRequests);
+    // Replies go out as headers and body in two writes; do not let the second wait for an ACK.
+    server.set_tcp_nodelay(true);
     server.Get(".*", [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
         impl->handle(req, res, nullptr);
     });
