@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 namespace platform {
 
@@ -55,6 +56,10 @@ constexpr const char* kLanguage = "zh-cn";
 // Pango takes widths in whole units; beyond this a width limits nothing anyway.
 constexpr double kWidestLimit = 1e6;
 
+// Lists measure the same texts again on every reload, and the emoji layout measures one
+// character at a time, so results are kept; the store is emptied when it grows past this.
+constexpr size_t kRememberedResults = 8192;
+
 double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 
 bool isLimit(double value) { return value > 0 && std::isfinite(value); }
@@ -75,13 +80,20 @@ public:
     {
         if (text.empty() || !(font.size > 0) || !std::isfinite(font.size))
             return {};
+        const double width = isLimit(maxSize.width) && maxSize.width < kWidestLimit ? maxSize.width : kNoLimit;
+        const double height = isLimit(maxSize.height) ? maxSize.height : kNoLimit;
+        ResultKey key{text, font, width, height, std::max(maxLines, 0)};
         std::lock_guard lock(mutex_);
+        if (auto found = results_.find(key); found != results_.end())
+            return found->second;
         pango_layout_set_font_description(layout_, description(font));
-        pango_layout_set_width(layout_, isLimit(maxSize.width) && maxSize.width < kWidestLimit
-                                            ? pango_units_from_double(maxSize.width)
-                                            : -1);
+        pango_layout_set_width(layout_, width == kNoLimit ? -1 : pango_units_from_double(width));
         setText(text);
-        return collectLines(isLimit(maxSize.height) ? maxSize.height : kNoLimit, maxLines);
+        const TextMetrics metrics = collectLines(height, key.maxLines);
+        if (results_.size() >= kRememberedResults)
+            results_.clear();
+        results_.emplace(std::move(key), metrics);
+        return metrics;
     }
 
     bool hasTypeface(const std::string& family)
@@ -92,6 +104,26 @@ public:
 
 private:
     static constexpr double kNoLimit = TextMeasurer::kNoLimit;
+
+    struct ResultKey {
+        std::string text;
+        Font font;
+        double width, height;
+        int maxLines;
+        bool operator==(const ResultKey&) const = default;
+    };
+
+    struct ResultKeyHash {
+        size_t operator()(const ResultKey& key) const
+        {
+            size_t hash = std::hash<std::string>()(key.text);
+            for (size_t part : {std::hash<std::string>()(key.font.family), std::hash<double>()(key.font.size),
+                                size_t(key.font.bold) << 1 | size_t(key.font.italic), std::hash<double>()(key.width),
+                                std::hash<double>()(key.height), std::hash<int>()(key.maxLines)})
+                hash = hash * 31 + part;
+            return hash;
+        }
+    };
 
     Engine()
     {
@@ -212,6 +244,7 @@ private:
     PangoLayout* layout_ = nullptr;
     std::map<std::tuple<std::string, double, bool, bool>, PangoFontDescription*> descriptions_;
     std::map<std::string, bool> typefaces_;
+    std::unordered_map<ResultKey, TextMetrics, ResultKeyHash> results_;
 };
 
 }  // namespace
