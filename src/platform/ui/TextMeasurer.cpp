@@ -53,8 +53,10 @@ constexpr const char* kSystemFamilies = "Noto Sans CJK SC,DejaVu Sans";
 // locale of the process.
 constexpr const char* kLanguage = "zh-cn";
 
-// Pango takes widths in whole units; beyond this a width limits nothing anyway.
+// Pango takes widths and sizes in whole 1/1024 units of an int; beyond these a width limits
+// nothing anyway, and no screen uses such a font.
 constexpr double kWidestLimit = 1e6;
+constexpr double kLargestFontSize = 4096;
 
 // Lists measure the same texts again on every reload, and the emoji layout measures one
 // character at a time, so results are kept; the store is emptied when it grows past this.
@@ -202,7 +204,7 @@ private:
             return found->second;
         PangoFontDescription* made = pango_font_description_new();
         pango_font_description_set_family(made, families(font.family).c_str());
-        pango_font_description_set_absolute_size(made, font.size * PANGO_SCALE);
+        pango_font_description_set_absolute_size(made, std::min(font.size, kLargestFontSize) * PANGO_SCALE);
         pango_font_description_set_weight(made, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_style(made, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         descriptions_.emplace(std::move(key), made);
