@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -10,6 +11,8 @@ namespace platform {
 struct CastPorts {
     uint16_t gatewayPort = 9999;
     uint16_t localPort = 9998;
+    // The interface the local listening socket binds to; empty for all of them.
+    std::string localAddress;
 
     static const CastPorts& current();
     static void setCurrent(const CastPorts& ports);

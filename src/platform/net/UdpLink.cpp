@@ -231,7 +231,10 @@ bool UdpLink::joinMulticastGroup(const std::string& group, std::string* error)
     auto address = asio::ip::make_address_v4(group, ec);
     if (ec || !address.is_multicast()) return fail(error, "not an IPv4 multicast group: " + group);
     if (!impl_->ensureOpen(error)) return false;
-    impl_->socket.set_option(asio::ip::multicast::join_group(address), ec);
+    // A socket bound to one interface joins there, so one kept on loopback stays there.
+    auto local = impl_->socket.local_endpoint(ec);
+    auto interface = !ec && local.address().is_v4() ? local.address().to_v4() : asio::ip::address_v4::any();
+    impl_->socket.set_option(asio::ip::multicast::join_group(address, interface), ec);
     return ec ? fail(error, ec.message()) : true;
 }
 

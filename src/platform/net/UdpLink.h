@@ -40,6 +40,7 @@ public:
 
     bool beginReceiving(std::string* error = nullptr);
     bool enableBroadcast(bool enable, std::string* error = nullptr);
+    // On the interface the socket is bound to, or the system's choice when bound to all.
     bool joinMulticastGroup(const std::string& group, std::string* error = nullptr);
 
     // Datagrams leave in the order sent; each ends in a sent or a not-sent event. The time-out

@@ -124,6 +124,7 @@ TEST_F(UdpLinkTest, SetUpStepsReportTheirFailures)
     error.clear();
     EXPECT_FALSE(link->joinMulticastGroup("10.0.0.1", &error));
     EXPECT_FALSE(error.empty()) << "not a multicast group";
+    EXPECT_TRUE(link->joinMulticastGroup("224.0.0.2", &error)) << "joined on loopback: " << error;
     EXPECT_TRUE(link->beginReceiving(&error)) << error;
     EXPECT_TRUE(recorder->events.empty());
 }
