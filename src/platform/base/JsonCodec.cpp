@@ -112,7 +112,7 @@ void appendEscaped(std::string& out, const std::string& s)
             // Texts from sockets and files may hold broken UTF-8; what we write stays JSON.
             size_t n = utf8SequenceLength(s, i);
             if (n == 0) {
-                out += "\xEF\xBF\xBD";
+                out += "\xEF\xBF\xBD";   // U+FFFD, the replacement character
             } else {
                 out.append(s, i, n);
                 i += n - 1;

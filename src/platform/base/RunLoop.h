@@ -95,7 +95,7 @@ private:
 inline RunLoop::Duration seconds(double s)
 {
     double us = s * 1000000.0;
-    if (!(us == us)) return RunLoop::Duration::zero();
+    if (us != us) return RunLoop::Duration::zero();   // NaN
     if (us >= 9.2e18) return RunLoop::Duration::max();
     if (us <= -9.2e18) return RunLoop::Duration::min();
     return RunLoop::Duration(static_cast<long long>(us + (us >= 0 ? 0.5 : -0.5)));
