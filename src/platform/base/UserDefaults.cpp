@@ -30,7 +30,7 @@ Value encode(const Value& v)
     case Value::Kind::Absent:
     case Value::Kind::Null: return Value::array({"n"});
     case Value::Kind::Bool: return Value::array({"b", v.toBool()});
-    case Value::Kind::Int: return Value::array({"i", v.toInt()});
+    case Value::Kind::Int: return Value::array({"i", v});
     case Value::Kind::Double: return Value::array({"d", formatNumber(v.toDouble())});
     case Value::Kind::Text: return Value::array({"s", v.bytes()});
     case Value::Kind::Data: return Value::array({"x", base64Encode(v.bytes(), false)});
@@ -57,7 +57,7 @@ std::optional<Value> decode(const Value& e)
     if (tag == "n" && e.count() == 1) return Value::null();
     if (e.count() != 2) return std::nullopt;
     if (tag == "b" && payload.isBool()) return Value(payload.toBool());
-    if (tag == "i" && payload.kind() == Value::Kind::Int) return Value(payload.toInt());
+    if (tag == "i" && payload.kind() == Value::Kind::Int) return payload;
     if (tag == "s" && payload.isText()) return payload;
     if (tag == "d" && payload.isText()) {
         const std::string& text = payload.bytes();
