@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/net/HttpTransfer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The process's one HTTP engine: a network thread driving all transfers together, reusing
+// connections to the same host. Only http and https are fetched, also when redirected, and
+// TLS peers are verified. It never times a transfer out itself: it reports progress to the
+// run loop and its caller decides, on the loop's clock, when a transfer has stalled.
+//
+// start and cancel are called on the run loop's thread; every callback runs there too, and
+// none runs for a transfer after it was cancelled.
+class CurlTransport {
+public:
+    using Id = std::uint64_t;
+    struct Callbacks {
+        std::function<void()> progress;                     // bytes moved (at most about once a second)
+        std::function<void(HttpTransferResult&&)> done;     // the transfer ended, either way
+    };
+
+    static CurlTransport& shared();
+
+    Id start(HttpTransferSpec spec, Callbacks callbacks);
+    void cancel(Id id);
+
+    // One transfer on the calling thread, waiting for its end; it gives up after `stallLimit`
+    // without a byte moving.
+    static HttpTransferResult performBlocking(const HttpTransferSpec& spec, std::chrono::seconds stallLimit);
+
+    struct Impl;
+
+private:
+    CurlTransport();
+    ~CurlTransport();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/base/Value.h"
+#include "platform/net/RequestOwner.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class TimedTransfer;
+
+// An asynchronous HTTP request that reports each change of its state (started, then failed
+// or succeeded) to its owner's handleRequest on the run loop.
+//
+// POST: form fields in the order added, each value in its "%@" text form; url-encoded UTF-8,
+// or multipart when a file is attached (the fields in order, then the part "file" with the
+// file name "file"); 120 s without progress fails it, with no retry. A reply outside
+// 200-299 fails it unless its body is a JSON object (a server's own envelope sent with an
+// error status still reaches its handler; a proxy's error page does not).
+// GET (file downloads from an absolute address): 30 s without progress starts it again, at
+// most twice; any status outside 200-299 fails it, so an error page is never taken for the
+// file.
+// The owner's destruction cancels the request; it is never called after that.
+class FormRequest : public Cancellable, public std::enable_shared_from_this<FormRequest> {
+public:
+    enum class Method { Post, Get };
+    enum class State { Ready, Started, Failed, Succeeded, Cancelled };
+
+    static constexpr double kPostTimeoutSeconds = 120;
+    static constexpr double kGetTimeoutSeconds = 30;
+    static constexpr int kGetRetries = 2;
+
+    // The owner may be null (nobody is told). Build the request, then send() it.
+    static std::shared_ptr<FormRequest> post(RequestOwner* owner, std::string url);
+    static std::shared_ptr<FormRequest> get(RequestOwner* owner, std::string url);
+
+    ~FormRequest() override;
+
+    // An absent value leaves the field out; an empty text is sent empty.
+    FormRequest& addField(std::string name, const Value& value);
+    FormRequest& setHeader(std::string name, std::string value);
+    FormRequest& setFile(std::string bytes, std::string contentType = "application/octet-stream");
+    FormRequest& setTag(int tag);
+    // Starts the transfer now; "started" reaches the owner on a later pass of the run loop.
+    // The request keeps itself alive until it ends or is cancelled.
+    void send();
+
+    void cancel() override;
+
+    // What an owner reads in handleRequest.
+    State state() const { return state_; }
+    bool sending() const { return state_ == State::Started; }
+    bool failed() const { return state_ == State::Failed; }
+    bool succeeded() const { return state_ == State::Succeeded; }
+    bool cancelled() const { return state_ == State::Cancelled; }
+    int tag() const { return tag_; }
+    Method method() const { return method_; }
+    const std::string& url() const { return url_; }
+    // The reply body as received (UTF-8 text for the school server's replies).
+    const std::string& responseText() const { return response_; }
+    const std::string& responseData() const { return response_; }
+    long statusCode() const { return statusCode_; }
+    bool timedOut() const { return timedOut_; }
+    const std::string& errorText() const { return error_; }
+    int attempts() const { return attempts_; }
+
+    const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+    const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+
+    // One synchronous GET on the calling thread (the run loop waits for it), given up after
+    // the GET time-out without progress. Same address and status rules as get().
+    struct BlockingReply {
+        bool succeeded = false;
+        long statusCode = 0;
+        std::string data;
+        std::string error;
+    };
+    static BlockingReply blockingGet(const std::string& url);
+
+private:
+    FormRequest(RequestOwner* owner, Method method, std::string url);
+    void finish(bool timedOut, long status, std::string body, std::string error);
+    void notifyOwner();
+    bool acceptsReply(long status, const std::string& body) const;
+
+    RequestOwner* owner_ = nullptr;
+    Method method_;
+    std::string url_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    bool hasFile_ = false;
+    std::string fileBytes_;
+    std::string fileType_;
+    int tag_ = 0;
+
+    State state_ = State::Ready;
+    bool startedReported_ = false;
+    std::string response_;
+    long statusCode_ = 0;
+    bool timedOut_ = false;
+    std::string error_;
+    int attempts_ = 0;
+    std::shared_ptr<TimedTransfer> transfer_;
+    std::shared_ptr<FormRequest> self_;
+};
+
+}  // namespace platform

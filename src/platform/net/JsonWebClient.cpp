@@ -1,0 +1,125 @@
+#include "platform/net/JsonWebClient.h"
+
+#include "platform/base/JsonCodec.h"
+#include "platform/base/Log.h"
+#include "platform/net/FormEncoding.h"
+#include "platform/net/TimedTransfer.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr const char* kFormType = "application/x-www-form-urlencoded; charset=utf-8";
+
+// What the callbacks need once the reply is in; it holds the target until then.
+struct PendingCall {
+    std::string url;
+    std::shared_ptr<void> target;
+    JsonWebClient::ReplyKind replyKind;
+    JsonWebClient::Success onSuccess;
+    JsonWebClient::Failure onFailure;
+};
+
+bool isJsonContentType(const std::string& contentType)
+{
+    const auto& types = JsonWebClient::jsonContentTypes();
+    return std::find(types.begin(), types.end(), mediaTypeOf(contentType)) != types.end();
+}
+
+// The reply as the success callback gets it, or absent for a failure (with its reason).
+Value readReply(const HttpTransferResult& result, JsonWebClient::ReplyKind kind, std::string& error)
+{
+    if (!isSuccessStatus(result.status) && !isJsonObjectText(result.body)) {
+        error = "HTTP status " + std::to_string(result.status);
+        return Value();
+    }
+    if (kind == JsonWebClient::ReplyKind::RawBytes) return Value::data(result.body);
+    if (!isJsonContentType(result.contentType)) {
+        error = "unexpected content type \"" + result.contentType + "\"";
+        return Value();
+    }
+    Value reply = JsonCodec::parse(result.body);
+    if (!reply.isDict() && !reply.isArray()) {
+        error = "reply is not JSON";
+        return Value();
+    }
+    return reply;
+}
+
+void deliver(PendingCall& call, TimedTransfer::Outcome& outcome)
+{
+    std::string error;
+    Value reply;
+    if (outcome.timedOut || !outcome.result.completed)
+        error = outcome.result.error.empty() ? "transfer failed" : outcome.result.error;
+    else
+        reply = readReply(outcome.result, call.replyKind, error);
+
+    // The target is released only after the callback has run.
+    auto keep = std::move(call.target);
+    if (error.empty()) {
+        if (call.onSuccess) call.onSuccess(reply);
+    } else {
+        debugLog("JSON request %s failed: %s\n", call.url.c_str(), error.c_str());
+        if (call.onFailure) call.onFailure(error);
+    }
+}
+}  // namespace
+
+const std::vector<std::string>& JsonWebClient::jsonContentTypes()
+{
+    static const std::vector<std::string> types = {"application/json", "text/json", "text/javascript",
+                                                   "text/html", "text/plain"};
+    return types;
+}
+
+void JsonWebClient::setHeader(std::string name, std::string value)
+{
+    headers_.emplace_back(std::move(name), std::move(value));
+}
+
+std::vector<std::pair<std::string, std::string>> JsonWebClient::orderedPairs(const Value& parameters)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& [name, value] : parameters.items())
+        if (!value.isAbsent()) pairs.emplace_back(name, value.description());
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return pairs;
+}
+
+void JsonWebClient::post(std::shared_ptr<void> target, std::string url, const Value& parameters,
+                         Success onSuccess, Failure onFailure)
+{
+    send(true, std::move(target), std::move(url), parameters, std::move(onSuccess), std::move(onFailure));
+}
+
+void JsonWebClient::get(std::shared_ptr<void> target, std::string url, const Value& parameters,
+                        Success onSuccess, Failure onFailure)
+{
+    send(false, std::move(target), std::move(url), parameters, std::move(onSuccess), std::move(onFailure));
+}
+
+void JsonWebClient::send(bool post, std::shared_ptr<void> target, std::string url, const Value& parameters,
+                         Success onSuccess, Failure onFailure)
+{
+    std::string encoded = encodeFormPairs(orderedPairs(parameters));
+    std::string shownUrl = url;
+    HttpTransferSpec spec;
+    spec.headers = headers_;
+    if (post) {
+        spec.method = HttpTransferSpec::Method::Post;
+        spec.url = std::move(url);
+        spec.body = std::move(encoded);
+        spec.contentType = kFormType;
+    } else {
+        spec.method = HttpTransferSpec::Method::Get;
+        spec.url = appendQuery(url, encoded);
+    }
+    auto call = std::make_shared<PendingCall>(
+        PendingCall{std::move(shownUrl), std::move(target), replyKind_, std::move(onSuccess), std::move(onFailure)});
+    TimedTransfer::start(std::move(spec), seconds(kTimeoutSeconds), 0,
+                         [call](TimedTransfer::Outcome& outcome) { deliver(*call, outcome); });
+}
+
+}  // namespace platform

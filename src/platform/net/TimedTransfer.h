@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/base/RunLoop.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpTransfer.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// One exchange watched on the run loop's clock: it times out after a span without progress
+// (so a test reaches the time-out by advancing its clock) and may start again from scratch
+// a number of times when it does. It keeps itself alive until it has reported or was
+// cancelled; run loop thread only.
+class TimedTransfer : public std::enable_shared_from_this<TimedTransfer> {
+public:
+    struct Outcome {
+        HttpTransferResult result;
+        bool timedOut = false;
+    };
+    using Done = std::function<void(Outcome&)>;
+
+    static std::shared_ptr<TimedTransfer> start(HttpTransferSpec spec, RunLoop::Duration stallLimit,
+                                                int retriesOnTimeout, Done done);
+    // Stops it at once; `done` never runs afterwards.
+    void cancel();
+
+    int attempts() const { return attempts_; }
+
+private:
+    TimedTransfer() = default;
+    void beginAttempt();
+    void onProgress();
+    void onTimeout();
+    void finish(Outcome outcome);
+    void stopWatching();
+
+    HttpTransferSpec spec_;
+    RunLoop::Duration stallLimit_{};
+    int retriesLeft_ = 0;
+    int attempts_ = 0;
+    Done done_;
+    CurlTransport::Id transfer_ = 0;
+    std::shared_ptr<Timer> timer_;
+    std::shared_ptr<TimedTransfer> self_;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/FormRequest.h"
+#include "platform/net/RequestOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Starts a simulator on a free loopback port with the run loop on its test clock: time moves
+// only when a test advances it, while real I/O is pumped until a condition holds.
+class SimHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RunLoop::main().reset(true);
+        sim_ = std::make_unique<schoolsim::SchoolSim>();
+        ASSERT_TRUE(sim_->start());
+    }
+
+    void TearDown() override
+    {
+        sim_->stop();
+        platform::RunLoop::main().runPending();
+    }
+
+    schoolsim::SimHttpServer& http() { return sim_->http(); }
+    std::string url(const std::string& path) const { return sim_->baseUrl() + path; }
+
+    static bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return platform::RunLoop::main().pumpUntil(condition);
+    }
+    // Lets late replies arrive: real I/O for a short real-time span.
+    static void pumpFor(int milliseconds)
+    {
+        platform::RunLoop::main().pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+    }
+    static void advance(double seconds) { platform::RunLoop::main().advance(platform::seconds(seconds)); }
+
+    std::unique_ptr<schoolsim::SchoolSim> sim_;
+};
+
+// An owner that writes down every call it gets.
+class RecordingOwner : public platform::RequestOwner {
+public:
+    void handleRequest(platform::FormRequest& request) override
+    {
+        using State = platform::FormRequest::State;
+        if (!trace.empty()) trace += ",";
+        trace += request.state() == State::Started     ? "started"
+                 : request.state() == State::Succeeded ? "succeeded"
+                 : request.state() == State::Failed    ? "failed"
+                                                       : "other";
+        tags.push_back(request.tag());
+        if (request.failed() || request.succeeded()) {
+            finished = true;
+            succeeded = request.succeeded();
+            text = request.responseText();
+            status = request.statusCode();
+            timedOut = request.timedOut();
+        }
+        if (calls) ++*calls;
+    }
+
+    std::string trace;
+    std::vector<int> tags;
+    bool finished = false;
+    bool succeeded = false;
+    bool timedOut = false;
+    std::string text;
+    long status = 0;
+    int* calls = nullptr;   // counted outside the owner, so a call after its death would show
+};

@@ -1,0 +1,109 @@
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Value.h"
+#include "platform/net/FormRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using platform::FormRequest;
+using platform::Value;
+
+namespace {
+
+class DoneOwner : public platform::RequestOwner {
+public:
+    void handleRequest(FormRequest& request) override
+    {
+        if (request.failed() || request.succeeded()) {
+            finished = true;
+            succeeded = request.succeeded();
+        }
+    }
+    bool finished = false;
+    bool succeeded = false;
+};
+
+std::vector<std::string> readLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(SchoolSim, WritesOneJsonLinePerRequest)
+{
+    platform::RunLoop::main().reset(true);
+    auto logPath = std::filesystem::temp_directory_path() / ("sim-log-" + std::to_string(::getpid()) + ".jsonl");
+    schoolsim::SchoolSimOptions options;
+    options.requestLogPath = logPath.string();
+    schoolsim::SchoolSim sim(options);
+    ASSERT_TRUE(sim.start());
+
+    DoneOwner owner;
+    auto request = FormRequest::post(&owner, sim.baseUrl() + "app/common/upload_pic.action");
+    request->addField("bisType", Value(1)).addField("id", Value("中")).setFile("12345").setHeader("sessionId", "S");
+    request->send();
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return owner.finished; }));
+    sim.stop();
+
+    auto lines = readLines(logPath);
+    std::filesystem::remove(logPath);
+    ASSERT_EQ(lines.size(), 1u);
+    Value line = platform::JsonCodec::parse(lines[0]);
+    EXPECT_EQ(line.keys()[0], "time");
+    EXPECT_EQ(line["kind"].toText(), "http");
+    EXPECT_EQ(line["method"].toText(), "POST");
+    EXPECT_EQ(line["path"].toText(), "app/common/upload_pic.action");
+    EXPECT_EQ(line["fields"], platform::JsonCodec::parse(R"([["bisType","1"],["id","中"]])"));
+    EXPECT_EQ(line["headers"]["sessionId"].toText(), "S");
+    EXPECT_EQ(line["files"], platform::JsonCodec::parse(R"([{"name":"file","fileName":"file","size":5}])"));
+}
+
+TEST(SchoolSim, StoppingEndsStalledRequestsAtOnce)
+{
+    platform::RunLoop::main().reset(true);
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.http().script("app/slow.action", schoolsim::SimScript::stalled().always());
+    DoneOwner owner;
+    FormRequest::post(&owner, sim.baseUrl() + "app/slow.action")->send();
+    ASSERT_TRUE(sim.http().waitForRequests(1));
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return sim.http().stalledCount() == 1; }));
+
+    auto before = std::chrono::steady_clock::now();
+    sim.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return owner.finished; }));
+    EXPECT_FALSE(owner.succeeded);
+}
+
+TEST(SchoolSim, OneShotScriptsComeBeforeStandingOnesThenTheDataFolder)
+{
+    platform::RunLoop::main().reset(true);
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    using schoolsim::SimReply;
+    using schoolsim::SimScript;
+    const std::string path = "app/common/school_list.action";
+    auto texts = [&](int n) {
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) {
+            auto reply = FormRequest::blockingGet(sim.baseUrl() + path);
+            got.push_back(reply.data.substr(0, 12));
+        }
+        return got;
+    };
+    sim.http().script(path, SimScript::replyWith(SimReply::json(R"({"once":1})")));
+    sim.http().script(path, SimScript::replyWith(SimReply::json(R"({"always":1})")).always());
+    EXPECT_EQ(texts(3), (std::vector<std::string>{R"({"once":1})", R"({"always":1})", R"({"always":1})"}));
+    sim.http().clearScripts();
+    EXPECT_NE(FormRequest::blockingGet(sim.baseUrl() + path).data.find("schoolServiceURL"), std::string::npos);
+}

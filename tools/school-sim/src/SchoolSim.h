@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace schoolsim {
+
+class SimHttpServer;
+class SimRequestLog;
+
+struct SchoolSimOptions {
+    // Loopback only: the simulator never listens on another address.
+    std::string host = "127.0.0.1";
+    int httpPort = 0;   // 0: a free port chosen by the system
+    std::string dataDir = SCHOOL_SIM_DATA_DIR;
+    std::string requestLogPath;   // empty: no log file
+};
+
+// The simulated peers of the teacher client in one object: the HTTP server (platform host,
+// school server, media service, static files) and, beside it, the classroom peers. Tests
+// start one on free ports; the school-sim program runs one for the demo.
+class SchoolSim {
+public:
+    explicit SchoolSim(SchoolSimOptions options = {});
+    ~SchoolSim();
+    SchoolSim(const SchoolSim&) = delete;
+    SchoolSim& operator=(const SchoolSim&) = delete;
+
+    // Opens the request log and starts every peer; false (with nothing left running) when
+    // one of them cannot start.
+    bool start();
+    void stop();
+
+    SimHttpServer& http();
+    SimRequestLog& requestLog();
+    const SchoolSimOptions& options() const { return options_; }
+    // The HTTP server's own address, "http://127.0.0.1:PORT/".
+    std::string baseUrl() const;
+
+private:
+    bool startPeers();
+    void stopPeers();
+
+    SchoolSimOptions options_;
+    std::unique_ptr<SimRequestLog> log_;
+    std::unique_ptr<SimHttpServer> http_;
+};
+
+}  // namespace schoolsim

@@ -1,0 +1,102 @@
+#include "SimFixtures.h"
+
+#include "SimRequest.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace schoolsim {
+
+namespace {
+
+bool isSafeSegmentChar(unsigned char c)
+{
+    return std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == '~';
+}
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string replaceAll(std::string text, std::string_view from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+SimFixtures::SimFixtures(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+
+std::optional<std::string> SimFixtures::safePath(std::string_view path)
+{
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return std::nullopt;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
+        for (unsigned char c : segment)
+            if (!isSafeSegmentChar(c)) return std::nullopt;
+        start = end + 1;
+    }
+    return std::string(path);
+}
+
+std::string SimFixtures::contentTypeForFile(std::string_view fileName)
+{
+    static const std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".json", "application/json;charset=UTF-8"}, {".html", "text/html;charset=UTF-8"},
+        {".txt", "text/plain;charset=UTF-8"},        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},                     {".png", "image/png"},
+        {".gif", "image/gif"},                       {".pdf", "application/pdf"},
+        {".mp4", "video/mp4"},                       {".mp3", "audio/mpeg"},
+        {".amr", "audio/amr"},
+    };
+    std::string lower(fileName);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [extension, type] : kTypes)
+        if (endsWith(lower, extension)) return std::string(type);
+    return "application/octet-stream";
+}
+
+SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& baseUrl) const
+{
+    std::optional<std::string> path = safePath(request.path);
+    if (!path) return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
+
+    if (path->rfind("files/", 0) == 0) {
+        if (auto bytes = readFile(dataDir_ + "/" + *path))
+            return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
+        return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
+    }
+
+    std::string method = request.field("method");
+    if (!method.empty() && safePath(method) && method.find('/') == std::string::npos) {
+        if (auto text = readFile(dataDir_ + "/" + *path + "." + method + ".json"))
+            return SimReply::json(replaceAll(std::move(*text), kBasePlaceholder, baseUrl));
+    }
+    if (auto text = readFile(dataDir_ + "/" + *path + ".json"))
+        return SimReply::json(replaceAll(std::move(*text), kBasePlaceholder, baseUrl));
+    return SimReply::text("no fixture for " + *path, "text/plain;charset=UTF-8", 404);
+}
+
+}  // namespace schoolsim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SimScript.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace schoolsim {
+
+struct SimRequest;
+
+// Replies from the data folder. A request path is taken without its leading "/"s and without
+// its query; it must consist of segments of letters, digits, ".", "-", "_" and "~" (no "."
+// or ".." segments), so a request can never reach outside the folder.
+// - "files/<rest>" serves the file data/files/<rest> as it is (type from its extension).
+// - any other path P answers with data/P.json; when the request carries a field or query
+//   field `method` M (the media service's style), data/P.M.json is tried first.
+// In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
+// so the records it serves point back at it. A path with no file gets 404.
+class SimFixtures {
+public:
+    explicit SimFixtures(std::string dataDir);
+
+    SimReply replyFor(const SimRequest& request, const std::string& baseUrl) const;
+
+    // The request path as the rule above takes it, or nothing when it is not acceptable.
+    static std::optional<std::string> safePath(std::string_view path);
+    static std::string contentTypeForFile(std::string_view fileName);
+
+    static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
+
+private:
+    std::string dataDir_;
+};
+
+}  // namespace schoolsim

@@ -1,0 +1,414 @@
+#include "SimHttpServer.h"
+
+#include "SimConnections.h"
+#include "SimFixtures.h"
+#include "SimRequestLog.h"
+
+#include "platform/base/Value.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace schoolsim {
+
+using platform::Value;
+
+namespace {
+
+constexpr size_t kWorkerThreads = 32;
+// Clients keep connections for many requests; the library's default would close them after 5.
+constexpr size_t kKeepAliveRequests = 1000000;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string formDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+SimFields parseFormPairs(std::string_view text)
+{
+    SimFields pairs;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view pair = text.substr(start, end - start);
+        if (!pair.empty()) {
+            size_t equals = pair.find('=');
+            if (equals == std::string_view::npos)
+                pairs.emplace_back(formDecode(pair), std::string());
+            else
+                pairs.emplace_back(formDecode(pair.substr(0, equals)), formDecode(pair.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// httplib files the connection's addresses among the headers; they were never sent.
+bool isLibraryHeader(const std::string& name)
+{
+    return name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" || name == "REMOTE_PORT";
+}
+
+// Serves each connection on a pool thread, telling SimConnections when it opens and closes.
+class TrackingTaskQueue : public httplib::TaskQueue {
+public:
+    TrackingTaskQueue(size_t threads, SimConnections& connections) : pool_(threads), connections_(connections) {}
+
+    void enqueue(std::function<void()> fn) override
+    {
+        pool_.enqueue([this, fn = std::move(fn)] {
+            auto connection = connections_.opened();
+            fn();
+            connections_.closed(connection);
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    httplib::ThreadPool pool_;
+    SimConnections& connections_;
+};
+
+Value fieldsToValue(const SimFields& fields)
+{
+    Value list = Value::array();
+    for (const auto& [name, value] : fields) list.append(Value::array({name, value}));
+    return list;
+}
+
+Value logRecordOf(const SimRequest& request)
+{
+    Value headers = Value::dict();
+    for (const auto& [name, value] : request.headers) headers.set(name, value);
+    Value files = Value::array();
+    for (const auto& file : request.files)
+        files.append(Value::dict({{"name", file.name}, {"fileName", file.fileName},
+                                  {"size", static_cast<long long>(file.bytes.size())}}));
+    return Value::dict({{"method", request.method},
+                        {"path", request.path},
+                        {"query", request.query},
+                        {"fields", fieldsToValue(request.fields)},
+                        {"queryFields", fieldsToValue(request.queryFields)},
+                        {"headers", headers},
+                        {"files", files},
+                        {"connection", request.connection}});
+}
+
+}  // namespace
+
+struct SimHttpServer::Impl {
+    SimFixtures fixtures;
+    SimRequestLog* log = nullptr;
+    SimConnections connections;
+
+    httplib::Server server;
+    std::thread listenThread;
+    std::string host;
+    int port = 0;
+    bool running = false;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::vector<SimRequest> requests;
+    std::uint64_t nextSequence = 1;
+    std::map<std::string, std::deque<SimScript>> oneShot;
+    std::map<std::string, SimScript> standing;
+    std::uint64_t releaseGeneration = 0;
+    size_t stalled = 0;
+    bool stopping = false;
+
+    Impl(std::string dataDir, SimRequestLog* requestLog) : fixtures(std::move(dataDir)), log(requestLog) {}
+
+    void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
+    SimRequest describe(const httplib::Request& req, const httplib::ContentReader* reader);
+    void record(SimRequest& request);
+    SimScript takeScript(const std::string& path);
+    // Runs the script's wait; false when the server is stopping meanwhile.
+    bool wait(const SimScript& script);
+    std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
+};
+
+SimRequest SimHttpServer::Impl::describe(const httplib::Request& req, const httplib::ContentReader* reader)
+{
+    SimRequest request;
+    request.method = req.method;
+    request.target = req.target;
+    request.path = normalizedPath(req.path);
+    size_t question = req.target.find('?');
+    if (question != std::string::npos) {
+        request.query = req.target.substr(question + 1);
+        request.queryFields = parseFormPairs(request.query);
+    }
+    for (const auto& [name, value] : req.headers)
+        if (!isLibraryHeader(name)) request.headers.emplace_back(name, value);
+    request.contentType = req.get_header_value("Content-Type");
+
+    if (reader && req.is_multipart_form_data()) {
+        std::vector<httplib::MultipartFormData> parts;
+        (*reader)(
+            [&](const httplib::MultipartFormData& part) {
+                parts.push_back(part);
+                return true;
+            },
+            [&](const char* data, size_t size) {
+                parts.back().content.append(data, size);
+                return true;
+            });
+        for (auto& part : parts) {
+            request.partNames.push_back(part.name);
+            if (part.filename.empty())
+                request.fields.emplace_back(part.name, std::move(part.content));
+            else
+                request.files.push_back({part.name, part.filename, part.content_type, std::move(part.content)});
+        }
+    } else if (reader) {
+        (*reader)([&](const char* data, size_t size) {
+            request.body.append(data, size);
+            return true;
+        });
+        if (startsWithIgnoringCase(request.contentType, "application/x-www-form-urlencoded"))
+            request.fields = parseFormPairs(request.body);
+    }
+    request.connection = connections.currentNumber(port, req.remote_port);
+    return request;
+}
+
+void SimHttpServer::Impl::record(SimRequest& request)
+{
+    {
+        std::lock_guard lock(mutex);
+        request.sequence = nextSequence++;
+        request.time = SimRequestLog::timestampNow();
+        requests.push_back(request);
+    }
+    changed.notify_all();
+    if (log) log->write("http", logRecordOf(request));
+}
+
+SimScript SimHttpServer::Impl::takeScript(const std::string& path)
+{
+    std::lock_guard lock(mutex);
+    auto queued = oneShot.find(path);
+    if (queued != oneShot.end() && !queued->second.empty()) {
+        SimScript script = std::move(queued->second.front());
+        queued->second.pop_front();
+        return script;
+    }
+    auto always = standing.find(path);
+    if (always != standing.end()) return always->second;
+    return SimScript::fixture();
+}
+
+bool SimHttpServer::Impl::wait(const SimScript& script)
+{
+    std::unique_lock lock(mutex);
+    if (script.delay.count() > 0) {
+        changed.wait_for(lock, script.delay, [&] { return stopping; });
+        if (stopping) return false;
+    }
+    if (script.stall) {
+        std::uint64_t generation = releaseGeneration;
+        ++stalled;
+        changed.notify_all();
+        changed.wait(lock, [&] { return stopping || releaseGeneration != generation; });
+        --stalled;
+        if (stopping) return false;
+    }
+    return true;
+}
+
+void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader* reader)
+{
+    SimRequest request = describe(req, reader);
+    record(request);
+    SimScript script = takeScript(request.path);
+    if (!wait(script)) {
+        connections.dropCurrent();
+        return;
+    }
+    switch (script.action) {
+    case SimScript::Action::Drop:
+        connections.dropCurrent();
+        return;
+    case SimScript::Action::Redirect:
+        res.set_redirect(script.location, script.redirectStatus);
+        return;
+    case SimScript::Action::Reply:
+    case SimScript::Action::Fixture: {
+        SimReply reply = script.action == SimScript::Action::Reply ? script.reply
+                                                                   : fixtures.replyFor(request, baseUrl());
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        res.set_content(reply.body, reply.contentType);
+        return;
+    }
+    }
+}
+
+SimHttpServer::SimHttpServer(std::string dataDir, SimRequestLog* log)
+    : impl_(std::make_unique<Impl>(std::move(dataDir), log))
+{
+    auto& server = impl_->server;
+    server.new_task_queue = [impl = impl_.get()] { return new TrackingTaskQueue(kWorkerThreads, impl->connections); };
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    // Replies go out as headers and body in two writes; do not let the second wait for an ACK.
+    server.set_tcp_nodelay(true);
+    server.Get(".*", [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
+        impl->handle(req, res, nullptr);
+    });
+    server.Post(".*", [impl = impl_.get()](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& reader) { impl->handle(req, res, &reader); });
+}
+
+SimHttpServer::~SimHttpServer() { stop(); }
+
+bool SimHttpServer::start(const std::string& host, int port)
+{
+    if (impl_->running) return false;
+    // A client that goes away while we answer must not take the process down.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto& server = impl_->server;
+    int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    if (bound <= 0) return false;
+    impl_->host = host;
+    impl_->port = bound;
+    impl_->running = true;
+    impl_->listenThread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
+    // stop() only reaches a listener that has begun, so do not hand out a server before that.
+    for (int i = 0; i < 2000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void SimHttpServer::stop()
+{
+    if (!impl_->running) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->changed.notify_all();
+    impl_->server.stop();
+    impl_->connections.dropAll(impl_->port);
+    if (impl_->listenThread.joinable()) impl_->listenThread.join();
+    impl_->running = false;
+}
+
+bool SimHttpServer::isRunning() const { return impl_->running; }
+int SimHttpServer::port() const { return impl_->port; }
+std::string SimHttpServer::baseUrl() const { return impl_->baseUrl(); }
+
+std::string SimHttpServer::normalizedPath(std::string_view path)
+{
+    size_t question = path.find('?');
+    if (question != std::string_view::npos) path = path.substr(0, question);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    return std::string(path);
+}
+
+void SimHttpServer::script(const std::string& path, SimScript script)
+{
+    std::string key = normalizedPath(path);
+    std::lock_guard lock(impl_->mutex);
+    if (script.standing)
+        impl_->standing[key] = std::move(script);
+    else
+        impl_->oneShot[key].push_back(std::move(script));
+}
+
+void SimHttpServer::clearScripts()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->oneShot.clear();
+    impl_->standing.clear();
+}
+
+void SimHttpServer::releaseStalls()
+{
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->releaseGeneration;
+    }
+    impl_->changed.notify_all();
+}
+
+size_t SimHttpServer::stalledCount() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stalled;
+}
+
+std::vector<SimRequest> SimHttpServer::requests() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+std::vector<SimRequest> SimHttpServer::requestsTo(const std::string& path) const
+{
+    std::string key = normalizedPath(path);
+    std::vector<SimRequest> matching;
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& request : impl_->requests)
+        if (request.path == key) matching.push_back(request);
+    return matching;
+}
+
+size_t SimHttpServer::requestCount() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests.size();
+}
+
+bool SimHttpServer::waitForRequests(size_t n, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= n; });
+}
+
+void SimHttpServer::clearRequests()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+size_t SimHttpServer::connectionCount() const { return impl_->connections.count(); }
+
+}  // namespace schoolsim

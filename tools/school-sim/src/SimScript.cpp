@@ -1,0 +1,73 @@
+#include "SimScript.h"
+
+namespace schoolsim {
+
+SimReply SimReply::json(std::string body, int status)
+{
+    SimReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+SimReply SimReply::text(std::string body, std::string contentType, int status)
+{
+    SimReply reply;
+    reply.status = status;
+    reply.contentType = std::move(contentType);
+    reply.body = std::move(body);
+    return reply;
+}
+
+SimScript SimScript::fixture() { return SimScript(); }
+
+SimScript SimScript::replyWith(SimReply reply)
+{
+    SimScript script;
+    script.action = Action::Reply;
+    script.reply = std::move(reply);
+    return script;
+}
+
+SimScript SimScript::drop()
+{
+    SimScript script;
+    script.action = Action::Drop;
+    return script;
+}
+
+SimScript SimScript::redirect(std::string location, int status)
+{
+    SimScript script;
+    script.action = Action::Redirect;
+    script.location = std::move(location);
+    script.redirectStatus = status;
+    return script;
+}
+
+SimScript SimScript::stalled()
+{
+    SimScript script;
+    script.stall = true;
+    return script;
+}
+
+SimScript& SimScript::after(std::chrono::milliseconds wait)
+{
+    delay = wait;
+    return *this;
+}
+
+SimScript& SimScript::stallFirst()
+{
+    stall = true;
+    return *this;
+}
+
+SimScript& SimScript::always()
+{
+    standing = true;
+    return *this;
+}
+
+}  // namespace schoolsim
