@@ -1,5 +1,9 @@
+#include "platform/base/AppPaths.h"
+#include "platform/base/AppSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+
+#include <asio.hpp>
 
 #include <csignal>
 #include <cstdio>
@@ -60,7 +64,21 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
     return true;
 }
 
-void onSignal(int) { platform::RunLoop::main().post([] { platform::RunLoop::main().stop(); }); }
+// The data folder and the platform host, before anything reads them.
+bool applyOptions(const Options& options)
+{
+    std::string dataDir = options.dataDir.empty() ? platform::AppPaths::defaultDataDir() : options.dataDir;
+    std::string error;
+    if (!platform::AppPaths::configure(dataDir, &error)) {
+        std::fprintf(stderr, "teacher-client: cannot use the data folder %s: %s\n", dataDir.c_str(), error.c_str());
+        return false;
+    }
+    if (!platform::AppSettings::configurePlatformHost(options.platformHost, &error)) {
+        std::fprintf(stderr, "teacher-client: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -69,13 +87,20 @@ int main(int argc, char** argv)
     Options options;
     int exitCode = 0;
     if (!parseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (!applyOptions(options)) return 1;
     platform::setDebugLogEnabled(true);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     platform::RunLoop& loop = platform::RunLoop::main();
     loop.reset(false);
-    platform::debugLog("teacher-client %s started", TEACHER_VERSION);
+    // The signals are waited for on the loop itself: a plain signal handler may not touch it.
+    asio::signal_set signals(loop.io(), SIGINT, SIGTERM);
+    signals.async_wait([&loop](const std::error_code& ec, int signalNumber) {
+        if (ec) return;
+        platform::debugLog("teacher-client: signal %d, stopping", signalNumber);
+        loop.stop();
+    });
+    platform::debugLog("teacher-client %s started (data folder %s, platform host %s)", TEACHER_VERSION,
+                       platform::AppPaths::dataDir().c_str(), platform::AppSettings::platformHost().c_str());
     loop.run();
     return 0;
 }

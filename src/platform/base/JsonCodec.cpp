@@ -5,9 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
+
+// Deeper text is refused: releasing, comparing and writing values recurse, and a hostile
+// reply must not exhaust the stack. Real replies nest a handful of levels.
+constexpr size_t kMaxDepth = 512;
 
 // Builds Values straight from the parser's events, without an intermediate document.
 class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
@@ -55,13 +61,17 @@ private:
             top.mutableElements().push_back(std::move(v));
         } else {
             // JSON allows repeated keys; the last one wins, as in the platform's parser.
-            top.set(pendingKey_, std::move(v));
+            top.set(std::move(pendingKey_), std::move(v));
         }
         return true;
     }
 
     bool open(Value container)
     {
+        if (stack_.size() >= kMaxDepth) {
+            failed = true;
+            return false;
+        }
         add(container);
         stack_.push_back(std::move(container));
         return true;
@@ -74,10 +84,41 @@ private:
     }
 };
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
+size_t utf8SequenceLength(const std::string& s, size_t i)
+{
+    auto byte = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        unsigned b = byte(k);
+        return b >= lo && b <= hi;
+    };
+    unsigned c = byte(i);
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c == 0xE0) return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
+    if (c == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
+    if (c == 0xF0) return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    if (c == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    return 0;
+}
+
 void appendEscaped(std::string& out, const std::string& s)
 {
     out.push_back('"');
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            // Texts from sockets and files may hold broken UTF-8; what we write stays JSON.
+            size_t n = utf8SequenceLength(s, i);
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";   // U+FFFD, the replacement character
+            } else {
+                out.append(s, i, n);
+                i += n - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -105,7 +146,7 @@ void write(std::string& out, const Value& v)
     case Value::Kind::Absent:
     case Value::Kind::Null: out += "null"; break;
     case Value::Kind::Bool: out += v.toBool() ? "true" : "false"; break;
-    case Value::Kind::Int: out += std::to_string(v.toInt()); break;
+    case Value::Kind::Int: out += v.description(); break;
     case Value::Kind::Double: {
         double d = v.toDouble();
         out += std::isfinite(d) ? formatNumber(d) : "null";
@@ -145,6 +186,8 @@ void write(std::string& out, const Value& v)
 
 Value JsonCodec::parse(std::string_view text)
 {
+    // The parser takes a NUL byte for the end of the input, which would let anything follow.
+    if (std::memchr(text.data(), 0, text.size())) return Value();
     ValueBuilder builder;
     try {
         bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,

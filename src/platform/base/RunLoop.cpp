@@ -2,6 +2,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -18,6 +19,8 @@ struct RunLoop::Entry {
     std::string call;
     Value argument;
     std::shared_ptr<void> keepAlive;
+    // Timers: the timer to invalidate when the loop is reset.
+    std::weak_ptr<Timer> timer;
 };
 
 struct RunLoop::State {
@@ -33,10 +36,26 @@ struct RunLoop::State {
     bool duePosted = false;
     bool armedAt = false;
     TimePoint armedFor{};
+    // Bumped by reset(): tasks posted before it are dropped, not run in the next test.
+    std::atomic<uint64_t> generation{0};
 };
 
 namespace {
+using Queue = std::map<std::pair<long long, uint64_t>, std::shared_ptr<RunLoop::Entry>>;
+
 std::pair<long long, uint64_t> keyOf(const RunLoop::Entry& e) { return {e.due.count(), e.seq}; }
+
+// t + d without overflowing: far-future delays and intervals stay far in the future.
+RunLoop::TimePoint later(RunLoop::TimePoint t, RunLoop::Duration d)
+{
+    using Rep = RunLoop::Duration::rep;
+    Rep a = t.count(), b = d.count(), sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? RunLoop::TimePoint::max() : RunLoop::TimePoint::min();
+    return RunLoop::TimePoint(sum);
+}
+
+// The real-time wait is re-armed at least this often, so no date is too far for the clock.
+constexpr RunLoop::Duration kLongestWait = std::chrono::hours(24);
 
 double systemSeconds()
 {
@@ -60,9 +79,18 @@ asio::io_context& RunLoop::io() { return state_->io; }
 
 void RunLoop::reset(bool testClock)
 {
-    auto queue = std::move(state_->queue);
+    Queue queue = std::move(state_->queue);
     state_->queue.clear();
     for (auto& [key, entry] : queue) entry->scheduled = false;
+    ++state_->generation;
+    // Dropped timers are invalidated and dropped calls let go of their targets. Targets may
+    // call back into the loop as they go, so the loop's own state is already clean.
+    for (auto& [key, entry] : queue) {
+        if (auto timer = entry->timer.lock()) timer->invalidate();
+        std::function<void()> fn = std::move(entry->fn);
+        entry->fn = nullptr;
+        std::shared_ptr<void> keepAlive = std::move(entry->keepAlive);
+    }
     queue.clear();
     testClock_ = testClock;
     state_->testNow = TimePoint{};
@@ -95,7 +123,12 @@ void RunLoop::setWallTime(double secondsSince1970)
         state_->wallOffset = secondsSince1970 - systemSeconds();
 }
 
-void RunLoop::post(std::function<void()> fn) { asio::post(state_->io, std::move(fn)); }
+void RunLoop::post(std::function<void()> fn)
+{
+    asio::post(state_->io, [this, generation = state_->generation.load(), fn = std::move(fn)] {
+        if (generation == state_->generation.load()) fn();
+    });
+}
 
 void RunLoop::schedule(const std::shared_ptr<Entry>& entry)
 {
@@ -117,7 +150,7 @@ void RunLoop::performAfter(std::shared_ptr<void> target, std::string call, Value
                            std::function<void(const Value&)> fn)
 {
     auto entry = std::make_shared<Entry>();
-    entry->due = now() + std::max(delay, Duration::zero());
+    entry->due = later(now(), std::max(delay, Duration::zero()));
     entry->perform = true;
     entry->target = target.get();
     entry->call = std::move(call);
@@ -133,12 +166,15 @@ void RunLoop::performAfter(std::shared_ptr<void> target, std::string call, Value
 }
 
 template <typename Match>
-static void removeMatching(std::map<std::pair<long long, uint64_t>, std::shared_ptr<RunLoop::Entry>>& queue,
-                           Match match)
+static void removeMatching(Queue& queue, Match match)
 {
+    // Released only once the queue is consistent again: a target held by nothing else goes
+    // away here, and its destructor may cancel further calls.
+    std::vector<std::shared_ptr<RunLoop::Entry>> removed;
     for (auto it = queue.begin(); it != queue.end();) {
         if (it->second->perform && match(*it->second)) {
             it->second->scheduled = false;
+            removed.push_back(std::move(it->second));
             it = queue.erase(it);
         } else {
             ++it;
@@ -174,7 +210,7 @@ void RunLoop::blockFor(Duration d)
 {
     if (d <= Duration::zero()) return;
     if (testClock_) {
-        state_->testNow += d;
+        state_->testNow = later(state_->testNow, d);
         armTimer();
         return;
     }
@@ -195,10 +231,12 @@ void RunLoop::armTimer()
         }
         return;
     }
-    if (state_->armedAt && state_->armedFor <= first.due) return;
+    TimePoint current = now();
+    TimePoint wake = first.due < current ? current : std::min(first.due, later(current, kLongestWait));
+    if (state_->armedAt && state_->armedFor <= wake) return;
     state_->armedAt = true;
-    state_->armedFor = first.due;
-    state_->timer.expires_at(state_->epoch + first.due);
+    state_->armedFor = wake;
+    state_->timer.expires_at(state_->epoch + wake);
     state_->timer.async_wait([this](const asio::error_code& error) {
         if (error) return;   // re-armed or cancelled
         state_->armedAt = false;
@@ -208,8 +246,9 @@ void RunLoop::armTimer()
 }
 
 // Runs entries due by upTo that were scheduled before this pass began, in (due, order).
-void RunLoop::runDue(TimePoint upTo)
+size_t RunLoop::runDue(TimePoint upTo)
 {
+    size_t ran = 0;
     uint64_t seqLimit = state_->nextSeq;
     for (;;) {
         auto it = state_->queue.begin();
@@ -219,9 +258,11 @@ void RunLoop::runDue(TimePoint upTo)
         state_->queue.erase(it);
         entry->scheduled = false;
         auto fn = entry->fn;
-        fn();
+        ++ran;
+        if (fn) fn();
     }
     armTimer();
+    return ran;
 }
 
 bool RunLoop::pollIo()
@@ -234,15 +275,14 @@ void RunLoop::runPending()
 {
     for (int i = 0; i < 10000; ++i) {
         bool ran = pollIo();
-        size_t before = state_->queue.size();
-        if (testClock_) runDue(state_->testNow);
-        if (!ran && state_->queue.size() == before) break;
+        if (testClock_ && runDue(state_->testNow) > 0) ran = true;
+        if (!ran) break;
     }
 }
 
 void RunLoop::advance(Duration d)
 {
-    TimePoint target = now() + d;
+    TimePoint target = later(now(), d);
     for (;;) {
         pollIo();
         auto it = state_->queue.begin();
@@ -252,7 +292,7 @@ void RunLoop::advance(Duration d)
         entry->scheduled = false;
         if (testClock_ && entry->due > state_->testNow) state_->testNow = entry->due;
         auto fn = entry->fn;
-        fn();
+        if (fn) fn();
     }
     if (testClock_ && state_->testNow < target) state_->testNow = target;
     runPending();
@@ -288,6 +328,11 @@ void RunLoop::stop()
 
 // ---- Timer ----
 
+namespace {
+// The shortest interval of a repeating timer, so that a zero interval cannot spin the loop.
+constexpr RunLoop::Duration kMinimumInterval(100);
+}  // namespace
+
 std::shared_ptr<Timer> Timer::schedule(RunLoop::Duration interval, bool repeats, std::shared_ptr<void> target,
                                        std::function<void(Timer&)> fn)
 {
@@ -297,7 +342,8 @@ std::shared_ptr<Timer> Timer::schedule(RunLoop::Duration interval, bool repeats,
     timer->target_ = std::move(target);
     timer->fn_ = std::move(fn);
     timer->entry_ = std::make_shared<RunLoop::Entry>();
-    timer->entry_->due = RunLoop::main().now() + timer->interval_;
+    timer->entry_->due = later(RunLoop::main().now(), timer->interval_);
+    timer->entry_->timer = timer;
     // The loop holds the timer (and through it the target) until it is invalidated.
     timer->entry_->fn = [self = timer] { self->onFire(); };
     RunLoop::main().schedule(timer->entry_);
@@ -311,45 +357,51 @@ void Timer::invalidate()
     auto entry = std::move(entry_);
     RunLoop::main().unschedule(entry);
     entry->fn = nullptr;   // drops the loop's hold on this timer
-    target_.reset();
+    // Let go of what the callback holds too, so that an owner captured by it is not kept.
+    // A callback that is running holds its own copies until it returns.
+    auto fn = std::move(fn_);
+    fn_ = nullptr;
+    auto target = std::move(target_);
 }
 
-bool Timer::isValid() const { return entry_ != nullptr; }
+bool Timer::isValid() const { return entry_ && entry_->fn; }
 
 void Timer::onFire()
 {
-    if (!entry_) return;
+    if (!isValid()) return;
     auto self = shared_from_this();
+    // The callback may invalidate the timer; its target lives until the callback returns.
+    auto fn = fn_;
+    auto keep = target_;
     if (repeats_) {
-        RunLoop::Duration step = interval_ > RunLoop::Duration::zero() ? interval_ : RunLoop::Duration(1);
-        RunLoop::TimePoint next = entry_->due + step;
+        RunLoop::Duration step = std::max(interval_, kMinimumInterval);
+        RunLoop::TimePoint next = later(entry_->due, step);
         RunLoop::TimePoint now = RunLoop::main().now();
-        if (next <= now) next = now + step;
+        if (next <= now) next = later(now, step);
         entry_->due = next;
         RunLoop::main().schedule(entry_);
-        fn_(*this);
     } else {
-        auto fn = fn_;
-        auto keep = target_;
         invalidate();
-        fn(*this);
     }
+    if (fn) fn(*this);
 }
 
 void Timer::fire()
 {
-    if (!entry_) return;
-    if (repeats_) {
-        auto self = shared_from_this();
-        fn_(*this);
+    if (!isValid()) return;
+    if (!repeats_) {
+        onFire();
         return;
     }
-    onFire();
+    auto self = shared_from_this();
+    auto fn = fn_;
+    auto keep = target_;
+    if (fn) fn(*this);
 }
 
 void Timer::setFireDate(RunLoop::TimePoint when)
 {
-    if (!entry_) return;
+    if (!isValid()) return;
     RunLoop::main().unschedule(entry_);
     entry_->due = when;
     RunLoop::main().schedule(entry_);

@@ -26,7 +26,13 @@ public:
 
     static RunLoop& main();
 
-    // Test clock on or off; drops every pending timer and delayed call (tests start clean).
+    // Moments that never come and that have always passed: a timer set to the first is
+    // suspended, one set to the second fires at once. Far enough from zero to add intervals.
+    static constexpr TimePoint distantFuture() { return TimePoint(1LL << 62); }
+    static constexpr TimePoint distantPast() { return TimePoint(-(1LL << 62)); }
+
+    // Test clock on or off; invalidates every timer, drops every delayed call and every task
+    // posted so far (tests start clean).
     void reset(bool testClock);
     bool usesTestClock() const { return testClock_; }
 
@@ -81,14 +87,18 @@ private:
     std::unique_ptr<State> state_;
     bool testClock_ = false;
 
-    void runDue(TimePoint upTo);
+    size_t runDue(TimePoint upTo);
     void armTimer();
     bool pollIo();
 };
 
 inline RunLoop::Duration seconds(double s)
 {
-    return RunLoop::Duration(static_cast<long long>(s * 1000000.0 + (s >= 0 ? 0.5 : -0.5)));
+    double us = s * 1000000.0;
+    if (us != us) return RunLoop::Duration::zero();   // NaN
+    if (us >= 9.2e18) return RunLoop::Duration::max();
+    if (us <= -9.2e18) return RunLoop::Duration::min();
+    return RunLoop::Duration(static_cast<long long>(us + (us >= 0 ? 0.5 : -0.5)));
 }
 
 // A timer that fires on the main run loop. A live timer keeps its target alive; its owner
@@ -100,7 +110,7 @@ public:
 
     void invalidate();
     bool isValid() const;
-    // Fires now; a repeating timer keeps its schedule.
+    // Fires now, inline; a repeating timer keeps its schedule, a one-shot one is done.
     void fire();
     // Moves the next fire; a moment in the past fires at once, then every interval.
     void setFireDate(RunLoop::TimePoint when);

@@ -3,8 +3,12 @@
 #include "platform/base/JsonCodec.h"
 
 #include <charconv>
+#include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace platform {
 
@@ -50,7 +54,13 @@ double leadingDouble(std::string_view s)
     std::string number(s.substr(start, i - start));
     if (!number.empty() && number[0] == '+') number.erase(0, 1);
     double d = 0;
-    std::from_chars(number.data(), number.data() + number.size(), d);
+    auto result = std::from_chars(number.data(), number.data() + number.size(), d);
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone here; a text read as a number gives an infinity
+        // (or 0 on underflow) as the C reads do. The "C" locale keeps "." the decimal point.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        return strtod_l(number.c_str(), nullptr, cLocale);
+    }
     return d;
 }
 
@@ -83,12 +93,28 @@ bool leadingFlag(std::string_view s)
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo64 = 18446744073709551616.0;
+
 long long doubleToInt(double d)
 {
     if (std::isnan(d)) return 0;
-    if (d >= 9.2e18) return INT64_MAX;
-    if (d <= -9.2e18) return INT64_MIN;
+    if (d >= kTwoTo63) return INT64_MAX;
+    if (d < -kTwoTo63) return INT64_MIN;
     return static_cast<long long>(d);
+}
+
+// Exact comparison of an integer with a double: 2^53 + 1 is not 2^53.0.
+bool intEqualsDouble(long long i, double d)
+{
+    if (!(d >= -kTwoTo63 && d < kTwoTo63) || std::trunc(d) != d) return false;
+    return static_cast<long long>(d) == i;
+}
+
+bool unsignedEqualsDouble(unsigned long long u, double d)
+{
+    if (!(d >= 0 && d < kTwoTo64) || std::trunc(d) != d) return false;
+    return static_cast<unsigned long long>(d) == u;
 }
 
 }  // namespace
@@ -111,9 +137,9 @@ Value::Value(long long i) : kind_(Kind::Int), storage_(i) {}
 Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 Value::Value(unsigned long long i)
 {
+    kind_ = Kind::Int;
     if (i > static_cast<unsigned long long>(INT64_MAX)) {
-        kind_ = Kind::Double;
-        storage_ = static_cast<double>(i);
+        storage_ = i;
     } else {
         kind_ = Kind::Int;
         storage_ = static_cast<long long>(i);
@@ -185,18 +211,37 @@ long long Value::toInt() const
 {
     switch (kind_) {
     case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
-    case Kind::Int: return std::get<long long>(storage_);
+    case Kind::Int:
+        if (std::holds_alternative<unsigned long long>(storage_)) return INT64_MAX;
+        return std::get<long long>(storage_);
     case Kind::Double: return doubleToInt(std::get<double>(storage_));
     case Kind::Text: return leadingInt(std::get<std::string>(storage_));
     default: return 0;
     }
 }
 
+int Value::toInt32() const
+{
+    if (kind_ == Kind::Double) {
+        double d = std::get<double>(storage_);
+        if (std::isnan(d)) return 0;
+        if (d >= INT_MAX) return INT_MAX;
+        if (d <= INT_MIN) return INT_MIN;
+        return static_cast<int>(d);
+    }
+    long long i = toInt();
+    if (i > INT_MAX) return INT_MAX;
+    if (i < INT_MIN) return INT_MIN;
+    return static_cast<int>(i);
+}
+
 double Value::toDouble() const
 {
     switch (kind_) {
     case Kind::Bool: return std::get<bool>(storage_) ? 1 : 0;
-    case Kind::Int: return static_cast<double>(std::get<long long>(storage_));
+    case Kind::Int:
+        if (auto big = std::get_if<unsigned long long>(&storage_)) return static_cast<double>(*big);
+        return static_cast<double>(std::get<long long>(storage_));
     case Kind::Double: return std::get<double>(storage_);
     case Kind::Text: return leadingDouble(std::get<std::string>(storage_));
     default: return 0;
@@ -207,7 +252,7 @@ bool Value::toBool() const
 {
     switch (kind_) {
     case Kind::Bool: return std::get<bool>(storage_);
-    case Kind::Int: return std::get<long long>(storage_) != 0;
+    case Kind::Int: return std::holds_alternative<unsigned long long>(storage_) || std::get<long long>(storage_) != 0;
     case Kind::Double: return std::get<double>(storage_) != 0;
     case Kind::Text: return leadingFlag(std::get<std::string>(storage_));
     default: return false;
@@ -229,7 +274,9 @@ std::string Value::description() const
     case Kind::Absent: return "(null)";
     case Kind::Null: return "<null>";
     case Kind::Bool: return std::get<bool>(storage_) ? "1" : "0";
-    case Kind::Int: return std::to_string(std::get<long long>(storage_));
+    case Kind::Int:
+        if (auto big = std::get_if<unsigned long long>(&storage_)) return std::to_string(*big);
+        return std::to_string(std::get<long long>(storage_));
     case Kind::Double: return formatNumber(std::get<double>(storage_));
     case Kind::Text:
     case Kind::Data: return std::get<std::string>(storage_);
@@ -262,6 +309,11 @@ bool Value::has(std::string_view key) const
 void Value::set(std::string_view key, Value value) const
 {
     if (ValueDict* d = dictPtr()) d->set(key, std::move(value));
+}
+
+void Value::set(std::string&& key, Value value) const
+{
+    if (ValueDict* d = dictPtr()) d->set(std::move(key), std::move(value));
 }
 
 void Value::remove(std::string_view key) const
@@ -389,8 +441,18 @@ bool Value::operator==(const Value& other) const
 {
     bool numeric = (kind_ == Kind::Int || kind_ == Kind::Double) && (other.kind_ == Kind::Int || other.kind_ == Kind::Double);
     if (numeric) {
-        if (kind_ == Kind::Int && other.kind_ == Kind::Int) return toInt() == other.toInt();
-        return toDouble() == other.toDouble();
+        if (kind_ == Kind::Double && other.kind_ == Kind::Double)
+            return std::get<double>(storage_) == std::get<double>(other.storage_);
+        if (kind_ == Kind::Double) return other == *this;
+        // This one is an integer, signed or above the signed range.
+        auto big = std::get_if<unsigned long long>(&storage_);
+        if (other.kind_ == Kind::Double) {
+            double d = std::get<double>(other.storage_);
+            return big ? unsignedEqualsDouble(*big, d) : intEqualsDouble(std::get<long long>(storage_), d);
+        }
+        auto otherBig = std::get_if<unsigned long long>(&other.storage_);
+        if (big || otherBig) return big && otherBig && *big == *otherBig;
+        return std::get<long long>(storage_) == std::get<long long>(other.storage_);
     }
     if (kind_ != other.kind_) return false;
     switch (kind_) {
@@ -431,21 +493,38 @@ const Value* ValueDict::find(std::string_view key) const
         return nullptr;
     }
     if (!index_) {
-        index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+        index_ = std::make_unique<std::remove_reference_t<decltype(*index_)>>();
         index_->reserve(entries_.size());
         for (size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
     }
-    auto it = index_->find(std::string(key));
+    auto it = index_->find(key);
     return it == index_->end() ? nullptr : &entries_[it->second].second;
 }
 
 void ValueDict::set(std::string_view key, Value value)
 {
+    if (value.isAbsent()) {
+        remove(key);
+        return;
+    }
     if (const Value* existing = find(key)) {
         *const_cast<Value*>(existing) = std::move(value);
         return;
     }
     appendUnchecked(std::string(key), std::move(value));
+}
+
+void ValueDict::set(std::string&& key, Value value)
+{
+    if (value.isAbsent()) {
+        remove(key);
+        return;
+    }
+    if (const Value* existing = find(key)) {
+        *const_cast<Value*>(existing) = std::move(value);
+        return;
+    }
+    appendUnchecked(std::move(key), std::move(value));
 }
 
 void ValueDict::appendUnchecked(std::string key, Value value)

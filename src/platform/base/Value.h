@@ -56,9 +56,10 @@ public:
     // Absent or JSON null: "no value" for the screens that test a key before reading it.
     bool isNothing() const { return kind_ == Kind::Absent || kind_ == Kind::Null; }
 
-    // Lenient reads: absent reads as 0, false, empty text.
+    // Lenient reads: absent reads as 0, false, empty text. Numbers beyond the integer range
+    // read as its nearest end.
     long long toInt() const;
-    int toInt32() const { return static_cast<int>(toInt()); }
+    int toInt32() const;
     double toDouble() const;
     bool toBool() const;
     std::string toText() const;
@@ -69,10 +70,14 @@ public:
     const std::string& bytes() const;
 
     // Dictionary access; on anything but a dictionary reads give absent and writes do nothing.
+    // Setting absent removes the key (a dictionary holds no absent entries).
     const Value& operator[](std::string_view key) const;
     const Value& get(std::string_view key) const { return (*this)[key]; }
     bool has(std::string_view key) const;
     void set(std::string_view key, Value value) const;
+    void set(std::string&& key, Value value) const;   // takes the key's storage
+    void set(const char* key, Value value) const { set(std::string_view(key), std::move(value)); }
+    void set(const std::string& key, Value value) const { set(std::string_view(key), std::move(value)); }
     void remove(std::string_view key) const;
     std::vector<std::string> keys() const;
     const std::vector<std::pair<std::string, Value>>& items() const;
@@ -97,12 +102,14 @@ public:
     Value deepCopy() const;
     // The same shared object (for collections), or equal plain values.
     bool sameObject(const Value& other) const;
-    // Deep equality; an integer and a double compare by value.
+    // Deep equality; an integer and a double compare by exact value; dictionaries ignore order.
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
-    using Storage = std::variant<std::monostate, bool, long long, double, std::string,
+    // Integers above the signed range (ids are unsigned on some servers) keep every digit as
+    // unsigned long long, still of kind Int.
+    using Storage = std::variant<std::monostate, bool, long long, unsigned long long, double, std::string,
                                  std::shared_ptr<ValueArray>, std::shared_ptr<ValueDict>>;
     Kind kind_ = Kind::Absent;
     Storage storage_;
@@ -116,7 +123,8 @@ class ValueDict {
 public:
     using Entry = std::pair<std::string, Value>;
     const Value* find(std::string_view key) const;
-    void set(std::string_view key, Value value);
+    void set(std::string_view key, Value value);   // absent removes the key
+    void set(std::string&& key, Value value);
     void remove(std::string_view key);
     void reserve(size_t n) { entries_.reserve(n); }
     // Appends without looking for an existing key (parsers that know keys are new).
@@ -127,7 +135,11 @@ public:
 private:
     std::vector<Entry> entries_;
     // Built on demand once a dictionary grows large; dropped by removals.
-    mutable std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    mutable std::unique_ptr<std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>> index_;
 };
 
 // Shortest decimal form of a double ("0", "12", "1.5", "0.1", "1e+300").

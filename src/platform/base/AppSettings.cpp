@@ -1,0 +1,45 @@
+#include "platform/base/AppSettings.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex gMutex;
+std::string gPlatformHost = AppSettings::kDefaultPlatformHost;
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::string AppSettings::platformHost()
+{
+    std::lock_guard lock(gMutex);
+    return gPlatformHost;
+}
+
+bool AppSettings::setPlatformHost(const std::string& host, std::string* error)
+{
+    std::string scheme = startsWith(host, "http://") ? "http://" : startsWith(host, "https://") ? "https://" : "";
+    if (scheme.empty() || host.size() == scheme.size() || host[scheme.size()] == '/' ||
+        host.find_first_of(" \t\r\n?#") != std::string::npos) {
+        if (error) *error = "the platform host must be an http:// or https:// address, not \"" + host + "\"";
+        return false;
+    }
+    std::string normalised = host.back() == '/' ? host : host + "/";
+    std::lock_guard lock(gMutex);
+    gPlatformHost = normalised;
+    return true;
+}
+
+bool AppSettings::configurePlatformHost(const std::string& commandLineValue, std::string* error)
+{
+    if (!commandLineValue.empty()) return setPlatformHost(commandLineValue, error);
+    const char* fromEnvironment = std::getenv(kPlatformHostVariable);
+    if (fromEnvironment && *fromEnvironment) return setPlatformHost(fromEnvironment, error);
+    return setPlatformHost(kDefaultPlatformHost, error);
+}
+
+}  // namespace platform

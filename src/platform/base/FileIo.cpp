@@ -1,0 +1,128 @@
+#include "platform/base/FileIo.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string describe(const std::string& what, const std::string& path, int errorNumber)
+{
+    return what + " " + path + ": " + std::strerror(errorNumber);
+}
+
+bool fail(std::string* error, const std::string& message)
+{
+    if (error) *error = message;
+    return false;
+}
+
+std::string parentOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// The rename itself is only durable once the folder entry is on the disk.
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool FileIo::writeAtomically(const std::string& path, std::string_view bytes, bool durable, std::string* error)
+{
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);   // mode 0600
+    if (fd < 0) return fail(error, describe("cannot create a file beside", path, errno));
+    bool ok = writeAll(fd, bytes) && (!durable || ::fsync(fd) == 0);
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return fail(error, describe("cannot write", path, savedErrno));
+    }
+    if (durable) syncFolder(parentOf(path));
+    return true;
+}
+
+std::optional<std::string> FileIo::read(const std::string& path, int* errorNumber)
+{
+    auto failed = [&](int e) -> std::optional<std::string> {
+        if (errorNumber) *errorNumber = e;
+        return std::nullopt;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int e = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return failed(e);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return failed(e);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (errorNumber) *errorNumber = 0;
+    return bytes;
+}
+
+bool FileIo::makeFolder(const std::string& path, std::string* error)
+{
+    if (path.empty()) return fail(error, "no folder given");
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        return fail(error, path + " exists and is not a folder");
+    }
+    std::string parent = parentOf(path);
+    if (parent != path && !makeFolder(parent, error)) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(error, describe("cannot create the folder", path, errno));
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "platform/base/KeyFileCache.h"
+
+#include "platform/base/AppPaths.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/Log.h"
+#include "platform/base/Md5.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxExtension = 5;
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The extension of the key's last path segment, ignoring a query or fragment, when it is
+// one to five ASCII letters or digits; otherwise none.
+std::string_view plainExtension(std::string_view key)
+{
+    key = key.substr(0, key.find_first_of("?#"));
+    key = key.substr(key.find_last_of('/') == std::string_view::npos ? 0 : key.find_last_of('/') + 1);
+    size_t dot = key.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string_view extension = key.substr(dot + 1);
+    if (extension.empty() || extension.size() > kMaxExtension) return {};
+    for (char c : extension)
+        if (!isAsciiAlnum(c)) return {};
+    return extension;
+}
+
+std::string cacheFolderIn(const std::string& caches) { return caches + "/KeyFileCache"; }
+
+}  // namespace
+
+KeyFileCache& KeyFileCache::shared()
+{
+    static std::mutex mutex;
+    static KeyFileCache* cache = new KeyFileCache(cacheFolderIn(AppPaths::cachesDir()));
+    std::string folder = cacheFolderIn(AppPaths::cachesDir());
+    std::lock_guard lock(mutex);
+    if (cache->folder_ != folder) cache->folder_ = folder;
+    return *cache;
+}
+
+KeyFileCache::KeyFileCache(std::string folder) : folder_(std::move(folder)) {}
+
+std::string KeyFileCache::fileNameForKey(std::string_view key)
+{
+    std::string name = md5Hex(key);
+    std::string_view extension = plainExtension(key);
+    if (!extension.empty()) {
+        name += '.';
+        name += extension;
+    }
+    return name;
+}
+
+std::string KeyFileCache::pathForKey(std::string_view key) const { return folder_ + "/" + fileNameForKey(key); }
+
+bool KeyFileCache::has(std::string_view key) const
+{
+    struct stat info {};
+    return ::stat(pathForKey(key).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> KeyFileCache::get(std::string_view key) const { return FileIo::read(pathForKey(key)); }
+
+bool KeyFileCache::set(std::string_view key, const std::optional<std::string>& bytes)
+{
+    if (!bytes) return remove(key);
+    // The folder may have been emptied or removed since the last write.
+    std::string error;
+    if (!FileIo::makeFolder(folder_, &error) || !FileIo::writeAtomically(pathForKey(key), *bytes, false, &error)) {
+        debugLog("KeyFileCache: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool KeyFileCache::remove(std::string_view key)
+{
+    std::string path = pathForKey(key);
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    debugLog("KeyFileCache: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Files kept under keys in a folder of their own (Library/Caches/KeyFileCache), which the
+// about page measures and empties as a whole. Keys come from servers, so a key never
+// becomes a path: a file is named by the MD5 of its key, plus the key's extension when it
+// is a short plain one, so that "lesson.pdf" still opens as a PDF.
+class KeyFileCache {
+public:
+    // The application's cache, in the data folder; follows the folder when a test points
+    // AppPaths elsewhere.
+    static KeyFileCache& shared();
+
+    explicit KeyFileCache(std::string folder);
+
+    bool has(std::string_view key) const;
+    std::optional<std::string> get(std::string_view key) const;
+    // Replaces the file at once (a new file renamed over the old one); nothing removes the
+    // key. Returns whether the cache now holds what was asked.
+    bool set(std::string_view key, const std::optional<std::string>& bytes);
+    bool remove(std::string_view key);
+
+    // The file's name inside the folder, and its full path (whether or not it exists).
+    static std::string fileNameForKey(std::string_view key);
+    std::string pathForKey(std::string_view key) const;
+    const std::string& folderPath() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+}  // namespace platform

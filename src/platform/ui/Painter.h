@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Path.h"
+#include "platform/ui/TextAlignment.h"
+
+namespace platform {
+
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
+
+// How what is drawn combines with what is already there.
+enum class BlendMode {
+    Normal,    // drawn over
+    Clear,     // the covered pixels become fully transparent, whatever the colour
+    Copy,      // the covered pixels are replaced, alpha included
+    Multiply,
+    Screen,
+};
+
+struct StrokeStyle {
+    Color color = Color::black();
+    double width = 1;
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Miter;
+    bool operator==(const StrokeStyle&) const = default;
+};
+
+enum class PixelFormat {
+    RGB24,     // one plane, 3 bytes a pixel: red, green, blue
+    YUV420P,   // planes Y, U, V; U and V at half the width and height, rounded up
+};
+
+// Pixels that the caller owns and keeps alive during the draw call, such as a decoded video
+// frame. A stride is the byte distance between the starts of two rows of a plane.
+struct PixelBuffer {
+    PixelFormat format = PixelFormat::RGB24;
+    int width = 0, height = 0;
+    const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    int strides[3] = {0, 0, 0};
+};
+
+// What views that draw themselves draw on. Coordinates are in points of the view being drawn,
+// with the origin at its top left and y growing downwards. save() and restore() keep and bring
+// back the transform, the clip and the blend mode.
+class Painter {
+public:
+    virtual ~Painter() = default;
+
+    virtual void save() = 0;
+    virtual void restore() = 0;
+    virtual void translate(double dx, double dy) = 0;
+    virtual void scale(double sx, double sy) = 0;
+    virtual void rotate(double radians) = 0;
+    // Narrows the clip to its intersection with the rectangle.
+    virtual void clipRect(const Rect& rect) = 0;
+    virtual void setBlendMode(BlendMode mode) = 0;
+
+    virtual void strokePath(const Path& path, const StrokeStyle& style) = 0;
+    virtual void fillPath(const Path& path, Color color) = 0;
+    // The text wrapped at the rectangle's width as the text measurer wraps it, from the
+    // rectangle's top, clipped to it.
+    virtual void drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                          TextAlignment alignment) = 0;
+    // A picture of the application bundle by its name, scaled to fill the rectangle.
+    virtual void drawImage(const std::string& name, const Rect& rect) = 0;
+    // A bundle picture stretched to the rectangle: the caps keep their size (corners unscaled,
+    // edges stretched along their length) and the middle stretches both ways.
+    virtual void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) = 0;
+    // Pixels scaled to fill the rectangle.
+    virtual void drawPixels(const PixelBuffer& pixels, const Rect& rect) = 0;
+
+    void fillRect(const Rect& rect, Color color);
+};
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <limits>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+// The size of a text as it is laid out in a font: lines wrap at a word where one fits and
+// anywhere between two characters otherwise (so Chinese text breaks between any two
+// characters), and each "\n" starts a new line.
+struct TextMetrics {
+    Size size;           // the widest line, and the height of the lines that fit
+    int lineCount = 0;   // the lines that fit; 0 for an empty text
+};
+
+// Measures texts the way the screens draw them, with a real font engine over a fixed set of
+// fonts, so a size is the same on every machine that ran the setup script. Sizes are in points
+// (a 13-point font is 13 points high). The system face is Noto Sans CJK SC, with DejaVu Sans for
+// the few characters it lacks; a named typeface that is not installed falls back to the system
+// face of the same weight and slant.
+//
+// Safe to call from any thread; calls are serialised.
+class TextMeasurer {
+public:
+    // A width or height that does not limit the text. Zero and negative limits mean the same.
+    static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+    // The width of the text on one line (of its widest line when it holds "\n").
+    static double lineWidth(const std::string& text, const Font& font);
+
+    // The size of the text wrapped at maxSize.width, keeping only the lines that end within
+    // maxSize.height (always the first line) and, when maxLines > 0, only that many lines.
+    static Size textSize(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
+
+    // The number of lines the text takes when wrapped at the width.
+    static int lineCount(const std::string& text, const Font& font, double width);
+
+    // Size and line count together, for callers that need both.
+    static TextMetrics measure(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
+
+    // Whether a typeface of that family name is installed (letter case ignored).
+    static bool hasTypeface(const std::string& family);
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "core/LoginStore.h"
+
+#include "platform/base/JsonCodec.h"
+#include "platform/base/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+using platform::JsonCodec;
+using platform::UserDefaults;
+using platform::Value;
+
+namespace {
+
+class LoginStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* key : {"hasLogin", "teacher", "userInfo", "school", "downloadType", "latitude", "longitude"})
+            UserDefaults::standard().remove(key);
+    }
+};
+
+TEST_F(LoginStoreTest, FirstStartReadsFalseAndEmpty)
+{
+    EXPECT_FALSE(LoginStore::hasLogin());
+    EXPECT_FALSE(LoginStore::hasLoginValue());
+    EXPECT_FALSE(LoginStore::isTeacher());
+    EXPECT_TRUE(LoginStore::ownRecord().isAbsent());
+    EXPECT_EQ(LoginStore::userId().description(), "(null)");
+    EXPECT_EQ(LoginStore::schoolServiceURL(), "");
+}
+
+TEST_F(LoginStoreTest, StoredFalseStillCountsAsAValue)
+{
+    LoginStore::setHasLogin(false);
+    EXPECT_FALSE(LoginStore::hasLogin());
+    EXPECT_TRUE(LoginStore::hasLoginValue());
+}
+
+TEST_F(LoginStoreTest, LogOutKeepsRecordAndRole)
+{
+    LoginStore::setTeacher(true);
+    LoginStore::replaceOwnRecord(JsonCodec::parse(R"({"id":7,"sessionId":"s1"})"));
+    LoginStore::setHasLogin(true);
+    LoginStore::setHasLogin(false);
+    UserDefaults::standard().reload();
+    EXPECT_TRUE(LoginStore::isTeacher());
+    EXPECT_EQ(LoginStore::userId().toInt(), 7);
+    EXPECT_EQ(LoginStore::sessionId().toText(), "s1");
+}
+
+TEST_F(LoginStoreTest, PatchKeepsUnknownFieldsAndTheirForm)
+{
+    LoginStore::replaceOwnRecord(
+        JsonCodec::parse(R"({"id":"12","phone":"1380000","extra":{"deep":[1,null]},"score":1.5})"));
+    LoginStore::patchOwnRecord("phone", Value("1390000"));
+    EXPECT_EQ(UserDefaults::standard().get("userInfo").toText(),
+              R"({"id":"12","phone":"1390000","extra":{"deep":[1,null]},"score":1.5})");
+}
+
+TEST_F(LoginStoreTest, SchoolReadsBackAsTheSameDictionary)
+{
+    Value school = Value::dict({{"schoolId", 3}, {"schoolServiceURL", "http://127.0.0.1:1/"}, {"verificationUrl", Value::null()}});
+    LoginStore::setSchool(school);
+    UserDefaults::standard().reload();
+    Value back = LoginStore::school();
+    ASSERT_TRUE(back.isDict());
+    EXPECT_EQ(back, school);
+    EXPECT_EQ(LoginStore::schoolServiceURL(), "http://127.0.0.1:1/");
+}
+
+TEST_F(LoginStoreTest, UnparsableRecordReadsAsNoRecord)
+{
+    UserDefaults::standard().set("userInfo", Value("{not json"));
+    EXPECT_TRUE(LoginStore::ownRecord().isAbsent());
+    EXPECT_EQ(LoginStore::userId().toInt(), 0);
+}
+
+TEST_F(LoginStoreTest, LocationUsesSixDecimals)
+{
+    LoginStore::setLocation(31.5, -121.25);
+    EXPECT_EQ(LoginStore::latitude(), "31.500000");
+    EXPECT_EQ(LoginStore::longitude(), "-121.250000");
+}
+
+}  // namespace

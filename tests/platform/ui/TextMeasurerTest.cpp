@@ -1,0 +1,180 @@
+#include "platform/ui/TextMeasurer.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::Font;
+using platform::Size;
+using platform::TextMeasurer;
+
+namespace {
+
+constexpr double kNoLimit = TextMeasurer::kNoLimit;
+
+std::string repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+double oneLineHeight(const Font& font) { return TextMeasurer::textSize("中", font, {kNoLimit, kNoLimit}).height; }
+
+}  // namespace
+
+TEST(TextMeasurer, ChineseTextGrowsByWholeLinesAtAWidth)
+{
+    // Every ideograph is one em wide, so 20 of them fit in 263 points at 13 points.
+    const Font font = Font::system(13);
+    const double line = oneLineHeight(font);
+    for (int count : {1, 19, 20, 21, 40, 41, 100}) {
+        SCOPED_TRACE(count);
+        auto metrics = TextMeasurer::measure(repeat("中", count), font, {263, kNoLimit});
+        const int lines = (count + 19) / 20;
+        EXPECT_EQ(metrics.lineCount, lines);
+        EXPECT_DOUBLE_EQ(metrics.size.height, lines * line);
+        EXPECT_LE(metrics.size.width, 263);
+        EXPECT_DOUBLE_EQ(metrics.size.width, std::min(count, 20) * 13.0);
+    }
+}
+
+TEST(TextMeasurer, ChineseTextWithPunctuationNeverExceedsTheWidth)
+{
+    const std::string text = repeat("今天的作业是第三章，请同学们按时完成。", 8);
+    for (double width : {100.0, 180.0, 263.0, 286.0}) {
+        SCOPED_TRACE(width);
+        auto metrics = TextMeasurer::measure(text, Font::system(13), {width, kNoLimit});
+        EXPECT_LE(metrics.size.width, width);
+        EXPECT_GT(metrics.lineCount, 1);
+        EXPECT_DOUBLE_EQ(metrics.size.height, metrics.lineCount * oneLineHeight(Font::system(13)));
+        EXPECT_EQ(TextMeasurer::lineCount(text, Font::system(13), width), metrics.lineCount);
+    }
+}
+
+TEST(TextMeasurer, LineBreaksStartNewLines)
+{
+    const Font font = Font::system(13);
+    struct Case {
+        std::string text;
+        int lines;
+    };
+    for (const Case& c : std::vector<Case>{{"第一行", 1}, {"第一行\n第二行", 2}, {"a\n\nb", 3}, {"结尾\n", 2}}) {
+        SCOPED_TRACE(c.text);
+        auto metrics = TextMeasurer::measure(c.text, font, {263, kNoLimit});
+        EXPECT_EQ(metrics.lineCount, c.lines);
+        EXPECT_DOUBLE_EQ(metrics.size.height, c.lines * oneLineHeight(font));
+    }
+    // One line's width is that of its widest line, not of the whole text.
+    EXPECT_DOUBLE_EQ(TextMeasurer::lineWidth("中中\n中中中", font), 39);
+}
+
+TEST(TextMeasurer, OneLineHasTheSameHeightWhateverItHolds)
+{
+    const Font font = Font::system(13);
+    const double line = oneLineHeight(font);
+    EXPECT_GT(line, 13);
+    EXPECT_LT(line, 2 * 13);
+    for (const char* text : {"W", "i", "Hello 世界", "2014-05-06 12:30", "，。"}) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(TextMeasurer::textSize(text, font, {263, kNoLimit}).height, line);
+    }
+    EXPECT_DOUBLE_EQ(oneLineHeight(Font::system(26)), 2 * line);
+}
+
+TEST(TextMeasurer, WidthsFollowTheGlyphsAndTheWeight)
+{
+    EXPECT_GT(TextMeasurer::lineWidth("W", Font::system(16)), TextMeasurer::lineWidth("i", Font::system(16)));
+    EXPECT_GT(TextMeasurer::lineWidth("Teacher 2", Font::boldSystem(14)),
+              TextMeasurer::lineWidth("Teacher 2", Font::system(14)));
+    EXPECT_DOUBLE_EQ(TextMeasurer::lineWidth("中", Font::system(16)), 16);
+    EXPECT_DOUBLE_EQ(TextMeasurer::lineWidth("abc", Font::system(24)), 2 * TextMeasurer::lineWidth("abc", Font::system(12)));
+}
+
+TEST(TextMeasurer, EmptyTextHasNoSize)
+{
+    auto metrics = TextMeasurer::measure("", Font::system(13), {263, kNoLimit});
+    EXPECT_EQ(metrics.size, (Size{0, 0}));
+    EXPECT_EQ(metrics.lineCount, 0);
+    EXPECT_EQ(TextMeasurer::lineWidth("", Font::boldSystem(13)), 0);
+}
+
+TEST(TextMeasurer, LatinTextWrapsAtWordsAndBreaksLongWords)
+{
+    const Font font = Font::system(13);
+    const double hello = TextMeasurer::lineWidth("hello", font);
+    auto words = TextMeasurer::measure("hello hello", font, {hello + 1, kNoLimit});
+    EXPECT_EQ(words.lineCount, 2);
+    EXPECT_LE(words.size.width, hello + 1);
+
+    auto longWord = TextMeasurer::measure(repeat("abcdefghij", 6), font, {hello + 1, kNoLimit});
+    EXPECT_GT(longWord.lineCount, 2);
+    EXPECT_LE(longWord.size.width, hello + 1);
+}
+
+TEST(TextMeasurer, HeightAndLineLimitsKeepWholeLines)
+{
+    const Font font = Font::system(13);
+    const double line = oneLineHeight(font);
+    const std::string text = repeat("中", 100);  // 5 lines at 263
+    struct Case {
+        Size maxSize;
+        int maxLines;
+        int lines;
+    };
+    for (const Case& c : std::vector<Case>{{{263, 2.5 * line}, 0, 2},
+                                           {{263, 2 * line}, 0, 2},
+                                           {{263, 1}, 0, 1},  // the first line is always kept
+                                           {{263, 0}, 0, 5},
+                                           {{263, kNoLimit}, 3, 3},
+                                           {{263, 2 * line}, 3, 2}}) {
+        SCOPED_TRACE(c.maxSize.height);
+        auto metrics = TextMeasurer::measure(text, font, c.maxSize, c.maxLines);
+        EXPECT_EQ(metrics.lineCount, c.lines);
+        EXPECT_DOUBLE_EQ(metrics.size.height, c.lines * line);
+    }
+}
+
+TEST(TextMeasurer, NamedTypefaceFallsBackToTheSystemFace)
+{
+    EXPECT_TRUE(TextMeasurer::hasTypeface("DejaVu Sans"));
+    EXPECT_TRUE(TextMeasurer::hasTypeface("dejavu sans"));
+    EXPECT_FALSE(TextMeasurer::hasTypeface("方正兰亭纤黑_GBK"));
+    EXPECT_FALSE(TextMeasurer::hasTypeface(""));
+
+    const std::string text = "消息 Messages 12";
+    const double system = TextMeasurer::lineWidth(text, Font::system(12));
+    EXPECT_DOUBLE_EQ(TextMeasurer::lineWidth(text, Font::named("方正兰亭纤黑_GBK", 12)), system);
+    EXPECT_DOUBLE_EQ(TextMeasurer::lineWidth(text, Font{"方正兰亭纤黑_GBK", 12, true, false}),
+                     TextMeasurer::lineWidth(text, Font::boldSystem(12)));
+    EXPECT_NE(TextMeasurer::lineWidth(text, Font::named("DejaVu Sans", 12)), system);
+}
+
+TEST(TextMeasurer, BrokenUtf8StillMeasures)
+{
+    const std::string cut = std::string("中文").substr(0, 4);  // the second character cut short
+    auto metrics = TextMeasurer::measure(cut, Font::system(13), {263, kNoLimit});
+    EXPECT_EQ(metrics.lineCount, 1);
+    EXPECT_GT(metrics.size.width, 13);
+}
+
+TEST(TextMeasurer, ThreadsMeasureAlike)
+{
+    const std::string text = repeat("同学们好，今天我们学习 Unit 3。", 6);
+    const Size expected = TextMeasurer::textSize(text, Font::system(14), {240, kNoLimit});
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                if (TextMeasurer::textSize(text, Font::system(14), {240, kNoLimit}) != expected)
+                    ++mismatches[t];
+                TextMeasurer::lineWidth("W" + std::to_string(i), Font::boldSystem(10 + t));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
