@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What the header of an encoded picture says: its format and its size in pixels. Enough to
+// lay a picture out and to refuse bytes that are not a picture (an error page, a truncated
+// file); the pixels themselves are the drawing layer's to decode.
+struct ImageInfo {
+    std::string format;   // "png", "jpeg", "gif", "bmp"
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<ImageInfo> probeImage(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/net/RequestOwner.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class FormRequest;
+
+// A picture fetched from an address and kept on disk: where its bytes are and what its
+// header says.
+struct WebPicture {
+    std::string url;
+    std::string filePath;
+    std::string format;   // "png", "jpeg", "gif", "bmp"
+    int width = 0;        // pixels
+    int height = 0;
+    size_t byteSize = 0;
+};
+using WebPictureRef = std::shared_ptr<const WebPicture>;
+
+// Remote pictures (avatars, note pictures, logos): a memory cache of recent pictures over a
+// disk cache in a folder of its own, filled by GET requests (only http and https, error pages
+// refused). Reading and checking the bytes happens off the run loop; completions run on it,
+// always on a later pass. Loads of one address share one fetch. The view side (placeholders,
+// a reused view ignoring a late picture) cancels its ticket when it moves on.
+class WebImageCache : public RequestOwner {
+public:
+    using Ticket = std::uint64_t;
+    // Gets the picture, or null when it cannot be had (the placeholder stays).
+    using Completion = std::function<void(const WebPictureRef& picture)>;
+
+    static constexpr size_t kMemoryEntries = 300;
+
+    // The application's cache, in Library/Caches/WebImageCache of the data folder (apart
+    // from KeyFileCache's folder); follows the folder when a test points AppPaths elsewhere.
+    static WebImageCache& shared();
+
+    explicit WebImageCache(std::string folder, size_t memoryEntries = kMemoryEntries);
+    ~WebImageCache() override;
+
+    // From memory only, without waiting.
+    WebPictureRef cachedPicture(const std::string& url);
+    Ticket load(const std::string& url, Completion completion);
+    // The completion of the ticket never runs; the fetch itself goes on and fills the cache.
+    void cancel(Ticket ticket);
+    // Fetches into the cache ahead of use.
+    void prefetch(const std::string& url);
+    void clearMemory();
+
+    // The disk file of an address (whether or not it exists): named by the MD5 of the address,
+    // so an address never becomes a path.
+    std::string pathForUrl(const std::string& url) const;
+    const std::string& folder() const;
+
+    void handleRequest(FormRequest& request) override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+#include "SimHttpFixture.h"
+
+#include "platform/net/WebImageCache.h"
+
+#include <filesystem>
+#include <fstream>
+
+using platform::WebImageCache;
+using platform::WebPictureRef;
+using schoolsim::SimReply;
+using schoolsim::SimScript;
+
+namespace {
+
+std::string pngBytes(uint32_t width, uint32_t height)
+{
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
+    return b + std::string("\x08\x06\0\0\0 and the rest of the picture", 32);
+}
+
+struct Result {
+    bool done = false;
+    WebPictureRef picture;
+};
+
+}  // namespace
+
+class WebImageCacheTest : public SimHttpTest {
+protected:
+    void SetUp() override
+    {
+        SimHttpTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("web-images-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        cache_ = std::make_unique<WebImageCache>(folder_.string());
+    }
+    void TearDown() override
+    {
+        cache_.reset();
+        std::filesystem::remove_all(folder_);
+        SimHttpTest::TearDown();
+    }
+
+    void serve(const std::string& path, const std::string& bytes, const std::string& type = "image/png")
+    {
+        http().script(path, SimScript::replyWith(SimReply::text(bytes, type)).always());
+    }
+
+    std::shared_ptr<Result> load(const std::string& address, WebImageCache::Ticket* ticket = nullptr)
+    {
+        auto result = std::make_shared<Result>();
+        auto issued = cache_->load(address, [result](const WebPictureRef& picture) {
+            result->done = true;
+            result->picture = picture;
+        });
+        if (ticket) *ticket = issued;
+        return result;
+    }
+
+    std::shared_ptr<Result> loadAndWait(const std::string& address)
+    {
+        auto result = load(address);
+        EXPECT_TRUE(pumpUntil([&] { return result->done; })) << address;
+        return result;
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<WebImageCache> cache_;
+};
+
+TEST_F(WebImageCacheTest, FetchesOnceThenServesFromMemoryAndDisk)
+{
+    std::string bytes = pngBytes(120, 90);
+    serve("files/avatar.png", bytes);
+    const std::string address = url("files/avatar.png");
+
+    auto first = loadAndWait(address);
+    ASSERT_TRUE(first->picture);
+    EXPECT_EQ(first->picture->format, "png");
+    EXPECT_EQ(first->picture->width, 120);
+    EXPECT_EQ(first->picture->height, 90);
+    EXPECT_EQ(first->picture->filePath.rfind(folder_.string(), 0), 0u);
+    std::ifstream stored(first->picture->filePath, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), bytes);
+
+    auto fromMemory = load(address);
+    EXPECT_FALSE(fromMemory->done) << "completions never run inside load";
+    ASSERT_TRUE(pumpUntil([&] { return fromMemory->done; }));
+    EXPECT_EQ(fromMemory->picture, first->picture);
+
+    cache_ = std::make_unique<WebImageCache>(folder_.string());   // a new run: memory is empty
+    EXPECT_FALSE(cache_->cachedPicture(address));
+    auto fromDisk = loadAndWait(address);
+    ASSERT_TRUE(fromDisk->picture);
+    EXPECT_EQ(fromDisk->picture->width, 120);
+    EXPECT_EQ(http().requestsTo("files/avatar.png").size(), 1u);
+}
+
+TEST_F(WebImageCacheTest, LoadsOfOneAddressShareOneFetch)
+{
+    http().script("files/p.png", SimScript::replyWith(SimReply::text(pngBytes(4, 4), "image/png")).stallFirst());
+    const std::string address = url("files/p.png");
+    auto a = load(address);
+    auto b = load(address);
+    cache_->prefetch(address);
+    ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
+    http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return a->done && b->done; }));
+    EXPECT_TRUE(a->picture && b->picture);
+    EXPECT_EQ(http().requestsTo("files/p.png").size(), 1u);
+}
+
+TEST_F(WebImageCacheTest, WhatIsNotAPictureIsNeitherShownNorKept)
+{
+    serve("files/error.png", "<html>502 Bad Gateway</html>", "text/html");
+    http().script("files/gone.png", SimScript::replyWith(SimReply::text(pngBytes(2, 2), "image/png", 500)).always());
+    for (std::string address : {url("files/error.png"), url("files/gone.png"), std::string("file:///etc/hostname")}) {
+        SCOPED_TRACE(address);
+        auto result = loadAndWait(address);
+        EXPECT_FALSE(result->picture);
+        EXPECT_FALSE(std::filesystem::exists(cache_->pathForUrl(address)));
+    }
+    EXPECT_EQ(http().requestCount(), 2u);
+
+    // A later load tries again rather than remembering the failure.
+    serve("files/error.png", pngBytes(8, 8));
+    EXPECT_TRUE(loadAndWait(url("files/error.png"))->picture);
+}
+
+TEST_F(WebImageCacheTest, CancelledTicketIsNeverCompletedButTheCacheIsFilled)
+{
+    serve("files/q.png", pngBytes(10, 20));
+    const std::string address = url("files/q.png");
+    WebImageCache::Ticket ticket = 0;
+    auto cancelled = load(address, &ticket);
+    cache_->cancel(ticket);
+    ASSERT_TRUE(pumpUntil([&] { return cache_->cachedPicture(address) != nullptr; }));
+    pumpFor(100);
+    EXPECT_FALSE(cancelled->done);
+}
+
+TEST_F(WebImageCacheTest, PrefetchFillsTheCacheAhead)
+{
+    serve("files/next.png", pngBytes(30, 40));
+    cache_->prefetch(url("files/next.png"));
+    ASSERT_TRUE(pumpUntil([&] { return cache_->cachedPicture(url("files/next.png")) != nullptr; }));
+    loadAndWait(url("files/next.png"));
+    EXPECT_EQ(http().requestCount(), 1u);
+}
+
+TEST_F(WebImageCacheTest, FilesAreNamedByHashNotByAddress)
+{
+    std::string address = url("files/../../etc/passwd?x=/../y");
+    std::string path = cache_->pathForUrl(address);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), folder_);
+    EXPECT_EQ(std::filesystem::path(path).filename().string().size(), 32u);
+}
+
+TEST_F(WebImageCacheTest, CacheDestroyedWhileFetchingCallsNobody)
+{
+    http().script("files/slow.png", SimScript::replyWith(SimReply::text(pngBytes(4, 4), "image/png")).stallFirst());
+    auto result = load(url("files/slow.png"));
+    ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
+    cache_.reset();
+    http().releaseStalls();
+    pumpFor(200);
+    EXPECT_FALSE(result->done);
+}
