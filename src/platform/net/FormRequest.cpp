@@ -3,7 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/CurlTransport.h"
-#include "platform/net/FormEncoding.h"
+#include "platform/net/HttpText.h"
 #include "platform/net/TimedTransfer.h"
 
 namespace platform {

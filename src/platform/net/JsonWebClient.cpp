@@ -2,7 +2,7 @@
 
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
-#include "platform/net/FormEncoding.h"
+#include "platform/net/HttpText.h"
 #include "platform/net/TimedTransfer.h"
 
 #include <algorithm>

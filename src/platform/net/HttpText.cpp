@@ -1,4 +1,4 @@
-#include "platform/net/FormEncoding.h"
+#include "platform/net/HttpText.h"
 
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
