@@ -107,3 +107,20 @@ TEST(SchoolSim, OneShotScriptsComeBeforeStandingOnesThenTheDataFolder)
     sim.http().clearScripts();
     EXPECT_NE(FormRequest::blockingGet(sim.baseUrl() + path).data.find("schoolServiceURL"), std::string::npos);
 }
+
+TEST(SchoolSim, DelayedReplyComesAfterItsDelay)
+{
+    platform::RunLoop::main().reset(true);
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    sim.http().script("app/d.action", schoolsim::SimScript::replyWith(schoolsim::SimReply::json(R"({"STATUS":0})"))
+                                          .after(std::chrono::milliseconds(1000)));
+    DoneOwner owner;
+    FormRequest::post(&owner, sim.baseUrl() + "app/d.action")->send();
+    auto& loop = platform::RunLoop::main();
+    ASSERT_TRUE(loop.pumpUntil([&] { return sim.http().requestCount() == 1; }));
+    loop.pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(owner.finished);
+    ASSERT_TRUE(loop.pumpUntil([&] { return owner.finished; }));
+    EXPECT_TRUE(owner.succeeded);
+}
