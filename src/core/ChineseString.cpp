@@ -9,6 +9,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -25,8 +27,23 @@ constexpr char16_t kSpecialCharacters[] = {
     0xFFE0, 0xFFE2, 0xFFE3, 0x002A, 0xFF08, 0xFF09, 0x2014, 0x002B, 0x0024, 0x005F, 0x20AC,
 };
 
+// The ASCII ones as a table, since every unit of every name is checked.
+constexpr std::array<bool, 128> kAsciiSpecial = [] {
+    std::array<bool, 128> table {};
+    for (char16_t unit : kSpecialCharacters)
+        if (unit < 128) table[unit] = true;
+    return table;
+}();
+
+bool isHanzi(char16_t unit)
+{
+    return unit >= 0x4E00 && unit <= 0x9FA5;
+}
+
 bool isSpecialCharacter(char16_t unit)
 {
+    if (unit < 128) return kAsciiSpecial[unit];
+    if (isHanzi(unit)) return false;
     return std::find(std::begin(kSpecialCharacters), std::end(kSpecialCharacters), unit) != std::end(kSpecialCharacters);
 }
 
@@ -38,21 +55,29 @@ bool isWhiteSpaceOrLineEnd(char16_t unit)
         || unit == 0x202F || unit == 0x205F || unit == 0x3000;
 }
 
-void removeSpecialCharacters(std::u16string& text)
+// Keeps the units from begin to end that are not special characters; true when that
+// dropped anything.
+bool keepUnspecial(std::u16string& text, size_t begin, size_t end)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), isSpecialCharacter), text.end());
+    size_t kept = 0;
+    for (size_t i = begin; i < end; ++i)
+        if (!isSpecialCharacter(text[i])) text[kept++] = text[i];
+    const bool changed = kept != text.size();
+    text.resize(kept);
+    return changed;
 }
 
-std::u16string cleanedName(std::string_view name)
+// The name trimmed of white space and line ends and without special characters, written
+// into a buffer the caller reuses; true when that changed anything.
+bool cleanName(std::string_view name, std::u16string& out)
 {
-    std::u16string text = utf8ToUtf16(name);
+    out.clear();
+    platform::appendUtf8AsUtf16(out, name);
     size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isWhiteSpaceOrLineEnd(text[begin])) ++begin;
-    while (end > begin && isWhiteSpaceOrLineEnd(text[end - 1])) --end;
-    text = text.substr(begin, end - begin);
-    removeSpecialCharacters(text);
-    return text;
+    size_t end = out.size();
+    while (begin < end && isWhiteSpaceOrLineEnd(out[begin])) ++begin;
+    while (end > begin && isWhiteSpaceOrLineEnd(out[end - 1])) --end;
+    return keepUnspecial(out, begin, end);
 }
 
 bool isAsciiLetter(char16_t unit)
@@ -81,7 +106,7 @@ void appendUpperCase(std::u16string& out, char16_t unit)
     UChar upper[8];
     UErrorCode status = U_ZERO_ERROR;
     const UChar source = unit;
-    int32_t length = u_strToUpper(upper, 8, &source, 1, "", &status);
+    const int32_t length = u_strToUpper(upper, 8, &source, 1, "", &status);
     if (U_FAILURE(status) || length <= 0 || length > 8) {
         out += unit;
         return;
@@ -91,25 +116,22 @@ void appendUpperCase(std::u16string& out, char16_t unit)
 
 // A letters-only name keys as itself, capitalised; any other is keyed unit by unit: a
 // Chinese character by its first letter, anything else by itself, all in upper case.
-std::u16string sortKey(const std::u16string& name)
+void appendSortKey(std::u16string& key, std::u16string_view name)
 {
-    std::u16string key;
-    if (name.empty()) return key;
-    key.reserve(name.size());
+    if (name.empty()) return;
     if (std::all_of(name.begin(), name.end(), isAsciiLetter)) {
         key += asciiUpper(name[0]);
         for (size_t i = 1; i < name.size(); ++i) key += asciiLower(name[i]);
-        return key;
+        return;
     }
     for (char16_t unit : name) {
-        if (unit >= 0x4E00 && unit <= 0x9FA5) key += asciiUpper(static_cast<char16_t>(firstLetterOfHanzi(unit)));
+        if (isHanzi(unit)) key += asciiUpper(static_cast<char16_t>(firstLetterOfHanzi(unit)));
         else appendUpperCase(key, unit);
     }
-    return key;
 }
 
 // The first character of a key (both halves of a surrogate pair), as the section title.
-std::string titleOf(const std::string& key)
+std::string_view titleOf(std::string_view key)
 {
     if (key.empty()) return ChineseString::kEmptyKeyTitle;
     size_t length = 1;
@@ -117,21 +139,31 @@ std::string titleOf(const std::string& key)
     return key.substr(0, length);
 }
 
-struct Section {
-    std::string title;
-    std::vector<ChineseString> entries;
+// The first four units of a key as one number, a short key padded with zeros: keys whose
+// heads differ are in the order of their heads.
+uint64_t keyHead(std::u16string_view key)
+{
+    uint64_t head = 0;
+    for (size_t i = 0; i < 4; ++i) head = (head << 16) | (i < key.size() ? key[i] : 0);
+    return head;
+}
+
+struct SectionStart {
+    std::string_view title;   // into the key of the section's first record
+    size_t first;
 };
 
-// Titles and sections both come from here, so they always line up.
-std::vector<Section> sectionsOf(const std::vector<ChineseString>& entries)
+// Where each section begins among the sorted records: a record whose key begins with
+// another character than the one before it opens one. Titles and sections both come from
+// here, so they always line up.
+std::vector<SectionStart> sectionStarts(const std::vector<ChineseString>& sorted)
 {
-    std::vector<Section> sections;
-    for (ChineseString& record : ChineseString::ReturnSortChineseArrar(entries)) {
-        std::string title = titleOf(record.pinYin());
-        if (sections.empty() || sections.back().title != title) sections.push_back({std::move(title), {}});
-        sections.back().entries.push_back(std::move(record));
+    std::vector<SectionStart> starts;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        std::string_view title = titleOf(sorted[i].pinYin());
+        if (starts.empty() || starts.back().title != title) starts.push_back({title, i});
     }
-    return sections;
+    return starts;
 }
 
 // ICU's transliterator is costly to make and not to be used from two threads at once.
@@ -188,48 +220,85 @@ std::string ChineseString::pinyinAllLetter(std::string_view text)
 std::string ChineseString::RemoveSpecialCharacter(std::string_view text)
 {
     std::u16string units = utf8ToUtf16(text);
-    if (std::none_of(units.begin(), units.end(), isSpecialCharacter)) return std::string(text);
-    removeSpecialCharacters(units);
+    if (!keepUnspecial(units, 0, units.size())) return std::string(text);
     return utf16ToUtf8(units);
 }
 
 std::vector<ChineseString> ChineseString::ReturnSortChineseArrar(const std::vector<ChineseString>& entries)
 {
-    struct Keyed {
-        std::u16string key;
-        ChineseString record;
+    // Lists run to thousands of names: cleaned names and keys share two buffers, the sort
+    // moves indices, and each record is made once, in its place in the result.
+    struct Span {
+        size_t start = 0;
+        size_t length = 0;
+        bool cleaned = false;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (const ChineseString& entry : entries) {
-        std::u16string name = cleanedName(entry.hanzi());
-        std::u16string key = sortKey(name);
-        ChineseString record;
-        record.setHanzi(utf16ToUtf8(name));
-        record.setIdStr(entry.idStr());
-        record.setPinYin(utf16ToUtf8(key));
-        keyed.push_back({std::move(key), std::move(record)});
+    const size_t count = entries.size();
+    std::u16string nameText;
+    std::u16string keyText;
+    std::vector<Span> names(count);
+    std::vector<Span> keys(count);
+    std::u16string name;
+    for (size_t i = 0; i < count; ++i) {
+        names[i].cleaned = cleanName(entries[i].hanzi_, name);
+        if (names[i].cleaned) {
+            names[i].start = nameText.size();
+            names[i].length = name.size();
+            nameText += name;
+        }
+        keys[i].start = keyText.size();
+        appendSortKey(keyText, name);
+        keys[i].length = keyText.size() - keys[i].start;
     }
-    // Code-unit order of the UTF-16 keys (digits, then upper case, then lower case); equal
-    // keys keep the order of the input.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
 
-    std::vector<ChineseString> sorted;
-    sorted.reserve(keyed.size());
-    for (Keyed& item : keyed) sorted.push_back(std::move(item.record));
+    // Code-unit order of the UTF-16 keys (digits, then upper case, then lower case); equal
+    // keys keep the order of the input. Most keys differ in their first four units, which
+    // are compared as one number.
+    const std::u16string_view allKeys = keyText;
+    const auto keyOf = [&allKeys, &keys](size_t i) { return allKeys.substr(keys[i].start, keys[i].length); };
+    struct Item {
+        uint64_t head;
+        size_t index;
+    };
+    std::vector<Item> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = {keyHead(keyOf(i)), i};
+    std::sort(order.begin(), order.end(), [&keyOf](const Item& a, const Item& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int difference = keyOf(a.index).compare(keyOf(b.index));
+        return difference != 0 ? difference < 0 : a.index < b.index;
+    });
+
+    const std::u16string_view allNames = nameText;
+    std::vector<ChineseString> sorted(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k].index;
+        ChineseString& record = sorted[k];
+        if (names[i].cleaned) platform::appendUtf16AsUtf8(record.hanzi_, allNames.substr(names[i].start, names[i].length));
+        else record.hanzi_ = entries[i].hanzi_;
+        platform::appendUtf16AsUtf8(record.pinYin_, keyOf(i));
+        record.idStr_ = entries[i].idStr_;
+    }
     return sorted;
 }
 
 std::vector<std::string> ChineseString::IndexArray(const std::vector<ChineseString>& entries)
 {
+    const std::vector<ChineseString> sorted = ReturnSortChineseArrar(entries);
     std::vector<std::string> titles;
-    for (Section& section : sectionsOf(entries)) titles.push_back(std::move(section.title));
+    for (const SectionStart& start : sectionStarts(sorted)) titles.emplace_back(start.title);
     return titles;
 }
 
 std::vector<std::vector<ChineseString>> ChineseString::LetterSortArray(const std::vector<ChineseString>& entries)
 {
-    std::vector<std::vector<ChineseString>> result;
-    for (Section& section : sectionsOf(entries)) result.push_back(std::move(section.entries));
-    return result;
+    std::vector<ChineseString> sorted = ReturnSortChineseArrar(entries);
+    const std::vector<SectionStart> starts = sectionStarts(sorted);
+    std::vector<std::vector<ChineseString>> sections;
+    sections.reserve(starts.size());
+    for (size_t k = 0; k < starts.size(); ++k) {
+        auto first = sorted.begin() + static_cast<std::ptrdiff_t>(starts[k].first);
+        auto last = k + 1 < starts.size() ? sorted.begin() + static_cast<std::ptrdiff_t>(starts[k + 1].first) : sorted.end();
+        sections.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+    }
+    return sections;
 }

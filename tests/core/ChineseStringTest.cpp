@@ -1,9 +1,11 @@
 #include "core/ChineseString.h"
 #include "core/FirstLetterOfHanzi.h"
+#include "platform/base/Utf16.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,11 +135,39 @@ TEST(ChineseString, CleansAndKeysNames)
 
 TEST(ChineseString, SortsByCodeUnitsOfTheKeys)
 {
-    const auto sorted = ChineseString::ReturnSortChineseArrar(entries({"Zhang", "张三", "李四", "3中", "tom lee", "A中", "阿"}));
-    EXPECT_EQ(keysOf(sorted), (std::vector<std::string>{"3Z", "A", "AZ", "LS", "Tomlee", "ZS", "Zhang"}));
+    const auto sorted = ChineseString::ReturnSortChineseArrar(entries(
+        {"Zhang", "张三", "李四", "3中", "tom lee", "A中", "阿", "北京大学(分部)", "北京大学本部", "北京大学"}));
+    EXPECT_EQ(keysOf(sorted), (std::vector<std::string>{"3Z", "A", "AZ", "BJDX", "BJDXBB", "BJDXFB", "LS", "Tomlee", "ZS", "Zhang"}));
     std::vector<std::string> ids;
     for (const auto& r : sorted) ids.push_back(r.idStr());
-    EXPECT_EQ(ids, (std::vector<std::string>{"3", "6", "5", "2", "4", "1", "0"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"3", "6", "5", "9", "8", "7", "2", "4", "1", "0"}));
+}
+
+TEST(ChineseString, SortedRandomNamesAreInUtf16OrderAndStable)
+{
+    // Pieces that make long shared prefixes, ties, and units from every part of the plane.
+    const char* const pieces[] = {"张", "章", "三", "A", "a", "Z", "h", "3", "😀", "＃", "é", "\u0001", "北京", "(本部)"};
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name;
+        for (unsigned n = random() % 7; n > 0; --n) name += pieces[random() % std::size(pieces)];
+        names.push_back(name);
+    }
+    const auto sorted = ChineseString::ReturnSortChineseArrar(entries(names));
+    ASSERT_EQ(sorted.size(), names.size());
+    std::set<std::string> ids;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        ids.insert(sorted[i].idStr());
+        if (i == 0) continue;
+        const std::u16string before = platform::utf8ToUtf16(sorted[i - 1].pinYin());
+        const std::u16string key = platform::utf8ToUtf16(sorted[i].pinYin());
+        ASSERT_LE(before, key) << i;
+        if (before == key) {
+            ASSERT_LT(std::stoi(sorted[i - 1].idStr()), std::stoi(sorted[i].idStr())) << i;
+        }
+    }
+    EXPECT_EQ(ids.size(), names.size());
 }
 
 TEST(ChineseString, CutsSortedNamesIntoSectionsUnderTheirTitles)

@@ -65,10 +65,8 @@ void appendUtf8(std::string& out, char32_t c)
 
 }  // namespace
 
-std::u16string utf8ToUtf16(std::string_view text)
+void appendUtf8AsUtf16(std::u16string& out, std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         char32_t c = readUtf8(text, i);
         if (c < 0x10000) {
@@ -79,13 +77,10 @@ std::u16string utf8ToUtf16(std::string_view text)
             out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
-    return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text)
+void appendUtf16AsUtf8(std::string& out, std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -96,6 +91,21 @@ std::string utf16ToUtf8(std::u16string_view text)
         }
         appendUtf8(out, c);
     }
+}
+
+std::u16string utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    appendUtf8AsUtf16(out, text);
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    appendUtf16AsUtf8(out, text);
     return out;
 }
 
