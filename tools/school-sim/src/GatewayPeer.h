@@ -16,6 +16,7 @@ struct GatewayDatagram {
 };
 
 // The classroom gateway's UDP socket: records every datagram with its sender and can answer.
+// CastRequest::recognise tells what a recorded datagram asks for.
 // It runs on a thread of its own; every accessor may be used from any thread.
 class GatewayPeer {
 public:

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/net/UdpLink.h"
+
+#include <memory>
+#include <string>
+
+// Asks the classroom gateway, over UDP, to accept the phone (named by its local IPv4 address)
+// as a screen-cast source or to release it. One instance for the life of the process; its two
+// sockets stay open once made. Runs on the main run loop; only the address lookup leaves it.
+class UdpSocketAirPlay : public platform::UdpLinkDelegate, public std::enable_shared_from_this<UdpSocketAirPlay> {
+public:
+    static UdpSocketAirPlay& sharedInstance();
+    // Tests only: drops the instance, its sockets and its pending work.
+    static void resetSharedInstance();
+
+    ~UdpSocketAirPlay() override;
+
+    // Makes both sockets and starts the one address lookup, on the first call only.
+    void setupSocketWithIp(const std::string& gateway);
+    // Remembers the gateway and sends it a cast request.
+    void sureSendMsgWithIp(const std::string& gateway);
+    // Sends the release to the gateway last used.
+    void stopScreen();
+    // A cast request to the gateway last used, once the local address is known.
+    void send();
+    void refreshIPAddress();
+
+    long tag() const { return tag_; }
+    const std::string& ipAddress() const { return ipAddress_; }
+    const std::string& networkIP() const { return networkIP_; }
+    const platform::UdpLink* udpSocket() const { return udpSocket_.get(); }
+    const platform::UdpLink* myGcdUdpSocket() const { return myGcdUdpSocket_.get(); }
+    // Datagrams that arrived on either socket; they are only logged, never acted on.
+    size_t receivedCount() const { return receivedCount_; }
+
+    void udpLinkDidReceive(platform::UdpLink& link, const std::string& bytes, const std::string& fromHost,
+                           uint16_t fromPort) override;
+    void udpLinkDidSend(platform::UdpLink& link, long tag) override;
+    void udpLinkDidNotSend(platform::UdpLink& link, long tag, const std::string& error) override;
+    void udpLinkDidClose(platform::UdpLink& link, const std::string& error) override;
+
+private:
+    UdpSocketAirPlay() = default;
+
+    bool setUpSender();
+    void setUpListener();
+    void sendToGateway(std::string bytes);
+    const char* socketName(const platform::UdpLink& link) const;
+
+    long tag_ = 0;
+    std::unique_ptr<platform::UdpLink> udpSocket_;
+    // False when the sending socket could not be bound or start receiving: nothing is ever sent.
+    bool senderReady_ = false;
+    std::string ipAddress_;
+    std::unique_ptr<platform::UdpLink> myGcdUdpSocket_;
+    std::string networkIP_;
+    size_t receivedCount_ = 0;
+};

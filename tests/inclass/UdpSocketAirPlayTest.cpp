@@ -1,0 +1,286 @@
+#include "inclass/UdpSocketAirPlay.h"
+
+#include "core/IPDetector.h"
+#include "inclass/ScreenCastDatagram.h"
+#include "inclass/ScreenCastVerification.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/CastPorts.h"
+
+#include "CastRequest.h"
+#include "GatewayPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <atomic>
+
+using platform::CastPorts;
+using platform::RunLoop;
+using schoolsim::CastRequest;
+using schoolsim::GatewayPeer;
+
+namespace {
+
+InterfaceAddress v4(const std::string& name, const std::string& dotted)
+{
+    in_addr address{};
+    inet_pton(AF_INET, dotted.c_str(), &address);
+    return {name, AF_INET, std::string(reinterpret_cast<const char*>(&address), sizeof address)};
+}
+
+std::string tailBytes()
+{
+    const auto tail = ScreenCastVerification::current().tail;
+    return std::string(tail.begin(), tail.end());
+}
+
+class UdpSocketAirPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunLoop::main().reset(true);
+        UdpSocketAirPlay::resetSharedInstance();
+        std::string error;
+        ASSERT_TRUE(gateway.start(&error)) << error;
+        savedPorts = CastPorts::current();
+        CastPorts::setCurrent({gateway.port(), 0, "127.0.0.1"});
+        savedInterface = IPDetector::interfaceName();
+        IPDetector::setInterfaceName("en0");
+        putPhoneAt({v4("lo0", "127.0.0.1"), v4("en0", "192.168.1.23")});
+    }
+
+    void TearDown() override
+    {
+        UdpSocketAirPlay::resetSharedInstance();
+        IPDetector::setInterfaceListReader({});
+        IPDetector::setInterfaceName(savedInterface);
+        CastPorts::setCurrent(savedPorts);
+    }
+
+    void putPhoneAt(std::vector<InterfaceAddress> list)
+    {
+        IPDetector::setInterfaceListReader([list, lookups = lookups] {
+            ++*lookups;
+            return std::optional(list);
+        });
+    }
+
+    static UdpSocketAirPlay& cast() { return UdpSocketAirPlay::sharedInstance(); }
+
+    // What class start does with the lesson's gateway.
+    static void startClass(const std::string& gateway)
+    {
+        cast().setupSocketWithIp(gateway);
+        cast().sureSendMsgWithIp(gateway);
+    }
+
+    bool waitForDatagrams(size_t count)
+    {
+        return RunLoop::main().pumpUntil([&] { return gateway.datagramCount() >= count; });
+    }
+
+    // Datagrams leave one socket in order: once a release sent now has arrived, everything
+    // sent before it has too, so the count before it is exact.
+    std::vector<schoolsim::GatewayDatagram> datagramsBeforeARelease()
+    {
+        const size_t before = gateway.datagramCount();
+        cast().stopScreen();
+        EXPECT_TRUE(waitForDatagrams(before + 1));
+        auto all = gateway.datagrams();
+        EXPECT_EQ(CastRequest::recognise(all.back().bytes).kind, CastRequest::Kind::Stop);
+        all.pop_back();
+        return all;
+    }
+
+    GatewayPeer gateway;
+    CastPorts savedPorts;
+    std::string savedInterface;
+    std::shared_ptr<std::atomic<int>> lookups = std::make_shared<std::atomic<int>>(0);
+};
+
+}  // namespace
+
+TEST_F(UdpSocketAirPlayTest, FirstClassStartSendsOneRequestOnceTheAddressIsKnown)
+{
+    startClass("127.0.0.1");
+    EXPECT_EQ(cast().ipAddress(), "") << "the lookup has not answered yet";
+    EXPECT_EQ(cast().tag(), 0) << "nothing goes out before the address is known";
+    ASSERT_TRUE(waitForDatagrams(1));
+
+    const auto datagrams = datagramsBeforeARelease();
+    ASSERT_EQ(datagrams.size(), 1u);
+    std::string expected = {0x61, 0x78, 0x12};
+    expected += "IOS:[192.168.1.23]";
+    expected += tailBytes();
+    EXPECT_EQ(datagrams[0].bytes, expected);
+    EXPECT_EQ(datagrams[0].bytes.size(), 32u);
+    EXPECT_EQ(datagrams[0].host, "127.0.0.1");
+    EXPECT_EQ(datagrams[0].port, cast().udpSocket()->localPort()) << "sent from the sending socket";
+    const auto request = CastRequest::recognise(datagrams[0].bytes);
+    EXPECT_EQ(request.kind, CastRequest::Kind::Cast);
+    EXPECT_EQ(request.phoneAddress, "192.168.1.23");
+    EXPECT_EQ(cast().ipAddress(), "192.168.1.23");
+}
+
+TEST_F(UdpSocketAirPlayTest, ReleaseIsTheThirteenByteStopDatagram)
+{
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    cast().stopScreen();
+    ASSERT_TRUE(waitForDatagrams(2));
+
+    const std::string stop = gateway.datagrams()[1].bytes;
+    const auto verification = ScreenCastVerification::current();
+    const std::string expected = "bx" + tailBytes().substr(0, 10) + static_cast<char>(verification.stopByte);
+    EXPECT_EQ(stop, expected);
+    EXPECT_EQ(stop.size(), 13u);
+    EXPECT_NE(stop.back(), tailBytes().back()) << "a release must not end like a request";
+    EXPECT_EQ(cast().tag(), 2);
+}
+
+TEST_F(UdpSocketAirPlayTest, LaterStartsSendAtOnceWithTheFirstAddress)
+{
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    // A new network now would not be seen: the lookup is made once.
+    putPhoneAt({v4("en0", "10.9.9.9")});
+
+    // Set-up again with another gateway keeps the old one; the request that follows names the new.
+    cast().setupSocketWithIp("localhost");
+    EXPECT_EQ(cast().networkIP(), "127.0.0.1");
+    cast().sureSendMsgWithIp("localhost");
+    EXPECT_EQ(cast().networkIP(), "localhost");
+    EXPECT_EQ(cast().tag(), 2) << "sent at once";
+    ASSERT_TRUE(waitForDatagrams(2));
+
+    const auto datagrams = datagramsBeforeARelease();
+    ASSERT_EQ(datagrams.size(), 2u);
+    EXPECT_EQ(datagrams[1].bytes, datagrams[0].bytes);
+    EXPECT_EQ(CastRequest::recognise(datagrams[1].bytes).phoneAddress, "192.168.1.23");
+    EXPECT_EQ(lookups->load(), 1) << "one lookup per process";
+}
+
+TEST_F(UdpSocketAirPlayTest, NoInterfaceNamesThePhoneError)
+{
+    putPhoneAt({v4("eth0", "10.0.0.7")});
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    std::string expected = {0x61, 0x78, 0x0b};
+    expected += "IOS:[error]";
+    expected += tailBytes();
+    EXPECT_EQ(gateway.datagrams()[0].bytes, expected);
+    EXPECT_EQ(cast().ipAddress(), "error");
+}
+
+TEST_F(UdpSocketAirPlayTest, NothingIsSentBeforeSetUp)
+{
+    cast().stopScreen();
+    cast().sureSendMsgWithIp("127.0.0.1");
+    EXPECT_EQ(cast().networkIP(), "127.0.0.1") << "the gateway is still remembered";
+    cast().stopScreen();
+    EXPECT_EQ(cast().tag(), 0);
+
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    const auto datagrams = datagramsBeforeARelease();
+    ASSERT_EQ(datagrams.size(), 1u);
+    EXPECT_EQ(CastRequest::recognise(datagrams[0].bytes).kind, CastRequest::Kind::Cast);
+}
+
+TEST_F(UdpSocketAirPlayTest, ListenerTakesTheLocalCastPort)
+{
+    uint16_t freePort = 0;
+    {
+        platform::UdpLink probe({});
+        ASSERT_TRUE(probe.bind("127.0.0.1", 0));
+        freePort = probe.localPort();
+    }
+    CastPorts::setCurrent({gateway.port(), freePort, "127.0.0.1"});
+    startClass("127.0.0.1");
+    ASSERT_NE(cast().myGcdUdpSocket(), nullptr);
+    EXPECT_EQ(cast().myGcdUdpSocket()->localPort(), freePort);
+    EXPECT_NE(cast().udpSocket()->localPort(), freePort) << "requests leave from a port of their own";
+}
+
+TEST_F(UdpSocketAirPlayTest, ListenerPortTakenStillSendsRequests)
+{
+    GatewayPeer squatter;
+    ASSERT_TRUE(squatter.start());
+    CastPorts::setCurrent({gateway.port(), squatter.port(), "127.0.0.1"});
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    EXPECT_EQ(CastRequest::recognise(gateway.datagrams()[0].bytes).kind, CastRequest::Kind::Cast);
+}
+
+TEST_F(UdpSocketAirPlayTest, ReceivedDatagramsAreOnlyLoggedByLengthAndSender)
+{
+    platform::setDebugLogEnabled(true);
+    ::testing::internal::CaptureStderr();
+    startClass("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(1));
+    const auto before = std::make_tuple(cast().tag(), cast().ipAddress(), cast().networkIP());
+
+    ASSERT_TRUE(gateway.reply("IOS:[6.6.6.6] stop", "127.0.0.1", cast().udpSocket()->localPort()));
+    ASSERT_TRUE(gateway.reply(ScreenCastDatagram::stop(), "127.0.0.1", cast().myGcdUdpSocket()->localPort()));
+    const bool arrived = RunLoop::main().pumpUntil([] { return cast().receivedCount() == 2; });
+    cast().stopScreen();
+    ASSERT_TRUE(waitForDatagrams(2));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    platform::setDebugLogEnabled(false);
+
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(std::make_tuple(cast().tag() - 1, cast().ipAddress(), cast().networkIP()), before);
+    EXPECT_EQ(gateway.datagramCount(), 2u) << "nothing answers what arrived";
+    EXPECT_NE(log.find("18 bytes from 127.0.0.1:" + std::to_string(gateway.port())), std::string::npos) << log;
+    EXPECT_NE(log.find("13 bytes from 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("6.6.6.6"), std::string::npos) << "contents are never logged";
+    EXPECT_EQ(log.find(tailBytes().substr(0, 10)), std::string::npos) << "the verification bytes are never logged";
+}
+
+TEST(ScreenCastVerification, TheStopByteMustDifferFromTheTailsLastByte)
+{
+    const auto saved = ScreenCastVerification::current();
+    EXPECT_TRUE(saved.isValid()) << "the defaults";
+
+    ScreenCastVerification clash = saved;
+    clash.stopByte = clash.tail.back();
+    EXPECT_FALSE(ScreenCastVerification::setCurrent(clash));
+    EXPECT_EQ(ScreenCastVerification::current().stopByte, saved.stopByte);
+
+    // A school's own values reach both the client's datagrams and the gateway's check.
+    ScreenCastVerification own;
+    own.tail = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    own.stopByte = 12;
+    ASSERT_TRUE(ScreenCastVerification::setCurrent(own));
+    EXPECT_EQ(ScreenCastDatagram::stop(), std::string("bx\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0c"));
+    EXPECT_EQ(CastRequest::recognise(ScreenCastDatagram::request("1.2.3.4")).phoneAddress, "1.2.3.4");
+    const std::string withOldTail = std::string("ax\x0dIOS:[1.2.3.4]", 16) + std::string(saved.tail.begin(), saved.tail.end());
+    EXPECT_EQ(CastRequest::recognise(withOldTail).kind, CastRequest::Kind::Unknown);
+    ASSERT_TRUE(ScreenCastVerification::setCurrent(saved));
+}
+
+TEST(CastRequest, TheGatewayTellsRequestsReleasesAndStrangers)
+{
+    const std::string request = ScreenCastDatagram::request("192.168.1.23");
+    std::string wrongLength = request;
+    wrongLength[2] = 17;
+    std::string wrongStop = ScreenCastDatagram::stop();
+    wrongStop.back() = static_cast<char>(ScreenCastVerification::current().tail.back());
+    const struct {
+        const char* what;
+        std::string bytes;
+        CastRequest::Kind kind;
+    } cases[] = {
+        {"a request", request, CastRequest::Kind::Cast},
+        {"a release", ScreenCastDatagram::stop(), CastRequest::Kind::Stop},
+        {"a length byte that lies", wrongLength, CastRequest::Kind::Unknown},
+        {"a release ending like a request", wrongStop, CastRequest::Kind::Unknown},
+        {"a request cut short", request.substr(0, request.size() - 1), CastRequest::Kind::Unknown},
+        {"plain text", "hello", CastRequest::Kind::Unknown},
+        {"nothing", "", CastRequest::Kind::Unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CastRequest::recognise(c.bytes).kind, c.kind) << c.what;
+}
