@@ -1,5 +1,7 @@
 // school-sim: serves the sample school on loopback for the demo and for checks from outside.
 
+#include "ClassroomPeer.h"
+#include "GatewayPeer.h"
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
@@ -14,10 +16,12 @@ namespace {
 void printUsage()
 {
     std::printf(
-        "usage: school-sim [--port N] [--data DIR] [--request-log FILE]\n"
+        "usage: school-sim [--port N] [--data DIR] [--request-log FILE] [--classroom-port N] [--gateway-port N]\n"
         "  --port N            HTTP port on 127.0.0.1 (default 8600; 0 lets the system choose)\n"
         "  --data DIR          the sample school's data folder (default %s)\n"
-        "  --request-log FILE  write every request received as one JSON line\n"
+        "  --request-log FILE  write every request, classroom message and datagram received as one JSON line\n"
+        "  --classroom-port N  also run the classroom's TCP peer on N (0: a free port)\n"
+        "  --gateway-port N    also run the classroom gateway's UDP peer on N (0: a free port)\n"
         "Runs until interrupted (SIGINT or SIGTERM).\n",
         SCHOOL_SIM_DATA_DIR);
 }
@@ -41,6 +45,12 @@ bool parseArguments(int argc, char** argv, schoolsim::SchoolSimOptions& options,
             helpOnly = true;
         } else if (arg == "--port" && hasValue) {
             if (!parsePort(argv[++i], options.httpPort)) {
+                std::fprintf(stderr, "school-sim: bad port %s\n", argv[i]);
+                return false;
+            }
+        } else if ((arg == "--classroom-port" || arg == "--gateway-port") && hasValue) {
+            int& port = arg == "--classroom-port" ? options.classroomPort : options.gatewayPort;
+            if (!parsePort(argv[++i], port)) {
                 std::fprintf(stderr, "school-sim: bad port %s\n", argv[i]);
                 return false;
             }
@@ -81,6 +91,8 @@ int main(int argc, char** argv)
     schoolsim::SchoolSim sim(options);
     if (!sim.start()) return 1;
     std::printf("school-sim: serving %s from %s\n", sim.baseUrl().c_str(), options.dataDir.c_str());
+    if (sim.classroom()) std::printf("school-sim: classroom peer on TCP port %u\n", sim.classroom()->port());
+    if (sim.gateway()) std::printf("school-sim: gateway peer on UDP port %u\n", sim.gateway()->port());
     std::fflush(stdout);
 
     int received = 0;

@@ -5,6 +5,10 @@
 #include "platform/base/Value.h"
 #include "platform/net/FormRequest.h"
 
+#include "ClassroomPeer.h"
+#include "GatewayPeer.h"
+
+#include <asio.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,4 +127,39 @@ TEST(SchoolSim, DelayedReplyComesAfterItsDelay)
     EXPECT_FALSE(owner.finished);
     ASSERT_TRUE(loop.pumpUntil([&] { return owner.finished; }));
     EXPECT_TRUE(owner.succeeded);
+}
+
+TEST(SchoolSim, ClassroomMessagesAndDatagramsGoToTheSameLog)
+{
+    platform::RunLoop::main().reset(true);
+    auto logPath = std::filesystem::temp_directory_path() / ("sim-peers-" + std::to_string(::getpid()) + ".jsonl");
+    schoolsim::SchoolSimOptions options;
+    options.requestLogPath = logPath.string();
+    options.classroomPort = 0;
+    options.gatewayPort = 0;
+    schoolsim::SchoolSim sim(options);
+    ASSERT_TRUE(sim.start());
+    ASSERT_NE(sim.classroom(), nullptr);
+    ASSERT_NE(sim.gateway(), nullptr);
+
+    asio::io_context io;
+    asio::ip::tcp::socket tcp(io);
+    tcp.connect({asio::ip::make_address("127.0.0.1"), sim.classroom()->port()});
+    asio::write(tcp, asio::buffer(std::string("{\"FLAG\":\"0\"}abcdefghijklmnopqrstuvwxyz\n")));
+    ASSERT_TRUE(sim.classroom()->waitFor([&] { return sim.classroom()->messages().size() == 1; }, std::chrono::seconds(5)));
+    asio::ip::udp::socket udp(io, asio::ip::udp::v4());
+    udp.send_to(asio::buffer(std::string("\x61\x78", 2)), {asio::ip::make_address("127.0.0.1"), sim.gateway()->port()});
+    ASSERT_TRUE(sim.gateway()->waitFor([&] { return sim.gateway()->datagramCount() == 1; }, std::chrono::seconds(5)));
+    sim.stop();
+
+    auto lines = readLines(logPath);
+    std::filesystem::remove(logPath);
+    ASSERT_EQ(lines.size(), 2u);
+    Value classroom = platform::JsonCodec::parse(lines[0]);
+    EXPECT_EQ(classroom["kind"].toText(), "classroom");
+    EXPECT_EQ(classroom["piece"].toText(), "message");
+    EXPECT_EQ(classroom["bytes"].toText(), "7b22464c4147223a2230227d");
+    Value datagram = platform::JsonCodec::parse(lines[1]);
+    EXPECT_EQ(datagram["kind"].toText(), "datagram");
+    EXPECT_EQ(datagram["bytes"].toText(), "6178");
 }

@@ -1,7 +1,12 @@
 #include "SchoolSim.h"
 
+#include "ClassroomPeer.h"
+#include "GatewayPeer.h"
+#include "HexBytes.h"
 #include "SimHttpServer.h"
 #include "SimRequestLog.h"
+
+#include "platform/base/Value.h"
 
 #include <cstdio>
 
@@ -15,6 +20,14 @@ SchoolSim::SchoolSim(SchoolSimOptions options)
 }
 
 SchoolSim::~SchoolSim() { stop(); }
+
+namespace {
+bool reportFailure(const char* what, int port, const std::string& error)
+{
+    std::fprintf(stderr, "school-sim: cannot start the %s on port %d: %s\n", what, port, error.c_str());
+    return false;
+}
+}  // namespace
 
 bool SchoolSim::start()
 {
@@ -43,9 +56,39 @@ void SchoolSim::stop()
 
 // The classroom peers (the TCP link's peer and the UDP gateway) start here, each a class of
 // its own sharing the request log; the HTTP server is already up when they start.
-bool SchoolSim::startPeers() { return true; }
+bool SchoolSim::startPeers()
+{
+    std::string error;
+    if (options_.classroomPort >= 0) {
+        classroom_ = std::make_unique<ClassroomPeer>(static_cast<uint16_t>(options_.classroomPort), options_.host);
+        SimRequestLog* log = log_.get();
+        classroom_->setMessageHook([log](const ClassroomMessage& message) {
+            log->write("classroom", platform::Value::dict({{"connection", message.connection},
+                                                           {"piece", kindName(message.kind)},
+                                                           {"bytes", hexBytes(message.bytes)}}));
+        });
+        if (!classroom_->start(&error)) return reportFailure("classroom peer", options_.classroomPort, error);
+    }
+    if (options_.gatewayPort >= 0) {
+        gateway_ = std::make_unique<GatewayPeer>(static_cast<uint16_t>(options_.gatewayPort), options_.host);
+        SimRequestLog* log = log_.get();
+        gateway_->setDatagramHook([log](const GatewayDatagram& datagram) {
+            log->write("datagram", platform::Value::dict({{"from", datagram.host + ":" + std::to_string(datagram.port)},
+                                                          {"bytes", hexBytes(datagram.bytes)}}));
+        });
+        if (!gateway_->start(&error)) return reportFailure("gateway peer", options_.gatewayPort, error);
+    }
+    return true;
+}
 
-void SchoolSim::stopPeers() {}
+void SchoolSim::stopPeers()
+{
+    if (classroom_) classroom_->stop();
+    if (gateway_) gateway_->stop();
+}
+
+ClassroomPeer* SchoolSim::classroom() { return classroom_.get(); }
+GatewayPeer* SchoolSim::gateway() { return gateway_.get(); }
 
 SimHttpServer& SchoolSim::http() { return *http_; }
 SimRequestLog& SchoolSim::requestLog() { return *log_; }

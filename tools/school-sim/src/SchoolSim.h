@@ -5,6 +5,8 @@
 
 namespace schoolsim {
 
+class ClassroomPeer;
+class GatewayPeer;
 class SimHttpServer;
 class SimRequestLog;
 
@@ -14,6 +16,9 @@ struct SchoolSimOptions {
     int httpPort = 0;   // 0: a free port chosen by the system
     std::string dataDir = SCHOOL_SIM_DATA_DIR;
     std::string requestLogPath;   // empty: no log file
+    // The classroom's TCP peer and UDP gateway: -1 leaves them out, 0 takes a free port.
+    int classroomPort = -1;
+    int gatewayPort = -1;
 };
 
 // The simulated peers of the teacher client in one object: the HTTP server (platform host,
@@ -33,6 +38,9 @@ public:
 
     SimHttpServer& http();
     SimRequestLog& requestLog();
+    // Present only when their ports were given.
+    ClassroomPeer* classroom();
+    GatewayPeer* gateway();
     const SchoolSimOptions& options() const { return options_; }
     // The HTTP server's own address, "http://127.0.0.1:PORT/".
     std::string baseUrl() const;
@@ -44,6 +52,8 @@ private:
     SchoolSimOptions options_;
     std::unique_ptr<SimRequestLog> log_;
     std::unique_ptr<SimHttpServer> http_;
+    std::unique_ptr<ClassroomPeer> classroom_;
+    std::unique_ptr<GatewayPeer> gateway_;
 };
 
 }  // namespace schoolsim
