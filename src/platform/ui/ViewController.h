@@ -112,6 +112,9 @@ protected:
     // The children that get this controller's appearance events.
     virtual std::vector<ViewController*> appearanceChildren() const;
     void willDestroy() override;
+    // One transition at a time per controller: starting one finishes the one running.
+    void startTransition(double duration, bool animated, std::function<void()> finish);
+    void finishRunningTransition();
 
 private:
     std::shared_ptr<View> view_;
@@ -130,8 +133,6 @@ private:
     std::function<void()> finishTransition_;
 
     ViewController* rootOfContainment();
-    void finishRunningTransition();
-    void startTransition(double duration, bool animated, std::function<void()> finish);
 };
 
 }  // namespace platform
