@@ -100,8 +100,11 @@ void UserInput::move(Point screen)
 {
     if (!gTouch) return;
     gTouch->last = screen;
-    if (gTouch->cancelled) return;
     View* view = gTouch->view.get();
+    if (gTouch->cancelled) {
+        view->dragMoved(screen);
+        return;
+    }
     if (!view->tracksTouchesItself() && distance(screen, gTouch->start) > kTapSlop) {
         if (View* scroller = view->dragTargetFor({screen.x - gTouch->start.x, screen.y - gTouch->start.y})) {
             // A drag belongs to the scroll view under the finger: the touched view loses it.
