@@ -173,6 +173,8 @@ View* UserInput::tap(Point screen, int tapCount)
 View* UserInput::tap(const View& view)
 {
     Window::layoutAll();
+    // Nobody can tap what is not on screen.
+    if (!view.isShownOnScreen()) return nullptr;
     Rect b = view.bounds();
     return tap(view.convertToScreen({b.midX(), b.midY()}));
 }

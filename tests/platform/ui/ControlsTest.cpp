@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/PinEdges.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalBus.h"
 #include "platform/ui/SignalButton.h"
@@ -188,6 +189,21 @@ TEST_F(ControlsTest, PageControlStepsOnTaps)
     EXPECT_EQ(dots->currentPage(), 2);
     UserInput::tap({10, 10});
     EXPECT_EQ(dots->currentPage(), 1);
+}
+
+TEST_F(ControlsTest, PinnedViewFollowsItsSuperviewAndTheViewAbove)
+{
+    auto parent = std::make_shared<View>(Rect{0, 0, 320, 400});
+    auto header = std::make_shared<View>(Rect{0, 0, 320, 100});
+    auto body = std::make_shared<View>();
+    parent->addSubview(header);
+    parent->addSubview(body);
+    pinEdges(*body, header.get(), 15);
+    EXPECT_EQ(body->frame(), (Rect{0, 115, 320, 285}));
+    header->setFrame({0, 0, 320, 50});
+    parent->setFrame({0, 0, 480, 300});
+    parent->layoutIfNeeded();
+    EXPECT_EQ(body->frame(), (Rect{0, 65, 480, 235}));
 }
 
 }  // namespace
