@@ -15,6 +15,7 @@ namespace platform {
 
 void resetInterfaceState()
 {
+    Window::resetLayoutPass();
     UserInput::reset();
     ToastCenter::shared().dismiss();
     HudToast::shared().hide();

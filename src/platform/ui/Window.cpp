@@ -143,6 +143,8 @@ void Window::layoutAll()
     for (Window* w : all) w->layoutIfNeeded();
 }
 
+void Window::resetLayoutPass() { gLayoutScheduled = false; }
+
 void Window::scheduleLayoutPass()
 {
     if (gLayoutScheduled) return;

@@ -54,6 +54,8 @@ public:
     // Lays out every window now; scheduled on the run loop whenever a view needs it.
     static void layoutAll();
     static void scheduleLayoutPass();
+    // Forgets a pass whose posted task a reset of the run loop dropped.
+    static void resetLayoutPass();
 
 protected:
     void didBecomeVisible();
