@@ -60,6 +60,7 @@ bool LocalStore::runStatement(SqliteStatement& statement)
 Value LocalStore::readRow(const SqliteStatement& statement, const std::vector<std::string>& names, int firstColumn)
 {
     Value row = Value::dict();
+    row.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i)
         row.set(names[i], Value(statement.columnTextView(firstColumn + static_cast<int>(i))));
     return row;

@@ -19,6 +19,9 @@ const std::vector<std::string>& columnNames()
     return names;
 }
 
+// The match query reads the rowid first, then the row; unReadCount is its sixth column.
+constexpr int kUnReadCountColumn = 5;
+
 constexpr const char* kFriendsNow = "我们成为好友了，开始对话吧!";
 
 // Kinds whose rows update: rewrites; others (-2, -3, the badge kinds) never overwrite a row.
@@ -64,14 +67,19 @@ MessageDB::MessageDB(const std::string& path) : LocalStore(path)
                       "WHERE userId = ?1 AND friendId = ?2 AND msgType = 2");
 }
 
-std::optional<MessageDB::Match> MessageDB::findFirstMatch(const Value& entry)
+std::optional<MessageDB::Match> MessageDB::findFirstMatch(const Value& entry, bool wholeRow)
 {
     findMatch_.bindText(1, currentUserId());
     findMatch_.bindText(2, entry["friendId"].toText());
     findMatch_.bindInt(3, entry["msgType"].toInt());
     std::optional<Match> match;
     SqliteStatement::Step step = findMatch_.step();
-    if (step == SqliteStatement::Step::Row) match = Match{findMatch_.columnInt(0), readRow(findMatch_, columnNames(), 1)};
+    if (step == SqliteStatement::Step::Row) {
+        // The count is text; it reads with the same leniency as any other value.
+        long long unReadCount = Value(findMatch_.columnTextView(kUnReadCountColumn)).toInt();
+        match = Match{findMatch_.columnInt(0), Value(), unReadCount};
+        if (wholeRow) match->row = readRow(findMatch_, columnNames(), 1);
+    }
     findMatch_.reset();
     if (step == SqliteStatement::Step::Failed) logFailure();
     return match;
@@ -79,7 +87,7 @@ std::optional<MessageDB::Match> MessageDB::findFirstMatch(const Value& entry)
 
 Value MessageDB::hasMessage(const Value& entry)
 {
-    std::optional<Match> match = findFirstMatch(entry);
+    std::optional<Match> match = findFirstMatch(entry, true);
     return match ? match->row : Value();
 }
 
@@ -118,18 +126,18 @@ void MessageDB::updateRow(long long rowid, const Value& entry)
 void MessageDB::update(const Value& entry)
 {
     if (!rewritesRows(entry["msgType"].toInt())) return;
-    if (std::optional<Match> match = findFirstMatch(entry)) updateRow(match->rowid, entry);
+    if (std::optional<Match> match = findFirstMatch(entry, false)) updateRow(match->rowid, entry);
 }
 
 void MessageDB::file(const Value& entry, bool countUnread)
 {
-    std::optional<Match> match = findFirstMatch(entry);
+    std::optional<Match> match = findFirstMatch(entry, false);
     if (!match) {
         if (countUnread) entry.set("unReadCount", Value("1"));
         insert(entry);
         return;
     }
-    if (countUnread) entry.set("unReadCount", Value(std::to_string(match->row["unReadCount"].toInt() + 1)));
+    if (countUnread) entry.set("unReadCount", Value(std::to_string(match->unReadCount + 1)));
     if (rewritesRows(entry["msgType"].toInt())) updateRow(match->rowid, entry);
 }
 

@@ -41,7 +41,8 @@ public:
 private:
     struct Match {
         long long rowid = 0;
-        platform::Value row;
+        platform::Value row;   // only when asked for
+        long long unReadCount = 0;
     };
 
     platform::SqliteStatement findMatch_;
@@ -53,7 +54,7 @@ private:
     platform::SqliteStatement accept_;
     platform::SqliteStatement ignore_;
 
-    std::optional<Match> findFirstMatch(const platform::Value& entry);
+    std::optional<Match> findFirstMatch(const platform::Value& entry, bool wholeRow);
     void updateRow(long long rowid, const platform::Value& entry);
     bool runForFriend(platform::SqliteStatement& statement, const platform::Value& friendId);
 };
