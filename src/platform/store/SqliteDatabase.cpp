@@ -32,6 +32,9 @@ bool SqliteDatabase::open(const std::string& path)
     createPrivately(path);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // SQLite reads the file only at the first statement; reading the schema now makes a
+    // folder, an unreadable file or one that is no database fail here, as an open.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         return false;

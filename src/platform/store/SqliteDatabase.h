@@ -19,7 +19,7 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     // Opens the file, creating it readable by the user alone when absent. False when it
-    // cannot be opened; the connection then stays closed.
+    // cannot be opened or holds no database; the connection then stays closed.
     bool open(const std::string& path);
     bool isOpen() const { return db_ != nullptr; }
     void close();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using platform::SqliteDatabase;
 using platform::SqliteStatement;
 using platform::Value;
@@ -91,6 +93,10 @@ TEST_F(SqliteStatementTest, FailuresAreReportedNotThrown)
     EXPECT_FALSE(invalid.isValid());
     EXPECT_EQ(invalid.step(), SqliteStatement::Step::Failed);
     EXPECT_EQ(invalid.columnText(0), "");
+
+    std::ofstream(folder / "garbage.sqlite") << std::string(4096, 'x');
+    EXPECT_FALSE(closed.open(folder / "garbage.sqlite"));
+    EXPECT_FALSE(closed.open(folder.path()));
 }
 
 }  // namespace
