@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ Fixture& fixture()
     return instance;
 }
 
-void BM_PollReplyFiling(benchmark::State& state)
+void BM_poll_reply_filing(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
@@ -216,9 +217,9 @@ void BM_PollReplyFiling(benchmark::State& state)
     Fixture::dropStores();
     state.SetItemsProcessed(state.iterations() * kReplyItems);
 }
-BENCHMARK(BM_PollReplyFiling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_poll_reply_filing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_PollReplyFloor(benchmark::State& state)
+void BM_poll_reply_floor(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
@@ -317,9 +318,9 @@ void BM_PollReplyFloor(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kReplyItems);
 }
-BENCHMARK(BM_PollReplyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_poll_reply_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_ConversationListReading(benchmark::State& state)
+void BM_conversation_list_reading(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.restoreLiveFiles();
@@ -333,9 +334,9 @@ void BM_ConversationListReading(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
     Fixture::dropStores();
 }
-BENCHMARK(BM_ConversationListReading)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_conversation_list_reading)->Unit(benchmark::kMillisecond);
 
-void BM_ConversationListFloor(benchmark::State& state)
+void BM_conversation_list_floor(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.restoreLiveFiles();
@@ -363,9 +364,9 @@ void BM_ConversationListFloor(benchmark::State& state)
     sqlite3_finalize(list);
     sqlite3_close(db);
 }
-BENCHMARK(BM_ConversationListFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_conversation_list_floor)->Unit(benchmark::kMillisecond);
 
-void BM_ChatHistoryReading(benchmark::State& state)
+void BM_chat_history_reading(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.restoreLiveFiles();
@@ -379,9 +380,9 @@ void BM_ChatHistoryReading(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
     Fixture::dropStores();
 }
-BENCHMARK(BM_ChatHistoryReading)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_chat_history_reading)->Unit(benchmark::kMillisecond);
 
-void BM_ChatHistoryFloor(benchmark::State& state)
+void BM_chat_history_floor(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.restoreLiveFiles();
@@ -411,8 +412,23 @@ void BM_ChatHistoryFloor(benchmark::State& state)
     sqlite3_finalize(history);
     sqlite3_close(db);
 }
-BENCHMARK(BM_ChatHistoryFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_chat_history_floor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Keep freed heap pages in the process. On a virtual machine, giving them back after
+    // each iteration and faulting them in again costs more than the reading measured here,
+    // for the stores and the floor alike; STORE_BENCH_DEFAULT_MALLOC=1 keeps the defaults.
+    const char* keepDefaults = std::getenv("STORE_BENCH_DEFAULT_MALLOC");
+    if (!keepDefaults || *keepDefaults != '1') {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
