@@ -367,6 +367,12 @@ void Value::removeAt(size_t index) const
     if (a && index < a->size()) a->erase(a->begin() + static_cast<long>(index));
 }
 
+void Value::reserve(size_t n) const
+{
+    if (ValueArray* a = arrayPtr()) a->reserve(n);
+    if (ValueDict* d = dictPtr()) d->reserve(n);
+}
+
 void Value::removeAll() const
 {
     if (ValueArray* a = arrayPtr()) a->clear();

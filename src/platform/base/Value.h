@@ -90,6 +90,8 @@ public:
     void insert(size_t index, Value value) const;
     void removeAt(size_t index) const;
     void removeAll() const;
+    // Room for n entries of a dictionary or array, for builders that know their size.
+    void reserve(size_t n) const;
     const ValueArray& elements() const;
     ValueArray& mutableElements() const;
 

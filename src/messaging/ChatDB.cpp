@@ -1,0 +1,73 @@
+#include "messaging/ChatDB.h"
+
+#include "platform/base/AppPaths.h"
+
+using platform::Value;
+
+namespace {
+
+// The columns read back: all but isIssueGroup.
+const std::vector<std::string>& columnNames()
+{
+    static const std::vector<std::string> names = {"id",           "sendDate",    "msgType",     "contentType", "content",
+                                                   "sendUserId",   "sendUserName", "sendUserPic", "userId",     "marking",
+                                                   "groupId",      "groupName",   "groupPicUrl"};
+    return names;
+}
+
+}  // namespace
+
+const std::shared_ptr<ChatDB>& ChatDB::sharedInstance() { return platform::ModelBase::sharedInstance<ChatDB>(); }
+
+ChatDB::ChatDB() : ChatDB(platform::AppPaths::documentsDir() + "/chat.sqlite") {}
+
+ChatDB::ChatDB(const std::string& path) : LocalStore(path)
+{
+    if (!isOpen()) return;
+    execSql("CREATE TABLE IF NOT EXISTS chat (id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, "
+            "content TEXT, sendUserId TEXT, sendUserName TEXT, sendUserPic TEXT, userId TEXT, marking INTEGER, "
+            "groupId TEXT, groupName TEXT, groupPicUrl TEXT, isIssueGroup TEXT)");
+    // A chat is read and deleted by its two ids; the index changes no result.
+    execSql("CREATE INDEX IF NOT EXISTS chat_receiver_sender ON chat (userId, sendUserId)");
+
+    insert_ = prepare("INSERT INTO chat (id, sendDate, msgType, contentType, content, sendUserId, sendUserName, "
+                      "sendUserPic, userId, marking, groupId, groupName, groupPicUrl, isIssueGroup) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10, ?11, ?12, '')");
+    history_ = prepare("SELECT id, sendDate, msgType, contentType, content, sendUserId, sendUserName, sendUserPic, "
+                       "userId, marking, groupId, groupName, groupPicUrl FROM chat "
+                       "WHERE msgType = 1 AND ((sendUserId = ?1 AND userId = ?2) OR (sendUserId = ?2 AND userId = ?1)) "
+                       "ORDER BY sendDate, rowid");
+    delete_ = prepare("DELETE FROM chat WHERE (userId = ?1 AND sendUserId = ?2) OR (userId = ?2 AND sendUserId = ?1)");
+}
+
+void ChatDB::insert(const Value& message)
+{
+    const Value& receiveId = message["receiveId"];
+    insert_.bindValue(1, message["id"]);
+    insert_.bindValue(2, message["sendDate"]);
+    insert_.bindValue(3, message["msgType"]);
+    insert_.bindValue(4, message["contentType"]);
+    insert_.bindValue(5, message["content"]);
+    insert_.bindValue(6, message["sendUserId"]);
+    insert_.bindValue(7, message["sendUserName"]);
+    insert_.bindValue(8, message["sendUserPic"]);
+    insert_.bindText(9, receiveId.isNothing() ? currentUserId() : receiveId.toText());
+    insert_.bindValue(10, message["groupId"]);
+    insert_.bindValue(11, message["groupName"]);
+    insert_.bindValue(12, message["groupPic"]);
+    runStatement(insert_);
+}
+
+Value ChatDB::queryFriendMessage(const Value& friendId)
+{
+    history_.bindText(1, currentUserId());
+    history_.bindText(2, friendId.toText());
+    return readRows(history_, columnNames());
+}
+
+void ChatDB::deleteFriendMessage(const Value& row)
+{
+    delete_.bindText(1, currentUserId());
+    delete_.bindText(2, row["friendId"].toText());
+    runStatement(delete_);
+}

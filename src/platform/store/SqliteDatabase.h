@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/store/SqlText.h"
+#include "platform/store/SqliteStatement.h"
+
+#include <string>
+
+struct sqlite3;
+
+namespace platform {
+
+// One connection to one SQLite file. Statement texts are fixed in the program (SqlText);
+// values reach SQL only as parameters of prepared statements.
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Opens the file, creating it readable by the user alone when absent. False when it
+    // cannot be opened or holds no database; the connection then stays closed.
+    bool open(const std::string& path);
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+
+    // Runs one fixed statement that takes no values; false when it failed.
+    bool execute(SqlText sql);
+    // An invalid statement when the text does not compile or the connection is closed.
+    SqliteStatement prepare(SqlText sql);
+
+    // Whether an explicit transaction is open on the connection.
+    bool inTransaction() const;
+    // The last error SQLite reported on this connection, for the log.
+    std::string lastError() const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace platform

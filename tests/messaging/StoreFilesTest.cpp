@@ -1,0 +1,159 @@
+#include "StoreTestSupport.h"
+
+#include "messaging/PollReplyFiler.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+using platform::Value;
+
+namespace {
+
+const std::string kHostile = R"(O'Brien "x" 100% \ '); DROP TABLE chat;--)";
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+class StoreFilesTest : public StoreTest {
+protected:
+    // Runs SQL through the sqlite3 shell, read-only, and gives what it printed.
+    static std::string shell(const std::string& path, const std::string& sql)
+    {
+        std::string sqlFile = platform::AppPaths::dataDir() + "/shell.sql";
+        std::ofstream(sqlFile) << sql << "\n";
+        std::string command = "sqlite3 -readonly -batch '" + path + "' < '" + sqlFile + "' 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        std::remove(sqlFile.c_str());
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    static unsigned modeOf(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+    }
+};
+
+TEST_F(StoreFilesTest, AnyTextComesBackByteForByteFromBothStores)
+{
+    const std::string texts[] = {
+        kHostile,
+        "'); DROP TABLE message;--",
+        "老师您好 😀 [微笑]",
+        std::string("before\0after", 12),
+        "%s %d %@ %n %%",
+        "\\'\\\"\\\\",
+        "",
+        std::string(100000, 'x'),
+    };
+    int index = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(index);
+        std::string sender = "s" + std::to_string(index) + text;
+        std::string date = "20160301 10:00:0" + std::to_string(index++);
+        Value message = chatMessage("id-" + text, Value(sender), 1, text, date);
+        message.set("sendUserName", Value(text));
+        PollReplyFiler::file(Value::array({message}), std::nullopt);
+
+        Value history = chats().queryFriendMessage(Value(sender));
+        ASSERT_EQ(history.count(), 1u);
+        EXPECT_EQ(history[0]["content"].toText(), text);
+        EXPECT_EQ(history[0]["sendUserName"].toText(), text);
+        EXPECT_EQ(history[0]["id"].toText(), "id-" + text);
+
+        Value row = messages().queryFriendMessage()[0];
+        EXPECT_EQ(row["friendId"].toText(), sender);
+        EXPECT_EQ(row["newMessage"].toText(), text);
+        EXPECT_EQ(row["friendName"].toText(), text);
+        EXPECT_EQ(row["sendName"].toText(), text);
+    }
+    EXPECT_EQ(readColumn(chatPath(), "SELECT name FROM sqlite_master WHERE type = 'table'"), "chat");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT name FROM sqlite_master WHERE type = 'table'"), "message");
+    EXPECT_EQ(readColumn(chatPath(), "SELECT count(*) FROM chat"), "8");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT count(*) FROM message"), "8");
+}
+
+TEST_F(StoreFilesTest, TheShellReadsTheSchemaAndTheRowsAsWritten)
+{
+    Value hostile = chatMessage("hostile", "11", 1, kHostile, "20160301 10:00:00");
+    Value bare = Value::dict({{"id", "bare"}, {"msgType", 1}, {"sendUserId", "12"}});
+    PollReplyFiler::file(Value::array({hostile, bare}), std::nullopt);
+    Value sent = chatMessage("sent", "7", 1, "reply", "20160301 10:00:01");
+    sent.set("receiveId", Value(11));
+    sent.set("groupPic", Value("g.png"));
+    chats().insert(sent);
+
+    std::string documents = platform::AppPaths::documentsDir();
+    ASSERT_EQ(messagePath(), documents + "/message.sqlite");
+    EXPECT_EQ(modeOf(messagePath()), 0600u);
+    EXPECT_EQ(modeOf(chatPath()), 0600u);
+
+    EXPECT_EQ(shell(messagePath(), "SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('message');"),
+              "id TEXT,sendId TEXT,sendName TEXT,sendPic TEXT,unReadCount TEXT,newMessage TEXT,sendDate TEXT,"
+              "userId TEXT,friendId TEXT,msgContentType TEXT,friendName TEXT,msgType INTEGER");
+    EXPECT_EQ(shell(chatPath(), "SELECT group_concat(name || ' ' || type, ',') FROM pragma_table_info('chat');"),
+              "id TEXT,sendDate TEXT,msgType INTEGER,contentType INTEGER,content TEXT,sendUserId TEXT,"
+              "sendUserName TEXT,sendUserPic TEXT,userId TEXT,marking INTEGER,groupId TEXT,groupName TEXT,"
+              "groupPicUrl TEXT,isIssueGroup TEXT");
+
+    // No column is ever NULL; a missing value is the empty text.
+    EXPECT_EQ(shell(messagePath(),
+                    "SELECT count(*) FROM message WHERE id IS NULL OR sendId IS NULL OR sendName IS NULL OR "
+                    "sendPic IS NULL OR unReadCount IS NULL OR newMessage IS NULL OR sendDate IS NULL OR "
+                    "userId IS NULL OR friendId IS NULL OR msgContentType IS NULL OR friendName IS NULL OR "
+                    "msgType IS NULL;"),
+              "0");
+    EXPECT_EQ(shell(chatPath(),
+                    "SELECT count(*) FROM chat WHERE id IS NULL OR sendDate IS NULL OR msgType IS NULL OR "
+                    "contentType IS NULL OR content IS NULL OR sendUserId IS NULL OR sendUserName IS NULL OR "
+                    "sendUserPic IS NULL OR userId IS NULL OR marking IS NULL OR groupId IS NULL OR "
+                    "groupName IS NULL OR groupPicUrl IS NULL OR isIssueGroup IS NULL;"),
+              "0");
+    EXPECT_EQ(shell(messagePath(), "SELECT quote(sendName), quote(newMessage), quote(msgContentType) FROM message "
+                                   "WHERE id = 'bare';"),
+              "''|''|''");
+
+    // Mapped columns, the receiver, the fixed marking and isIssueGroup.
+    EXPECT_EQ(shell(messagePath(), "SELECT msgContentType, typeof(msgType), msgType, userId, friendId, sendId "
+                                   "FROM message WHERE id = 'hostile';"),
+              "1|integer|1|7|11|11");
+    EXPECT_EQ(shell(chatPath(), "SELECT id, userId, sendUserId, marking, typeof(marking), quote(isIssueGroup), "
+                                "groupPicUrl FROM chat ORDER BY rowid;"),
+              "hostile|7|11|1|integer|''|\n"
+              "bare|7|12|1|integer|''|\n"
+              "sent|11|7|1|integer|''|g.png");
+
+    // The hostile text, byte for byte, and both tables still there.
+    EXPECT_EQ(shell(chatPath(), "SELECT hex(content) FROM chat WHERE id = 'hostile';"), hex(kHostile));
+    EXPECT_EQ(shell(messagePath(), "SELECT hex(newMessage) FROM message WHERE id = 'hostile';"), hex(kHostile));
+    EXPECT_EQ(shell(chatPath(), "SELECT name FROM sqlite_master WHERE type = 'table';"), "chat");
+    EXPECT_EQ(shell(messagePath(), "SELECT name FROM sqlite_master WHERE type = 'table';"), "message");
+}
+
+TEST_F(StoreFilesTest, StoresReopenTheirFilesWithTheRowsKept)
+{
+    PollReplyFiler::file(Value::array({chatMessage("m1", "11", 1, "kept", "20160301 10:00:00")}), std::nullopt);
+    platform::ModelBase::resetSharedInstance<MessageDB>();
+    platform::ModelBase::resetSharedInstance<ChatDB>();
+
+    EXPECT_EQ(messages().queryFriendMessage()[0]["newMessage"].toText(), "kept");
+    EXPECT_EQ(chats().queryFriendMessage(Value("11"))[0]["content"].toText(), "kept");
+}
+
+}  // namespace
