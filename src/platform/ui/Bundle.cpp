@@ -1,0 +1,70 @@
+#include "platform/ui/Bundle.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+std::string& dirSetting()
+{
+    static std::string dir;
+    return dir;
+}
+
+bool safeName(const std::string& part)
+{
+    return part.find("..") == std::string::npos && (part.empty() || part.front() != '/');
+}
+}  // namespace
+
+std::string Bundle::resourceDir()
+{
+    if (!dirSetting().empty()) return dirSetting();
+    if (const char* env = std::getenv("TEACHER_RESOURCES"); env && *env) return env;
+#ifdef TEACHER_SOURCE_DIR
+    return (std::filesystem::path(TEACHER_SOURCE_DIR) / "resources").string();
+#else
+    return "resources";
+#endif
+}
+
+void Bundle::setResourceDir(std::string dir) { dirSetting() = std::move(dir); }
+
+std::optional<std::string> Bundle::pathFor(const std::string& name, const std::string& type,
+                                           const std::string& subdir)
+{
+    if (name.empty() || !safeName(name) || !safeName(type) || !safeName(subdir)) return std::nullopt;
+    std::string file = type.empty() ? name : name + "." + type;
+    std::filesystem::path path = std::filesystem::path(resourceDir());
+    if (!subdir.empty()) path /= subdir;
+    path /= file;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    return path.string();
+}
+
+std::optional<std::string> Bundle::readText(const std::string& name, const std::string& type,
+                                            const std::string& subdir)
+{
+    auto path = pathFor(name, type, subdir);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Bundle::version()
+{
+#ifdef TEACHER_VERSION
+    return TEACHER_VERSION;
+#else
+    return "0";
+#endif
+}
+
+}  // namespace platform

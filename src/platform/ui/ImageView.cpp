@@ -1,0 +1,87 @@
+#include "platform/ui/ImageView.h"
+
+#include "platform/base/RunLoop.h"
+
+namespace platform {
+
+const ClassInfo& ImageView::classInfo()
+{
+    static const ClassInfo info("ImageView", &View::classInfo());
+    return info;
+}
+
+ImageView::ImageView() { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(ImageRef image) : image_(std::move(image))
+{
+    setUserInteractionEnabled(false);
+    if (image_) setFrame({0, 0, image_->size().width, image_->size().height});
+}
+
+ImageView::~ImageView()
+{
+    if (timer_) timer_->invalidate();
+}
+
+void ImageView::setImage(ImageRef image)
+{
+    image_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setAnimationImages(std::vector<ImageRef> images)
+{
+    animationImages_ = std::move(images);
+    if (animationImages_.empty()) stopAnimating();
+}
+
+double ImageView::animationDuration() const
+{
+    if (animationDuration_ > 0) return animationDuration_;
+    return static_cast<double>(animationImages_.size()) / 30.0;
+}
+
+void ImageView::startAnimating()
+{
+    if (animationImages_.empty() || isAnimating()) return;
+    frame_ = 0;
+    cycles_ = 0;
+    double step = animationDuration() / static_cast<double>(animationImages_.size());
+    std::weak_ptr<Responder> weak = weak_from_this();
+    timer_ = Timer::schedule(seconds(step), true, nullptr, [weak, this](Timer&) {
+        if (!weak.lock()) return;
+        frame_ = (frame_ + 1) % animationImages_.size();
+        if (frame_ == 0 && repeatCount_ > 0 && ++cycles_ >= repeatCount_) stopAnimating();
+        setNeedsDisplay();
+    });
+}
+
+void ImageView::stopAnimating()
+{
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    frame_ = 0;
+}
+
+bool ImageView::isAnimating() const { return timer_ && timer_->isValid(); }
+
+ImageRef ImageView::currentImage() const
+{
+    if (isAnimating() && frame_ < animationImages_.size()) return animationImages_[frame_];
+    if (highlighted_ && highlightedImage_) return highlightedImage_;
+    return image_;
+}
+
+Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
+
+std::string ImageView::stateText() const
+{
+    auto current = currentImage();
+    std::string s = current ? "image=" + current->name() : "";
+    if (isAnimating()) s += s.empty() ? "animating" : " animating";
+    return s;
+}
+
+}  // namespace platform

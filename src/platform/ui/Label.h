@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TextAlignment { Left, Center, Right };
+
+// A styled stretch of a label's text; positions count UTF-16 units.
+struct TextRun {
+    size_t location = 0;
+    size_t length = 0;
+    std::optional<Color> color;
+    std::optional<Font> font;
+    bool underline = false;
+};
+
+// A line or block of text. Labels take no touches unless made tappable.
+class Label : public View {
+public:
+    Label();
+    explicit Label(Rect frame);
+
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+
+    const std::string& text() const { return text_; }
+    // Replaces the text and drops the styled runs.
+    void setText(std::string text);
+    const Font& font() const { return font_; }
+    void setFont(Font font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color) { textColor_ = color; }
+    Color highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(Color color) { highlightedTextColor_ = color; }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    // 0: as many lines as the text needs.
+    int numberOfLines() const { return lines_; }
+    void setNumberOfLines(int lines);
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+
+    // Styled runs over the text (colour, font, underline), applied in order.
+    const std::vector<TextRun>& runs() const { return runs_; }
+    void addRun(TextRun run);
+    void clearRuns() { runs_.clear(); }
+    // The colour, font and underline in force at a UTF-16 position.
+    TextRun styleAt(size_t position) const;
+
+    Size sizeThatFits(Size size) const override;
+    std::string displayText() const override { return text_; }
+
+private:
+    std::string text_;
+    Font font_ = Font::system(17);
+    Color textColor_ = Color::black();
+    Color highlightedTextColor_ = Color::black();
+    bool highlighted_ = false;
+    TextAlignment alignment_ = TextAlignment::Left;
+    int lines_ = 1;
+    bool adjustsFontSize_ = false;
+    std::vector<TextRun> runs_;
+};
+
+}  // namespace platform

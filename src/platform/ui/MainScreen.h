@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+namespace platform {
+
+// The phone's display: its bounds in points (the layouts assume 320 wide) and the status bar
+// along its top edge. Tests and the orientation change set the bounds.
+class MainScreen {
+public:
+    static Rect bounds();
+    static void setBounds(Rect bounds);
+    static double width() { return bounds().width; }
+    static double height() { return bounds().height; }
+    static double scale();
+    // True on a phone (the keyboard tracking and a few layouts are phone-only).
+    static bool isPhone();
+    static void setPhone(bool phone);
+    // Back to the 320 x 568 phone with the status bar shown.
+    static void reset();
+};
+
+// The status bar: 20 points high over the top of the screen unless hidden.
+class StatusBar {
+public:
+    static bool isHidden();
+    static void setHidden(bool hidden, bool animated = false);
+    static Rect frame();
+    static constexpr double kHeight = 20;
+};
+
+}  // namespace platform

@@ -1,0 +1,214 @@
+#include "platform/ui/UserInput.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/TapGesture.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
+#include <memory>
+
+namespace platform {
+
+namespace {
+// How far a finger may wander and still tap, and how long a double tap may take.
+constexpr double kTapSlop = 10;
+constexpr double kDoubleTapSeconds = 0.35;
+
+struct ActiveTouch {
+    std::shared_ptr<View> view;
+    Window* window = nullptr;
+    Point start;
+    Point last;
+    int tapCount = 1;
+    bool cancelled = false;
+};
+
+std::unique_ptr<ActiveTouch> gTouch;
+Point gLastTapPoint;
+RunLoop::TimePoint gLastTapTime{};
+bool gHadTap = false;
+std::shared_ptr<Timer> gPendingSingle;
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+Touch makeTouch(const ActiveTouch& active, Point screen)
+{
+    Touch touch;
+    touch.window = active.window;
+    touch.view = active.view.get();
+    touch.windowLocation = active.window ? active.window->convertFromScreen(screen) : screen;
+    touch.tapCount = active.tapCount;
+    return touch;
+}
+
+// The nearest tap recogniser from the touched view up, for this many taps.
+TapGesture* findTapGesture(View* hit, int taps)
+{
+    for (int wanted : {taps, 1}) {
+        for (View* v = hit; v; v = v->superview()) {
+            if (!v->isUserInteractionEnabled()) continue;
+            for (auto& g : v->tapGestures())
+                if (g->isEnabled() && g->numberOfTaps() == wanted) return g.get();
+        }
+        if (taps == 1) break;
+    }
+    return nullptr;
+}
+
+void fireTap(TapGesture* gesture, int tapCount)
+{
+    if (gPendingSingle) {
+        gPendingSingle->invalidate();
+        gPendingSingle.reset();
+    }
+    if (gesture->mustFail() && tapCount == 1) {
+        // A single tap that gives way to a double tap waits until none can come.
+        std::weak_ptr<Responder> view = gesture->view().weak_from_this();
+        gPendingSingle = Timer::schedule(seconds(kDoubleTapSeconds), false, nullptr, [view, gesture](Timer&) {
+            gPendingSingle.reset();
+            if (auto alive = view.lock()) gesture->fire();
+        });
+        return;
+    }
+    gesture->fire();
+}
+
+bool endsOnControl(View* hit) { return hit && hit->tracksTouchesItself(); }
+}  // namespace
+
+View* UserInput::press(Point screen)
+{
+    Window::layoutAll();
+    if (gTouch) release(gTouch->last);
+    Window* window = nullptr;
+    View* hit = Window::hitTestScreen(screen, &window);
+    if (!hit) return nullptr;
+    gTouch = std::make_unique<ActiveTouch>();
+    gTouch->view = hit->sharedView();
+    gTouch->window = window;
+    gTouch->start = gTouch->last = screen;
+    RunLoop::TimePoint now = RunLoop::main().now();
+    bool quickSecond = gHadTap && distance(screen, gLastTapPoint) <= kTapSlop * 2 &&
+                       now - gLastTapTime <= seconds(kDoubleTapSeconds);
+    gTouch->tapCount = quickSecond ? 2 : 1;
+    hit->touchesBegan(makeTouch(*gTouch, screen));
+    return hit;
+}
+
+void UserInput::move(Point screen)
+{
+    if (!gTouch) return;
+    gTouch->last = screen;
+    if (gTouch->cancelled) return;
+    View* view = gTouch->view.get();
+    if (!view->tracksTouchesItself() && distance(screen, gTouch->start) > kTapSlop) {
+        if (View* scroller = view->dragTargetFor({screen.x - gTouch->start.x, screen.y - gTouch->start.y})) {
+            // A drag belongs to the scroll view under the finger: the touched view loses it.
+            gTouch->cancelled = true;
+            view->touchesCancelled(makeTouch(*gTouch, screen));
+            gTouch->view = scroller->sharedView();
+            scroller->dragBegan(gTouch->start);
+            scroller->dragMoved(screen);
+            return;
+        }
+    }
+    view->touchesMoved(makeTouch(*gTouch, screen));
+}
+
+void UserInput::release(Point screen)
+{
+    if (!gTouch) return;
+    auto active = std::move(gTouch);
+    active->last = screen;
+    View* view = active->view.get();
+    if (active->cancelled) {
+        view->dragEnded(screen);
+        return;
+    }
+    Touch touch = makeTouch(*active, screen);
+    bool isTap = distance(screen, active->start) <= kTapSlop;
+    if (isTap) {
+        gHadTap = true;
+        gLastTapPoint = screen;
+        gLastTapTime = RunLoop::main().now();
+    }
+    if (isTap && !endsOnControl(view)) {
+        if (TapGesture* gesture = findTapGesture(view, active->tapCount)) {
+            bool cancels = gesture->cancelsTouchesInView();
+            fireTap(gesture, active->tapCount);
+            if (cancels)
+                view->touchesCancelled(touch);
+            else
+                view->touchesEnded(touch);
+            return;
+        }
+    }
+    view->touchesEnded(touch);
+}
+
+void UserInput::cancel()
+{
+    if (!gTouch) return;
+    auto active = std::move(gTouch);
+    if (active->cancelled)
+        active->view->dragEnded(active->last);
+    else
+        active->view->touchesCancelled(makeTouch(*active, active->last));
+}
+
+View* UserInput::tap(Point screen, int tapCount)
+{
+    View* hit = nullptr;
+    for (int i = 0; i < std::max(tapCount, 1); ++i) {
+        hit = press(screen);
+        release(screen);
+    }
+    return hit;
+}
+
+View* UserInput::tap(const View& view)
+{
+    Window::layoutAll();
+    Rect b = view.bounds();
+    return tap(view.convertToScreen({b.midX(), b.midY()}));
+}
+
+void UserInput::drag(Point from, Point to, int steps)
+{
+    if (!press(from)) return;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        double t = static_cast<double>(i) / steps;
+        move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    release(to);
+}
+
+bool UserInput::type(const std::string& text)
+{
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    return view && view->insertText(text);
+}
+
+bool UserInput::deleteBackward()
+{
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    return view && view->deleteBackward();
+}
+
+bool UserInput::pressReturn()
+{
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    return view && view->insertText("\n");
+}
+
+void UserInput::reset()
+{
+    gTouch.reset();
+    gHadTap = false;
+    if (gPendingSingle) gPendingSingle->invalidate();
+    gPendingSingle.reset();
+}
+
+}  // namespace platform

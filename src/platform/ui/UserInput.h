@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <string>
+
+namespace platform {
+
+class View;
+
+// Drives the interface as a user's finger and keyboard would: a touch lands on the view that
+// hit-testing finds at a screen point (over every shown window), controls and tap recognisers
+// take it from there, and a drag moves the scroll view under the finger. Typing goes to the
+// first responder. Layout runs before every touch, as a user only touches what was drawn.
+class UserInput {
+public:
+    // A finger down, moved and lifted at screen points. press returns the view hit.
+    static View* press(Point screen);
+    static void move(Point screen);
+    static void release(Point screen);
+    static void cancel();
+
+    // A tap (tapCount 2: a double tap) at a screen point; returns the view hit.
+    static View* tap(Point screen, int tapCount = 1);
+    // A tap at the centre of the view's visible part.
+    static View* tap(const View& view);
+    // Press at `from`, move to `to` in steps, lift.
+    static void drag(Point from, Point to, int steps = 8);
+
+    // Keys into the first responder; false when nothing takes typing.
+    static bool type(const std::string& text);
+    static bool deleteBackward();
+    static bool pressReturn();
+
+    // Forgets the finger and any tap in progress (tests start clean).
+    static void reset();
+};
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class ViewController;
+
+// A window: the root of a view tree, placed on the screen at a level. The application's window
+// holds the root controller (a stack); views laid over everything go on the key window; alerts
+// have a window of their own above all others, so a tip's mask never covers them.
+class Window : public View {
+public:
+    static constexpr double kLevelNormal = 0;
+    static constexpr double kLevelStatusBar = 1000;
+    static constexpr double kLevelAlert = 2000;
+
+    explicit Window(Rect frame = MainScreen::bounds());
+    ~Window() override;
+
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+
+    double windowLevel() const { return level_; }
+    void setWindowLevel(double level) { level_ = level; }
+
+    // Shows the window and makes it the key window.
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    static Window* keyWindow();
+
+    // The root controller's view fills the window. Replacing the root ends the old one's
+    // appearance and starts the new one's.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    ViewController* rootViewController() const { return root_.get(); }
+    std::shared_ptr<ViewController> rootViewControllerShared() const { return root_; }
+
+    // The controller a user sees: the root, or what it presents, down to the top of a stack.
+    ViewController* visibleViewController() const;
+
+    // Windows on screen, front to back (higher level first, then the newer).
+    static std::vector<Window*> windows();
+    // The view a finger at a screen point lands on, over all shown windows.
+    static View* hitTestScreen(Point screen, Window** windowHit = nullptr);
+
+    // The window alerts and action sheets go on (made on first use, shown while it holds any).
+    static Window* overlayWindow();
+    void hideIfEmpty();
+
+    // Lays out every window now; scheduled on the run loop whenever a view needs it.
+    static void layoutAll();
+    static void scheduleLayoutPass();
+
+protected:
+    void didBecomeVisible();
+
+private:
+    double level_ = kLevelNormal;
+    uint64_t order_ = 0;
+    std::shared_ptr<ViewController> root_;
+};
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/ScreenBoard.h"
+#include "platform/ui/TabRouter.h"
+#include "platform/ui/UISignal.h"
+#include "platform/ui/View.h"
+
+using namespace platform;
+
+namespace {
+
+std::string gTrace;
+
+// Writes every lifecycle and bar event it gets as "<name>:<EVENT> ".
+class TraceBoard : public ScreenBoard {
+public:
+    explicit TraceBoard(std::string name) : name_(std::move(name)) {}
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+
+    void handleUISignal_ScreenBoard(UISignal& s)
+    {
+        std::string n = s.shortName();
+        static const std::map<std::string, std::string> shortForms = {
+            {"CREATE_VIEWS", "C"}, {"LAYOUT_VIEWS", "L"},   {"LOAD_DATAS", "LD"},      {"WILL_APPEAR", "WA"},
+            {"DID_APPEAR", "DA"},  {"WILL_DISAPPEAR", "WD"}, {"DID_DISAPPEAR", "DD"},  {"FREE_DATAS", "FD"},
+            {"DELETE_VIEWS", "X"}};
+        gTrace += name_ + ":" + shortForms.at(n) + " ";
+    }
+    void handleUISignal_NaviBar(UISignal& s)
+    {
+        gTrace += name_ + ":" + s.shortName() + " ";
+        if (s.is(NaviBar::LEFT_TOUCHED())) stack()->pop(true);
+    }
+    void unload() override { gTrace += name_ + ":unload "; }
+
+private:
+    std::string name_;
+};
+
+const ClassInfo& TraceBoard::classInfo()
+{
+    static const ClassInfo info("TraceBoard", &ScreenBoard::classInfo(),
+                                {
+                                    handler("ScreenBoard", &TraceBoard::handleUISignal_ScreenBoard),
+                                    handler("NaviBar", &TraceBoard::handleUISignal_NaviBar),
+                                });
+    return info;
+}
+
+class ScreenLifecycleTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        gTrace.clear();
+    }
+    void TearDown() override
+    {
+        TabRouter::shared().reset();
+        UiTest::TearDown();
+    }
+    std::string take()
+    {
+        std::string t = gTrace;
+        gTrace.clear();
+        if (!t.empty()) t.pop_back();
+        return t;
+    }
+};
+
+TEST_F(ScreenLifecycleTest, PushPopAndModalDeliverEventsInPlatformOrder)
+{
+    auto a = make<TraceBoard>("A");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    EXPECT_EQ(take(), "A:C A:L A:LD A:WA A:DA");
+
+    stack->push(make<TraceBoard>("B"), true);
+    EXPECT_EQ(take(), "B:C B:L B:LD A:WD B:WA");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(take(), "A:DD B:DA");
+
+    stack->pop(true);
+    EXPECT_EQ(take(), "B:WD A:WA");
+    advance(BoardStack::kPushDuration);
+    // The popped screen is let go once it has disappeared.
+    EXPECT_EQ(take(), "B:DD A:DA B:FD B:X B:unload");
+
+    a->present(make<TraceBoard>("M"), true);
+    EXPECT_EQ(take(), "M:C M:L M:LD A:WD M:WA");
+    advance(ViewController::kPresentDuration);
+    EXPECT_EQ(take(), "A:DD M:DA");
+    a->dismiss(true);
+    EXPECT_EQ(take(), "M:WD A:WA");
+    advance(ViewController::kPresentDuration);
+    EXPECT_EQ(take(), "M:DD A:DA M:FD M:X M:unload");
+}
+
+TEST_F(ScreenLifecycleTest, UnanimatedMovesFinishAtOnceAndPopToFirstDropsTheMiddle)
+{
+    auto a = make<TraceBoard>("A");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    stack->push(make<TraceBoard>("B"), false);
+    stack->push(make<TraceBoard>("C"), false);
+    take();
+    stack->popToFirst(false);
+    EXPECT_EQ(take(), "C:WD A:WA C:DD A:DA B:FD B:X B:unload C:FD C:X C:unload");
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+TEST_F(ScreenLifecycleTest, SameScreenNeverTwiceOnOneStack)
+{
+    auto a = make<TraceBoard>("A");
+    auto shared = make<TraceBoard>("S");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    EXPECT_TRUE(stack->push(shared, false));
+    EXPECT_FALSE(stack->push(shared, true));
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+}
+
+TEST_F(ScreenLifecycleTest, ScreenMovesToANewStackWhenTheRootIsReplaced)
+{
+    auto main = make<TraceBoard>("M");
+    window->setRootViewController(make<BoardStack>("root", main));
+    take();
+    auto listen = make<TraceBoard>("L");
+    window->setRootViewController(make<BoardStack>("root", listen));
+    EXPECT_EQ(take(), "M:WD M:DD L:C L:L L:LD L:WA L:DA");
+    listen.reset();
+    auto again = make<BoardStack>("root", main);
+    window->setRootViewController(again);
+    EXPECT_EQ(main->stack(), again.get());
+    EXPECT_EQ(take(), "L:WD L:DD M:WA M:DA L:FD L:X L:unload");
+}
+
+TEST_F(ScreenLifecycleTest, BackButtonOfTheScreenSendsLeftTouched)
+{
+    auto a = make<TraceBoard>("A");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    auto b = make<TraceBoard>("B");
+    stack->push(b, false);
+    b->setTitle("注册");
+    b->showBarButton(BarSide::Left, BarButton::image("navi_back"));
+    take();
+    NaviBar* bar = stack->naviBar();
+    ASSERT_NE(bar->leftButton(), nullptr);
+    EXPECT_EQ(bar->title(), "注册");
+    UserInput::tap(*bar->leftButton());
+    EXPECT_EQ(take(), "B:LEFT_TOUCHED B:WD A:WA");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(stack->topViewController(), a.get());
+}
+
+TEST_F(ScreenLifecycleTest, ContentStartsBelowTheBarUnlessTheScreenReachesUnderIt)
+{
+    auto a = make<TraceBoard>("A");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
+    take();
+    a->setExtendsUnderBars(false);
+    stack->layoutContent();
+    EXPECT_EQ(a->view()->frame(), (Rect{0, 64, 320, 504}));
+    RunLoop::main().runPending();
+    EXPECT_EQ(take(), "A:L");   // the new size reaches the screen as LAYOUT_VIEWS
+    stack->setNaviBarHidden(true, false);
+    EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
+}
+
+// A host that shows the router's tabs, as the main screen does.
+class HostBoard : public TraceBoard {
+public:
+    HostBoard() : TraceBoard("H") {}
+};
+
+TEST_F(ScreenLifecycleTest, TabRouterShowsOneTabAndForwardsAppearance)
+{
+    auto host = make<HostBoard>();
+    TabRouter& router = TabRouter::shared();
+    router.registerInstance("signal.MainBoard.TAB_0", make<TraceBoard>("T0"));
+    router.registerClass("signal.MainBoard.TAB_1", "TraceBoard", [] { return make<TraceBoard>("T1"); });
+    host->view()->addSubview(router.sharedView());
+    router.open("signal.MainBoard.TAB_0", true);
+    EXPECT_EQ(take(), "H:C H:L H:LD T0:C T0:L T0:LD");
+
+    auto stack = make<BoardStack>("root", host);
+    window->setRootViewController(stack);
+    EXPECT_EQ(take(), "H:WA T0:WA H:DA T0:DA");
+    EXPECT_EQ(host->navigationController(), stack.get());
+    EXPECT_EQ(router.current()->navigationController(), stack.get());
+
+    router.open("signal.MainBoard.TAB_1", true);
+    EXPECT_EQ(take(), "T1:C T1:L T1:LD T0:WD T1:WA");
+    advance(TabRouter::kSwitchDuration);
+    EXPECT_EQ(take(), "T0:DD T1:DA");
+
+    EXPECT_FALSE(router.open("signal.MainBoard.TAB_2", true));
+    EXPECT_EQ(router.currentName(), "signal.MainBoard.TAB_1");
+    EXPECT_EQ(take(), "");
+
+    // The class registered again keeps its screen.
+    ViewController* t1 = router.current();
+    router.registerClass("signal.MainBoard.TAB_1", "TraceBoard", [] { return make<TraceBoard>("other"); });
+    EXPECT_EQ(router.screenFor("signal.MainBoard.TAB_1"), t1);
+
+    // A screen pushed over the host takes the tab off screen too.
+    stack->push(make<TraceBoard>("P"), false);
+    EXPECT_EQ(take(), "P:C P:L P:LD H:WD T1:WD P:WA H:DD T1:DD P:DA");
+}
+
+TEST_F(ScreenLifecycleTest, DestroyedScreenStopsObserving)
+{
+    auto a = make<TraceBoard>("A");
+    int heard = 0;
+    a->observe("badge", [&](const Notice&) { ++heard; });
+    NoticeCenter::shared().post("badge");
+    a.reset();
+    NoticeCenter::shared().post("badge");
+    EXPECT_EQ(heard, 1);
+}
+
+}  // namespace
