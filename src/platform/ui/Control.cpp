@@ -54,6 +54,7 @@ bool Control::touchInside(const Touch& touch) const { return pointInside(touch.l
 void Control::touchesBegan(const Touch& touch)
 {
     if (!enabled_) return View::touchesBegan(touch);
+    lastTouch_ = touch.locationIn(this);
     tracking_ = true;
     setHighlighted(true);
     sendActions(touch.tapCount > 1 ? (TouchDown | TouchDownRepeat) : TouchDown);
@@ -62,6 +63,7 @@ void Control::touchesBegan(const Touch& touch)
 void Control::touchesMoved(const Touch& touch)
 {
     if (!tracking_) return View::touchesMoved(touch);
+    lastTouch_ = touch.locationIn(this);
     bool inside = touchInside(touch);
     setHighlighted(inside);
     sendActions(inside ? TouchDragInside : TouchDragOutside);
@@ -70,6 +72,7 @@ void Control::touchesMoved(const Touch& touch)
 void Control::touchesEnded(const Touch& touch)
 {
     if (!tracking_) return View::touchesEnded(touch);
+    lastTouch_ = touch.locationIn(this);
     tracking_ = false;
     setHighlighted(false);
     auto keep = weak_from_this().lock();

@@ -80,6 +80,8 @@ protected:
     // change it here.
     virtual void didTapInside() {}
     bool touchInside(const Touch& touch) const;
+    // Where the last touch was, in this control's coordinates.
+    Point lastTouchLocation() const { return lastTouch_; }
 
 private:
     struct Action {
@@ -91,6 +93,7 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;
+    Point lastTouch_;
 };
 
 }  // namespace platform

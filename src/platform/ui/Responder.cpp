@@ -7,6 +7,7 @@ namespace platform {
 
 namespace {
 Responder* gFirstResponder = nullptr;
+Responder* gPending = nullptr;
 }
 
 const ClassInfo& Responder::classInfo()
@@ -18,6 +19,7 @@ const ClassInfo& Responder::classInfo()
 Responder::~Responder()
 {
     if (gFirstResponder == this) gFirstResponder = nullptr;
+    if (gPending == this) gPending = nullptr;
 }
 
 Point Touch::locationIn(const View* v) const
@@ -48,13 +50,18 @@ void Responder::touchesCancelled(const Touch& touch)
 
 Responder* Responder::firstResponder() { return gFirstResponder; }
 
+Responder* Responder::pendingFirstResponder() { return gPending; }
+
 bool Responder::isFirstResponder() const { return gFirstResponder == this; }
 
 bool Responder::becomeFirstResponder()
 {
     if (gFirstResponder == this) return true;
     if (!canBecomeFirstResponder()) return false;
-    if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
+    gPending = this;
+    bool resigned = !gFirstResponder || gFirstResponder->resignFirstResponder();
+    gPending = nullptr;
+    if (!resigned) return false;
     gFirstResponder = this;
     didBecomeFirstResponder();
     return true;

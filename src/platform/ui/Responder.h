@@ -57,6 +57,10 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     static Responder* firstResponder();
+    // The responder about to become first while the current one resigns.
+    static Responder* pendingFirstResponder();
+    // Text inputs: becoming first responder raises the keyboard.
+    virtual bool takesKeyboard() const { return false; }
 
     // Used by make<T>.
     static void finishCreation(Responder* object);

@@ -350,9 +350,24 @@ void View::layoutIfNeeded()
         needsLayout_ = false;
         auto keep = weak_from_this().lock();
         layoutSubviews();
+        runLayoutRules();
     }
     auto children = subviews_;
     for (auto& child : children) child->layoutIfNeeded();
+}
+
+void View::addLayoutRule(std::function<bool(View&)> rule)
+{
+    if (rule(*this)) layoutRules_.push_back(std::move(rule));
+}
+
+void View::runLayoutRules()
+{
+    if (layoutRules_.empty()) return;
+    auto rules = std::move(layoutRules_);
+    layoutRules_.clear();
+    for (auto& rule : rules)
+        if (rule(*this)) layoutRules_.push_back(std::move(rule));
 }
 
 Size View::sizeThatFits(Size) const { return bounds_.size(); }

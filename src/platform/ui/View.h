@@ -138,6 +138,9 @@ public:
     virtual void layoutSubviews() {}
     void setNeedsLayout();
     void layoutIfNeeded();
+    // A rule run on every layout of this view (after layoutSubviews) and once now; it keeps
+    // running while it returns true.
+    void addLayoutRule(std::function<bool(View&)> rule);
     bool needsLayout() const { return needsLayout_; }
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
@@ -223,6 +226,7 @@ private:
     std::vector<std::unique_ptr<TapGesture>> tapGestures_;
     std::string tapSignal_;
     TapGesture* tapSignalGesture_ = nullptr;
+    std::vector<std::function<bool(View&)>> layoutRules_;
 
     Point boundsMid() const { return {bounds_.x + bounds_.width / 2, bounds_.y + bounds_.height / 2}; }
     Point toSuperview(Point local) const;
@@ -231,6 +235,7 @@ private:
     void autoresizeSubviews(Size oldSize);
     void resizeWithOldSuperviewSize(Size oldSize, Size newSize);
     void sizeChanged(Size oldSize);
+    void runLayoutRules();
 };
 
 }  // namespace platform

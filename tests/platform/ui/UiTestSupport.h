@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/UiReset.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
@@ -16,8 +17,7 @@ protected:
     void SetUp() override
     {
         platform::RunLoop::main().reset(true);
-        platform::MainScreen::reset();
-        platform::UserInput::reset();
+        platform::resetInterfaceState();
         window = std::make_shared<platform::Window>();
         window->makeKeyAndVisible();
     }
@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         if (HasFailure()) std::printf("%s", platform::ViewQuery::dumpScreen().c_str());
-        platform::UserInput::reset();
+        platform::resetInterfaceState();
         window.reset();
         platform::RunLoop::main().reset(true);
     }

@@ -1,0 +1,201 @@
+#include "platform/ui/AlertView.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr double kPanelWidth = 270;
+constexpr double kButtonHeight = 44;
+
+std::vector<AlertView*>& shown()
+{
+    static std::vector<AlertView*>* list = new std::vector<AlertView*>();
+    return *list;
+}
+}  // namespace
+
+const ClassInfo& AlertView::classInfo()
+{
+    static const ClassInfo info("AlertView", &View::classInfo());
+    return info;
+}
+
+AlertView::AlertView(std::string title, std::string message, std::string cancelTitle,
+                     std::vector<std::string> otherTitles)
+    : title_(std::move(title)), message_(std::move(message))
+{
+    setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
+    if (!cancelTitle.empty()) {
+        buttons_.push_back(std::move(cancelTitle));
+        cancelIndex_ = 0;
+    }
+    for (auto& t : otherTitles) buttons_.push_back(std::move(t));
+}
+
+int AlertView::addButton(std::string title)
+{
+    buttons_.push_back(std::move(title));
+    return static_cast<int>(buttons_.size()) - 1;
+}
+
+std::string AlertView::buttonTitle(int index) const
+{
+    return index >= 0 && index < numberOfButtons() ? buttons_[index] : std::string();
+}
+
+std::vector<std::string> AlertView::buttonTitles() const { return buttons_; }
+
+void AlertView::setAlertStyle(AlertStyle style)
+{
+    style_ = style;
+    if (style == AlertStyle::PlainTextInput && !field_) {
+        field_ = std::make_shared<TextField>();
+        field_->setBorderStyle(BorderStyle::Line);
+        field_->setBorderWidth(0.5);
+        field_->setFont(Font::system(13));
+    }
+}
+
+std::string AlertView::inputText() const { return field_ ? field_->text() : std::string(); }
+
+void AlertView::build()
+{
+    removeAllSubviews();
+    buttonViews_.clear();
+    panel_ = std::make_shared<View>();
+    panel_->setBackgroundColor(Color::rgb(248, 248, 248));
+    panel_->setCornerRadius(7);
+    addSubview(panel_);
+    titleLabel_ = std::make_shared<Label>();
+    titleLabel_->setFont(Font::boldSystem(17));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setNumberOfLines(0);
+    titleLabel_->setText(title_);
+    messageLabel_ = std::make_shared<Label>();
+    messageLabel_->setFont(Font::system(14));
+    messageLabel_->setTextAlignment(TextAlignment::Center);
+    messageLabel_->setNumberOfLines(0);
+    messageLabel_->setText(message_);
+    panel_->addSubview(titleLabel_);
+    panel_->addSubview(messageLabel_);
+    if (field_) panel_->addSubview(field_);
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        auto button = std::make_shared<Button>();
+        button->setTitle(buttons_[i]);
+        button->setTitleColor(Color::rgb(0, 122, 255));
+        button->setTitleFont(i == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
+        std::weak_ptr<Responder> weak = weak_from_this();
+        button->addAction(TouchUpInside, [weak, this, i](Control&) {
+            if (weak.lock()) pressButton(i);
+        });
+        panel_->addSubview(button);
+        buttonViews_.push_back(button);
+    }
+}
+
+void AlertView::layoutSubviews()
+{
+    if (!panel_) return;
+    Rect b = bounds();
+    double inner = kPanelWidth - 32;
+    double y = 20;
+    auto place = [&](Label& label) {
+        if (label.text().empty()) {
+            label.setHidden(true);
+            return;
+        }
+        double h = fallbackTextSize(label.text(), label.font(), inner).height;
+        label.setFrame({16, y, inner, h});
+        y += h + 8;
+    };
+    place(*titleLabel_);
+    place(*messageLabel_);
+    if (field_) {
+        field_->setFrame({16, y, inner, 26});
+        y += 34;
+    }
+    y += 8;
+    bool sideBySide = buttonViews_.size() == 2;
+    if (sideBySide) {
+        // The cancel button sits on the left.
+        int left = cancelIndex_ == 1 ? 1 : 0;
+        buttonViews_[left]->setFrame({0, y, kPanelWidth / 2, kButtonHeight});
+        buttonViews_[1 - left]->setFrame({kPanelWidth / 2, y, kPanelWidth / 2, kButtonHeight});
+        y += kButtonHeight;
+    } else {
+        std::vector<int> order;
+        for (int i = 0; i < numberOfButtons(); ++i)
+            if (i != cancelIndex_) order.push_back(i);
+        if (cancelIndex_ >= 0) order.push_back(cancelIndex_);
+        for (int i : order) {
+            buttonViews_[i]->setFrame({0, y, kPanelWidth, kButtonHeight});
+            y += kButtonHeight;
+        }
+    }
+    panel_->setFrame({(b.width - kPanelWidth) / 2, (b.height - y) / 2, kPanelWidth, y});
+}
+
+void AlertView::show()
+{
+    if (isVisible()) return;
+    build();
+    Window* overlay = Window::overlayWindow();
+    setFrame(overlay->bounds());
+    setAutoresizingMask(FlexibleSize);
+    overlay->addSubview(sharedView());
+    overlay->setHidden(false);
+    shown().push_back(this);
+    if (field_) field_->becomeFirstResponder();
+}
+
+void AlertView::dismiss()
+{
+    if (!isVisible()) return;
+    auto keep = sharedView();
+    std::erase(shown(), this);
+    endEditing(true);
+    Window* overlay = window();
+    removeFromSuperview();
+    if (overlay) overlay->hideIfEmpty();
+}
+
+void AlertView::pressButton(int index)
+{
+    if (index < 0 || index >= numberOfButtons()) return;
+    auto keep = weak_from_this().lock();
+    dismiss();
+    didPressButton(index);
+}
+
+bool AlertView::pressButton(const std::string& title)
+{
+    auto it = std::find(buttons_.begin(), buttons_.end(), title);
+    if (it == buttons_.end()) return false;
+    pressButton(static_cast<int>(it - buttons_.begin()));
+    return true;
+}
+
+void AlertView::didPressButton(int index)
+{
+    if (auto* d = delegate_.get()) d->alertViewClickedButtonAtIndex(*this, index);
+    if (handler_) handler_(*this, index);
+}
+
+std::vector<AlertView*> AlertView::shownAlerts() { return shown(); }
+
+AlertView* AlertView::topAlert() { return shown().empty() ? nullptr : shown().back(); }
+
+void AlertView::dismissAll()
+{
+    auto all = shown();
+    for (auto* a : all) a->dismiss();
+}
+
+}  // namespace platform

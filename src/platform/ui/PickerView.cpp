@@ -1,0 +1,76 @@
+#include "platform/ui/PickerView.h"
+
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+const ClassInfo& PickerView::classInfo()
+{
+    static const ClassInfo info("PickerView", &View::classInfo());
+    return info;
+}
+
+PickerView::PickerView() : View(Rect{0, 0, 320, kHeight}) { setClipsToBounds(true); }
+
+// The wheel keeps its own height.
+PickerView::PickerView(Rect frame) : View(Rect{frame.x, frame.y, frame.width, kHeight}) { setClipsToBounds(true); }
+
+void PickerView::reloadAllComponents()
+{
+    auto* source = dataSource_.get();
+    rows_ = source ? std::max(0, source->numberOfRows(*this, 0)) : 0;
+    selected_ = rows_ == 0 ? 0 : std::clamp(selected_, 0, rows_ - 1);
+    setNeedsLayout();
+}
+
+int PickerView::numberOfRows(int component) { return component == 0 ? rows_ : 0; }
+
+void PickerView::selectRow(int row, int component, bool)
+{
+    if (component != 0 || row < 0 || row >= rows_) return;
+    selected_ = row;
+    setNeedsLayout();
+}
+
+void PickerView::layoutSubviews()
+{
+    for (auto& l : labels_) l->removeFromSuperview();
+    labels_.clear();
+    auto* source = dataSource_.get();
+    if (!source) return;
+    Rect b = bounds();
+    double middle = b.height / 2 - kRowHeight / 2;
+    for (int row = 0; row < rows_; ++row) {
+        double y = middle + (row - selected_) * kRowHeight;
+        if (y + kRowHeight <= 0 || y >= b.height) continue;
+        auto label = std::make_shared<Label>(Rect{0, y, b.width, kRowHeight});
+        label->setText(source->titleForRow(*this, row, 0));
+        label->setTextAlignment(TextAlignment::Center);
+        label->setFont(Font::system(row == selected_ ? 21 : 18));
+        label->setTextColor(row == selected_ ? Color::black() : Color::rgb(150, 150, 150));
+        label->setTag(row + 1);
+        addSubview(label);
+        labels_.push_back(label);
+    }
+}
+
+void PickerView::touchesEnded(const Touch& touch)
+{
+    Point p = touch.locationIn(this);
+    double middle = bounds().height / 2 - kRowHeight / 2;
+    int row = selected_ + static_cast<int>(std::floor((p.y - middle) / kRowHeight));
+    if (row < 0 || row >= rows_) return;
+    auto keep = weak_from_this().lock();
+    selectRow(row);
+    didChooseRow(row);
+}
+
+void PickerView::didChooseRow(int row)
+{
+    if (auto* d = delegate_.get()) d->didSelectRow(*this, row, 0);
+}
+
+}  // namespace platform

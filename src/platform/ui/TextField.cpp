@@ -1,0 +1,249 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Utf16.h"
+
+namespace platform {
+
+std::string filterForKeyboard(const std::string& text, KeyboardType type)
+{
+    auto allowed = [type](char32_t c) {
+        bool digit = c >= '0' && c <= '9';
+        switch (type) {
+        case KeyboardType::NumberPad: return digit;
+        case KeyboardType::PhonePad: return digit || c == '*' || c == '#' || c == '+';
+        case KeyboardType::DecimalPad: return digit || c == '.';
+        default: return true;
+        }
+    };
+    std::string out;
+    for (char32_t c : codePoints(text))
+        if (allowed(c)) out += toUtf8(c);
+    return out;
+}
+
+const ClassInfo& TextField::classInfo()
+{
+    static const ClassInfo info("TextField", &Control::classInfo());
+    return info;
+}
+
+TextField::TextField() { setOpaque(false); }
+
+TextField::TextField(Rect frame) : Control(frame) { setOpaque(false); }
+
+void TextField::ensureParts()
+{
+    if (textLabel_) return;
+    backgroundView_ = std::make_shared<ImageView>();
+    textLabel_ = std::make_shared<Label>();
+    insertSubviewAt(backgroundView_, 0);
+    insertSubviewAt(textLabel_, 1);
+}
+
+void TextField::setText(std::string text)
+{
+    text_ = std::move(text);
+    setNeedsLayout();
+}
+
+void TextField::setPlaceholder(std::string placeholder)
+{
+    placeholder_ = std::move(placeholder);
+    setNeedsLayout();
+}
+
+void TextField::setFont(Font font)
+{
+    font_ = std::move(font);
+    setNeedsLayout();
+}
+
+void TextField::setBackground(ImageRef image)
+{
+    background_ = std::move(image);
+    setNeedsLayout();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view, ViewMode mode)
+{
+    if (left_) left_->removeFromSuperview();
+    left_ = std::move(view);
+    leftMode_ = mode;
+    if (left_) addSubview(left_);
+    setNeedsLayout();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view, ViewMode mode)
+{
+    if (right_) right_->removeFromSuperview();
+    right_ = std::move(view);
+    rightMode_ = mode;
+    if (right_) addSubview(right_);
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(ViewMode mode) { leftMode_ = mode; setNeedsLayout(); }
+void TextField::setRightViewMode(ViewMode mode) { rightMode_ = mode; setNeedsLayout(); }
+void TextField::setClearButtonMode(ViewMode mode) { clearMode_ = mode; setNeedsLayout(); }
+
+bool TextField::shows(ViewMode mode) const
+{
+    switch (mode) {
+    case ViewMode::Always: return true;
+    case ViewMode::WhileEditing: return editing_;
+    case ViewMode::UnlessEditing: return !editing_;
+    default: return false;
+    }
+}
+
+Button* TextField::clearButton() const { return clear_ && !clear_->isHidden() ? clear_.get() : nullptr; }
+
+bool TextField::canBecomeFirstResponder() const { return isEnabled() && isUserInteractionEnabled(); }
+
+bool TextField::becomeFirstResponder()
+{
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto* d = delegate_.get(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    willBeginEditing();
+    return Control::becomeFirstResponder();
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (!isFirstResponder()) return true;
+    if (auto* d = delegate_.get(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    return Control::resignFirstResponder();
+}
+
+void TextField::didBecomeFirstResponder()
+{
+    editing_ = true;
+    setNeedsLayout();
+    sendActions(EditingDidBegin);
+    if (auto* d = delegate_.get()) d->textFieldDidBeginEditing(*this);
+    Keyboard::inputDidBegin();
+}
+
+void TextField::didResignFirstResponder()
+{
+    editing_ = false;
+    setNeedsLayout();
+    sendActions(EditingDidEnd);
+    if (auto* d = delegate_.get()) d->textFieldDidEndEditing(*this);
+    didEndEditing();
+    Keyboard::inputDidEnd();
+}
+
+void TextField::didTapInside() { becomeFirstResponder(); }
+
+bool TextField::replaceText(size_t location, size_t length, const std::string& replacement)
+{
+    if (auto* d = delegate_.get(); d && !d->textFieldShouldChangeCharacters(*this, location, length, replacement))
+        return false;
+    size_t from = utf16ToByteOffset(text_, location);
+    size_t to = utf16ToByteOffset(text_, location + length);
+    text_ = text_.substr(0, from) + replacement + text_.substr(to);
+    setNeedsLayout();
+    sendActions(EditingChanged);
+    didChangeText();
+    return true;
+}
+
+bool TextField::insertText(const std::string& text)
+{
+    if (!editing_) return false;
+    if (text == "\n") {
+        auto keep = weak_from_this().lock();
+        bool proceed = true;
+        if (auto* d = delegate_.get()) proceed = d->textFieldShouldReturn(*this);
+        didPressReturn();
+        if (proceed) sendActions(EditingDidEndOnExit);
+        return true;
+    }
+    std::string typed = filterForKeyboard(text, keyboardType_);
+    size_t length = utf16Length(text_);
+    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > length ? maxLength_ - length : 0);
+    if (typed.empty()) return true;
+    replaceText(length, 0, typed);
+    return true;
+}
+
+bool TextField::deleteBackward()
+{
+    if (!editing_ || text_.empty()) return editing_;
+    auto points = codePoints(text_);
+    size_t last = points.back() >= 0x10000 ? 2 : 1;
+    size_t length = utf16Length(text_);
+    replaceText(length - last, last, "");
+    return true;
+}
+
+void TextField::layoutSubviews()
+{
+    ensureParts();
+    Rect b = bounds();
+    backgroundView_->setFrame(b);
+    backgroundView_->setImage(background_);
+    backgroundView_->setHidden(!background_);
+    double left = 0, right = 0;
+    if (left_) {
+        left_->setHidden(!shows(leftMode_));
+        Rect f = left_->frame();
+        left_->setFrame({0, (b.height - f.height) / 2, f.width, f.height});
+        if (!left_->isHidden()) left = f.width;
+    }
+    bool clearShown = shows(clearMode_) && !text_.empty() && editing_;
+    if (clearShown && !clear_) {
+        clear_ = std::make_shared<Button>();
+        clear_->setTitle("×");
+        clear_->setTitleColor(Color::rgb(150, 150, 150));
+        std::weak_ptr<Responder> weak = weak_from_this();
+        clear_->addAction(TouchUpInside, [weak, this](Control&) {
+            if (!weak.lock()) return;
+            if (auto* d = delegate_.get(); d && !d->textFieldShouldClear(*this)) return;
+            replaceText(0, utf16Length(text_), "");
+        });
+        addSubview(clear_);
+    }
+    if (clear_) {
+        clear_->setHidden(!clearShown);
+        if (clearShown) {
+            clear_->setFrame({b.width - 30 - (right_ && shows(rightMode_) ? right_->width() : 0), (b.height - 30) / 2, 30, 30});
+            right += 30;
+        }
+    }
+    if (right_) {
+        right_->setHidden(!shows(rightMode_));
+        Rect f = right_->frame();
+        right_->setFrame({b.width - f.width, (b.height - f.height) / 2, f.width, f.height});
+        if (!right_->isHidden()) right += f.width;
+    }
+    bool empty = text_.empty();
+    textLabel_->setText(empty ? placeholder_ : displayText());
+    textLabel_->setFont(font_);
+    textLabel_->setTextColor(empty ? Color::rgb(199, 199, 205) : textColor_);
+    textLabel_->setTextAlignment(alignment_);
+    textLabel_->setFrame({left, 0, std::max(0.0, b.width - left - right), b.height});
+}
+
+std::string TextField::displayText() const
+{
+    if (!secure_) return text_;
+    std::string dots;
+    for (size_t i = 0, n = codePoints(text_).size(); i < n; ++i) dots += "•";
+    return dots;
+}
+
+std::string TextField::stateText() const
+{
+    std::string s = Control::stateText();
+    auto add = [&](const std::string& w) { s += (s.empty() ? "" : " ") + w; };
+    if (editing_) add("editing");
+    if (text_.empty() && !placeholder_.empty()) add("placeholder=" + placeholder_);
+    return s;
+}
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Button;
+class ImageView;
+class TextField;
+
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    // False keeps the field from editing (and the keyboard from rising).
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    // A change of the text at a UTF-16 range.
+    virtual bool textFieldShouldChangeCharacters(TextField&, size_t /*location*/, size_t /*length*/,
+                                                 const std::string& /*replacement*/)
+    {
+        return true;
+    }
+    virtual bool textFieldShouldClear(TextField&) { return true; }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
+enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
+enum class BorderStyle { None, Line, Bezel, RoundedRect };
+
+// A one-line text input. A tap makes it the first responder (raising the keyboard) unless its
+// delegate refuses; typed text goes in at the end, within the maximum length and the keys of
+// its keyboard type; the return key asks the delegate and sends editing-did-end-on-exit.
+class TextField : public Control {
+public:
+    TextField();
+    explicit TextField(Rect frame);
+
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder);
+    const Font& font() const { return font_; }
+    void setFont(Font font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color) { textColor_ = color; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    BorderStyle borderStyle() const { return border_; }
+    void setBorderStyle(BorderStyle style) { border_ = style; }
+    const ImageRef& background() const { return background_; }
+    void setBackground(ImageRef image);
+
+    void setLeftView(std::shared_ptr<View> view, ViewMode mode = ViewMode::Always);
+    void setRightView(std::shared_ptr<View> view, ViewMode mode = ViewMode::Always);
+    View* leftView() const { return left_.get(); }
+    View* rightView() const { return right_.get(); }
+    void setLeftViewMode(ViewMode mode);
+    void setRightViewMode(ViewMode mode);
+    void setClearButtonMode(ViewMode mode);
+    ViewMode clearButtonMode() const { return clearMode_; }
+    // The clear button while it shows.
+    Button* clearButton() const;
+
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure) { secure_ = secure; }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+    ReturnKeyType returnKeyType() const { return returnKey_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKey_ = type; }
+    // UTF-16 units the text may hold while typing (0: no limit).
+    size_t maxLength() const { return maxLength_; }
+    void setMaxLength(size_t units) { maxLength_ = units; }
+    void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
+    TextFieldDelegate* delegate() const { return delegate_.get(); }
+
+    bool isEditing() const { return editing_; }
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool takesKeyboard() const override { return true; }
+    bool insertText(const std::string& text) override;
+    bool deleteBackward() override;
+
+    void layoutSubviews() override;
+    std::string displayText() const override;
+    std::string stateText() const override;
+
+protected:
+    void didTapInside() override;
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    // Signal-reporting fields speak here (before editing starts, after it ended, on return).
+    virtual void willBeginEditing() {}
+    virtual void didEndEditing() {}
+    virtual void didChangeText() {}
+    virtual void didPressReturn() {}
+
+private:
+    std::string text_, placeholder_;
+    Font font_ = Font::system(17);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    BorderStyle border_ = BorderStyle::None;
+    ImageRef background_;
+    std::shared_ptr<View> left_, right_;
+    ViewMode leftMode_ = ViewMode::Never, rightMode_ = ViewMode::Never, clearMode_ = ViewMode::Never;
+    std::shared_ptr<Button> clear_;
+    std::shared_ptr<ImageView> backgroundView_;
+    std::shared_ptr<Label> textLabel_;
+    bool secure_ = false;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    ReturnKeyType returnKey_ = ReturnKeyType::Default;
+    size_t maxLength_ = 0;
+    WeakRef<TextFieldDelegate> delegate_;
+    bool editing_ = false;
+
+    bool shows(ViewMode mode) const;
+    bool replaceText(size_t location, size_t length, const std::string& replacement);
+    void ensureParts();
+};
+
+// The keys a keyboard type can type; others never reach an input.
+std::string filterForKeyboard(const std::string& text, KeyboardType type);
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class TextView;
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    // A change of the text at a UTF-16 range ("\n" is the return key).
+    virtual bool textViewShouldChangeText(TextView&, size_t /*location*/, size_t /*length*/,
+                                          const std::string& /*replacement*/)
+    {
+        return true;
+    }
+    virtual void textViewDidChange(TextView&) {}
+};
+
+// A text input of several lines, scrolling when the text outgrows it. A tap makes it the first
+// responder when it is editable; the return key types a line break unless the delegate refuses.
+class TextView : public ScrollView {
+public:
+    TextView();
+    explicit TextView(Rect frame);
+
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+
+    const std::string& text() const { return text_; }
+    // Programmatic changes are reported to the delegate too (did-change), as typing is.
+    void setText(std::string text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder);
+    const Font& font() const { return font_; }
+    void setFont(Font font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color) { textColor_ = color; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable) { editable_ = editable; }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+    ReturnKeyType returnKeyType() const { return returnKey_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKey_ = type; }
+    EdgeInsets textInsets() const { return textInsets_; }
+    void setTextInsets(EdgeInsets insets);
+    size_t maxLength() const { return maxLength_; }
+    void setMaxLength(size_t units) { maxLength_ = units; }
+    void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
+
+    bool isEditing() const { return editing_; }
+    // The height the text needs at the current width (insets included).
+    double contentHeightForText() const;
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool takesKeyboard() const override { return true; }
+    bool insertText(const std::string& text) override;
+    bool deleteBackward() override;
+    void touchesEnded(const Touch& touch) override;
+
+    void layoutSubviews() override;
+    std::string displayText() const override { return text_; }
+    std::string stateText() const override;
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    virtual void willBeginEditing() {}
+    virtual void didEndEditing() {}
+    // The return key; true when it was taken (no line break is typed).
+    virtual bool returnKeyTaken() { return false; }
+    virtual void textDidChange();
+
+private:
+    std::string text_, placeholder_;
+    Font font_ = Font::system(12);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    bool editable_ = true;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    ReturnKeyType returnKey_ = ReturnKeyType::Default;
+    EdgeInsets textInsets_{8, 5, 8, 5};
+    size_t maxLength_ = 0;
+    WeakRef<TextViewDelegate> delegate_;
+    bool editing_ = false;
+    std::shared_ptr<Label> textLabel_;
+
+    bool replaceText(size_t location, size_t length, const std::string& replacement);
+};
+
+}  // namespace platform
