@@ -1,5 +1,6 @@
 #include "core/LoginStore.h"
 
+#include "core/OwnUserRecord.h"
 #include "core/ReplyEnvelope.h"
 
 #include "platform/base/JsonCodec.h"
@@ -133,6 +134,20 @@ TEST_F(LoginStoreTest, ResetSignInLeavesDownloadTypeAlone)
     EXPECT_TRUE(LoginStore::hasLogin());
     EXPECT_EQ(LoginStore::userId().toInt(), 9);
     EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");
+}
+
+TEST_F(LoginStoreTest, OwnRecordIsReadAfreshAtEveryUse)
+{
+    EXPECT_FALSE(OwnUserRecord::read().exists());
+    EXPECT_EQ(OwnUserRecord::read().nickName().toText(), "");
+    LoginStore::replaceOwnRecord(JsonCodec::parse(R"({"id":3,"nickName":"王","searchAuth":1,"studentNo":"s1"})"));
+    OwnUserRecord before = OwnUserRecord::read();
+    OwnUserRecord::patch("searchAuth", Value(0));
+    EXPECT_EQ(before.searchAuth().toInt(), 1) << "a record once read is the caller's copy";
+    OwnUserRecord after = OwnUserRecord::read();
+    EXPECT_EQ(after.searchAuth().toInt(), 0);
+    EXPECT_EQ(after.nickName().toText(), "王");
+    EXPECT_EQ(after["studentNo"].toText(), "s1");
 }
 
 }  // namespace
