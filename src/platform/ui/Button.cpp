@@ -25,16 +25,28 @@ Button::Button(ButtonType type) : type_(type)
 }
 
 template <class T>
+const T* Button::find(const std::map<unsigned, T>& values, unsigned state)
+{
+    // The exact state, then disabled, selected or highlighted alone, then normal.
+    for (unsigned s : {state, state & StateDisabled, state & StateSelected, state & StateHighlighted}) {
+        if (s == StateNormal) continue;
+        auto it = values.find(s);
+        if (it != values.end()) return &it->second;
+    }
+    auto normal = values.find(StateNormal);
+    return normal != values.end() ? &normal->second : nullptr;
+}
+
+template <class T>
 T Button::lookup(const std::map<unsigned, T>& values, unsigned state)
 {
-    // The exact state, then selected over highlighted, then normal.
-    for (unsigned s : {state, state & ~StateHighlighted & ~StateDisabled, state & StateSelected,
-                       state & StateHighlighted, unsigned(StateNormal)}) {
-        auto it = values.find(s);
-        if (it != values.end()) return it->second;
-    }
-    return T{};
+    const T* value = find(values, state);
+    return value ? *value : T{};
 }
+
+std::string Button::currentTitle() const { return lookup(titles_, state()); }
+ImageRef Button::currentImage() const { return lookup(images_, state()); }
+ImageRef Button::currentBackgroundImage() const { return lookup(backgrounds_, state()); }
 
 void Button::setTitle(std::string title, unsigned state)
 {
@@ -62,12 +74,8 @@ Color Button::titleColor(unsigned state) const
 
 Color Button::currentTitleColor() const
 {
-    if (titleColors_.empty()) return Color::white();
-    for (unsigned s : {state(), state() & StateSelected, state() & StateHighlighted, unsigned(StateNormal)}) {
-        auto it = titleColors_.find(s);
-        if (it != titleColors_.end()) return it->second;
-    }
-    return Color::white();
+    const Color* color = find(titleColors_, state());
+    return color ? *color : Color::white();
 }
 
 void Button::setTitleFont(Font font)

@@ -29,7 +29,7 @@ public:
 
     void setTitle(std::string title, unsigned state = StateNormal);
     std::string title(unsigned state = StateNormal) const;
-    std::string currentTitle() const { return lookup(titles_, state()); }
+    std::string currentTitle() const;
     void setTitleColor(Color color, unsigned state = StateNormal);
     Color titleColor(unsigned state = StateNormal) const;
     Color currentTitleColor() const;
@@ -39,11 +39,11 @@ public:
     void setImage(ImageRef image, unsigned state = StateNormal);
     void setImageNamed(const std::string& name, unsigned state = StateNormal);
     ImageRef image(unsigned state = StateNormal) const;
-    ImageRef currentImage() const { return lookup(images_, state()); }
+    ImageRef currentImage() const;
     void setBackgroundImage(ImageRef image, unsigned state = StateNormal);
     void setBackgroundImageNamed(const std::string& name, unsigned state = StateNormal);
     ImageRef backgroundImage(unsigned state = StateNormal) const;
-    ImageRef currentBackgroundImage() const { return lookup(backgrounds_, state()); }
+    ImageRef currentBackgroundImage() const;
 
     HorizontalAlignment contentHorizontalAlignment() const { return alignment_; }
     void setContentHorizontalAlignment(HorizontalAlignment alignment);
@@ -68,6 +68,8 @@ protected:
     virtual Rect titleRectForContentRect(Rect content) const;
 
 private:
+    template <class T>
+    static const T* find(const std::map<unsigned, T>& values, unsigned state);
     template <class T>
     static T lookup(const std::map<unsigned, T>& values, unsigned state);
 

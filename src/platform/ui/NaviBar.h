@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

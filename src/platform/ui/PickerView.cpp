@@ -23,6 +23,15 @@ void PickerView::reloadAllComponents()
     auto* source = dataSource_.get();
     rows_ = source ? std::max(0, source->numberOfRows(*this, 0)) : 0;
     selected_ = rows_ == 0 ? 0 : std::clamp(selected_, 0, rows_ - 1);
+    for (auto& l : labels_) l->removeFromSuperview();
+    labels_.clear();
+    for (int row = 0; row < rows_; ++row) {
+        auto label = std::make_shared<Label>();
+        label->setText(source->titleForRow(*this, row, 0));
+        label->setTextAlignment(TextAlignment::Center);
+        addSubview(label);
+        labels_.push_back(label);
+    }
     setNeedsLayout();
 }
 
@@ -37,23 +46,15 @@ void PickerView::selectRow(int row, int component, bool)
 
 void PickerView::layoutSubviews()
 {
-    for (auto& l : labels_) l->removeFromSuperview();
-    labels_.clear();
-    auto* source = dataSource_.get();
-    if (!source) return;
     Rect b = bounds();
     double middle = b.height / 2 - kRowHeight / 2;
-    for (int row = 0; row < rows_; ++row) {
+    for (int row = 0; row < static_cast<int>(labels_.size()); ++row) {
+        Label& label = *labels_[static_cast<size_t>(row)];
         double y = middle + (row - selected_) * kRowHeight;
-        if (y + kRowHeight <= 0 || y >= b.height) continue;
-        auto label = std::make_shared<Label>(Rect{0, y, b.width, kRowHeight});
-        label->setText(source->titleForRow(*this, row, 0));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setFont(Font::system(row == selected_ ? 21 : 18));
-        label->setTextColor(row == selected_ ? Color::black() : Color::rgb(150, 150, 150));
-        label->setTag(row + 1);
-        addSubview(label);
-        labels_.push_back(label);
+        label.setFrame({0, y, b.width, kRowHeight});
+        label.setHidden(y + kRowHeight <= 0 || y >= b.height);
+        label.setFont(Font::system(row == selected_ ? 21 : 18));
+        label.setTextColor(row == selected_ ? Color::black() : Color::rgb(150, 150, 150));
     }
 }
 

@@ -413,6 +413,11 @@ void TableView::touchesEnded(const Touch& touch)
         return;
     }
     if (!allowsSelection_) return ScrollView::touchesEnded(touch);
+    // A touch on a section header or the index is not a row's.
+    for (auto& [section, header] : headers_)
+        if (touch.view && touch.view->isDescendantOf(header.get())) return ScrollView::touchesEnded(touch);
+    if (touch.view && indexView_ && touch.view->isDescendantOf(indexView_.get())) return;
+    if (touch.view && tableHeader_ && touch.view->isDescendantOf(tableHeader_.get())) return ScrollView::touchesEnded(touch);
     auto path = indexPathForRowAt(touch.locationIn(this));
     if (!path) return ScrollView::touchesEnded(touch);
     auto keep = weak_from_this().lock();

@@ -5,6 +5,7 @@
 #include "platform/ui/HudToast.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/NaviBar.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UserInput.h"
@@ -25,6 +26,8 @@ void resetInterfaceState()
     Keyboard::reset();
     TabRouter::shared().reset();
     MainScreen::reset();
+    StatusBar::setHidden(false);
+    NaviBar::appearance() = NaviBar::Look{};
 }
 
 }  // namespace platform

@@ -100,8 +100,11 @@ void UserInput::move(Point screen)
 {
     if (!gTouch) return;
     gTouch->last = screen;
-    if (gTouch->cancelled) return;
     View* view = gTouch->view.get();
+    if (gTouch->cancelled) {
+        view->dragMoved(screen);
+        return;
+    }
     if (!view->tracksTouchesItself() && distance(screen, gTouch->start) > kTapSlop) {
         if (View* scroller = view->dragTargetFor({screen.x - gTouch->start.x, screen.y - gTouch->start.y})) {
             // A drag belongs to the scroll view under the finger: the touched view loses it.
@@ -170,6 +173,8 @@ View* UserInput::tap(Point screen, int tapCount)
 View* UserInput::tap(const View& view)
 {
     Window::layoutAll();
+    // Nobody can tap what is not on screen.
+    if (!view.isShownOnScreen()) return nullptr;
     Rect b = view.bounds();
     return tap(view.convertToScreen({b.midX(), b.midY()}));
 }

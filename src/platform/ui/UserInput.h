@@ -22,7 +22,7 @@ public:
 
     // A tap (tapCount 2: a double tap) at a screen point; returns the view hit.
     static View* tap(Point screen, int tapCount = 1);
-    // A tap at the centre of the view's visible part.
+    // A tap at the centre of the view; nothing when it is not shown on screen.
     static View* tap(const View& view);
     // Press at `from`, move to `to` in steps, lift.
     static void drag(Point from, Point to, int steps = 8);

@@ -215,6 +215,24 @@ TEST_F(ScreenLifecycleTest, TabRouterShowsOneTabAndForwardsAppearance)
     EXPECT_EQ(take(), "P:C P:L P:LD H:WD T1:WD P:WA H:DD T1:DD P:DA");
 }
 
+TEST_F(ScreenLifecycleTest, BarShowsTheTabScreensButtonsWhenTheHostHasNone)
+{
+    auto host = make<HostBoard>();
+    auto tab = make<TraceBoard>("T0");
+    TabRouter::shared().registerInstance("signal.MainBoard.TAB_0", tab);
+    host->view()->addSubview(TabRouter::shared().sharedView());
+    TabRouter::shared().open("signal.MainBoard.TAB_0", false);
+    auto stack = make<BoardStack>("root", host);
+    window->setRootViewController(stack);
+    tab->setTitle("课表");
+    tab->showBarButton(BarSide::Right, BarButton::image("navi_list1"));
+    take();
+    EXPECT_EQ(stack->naviBar()->title(), "课表");
+    ASSERT_NE(stack->naviBar()->rightButton(), nullptr);
+    UserInput::tap(*stack->naviBar()->rightButton());
+    EXPECT_EQ(take(), "T0:RIGHT_TOUCHED");
+}
+
 TEST_F(ScreenLifecycleTest, DestroyedScreenStopsObserving)
 {
     auto a = make<TraceBoard>("A");

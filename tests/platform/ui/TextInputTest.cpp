@@ -1,0 +1,169 @@
+#include "UiTestSupport.h"
+
+#include "platform/base/NoticeCenter.h"
+#include "platform/ui/AutoGrowTextView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ScreenBoard.h"
+#include "platform/ui/SignalTextField.h"
+#include "platform/ui/SignalTextView.h"
+#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/UISignal.h"
+
+using namespace platform;
+
+namespace {
+
+std::string gTrace;
+
+class FormBoard : public ScreenBoard {
+public:
+    static const ClassInfo& classInfo();
+    const ClassInfo& info() const override { return classInfo(); }
+    void handleUISignal_SignalTextField(UISignal& s)
+    {
+        gTrace += "field:" + s.shortName() + ";";
+        if (s.is(SignalTextField::RETURN())) s.sourceView()->resignFirstResponder();
+    }
+    void handleUISignal_SignalTextView(UISignal& s) { gTrace += "view:" + s.shortName() + ";"; }
+};
+
+const ClassInfo& FormBoard::classInfo()
+{
+    static const ClassInfo info("FormBoard", &ScreenBoard::classInfo(),
+                                {
+                                    handler("SignalTextField", &FormBoard::handleUISignal_SignalTextField),
+                                    handler("SignalTextView", &FormBoard::handleUISignal_SignalTextView),
+                                });
+    return info;
+}
+
+class Refuser : public TextFieldDelegate {
+public:
+    bool textFieldShouldBeginEditing(TextField&) override { return false; }
+};
+
+class TextInputTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        gTrace.clear();
+        board = make<FormBoard>();
+        board->view()->setFrame(window->bounds());
+        window->addSubview(board->view()->sharedView());
+        NoticeCenter::shared().addObserver(this, Keyboard::kWillShowNotification, [this](const Notice& n) {
+            keyboard += "show@" + std::to_string(static_cast<int>(Keyboard::endFrame(n).y)) + ";";
+        });
+        NoticeCenter::shared().addObserver(this, Keyboard::kWillHideNotification, [this](const Notice& n) {
+            keyboard += "hide@" + std::to_string(static_cast<int>(Keyboard::endFrame(n).y)) + ";";
+        });
+    }
+    void TearDown() override
+    {
+        NoticeCenter::shared().removeObserver(this);
+        UiTest::TearDown();
+    }
+    std::shared_ptr<FormBoard> board;
+    std::string keyboard;
+};
+
+TEST_F(TextInputTest, TapTypeAndReturnOnASignalField)
+{
+    auto field = std::make_shared<SignalTextField>(Rect{10, 100, 300, 40});
+    field->setKeyboardType(KeyboardType::NumberPad);
+    field->setMaxLength(11);
+    board->view()->addSubview(field);
+
+    UserInput::tap({50, 120});
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(keyboard, "show@352;");
+    UserInput::type("138a0013800099");
+    EXPECT_EQ(field->text(), "13800138000");   // letters never reach a number pad; 11 at most
+    UserInput::deleteBackward();
+    EXPECT_EQ(field->text(), "1380013800");
+    UserInput::pressReturn();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(keyboard, "show@352;hide@568;");
+    EXPECT_EQ(gTrace.substr(0, 32), "field:WILL_ACTIVE;field:DID_ACTI");
+    EXPECT_NE(gTrace.find("field:RETURN;field:DID_DEACTIVE;"), std::string::npos) << gTrace;
+}
+
+TEST_F(TextInputTest, DelegateRefusingEditingKeepsTheKeyboardDown)
+{
+    auto field = std::make_shared<TextField>(Rect{10, 100, 300, 40});
+    Refuser refuser;
+    field->setDelegate(&refuser);
+    board->view()->addSubview(field);
+    UserInput::tap({50, 120});
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(keyboard, "");
+    EXPECT_FALSE(UserInput::type("x"));
+}
+
+TEST_F(TextInputTest, MovingBetweenInputsKeepsTheKeyboardUp)
+{
+    auto a = std::make_shared<TextField>(Rect{10, 100, 300, 40});
+    auto b = std::make_shared<SignalTextView>(Rect{10, 200, 300, 80});
+    board->view()->addSubview(a);
+    board->view()->addSubview(b);
+    UserInput::tap({50, 120});
+    UserInput::tap({50, 220});
+    EXPECT_TRUE(b->isFirstResponder());
+    EXPECT_EQ(keyboard, "show@352;show@352;");
+    UserInput::type("好");
+    UserInput::pressReturn();   // a signal text view reports the return key and types nothing
+    EXPECT_EQ(b->text(), "好");
+    board->view()->endEditing(true);
+    EXPECT_EQ(keyboard, "show@352;show@352;hide@568;");
+    EXPECT_NE(gTrace.find("view:RETURN;"), std::string::npos);
+}
+
+TEST_F(TextInputTest, ClearButtonEmptiesTheField)
+{
+    auto field = std::make_shared<TextField>(Rect{10, 100, 300, 40});
+    field->setClearButtonMode(ViewMode::WhileEditing);
+    board->view()->addSubview(field);
+    UserInput::tap({50, 120});
+    UserInput::type("abc");
+    Window::layoutAll();
+    ASSERT_NE(field->clearButton(), nullptr);
+    UserInput::tap(*field->clearButton());
+    EXPECT_EQ(field->text(), "");
+}
+
+class GrowWatcher : public AutoGrowTextViewDelegate {
+public:
+    std::string trace;
+    AutoGrowTextView* view = nullptr;
+    void growingTextViewWillChangeHeight(AutoGrowTextView& v, double height) override
+    {
+        trace += "will " + std::to_string(static_cast<int>(height)) + " from " +
+                 std::to_string(static_cast<int>(v.height())) + ";";
+    }
+    void growingTextViewDidChange(AutoGrowTextView&) override { trace += "changed;"; }
+};
+
+TEST_F(TextInputTest, GrowingInputGrowsFromOneToSixLinesAndReportsFirst)
+{
+    auto input = make<AutoGrowTextView>(Rect{50, 10, 190, 30});
+    GrowWatcher watcher;
+    input->setDelegate(&watcher);
+    board->view()->addSubview(input);
+    double line = fallbackLineHeight(Font::system(15));
+    double one = line + 16;
+    EXPECT_EQ(input->height(), one);
+
+    input->setText("一");   // set by the program: reported like typing
+    EXPECT_EQ(watcher.trace, "changed;");
+    watcher.trace.clear();
+    input->setText("一\n二");
+    EXPECT_EQ(watcher.trace, "will " + std::to_string(static_cast<int>(2 * line + 16)) + " from " +
+                                 std::to_string(static_cast<int>(one)) + ";changed;");
+    input->setText("1\n2\n3\n4\n5\n6\n7\n8");
+    EXPECT_EQ(input->height(), 6 * line + 16);
+    input->setText("");
+    EXPECT_EQ(input->height(), one);
+}
+
+}  // namespace
