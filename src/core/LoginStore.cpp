@@ -1,5 +1,7 @@
 #include "core/LoginStore.h"
 
+#include "core/ReplyEnvelope.h"
+
 #include "platform/base/JsonCodec.h"
 #include "platform/base/UserDefaults.h"
 
@@ -70,6 +72,38 @@ Value LoginStore::school()
 void LoginStore::setSchool(const Value& school) { store().set(kSchool, school); }
 
 std::string LoginStore::schoolServiceURL() { return school()["schoolServiceURL"].toText(); }
+
+bool LoginStore::isUsableOwnRecord(const Value& record)
+{
+    const Value& id = record["id"];
+    if (id.isText()) return !id.toText().empty();
+    return id.kind() == Value::Kind::Int || id.kind() == Value::Kind::Double;
+}
+
+// "hasLogin" goes last, so a login is never flagged without its record.
+bool LoginStore::storeLogin(const ReplyEnvelope& reply)
+{
+    if (!isUsableOwnRecord(reply.result())) return false;
+    replaceOwnRecord(reply.result());
+    setDownloadType(reply["downloadType"]);
+    setHasLogin(true);
+    return true;
+}
+
+bool LoginStore::storeResetLogin(const ReplyEnvelope& reply)
+{
+    if (!isUsableOwnRecord(reply.result())) return false;
+    replaceOwnRecord(reply.result());
+    setHasLogin(true);
+    return true;
+}
+
+bool LoginStore::refreshOwnRecord(const Value& result)
+{
+    if (!isUsableOwnRecord(result)) return false;
+    replaceOwnRecord(result);
+    return true;
+}
 
 Value LoginStore::downloadType() { return store().get(kDownloadType); }
 void LoginStore::setDownloadType(const Value& value) { store().set(kDownloadType, value); }

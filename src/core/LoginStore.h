@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+class ReplyEnvelope;
+
 // The login state in the user-defaults store. Every access reads or writes the store
 // afresh; nothing is cached, so a write is seen by the next read anywhere.
 class LoginStore {
@@ -32,6 +34,18 @@ public:
     static void setSchool(const platform::Value& school);
     // The school's base address ("" when no school is stored).
     static std::string schoolServiceURL();
+
+    // Storing a login from a reply. The reply's `result` must be a usable own record (a
+    // dictionary with a non-empty `id`); when it is not, nothing at all is stored and the
+    // caller treats the reply as a transport failure.
+    static bool isUsableOwnRecord(const platform::Value& record);
+    // The sign-in and the sign-up: "userInfo", "downloadType" as received (removed when the
+    // reply has none), then "hasLogin" true.
+    static bool storeLogin(const ReplyEnvelope& reply);
+    // The sign-in that ends a password reset: "userInfo", then "hasLogin"; "downloadType" stays.
+    static bool storeResetLogin(const ReplyEnvelope& reply);
+    // The start-up refresh: replaces "userInfo" only with a usable record.
+    static bool refreshOwnRecord(const platform::Value& result);
 
     static platform::Value downloadType();
     static void setDownloadType(const platform::Value& value);

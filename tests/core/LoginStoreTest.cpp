@@ -1,5 +1,8 @@
 #include "core/LoginStore.h"
 
+#include "core/OwnUserRecord.h"
+#include "core/ReplyEnvelope.h"
+
 #include "platform/base/JsonCodec.h"
 #include "platform/base/UserDefaults.h"
 
@@ -81,6 +84,70 @@ TEST_F(LoginStoreTest, LocationUsesSixDecimals)
     LoginStore::setLocation(31.5, -121.25);
     EXPECT_EQ(LoginStore::latitude(), "31.500000");
     EXPECT_EQ(LoginStore::longitude(), "-121.250000");
+}
+
+TEST_F(LoginStoreTest, LoginIsStoredOnlyFromAUsableOwnRecord)
+{
+    const char* unusable[] = {
+        R"({"STATUS":0})",
+        R"({"STATUS":0,"result":null})",
+        R"({"STATUS":0,"result":[{"id":1}]})",
+        R"({"STATUS":0,"result":"ok"})",
+        R"({"STATUS":0,"result":{"sessionId":"s"}})",
+        R"({"STATUS":0,"result":{"id":"","sessionId":"s"}})",
+        R"({"STATUS":0,"result":{"id":null}})",
+        R"({"STATUS":0,"result":{"id":true}})",
+        R"({"STATUS":0,"result":{"id":{"v":1}}})",
+        "not json",
+    };
+    LoginStore::replaceOwnRecord(JsonCodec::parse(R"({"id":5,"nickName":"earlier"})"));
+    LoginStore::setDownloadType(Value("pdf"));
+    for (const char* text : unusable) {
+        SCOPED_TRACE(text);
+        ReplyEnvelope reply = ReplyEnvelope::parse(text);
+        EXPECT_FALSE(LoginStore::storeLogin(reply));
+        EXPECT_FALSE(LoginStore::storeResetLogin(reply));
+        EXPECT_FALSE(LoginStore::refreshOwnRecord(reply.result()));
+        EXPECT_FALSE(LoginStore::hasLoginValue());
+        EXPECT_EQ(LoginStore::ownRecord()["nickName"].toText(), "earlier");
+        EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");
+    }
+}
+
+TEST_F(LoginStoreTest, SignInStoresRecordDownloadTypeAndFlag)
+{
+    LoginStore::setDownloadType(Value("pdf"));
+    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":"88","x":[1]}})")));
+    EXPECT_TRUE(LoginStore::hasLogin());
+    EXPECT_EQ(UserDefaults::standard().get("userInfo").toText(), R"({"id":"88","x":[1]})");
+    EXPECT_FALSE(UserDefaults::standard().has("downloadType")) << "a reply without it removes the stored one";
+
+    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":0},"downloadType":"pdf"})")));
+    EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");
+    EXPECT_EQ(LoginStore::userId().toInt(), 0);
+}
+
+TEST_F(LoginStoreTest, ResetSignInLeavesDownloadTypeAlone)
+{
+    LoginStore::setDownloadType(Value("pdf"));
+    ASSERT_TRUE(LoginStore::storeResetLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":9},"downloadType":"doc"})")));
+    EXPECT_TRUE(LoginStore::hasLogin());
+    EXPECT_EQ(LoginStore::userId().toInt(), 9);
+    EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");
+}
+
+TEST_F(LoginStoreTest, OwnRecordIsReadAfreshAtEveryUse)
+{
+    EXPECT_FALSE(OwnUserRecord::read().exists());
+    EXPECT_EQ(OwnUserRecord::read().nickName().toText(), "");
+    LoginStore::replaceOwnRecord(JsonCodec::parse(R"({"id":3,"nickName":"王","searchAuth":1,"studentNo":"s1"})"));
+    OwnUserRecord before = OwnUserRecord::read();
+    OwnUserRecord::patch("searchAuth", Value(0));
+    EXPECT_EQ(before.searchAuth().toInt(), 1) << "a record once read is the caller's copy";
+    OwnUserRecord after = OwnUserRecord::read();
+    EXPECT_EQ(after.searchAuth().toInt(), 0);
+    EXPECT_EQ(after.nickName().toText(), "王");
+    EXPECT_EQ(after["studentNo"].toText(), "s1");
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ void FormRequest::send()
     });
 }
 
+void FormRequest::refuse(std::string why)
+{
+    if (state_ != State::Ready) return;
+    state_ = State::Started;
+    self_ = shared_from_this();
+    std::weak_ptr<FormRequest> weak = self_;
+    RunLoop::main().post([weak, why = std::move(why)]() mutable {
+        auto self = weak.lock();
+        if (self) self->finish(false, 0, {}, std::move(why));
+    });
+}
+
 bool FormRequest::acceptsReply(long status, const std::string& body) const
 {
     if (isSuccessStatus(status)) return true;

@@ -47,6 +47,9 @@ public:
     // Starts the transfer now; "started" reaches the owner on a later pass of the run loop.
     // The request keeps itself alive until it ends or is cancelled.
     void send();
+    // Ends the request as failed without sending anything: for an address that must never go
+    // out. Like any failure, "started" and then "failed" reach the owner on a later pass.
+    void refuse(std::string why);
 
     void cancel() override;
 

@@ -373,3 +373,17 @@ TEST_F(FormRequestTest, BlockingGetReadsAFile)
     EXPECT_FALSE(failed.succeeded);
     EXPECT_EQ(failed.statusCode, 500);
 }
+
+TEST_F(FormRequestTest, RefusedRequestFailsLaterWithoutSendingAnything)
+{
+    RecordingOwner owner;
+    auto request = FormRequest::post(&owner, "app/user/login.action");
+    request->addField("phone", Value("13800000000")).setTag(9527);
+    request->refuse("no school address");
+    EXPECT_TRUE(owner.trace.empty()) << "the owner hears of it on a later pass, never inline";
+    ASSERT_TRUE(pumpUntil([&] { return owner.finished; }));
+    EXPECT_EQ(owner.trace, "started,failed");
+    EXPECT_EQ(owner.tags, (std::vector<int>{9527, 9527}));
+    EXPECT_EQ(request->errorText(), "no school address");
+    EXPECT_EQ(http().connectionCount(), 0u);
+}

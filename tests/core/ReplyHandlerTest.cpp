@@ -1,0 +1,198 @@
+#include "CoreSimTest.h"
+
+#include "SimFixtures.h"
+#include "core/ReplyHandler.h"
+#include "core/ServerRequest.h"
+#include "platform/base/Log.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ToastCenter.h"
+
+using platform::AlertView;
+using platform::FormRequest;
+using platform::ToastCenter;
+using platform::Value;
+using schoolsim::SimReply;
+using schoolsim::SimScript;
+using Outcome = ReplyHandler::Outcome;
+using Rules = ReplyHandler::Rules;
+
+namespace {
+
+const char* kPath = "app/course/get_course_list.action";
+
+// A screen's handleRequest that runs the standard handling and keeps what it left to do.
+class HandlingOwner : public platform::RequestOwner {
+public:
+    explicit HandlingOwner(Rules rules = {}) : rules_(rules) {}
+    void handleRequest(FormRequest& request) override
+    {
+        auto reply = ReplyHandler::handle(request, rules_);
+        if (reply.outcome == Outcome::Pending) return;
+        ++finals;
+        last = reply;
+    }
+    int finals = 0;
+    ReplyHandler::Reply last;
+
+private:
+    Rules rules_;
+};
+
+struct Expected {
+    Outcome outcome;
+    std::string tip;   // "" when no tip shows
+    ToastCenter::Kind tipKind = ToastCenter::Kind::None;
+};
+
+}  // namespace
+
+class ReplyHandlerTest : public CoreSimTest {
+protected:
+    void SetUp() override
+    {
+        CoreSimTest::SetUp();
+        LoginStore::replaceOwnRecord(Value::dict({{"id", 7}, {"sessionId", "S"}}));
+    }
+
+    // Sends one request answered with the script and checks what the user sees.
+    ReplyHandler::Reply check(SimScript script, const Rules& rules, const Expected& expected)
+    {
+        http().script(kPath, std::move(script));
+        ToastCenter::shared().showLoading("正在加载");
+        HandlingOwner owner(rules);
+        ServerRequest::signedIn(&owner, kPath).send(9528);
+        EXPECT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+        pumpFor(20);
+        EXPECT_EQ(owner.finals, 1);
+        EXPECT_EQ(owner.last.outcome, expected.outcome);
+        EXPECT_EQ(owner.last.tag, 9528);
+        EXPECT_TRUE(AlertView::shownAlerts().empty()) << "no alert but for a transport failure";
+        EXPECT_EQ(ToastCenter::shared().text(), expected.tip);
+        EXPECT_EQ(ToastCenter::shared().kind(), expected.tipKind);
+        return owner.last;
+    }
+
+    static SimScript body(const std::string& json) { return SimScript::replyWith(SimReply::json(json)); }
+};
+
+TEST_F(ReplyHandlerTest, TransportFailureShowsTheNetworkAlertExactlyOnce)
+{
+    http().script(kPath, SimScript::drop());
+    ToastCenter::shared().showLoading("正在加载");
+    HandlingOwner owner;
+    ServerRequest::signedIn(&owner, kPath).send(9527);
+    ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+    pumpFor(20);
+
+    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_FALSE(ToastCenter::shared().isShowing()) << "the loading tip goes";
+    auto alerts = AlertView::shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "网络不给力，请检查网络");
+    EXPECT_EQ(alerts[0]->buttonTitles(), (std::vector<std::string>{"确定"}));
+    EXPECT_TRUE(alerts[0]->pressButton("确定"));
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+}
+
+TEST_F(ReplyHandlerTest, RefusedRequestIsReportedAsATransportFailure)
+{
+    LoginStore::setSchool(Value());
+    HandlingOwner owner;
+    ServerRequest::signedIn(&owner, kPath).send(9527);
+    ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_EQ(AlertView::shownAlerts().size(), 1u);
+}
+
+TEST_F(ReplyHandlerTest, OwnersThatStaySilentOnFailureOnlyDismissTheTip)
+{
+    http().script(kPath, SimScript::drop());
+    ToastCenter::shared().showLoading("正在加载...");
+    Rules rules;
+    rules.transportFailure = Rules::OnTransportFailure::DismissTipOnly;
+    HandlingOwner owner(rules);
+    ServerRequest::signedIn(&owner, kPath).send(1);
+    ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_FALSE(ToastCenter::shared().isShowing());
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+}
+
+TEST_F(ReplyHandlerTest, StatusRules)
+{
+    using Kind = ToastCenter::Kind;
+    Rules plain;
+    Rules account;
+    account.pass110 = Rules::Pass110::StatusOrErrorCode;
+    Rules statusOnly;
+    statusOnly.pass110 = Rules::Pass110::Status;
+    Rules messageTip;
+    messageTip.failureTip = Rules::FailureTip::Message;
+    Rules silent;
+    silent.failureTip = Rules::FailureTip::None;
+
+    struct Case {
+        const char* what;
+        const char* json;
+        Rules rules;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"success", R"({"STATUS":0,"result":[1]})", plain, {Outcome::Success, ""}},
+        {"no data, never a tip", R"({"STATUS":2,"ERRMSG":"暂无数据"})", plain, {Outcome::NoData, ""}},
+        {"no data on an account screen", R"({"STATUS":"2","ERRMSG":"暂无数据"})", account, {Outcome::NoData, ""}},
+        {"failure", R"({"STATUS":1,"ERRCODE":3,"ERRMSG":"密码错误"})", plain,
+         {Outcome::ServerFailed, "密码错误", Kind::Failure}},
+        {"failure as a message tip", R"({"STATUS":1,"ERRMSG":"已存在"})", messageTip,
+         {Outcome::ServerFailed, "已存在", Kind::Message}},
+        {"failure on a silent screen", R"({"STATUS":1,"ERRMSG":"x"})", silent, {Outcome::ServerFailed, ""}},
+        {"110 silent on account screens", R"({"STATUS":110,"ERRMSG":"登录超时"})", account, {Outcome::PassedOver, ""}},
+        {"ERRCODE 110 silent on account screens", R"({"STATUS":1,"ERRCODE":110,"ERRMSG":"x"})", account,
+         {Outcome::PassedOver, ""}},
+        {"ERRCODE 110 reported where only STATUS counts", R"({"STATUS":1,"ERRCODE":110,"ERRMSG":"x"})", statusOnly,
+         {Outcome::ServerFailed, "x", Kind::Failure}},
+        {"110 reported elsewhere", R"({"STATUS":110,"ERRMSG":"登录超时"})", plain,
+         {Outcome::ServerFailed, "登录超时", Kind::Failure}},
+        {"a failure status sent with HTTP 500 still reaches the screen", nullptr, plain,
+         {Outcome::ServerFailed, "服务器错误", Kind::Failure}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimScript script = c.json ? body(c.json)
+                                  : SimScript::replyWith(SimReply::json(R"({"STATUS":500,"ERRMSG":"服务器错误"})", 500));
+        check(std::move(script), c.rules, c.expected);
+        platform::resetInterfaceState();
+    }
+}
+
+TEST_F(ReplyHandlerTest, ReplyThatIsNotJsonReadsAsSuccessWithoutResult)
+{
+    auto reply = check(SimScript::replyWith(SimReply::text("<html>oops</html>")), {}, {Outcome::Success, ""});
+    EXPECT_TRUE(reply.envelope.result().isAbsent());
+    EXPECT_EQ(reply.envelope.status(), 0);
+    EXPECT_EQ(reply.envelope.statusText(), "");
+}
+
+TEST_F(ReplyHandlerTest, EnvelopeKeepsFurtherKeys)
+{
+    auto reply = check(body(R"({"STATUS":0,"result":{"id":3},"downloadType":"pdf","INFO":{"v":"2"}})"), {},
+                       {Outcome::Success, ""});
+    EXPECT_EQ(reply.envelope.result()["id"].toInt(), 3);
+    EXPECT_EQ(reply.envelope["downloadType"].toText(), "pdf");
+    EXPECT_EQ(reply.envelope["INFO"]["v"].toText(), "2");
+    EXPECT_EQ(reply.envelope.statusText(), "0");
+}
+
+TEST_F(ReplyHandlerTest, LoggedReplyMasksSecrets)
+{
+    http().script(kPath, body(R"({"STATUS":0,"result":{"id":1,"sessionId":"SECRET-S","list":[{"token":"SECRET-T"}]}})"));
+    platform::setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
+    HandlingOwner owner;
+    ServerRequest::signedIn(&owner, kPath).send(9527);
+    EXPECT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+    std::string log = testing::internal::GetCapturedStderr();
+    platform::setDebugLogEnabled(false);
+    EXPECT_NE(log.find("\"id\":1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
+}
