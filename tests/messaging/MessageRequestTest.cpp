@@ -157,7 +157,8 @@ TEST_F(MessageRequestTest, SignedOutAtCreationNothingUntilSignInThenEveryTwentyS
 
 TEST_F(MessageRequestTest, ChatRateOnEnteringAndNormalRateOnLeavingEachPollAtOnce)
 {
-    MessageRequest::sharedInstance();
+    // Start-up while signed in: the second immediate tick finds the first poll still out.
+    MessageRequest::sharedInstance()->setModel(false);
     EXPECT_EQ(pollTimes(7), "0");
     poller().setModel(true);
     EXPECT_EQ(pollTimes(18), "7 12 17");
