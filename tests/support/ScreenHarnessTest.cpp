@@ -1,6 +1,5 @@
 #include "support/ScreenHarness.h"
 
-#include "ClassroomPeer.h"
 #include "GatewayPeer.h"
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
