@@ -37,6 +37,34 @@ inline platform::Value chatMessage(const std::string& id, const platform::Value&
     return message;
 }
 
+inline std::string messageStorePath() { return platform::AppPaths::documentsDir() + "/message.sqlite"; }
+inline std::string chatStorePath() { return platform::AppPaths::documentsDir() + "/chat.sqlite"; }
+
+// Both stores forgotten and their files removed, so the next use starts empty.
+inline void dropLocalStores()
+{
+    platform::ModelBase::resetSharedInstance<MessageDB>();
+    platform::ModelBase::resetSharedInstance<ChatDB>();
+    for (const std::string& path : {messageStorePath(), chatStorePath()}) {
+        std::remove(path.c_str());
+        std::remove((path + "-journal").c_str());
+    }
+}
+
+// The first column of every row of a query, joined by ",", read over a connection of its own
+// (it sees only what the stores have committed).
+inline std::string readStoreColumn(const std::string& path, platform::SqlText sql)
+{
+    platform::SqliteDatabase db;
+    if (!db.open(path)) return "(cannot open)";
+    platform::SqliteStatement statement = db.prepare(sql);
+    if (!statement.isValid()) return "(cannot prepare: " + db.lastError() + ")";
+    std::string out;
+    for (bool first = true; statement.step() == platform::SqliteStatement::Step::Row; first = false)
+        out += (first ? "" : ",") + statement.columnText(0);
+    return out;
+}
+
 // Both stores on their files in the test data folder, emptied before each test, with user
 // "7" signed in, the test clock at kTestWallTime and local time fixed at UTC+8.
 class StoreTest : public ::testing::Test {
@@ -68,25 +96,15 @@ protected:
         LoginStore::replaceOwnRecord(platform::Value::dict({{"id", id}, {"sessionId", "session"}}));
     }
 
-    static std::string messagePath() { return platform::AppPaths::documentsDir() + "/message.sqlite"; }
-    static std::string chatPath() { return platform::AppPaths::documentsDir() + "/chat.sqlite"; }
+    static std::string messagePath() { return messageStorePath(); }
+    static std::string chatPath() { return chatStorePath(); }
 
     static MessageDB& messages() { return *MessageDB::sharedInstance(); }
     static ChatDB& chats() { return *ChatDB::sharedInstance(); }
 
     // The first column of every row of a query, joined by ",", read over a connection of
     // its own.
-    static std::string readColumn(const std::string& path, platform::SqlText sql)
-    {
-        platform::SqliteDatabase db;
-        if (!db.open(path)) return "(cannot open)";
-        platform::SqliteStatement statement = db.prepare(sql);
-        if (!statement.isValid()) return "(cannot prepare: " + db.lastError() + ")";
-        std::string out;
-        for (bool first = true; statement.step() == platform::SqliteStatement::Step::Row; first = false)
-            out += (first ? "" : ",") + statement.columnText(0);
-        return out;
-    }
+    static std::string readColumn(const std::string& path, platform::SqlText sql) { return readStoreColumn(path, sql); }
 
     // What the debug log received while fn ran.
     static std::string logOf(const std::function<void()>& fn)
@@ -103,13 +121,5 @@ protected:
 private:
     std::optional<std::string> savedZone_;
 
-    static void dropStores()
-    {
-        platform::ModelBase::resetSharedInstance<MessageDB>();
-        platform::ModelBase::resetSharedInstance<ChatDB>();
-        for (const std::string& path : {messagePath(), chatPath()}) {
-            std::remove(path.c_str());
-            std::remove((path + "-journal").c_str());
-        }
-    }
+    static void dropStores() { dropLocalStores(); }
 };
