@@ -1,7 +1,12 @@
+#include "core/AppDelegate.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/device/Application.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Location.h"
+#include "platform/device/WifiInfo.h"
 
 #include <asio.hpp>
 
@@ -16,14 +21,23 @@ namespace {
 struct Options {
     std::string dataDir;
     std::string platformHost;
+    std::string location;
+    std::string deviceModel;
+    std::string simCarrier;
+    std::string wifi;
 };
 
 void printUsage()
 {
     std::printf(
-        "usage: teacher-client [--data-dir DIR] [--platform-host URL]\n"
+        "usage: teacher-client [--data-dir DIR] [--platform-host URL] [--location LAT,LON]\n"
+        "                      [--device-model NAME] [--sim-carrier NAME[:MNC]] [--wifi none|no-bssid|BSSID]\n"
         "  --data-dir DIR        user defaults, Documents and Caches (default: $XDG_DATA_HOME/teacher-client)\n"
         "  --platform-host URL   the platform host (default: $TEACHER_PLATFORM_HOST or http://127.0.0.1:8600/)\n"
+        "  --location LAT,LON    the device's position in decimal degrees (default: none)\n"
+        "  --device-model NAME   the device model name (default: Desktop)\n"
+        "  --sim-carrier NAME[:MNC]  the SIM card's carrier and mobile network code (default: no SIM card)\n"
+        "  --wifi SETTING        none (the default), no-bssid, or the BSSID of the Wi-Fi network\n"
         "  --help                this text\n"
         "  --version             the version\n");
 }
@@ -54,6 +68,14 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
             if (!takeValue(options.dataDir)) return exitCode = 2, false;
         } else if (arg == "--platform-host") {
             if (!takeValue(options.platformHost)) return exitCode = 2, false;
+        } else if (arg == "--location") {
+            if (!takeValue(options.location)) return exitCode = 2, false;
+        } else if (arg == "--device-model") {
+            if (!takeValue(options.deviceModel)) return exitCode = 2, false;
+        } else if (arg == "--sim-carrier") {
+            if (!takeValue(options.simCarrier)) return exitCode = 2, false;
+        } else if (arg == "--wifi") {
+            if (!takeValue(options.wifi)) return exitCode = 2, false;
         } else {
             std::fprintf(stderr, "teacher-client: unknown option %s\n", arg.c_str());
             printUsage();
@@ -64,7 +86,30 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
     return true;
 }
 
-// The data folder and the platform host, before anything reads them.
+// What stands in for the phone's own facilities.
+bool applyDeviceOptions(const Options& options)
+{
+    std::string error;
+    auto refuse = [&](const char* option) {
+        std::fprintf(stderr, "teacher-client: %s: %s\n", option, error.c_str());
+        return false;
+    };
+    if (!options.location.empty()) {
+        auto position = platform::LocationService::parse(options.location, &error);
+        if (!position) return refuse("--location");
+        platform::LocationService::shared().setPosition(*position);
+    }
+    if (!options.deviceModel.empty()) platform::DeviceInfo::setModelName(options.deviceModel);
+    if (!options.simCarrier.empty()) {
+        auto carrier = platform::DeviceInfo::parseCarrier(options.simCarrier, &error);
+        if (!carrier) return refuse("--sim-carrier");
+        platform::DeviceInfo::setSubscriberCarrier(*carrier);
+    }
+    if (!options.wifi.empty() && !platform::WifiInfo::configure(options.wifi, &error)) return refuse("--wifi");
+    return true;
+}
+
+// The data folder, the platform host and the device settings, before anything reads them.
 bool applyOptions(const Options& options)
 {
     std::string dataDir = options.dataDir.empty() ? platform::AppPaths::defaultDataDir() : options.dataDir;
@@ -77,7 +122,7 @@ bool applyOptions(const Options& options)
         std::fprintf(stderr, "teacher-client: %s\n", error.c_str());
         return false;
     }
-    return true;
+    return applyDeviceOptions(options);
 }
 
 }  // namespace
@@ -101,6 +146,9 @@ int main(int argc, char** argv)
     });
     platform::debugLog("teacher-client %s started (data folder %s, platform host %s)", TEACHER_VERSION,
                        platform::AppPaths::dataDir().c_str(), platform::AppSettings::platformHost().c_str());
+    // Headless for now: the application runs its screens without drawing them.
+    loop.post([] { platform::Application::shared().launch(std::make_shared<AppDelegate>()); });
     loop.run();
+    platform::Application::shared().terminate();
     return 0;
 }

@@ -1,0 +1,143 @@
+#include "core/AppDelegate.h"
+
+#include "campus/chooseBuildingAndFloor.h"
+#include "core/EmojiTable.h"
+#include "core/LoginStore.h"
+#include "core/MainBoard.h"
+#include "core/MainInterface.h"
+#include "core/OwnUserRecord.h"
+#include "core/ReplyEnvelope.h"
+#include "core/SecretMask.h"
+#include "core/SingalLetonButton.h"
+#include "core/StyleSheetFont.h"
+#include "inclass/SocketData.h"
+#include "messaging/MessageRequest.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/JsonWebClient.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "views/login/ChooseRulerBoard.h"
+
+using namespace platform;
+
+AppDelegate* AppDelegate::shared() { return dynamic_cast<AppDelegate*>(Application::shared().delegate()); }
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate()
+{
+    if (mapView_) mapView_->setDelegate(nullptr);
+    if (locationManager_) locationManager_->setDelegate(nullptr);
+}
+
+EmojiTable& AppDelegate::dictFace() const { return EmojiTable::shared(); }
+
+// What the interface layer needs before any screen: the tab bars' font reader and the screens
+// made by identifier.
+void AppDelegate::prepareInterface()
+{
+    StyleSheetFont::install();
+    MainInterface::registerScreens();
+}
+
+bool AppDelegate::didFinishLaunching()
+{
+    prepareInterface();
+    // The launch picture stays up meanwhile.
+    RunLoop::main().blockFor(seconds(kLaunchWait));
+    loadData();
+    MessageRequest::sharedInstance()->setModel(false);
+    setNavigationBarLook();
+    window_ = std::make_shared<Window>(MainScreen::bounds());
+    showFirstScreen();
+    window_->setBackgroundColor(Color::rgb(255, 0, 0));
+    window_->makeKeyAndVisible();
+
+    locationManager_ = std::make_unique<LocationManager>();
+    locationManager_->setDelegate(this);
+    locationManager_->setDesiredAccuracy(LocationManager::kAccuracyBest);
+    locationManager_->startUpdatingLocation();
+    // Never shown: it only reports the user's position.
+    mapView_ = std::make_shared<MapView>(Rect{});
+    mapView_->setDelegate(this);
+    mapView_->setShowsUserLocation(true);
+    return true;
+}
+
+void AppDelegate::bringCastButtonToFront()
+{
+    if (btn_ && window_ && btn_->superview() == window_.get()) window_->bringSubviewToFront(btn_.get());
+}
+
+void AppDelegate::loadData() { EmojiTable::shared() = EmojiTable::fromBundle(); }
+
+void AppDelegate::setNavigationBarLook()
+{
+    NaviBar::Look& look = NaviBar::appearance();
+    look.titleColor = Color::white();
+    look.backgroundImage = Image::named("navi_bg")->stretchable(1, 0);
+    NaviBar::refreshAll();
+}
+
+void AppDelegate::showFirstScreen()
+{
+    std::shared_ptr<ViewController> first;
+    if (LoginStore::hasLogin()) {
+        getUserInfo();
+        first = MainBoard::sharedInstance();
+    } else {
+        first = make<ChooseRulerBoard>();
+    }
+    window_->setRootViewController(make<BoardStack>("root", first));
+}
+
+// The stored record is replaced only by a usable one; a failure keeps it, silently.
+void AppDelegate::getUserInfo()
+{
+    OwnUserRecord own = OwnUserRecord::read();
+    JsonWebClient client;
+    client.setHeader("sessionId", own.sessionId().toText());
+    Value parameters = Value::dict({{"id", own.id()}});
+    client.post(
+        shared_from_this(), LoginStore::schoolServiceURL() + "app/user/get_myself_user_info.action", parameters,
+        [](const Value& reply) {
+            ReplyEnvelope envelope(reply);
+            debugLog("own record refresh: %s", JsonCodec::serialize(SecretMask::masked(reply)).c_str());
+            if (envelope.statusText() == "0") LoginStore::refreshOwnRecord(envelope.result());
+        },
+        [](const std::string& error) { debugLog("own record refresh failed: %s", error.c_str()); });
+}
+
+void AppDelegate::locationManagerDidUpdateToLocation(LocationManager&, Coordinate newLocation, std::optional<Coordinate>)
+{
+    LoginStore::setLocation(newLocation.latitude, newLocation.longitude);
+}
+
+void AppDelegate::mapViewDidUpdateUserLocation(MapView&, Coordinate location)
+{
+    LoginStore::setLocation(location.latitude, location.longitude);
+    debugLog("latitude %f longitude %f", location.latitude, location.longitude);
+}
+
+void AppDelegate::didEnterBackground()
+{
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    bool accepted = Application::shared().setKeepAliveTimeout(kKeepAliveTimeout, [weak] {
+        if (auto self = weak.lock()) self->heartbeat();
+    });
+    if (accepted) debugLog("backgrounding accepted");
+}
+
+void AppDelegate::heartbeat() { SocketData::sharedInstance().keeplive(); }
+
+void AppDelegate::willEnterForeground() { Application::shared().clearKeepAliveTimeout(); }
+
+void AppDelegate::didBecomeActive() { MainBoard::sharedInstance()->getSignTime(); }
+
+unsigned AppDelegate::supportedInterfaceOrientations() const { return OrientationAll; }

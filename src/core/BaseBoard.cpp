@@ -1,0 +1,167 @@
+#include "core/BaseBoard.h"
+
+#include <algorithm>
+
+#include "campus/chooseBuildingAndFloor.h"
+#include "core/AppDelegate.h"
+#include "core/DataUtils.h"
+#include "core/LoginStore.h"
+#include "core/MainBoard.h"
+#include "core/SingalLetonButton.h"
+#include "campus/PersonalCenterViewController.h"
+#include "inclass/SocketData.h"
+#include "inclass/UdpSocketAirPlay.h"
+#include "messaging/UserInfoBoard.h"
+#include "public/SettingBoard.h"
+#include "timetable/CurriculumBoard.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/InterfaceResource.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SignalScrollView.h"
+#include "platform/ui/TabRouter.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/UISignal.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+const ClassInfo& BaseBoard::classInfo()
+{
+    static const ClassInfo info("BaseBoard", &ScreenBoard::classInfo(),
+                                {
+                                    handler("BaseBoard", &BaseBoard::handleUISignal_BaseBoard),
+                                    handler("ScreenBoard", &BaseBoard::handleUISignal_ScreenBoard),
+                                    handler("NaviBar", &BaseBoard::handleUISignal_NaviBar),
+                                });
+    return info;
+}
+
+std::string BaseBoard::HIDE_POPUP() { return signalName("BaseBoard", "HIDE_POPUP"); }
+std::string BaseBoard::PANEL() { return signalName("BaseBoard", "PANEL"); }
+std::string BaseBoard::MY_INFO() { return signalName("BaseBoard", "MY_INFO"); }
+std::string BaseBoard::MY_CLASS() { return signalName("BaseBoard", "MY_CLASS"); }
+std::string BaseBoard::SETTING() { return signalName("BaseBoard", "SETTING"); }
+std::string BaseBoard::LISTEN_OFF() { return signalName("BaseBoard", "LISTEN_OFF"); }
+std::string BaseBoard::HISTORY_TEST() { return signalName("BaseBoard", "HISTORY_TEST"); }
+std::string BaseBoard::HISTORY_QUESTION() { return signalName("BaseBoard", "HISTORY_QUESTION"); }
+std::string BaseBoard::MY_CENTER() { return signalName("BaseBoard", "MY_CENTER"); }
+
+BaseBoard::BaseBoard() = default;
+
+BaseBoard::~BaseBoard()
+{
+    if (popupView_) popupView_->removeFromSuperview();
+}
+
+void BaseBoard::showNaviBar()
+{
+    setExtendsUnderBars(false);
+    view()->setBackgroundColor(Color::rgb(242, 242, 242));
+    view()->setOpaque(true);
+    NaviBar::appearance().titleColor = Color::white();
+    NaviBar::refreshAll();
+    showMenuBtn();
+}
+
+void BaseBoard::showBackBtn() { showBarButton(BarSide::Left, BarButton::image("navi_back")); }
+
+void BaseBoard::showMenuBtn()
+{
+    // Any stored value counts, also the false a log-out leaves.
+    if (!LoginStore::hasLoginValue()) return;
+    AppDelegate* app = AppDelegate::shared();
+    if (!app) return;
+    const auto& button = SingalLetonButton::shareInstance();
+    if (!app->btn()) {
+        app->setBtn(button);
+        btnAirPlay_ = button;
+        button->setTarget(this);
+        button->setBackgroundColor(Color::clear());
+        button->setFrame({MainScreen::width() - 105, 30, 30, 28});
+        button->setImageNamed("btnAirPlay", StateNormal);
+        button->setImageNamed("btnAirPlay_select", StateSelected);
+        if (Window* window = app->window()) window->addSubview(std::static_pointer_cast<View>(button));
+    } else if (!button->target()) {
+        // The screen that laid the button is gone: this one takes its presses, and the
+        // chooser it may have left open answers here too.
+        btnAirPlay_ = button;
+        button->setTarget(this);
+        if (auto* chooser = app->chooseView()) chooser->setDeledate(this);
+    }
+    app->bringCastButtonToFront();
+}
+
+void BaseBoard::handleUISignal_ScreenBoard(UISignal& signal)
+{
+    ScreenBoard::handleUISignal_ScreenBoard(signal);
+    if (signal.is(WILL_DISAPPEAR())) removePopup();
+}
+
+void BaseBoard::handleUISignal_NaviBar(UISignal& signal)
+{
+    if (signal.is(NaviBar::LEFT_TOUCHED())) {
+        if (auto* s = stack()) s->pop(true);
+    } else if (signal.is(NaviBar::RIGHT_TOUCHED())) {
+        showPopupMenu();
+    }
+}
+
+void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
+{
+    if (signal.is(HIDE_POPUP())) {
+        removePopup();
+    } else if (signal.is(MY_INFO())) {
+        pushOnMainStack(make<UserInfoBoard>());
+    } else if (signal.is(MY_CLASS())) {
+        auto board = make<CurriculumBoard>();
+        board->setDictUser(LoginStore::ownRecord());
+        pushOnMainStack(board);
+    } else if (signal.is(SETTING())) {
+        pushOnMainStack(make<SettingBoard>());
+    } else if (signal.is(LISTEN_OFF())) {
+        leaveClass();
+    } else if (signal.is(HISTORY_TEST())) {
+        pushOnMainStack(InterfaceResource::main().instantiate("HistoryTestBoard"));
+    } else if (signal.is(HISTORY_QUESTION())) {
+        pushOnMainStack(InterfaceResource::main().instantiate("HistoryQuestionBoard"));
+    } else if (signal.is(MY_CENTER())) {
+        pushOnMainStack(make<PersonalCenterViewController>());
+    }
+}
+
+void BaseBoard::pushOnMainStack(const std::shared_ptr<ViewController>& screen)
+{
+    if (!screen) return;
+    if (auto* s = MainBoard::sharedInstance()->stack()) s->push(screen, true);
+}
+
+// Strictly in this order: the main screen back with its tabs, the flag, the link, the cast.
+void BaseBoard::leaveClass()
+{
+    const auto& mainBoard = MainBoard::sharedInstance();
+    AppDelegate* app = AppDelegate::shared();
+    if (app && app->window()) app->window()->setRootViewController(make<BoardStack>("root", mainBoard));
+    mainBoard->sendUISignal(CREATE_VIEWS());
+    DataUtils::sharedInstance()->setIsListen(false);
+    SocketData::sharedInstance().offListen();
+    UdpSocketAirPlay::sharedInstance().stopScreen();
+    if (!app) return;
+    if (SingalLetonButton* button = app->btn()) button->setSelected(false);
+    app->bringCastButtonToFront();
+}
+
+void BaseBoard::placeTabScreenBelowBars()
+{
+    TabRouter& router = TabRouter::shared();
+    ViewController* screen = router.current();
+    if (!screen || screen->extendsUnderBars() || !screen->isViewLoaded()) return;
+    Rect area = router.view()->bounds();
+    double top = StatusBar::frame().height + BoardStack::kBarHeight;
+    screen->view()->setFrame({area.x, area.y + top, area.width, std::max(0.0, area.height - top)});
+}
+
+int BaseBoard::numberOfRows(TableView&, int) { return 0; }
+
+std::shared_ptr<TableViewCell> BaseBoard::cellForRow(TableView&, IndexPath) { return nullptr; }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "campus/chooseBuildingAndFloorDeledate.h"
+#include "platform/ui/ScreenBoard.h"
+#include "platform/ui/TableView.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Control;
+class FormRequest;
+class SignalScrollView;
+class TableView;
+class View;
+}  // namespace platform
+
+class SingalLetonButton;
+
+// The base of almost every screen: the common navigation-bar look (which lays the screen-cast
+// button over the window), the back button, the drop-down menu of the right bar button,
+// leaving class on LISTEN_OFF, the replies of the two screen-cast requests, and a list source
+// of no rows. A screen that handles a bar button, a lifecycle event or a reply itself
+// replaces the base behaviour for it; the screens that pass every reply on call
+// BaseBoard::handleRequest after their own handling.
+class BaseBoard : public platform::ScreenBoard,
+                  public platform::TableViewDataSource,
+                  public platform::TableViewDelegate,
+                  public chooseBuildingAndFloorDeledate {
+public:
+    BaseBoard();
+    ~BaseBoard() override;
+
+    static const platform::ClassInfo& classInfo();
+    const platform::ClassInfo& info() const override { return classInfo(); }
+
+    // Signals, all named after BaseBoard itself.
+    static std::string HIDE_POPUP();
+    static std::string PANEL();
+    static std::string MY_INFO();
+    static std::string MY_CLASS();
+    static std::string SETTING();
+    static std::string LISTEN_OFF();
+    static std::string HISTORY_TEST();
+    static std::string HISTORY_QUESTION();
+    static std::string MY_CENTER();
+
+    // The tags of the two screen-cast requests.
+    static constexpr int kTagSocketInfo = 10;
+    static constexpr int kTagGateway = 2;
+
+    // Called while the screen creates its views.
+    void showNaviBar();
+    void showBackBtn();
+    // Lays the screen-cast button over the window (the end of showNaviBar).
+    void showMenuBtn();
+
+    // The screen-cast flow, on the screen the button reports to.
+    void btnAirplay(platform::Control& sender);
+    void getSocketInfoJudgeTime();
+    void sureBtnClickWithClassroomId(const std::string& classroomId) override;
+    void tapBegin();
+
+    // Acts on the replies of the two screen-cast requests only.
+    void handleRequest(platform::FormRequest& request) override;
+
+    void handleUISignal_BaseBoard(platform::UISignal& signal);
+    void handleUISignal_ScreenBoard(platform::UISignal& signal);
+    void handleUISignal_NaviBar(platform::UISignal& signal);
+
+    // No rows in any section.
+    int numberOfRows(platform::TableView& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table, platform::IndexPath path) override;
+
+    // For subclasses; the base never touches them.
+    std::shared_ptr<platform::SignalScrollView> myScrollView;
+    std::shared_ptr<platform::TableView> myTableView;
+
+    // The menu's cover from its building until the next menu replaces it.
+    platform::View* popupView() const { return popupView_.get(); }
+    // The screen-cast button, on the screen that laid it.
+    SingalLetonButton* btnAirPlay() const { return btnAirPlay_.get(); }
+
+protected:
+    // The router fills a tab host's view, bars included; the tab screen it shows, when it
+    // keeps clear of the bars as showNaviBar makes it, starts below them.
+    static void placeTabScreenBelowBars();
+    // The drop-down menu of the right bar button, built afresh each time.
+    void showPopupMenu();
+    void removePopup();
+
+private:
+    void addMenuRow(platform::View& panel, int row, const std::string& signal, const std::string& text);
+    void addAvatarRow(platform::View& panel, const platform::Value& record);
+    void pushOnMainStack(const std::shared_ptr<platform::ViewController>& screen);
+    void leaveClass();
+
+    void handleSocketInfoReply(platform::FormRequest& request);
+    void handleGatewayReply(platform::FormRequest& request);
+    // Cast to a gateway; a missing gateway fails, the button left as it was.
+    void castTo(const std::string& gateway);
+    void openClassroomChooser();
+
+    std::shared_ptr<platform::View> popupView_;
+    std::shared_ptr<SingalLetonButton> btnAirPlay_;
+};

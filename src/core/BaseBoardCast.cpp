@@ -1,0 +1,150 @@
+// The screen-cast flow of BaseBoard: a press of the cast button asks for the lesson under way;
+// the replies release the phone, cast it to the lesson's gateway, or open the classroom
+// chooser whose room's gateway the server then names.
+#include "core/BaseBoard.h"
+
+#include "campus/chooseBuildingAndFloor.h"
+#include "core/AppDelegate.h"
+#include "core/ReplyEnvelope.h"
+#include "core/ServerRequest.h"
+#include "core/SingalLetonButton.h"
+#include "inclass/UdpSocketAirPlay.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/FormRequest.h"
+#include "platform/ui/ToastCenter.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kSent = "已发送";
+constexpr const char* kCastDone = "投屏认证信息发送成功";
+constexpr const char* kReleaseDone = "取消认证信息发送成功";
+constexpr const char* kCastFailed = "未能成功发送认证信息!";
+
+SingalLetonButton* castButton()
+{
+    AppDelegate* app = AppDelegate::shared();
+    return app ? app->btn() : nullptr;
+}
+
+}  // namespace
+
+void BaseBoard::btnAirplay(Control&) { getSocketInfoJudgeTime(); }
+
+void BaseBoard::getSocketInfoJudgeTime()
+{
+    ServerRequest::signedIn(this, "app/service/get_socket_info.action").send(kTagSocketInfo);
+    ToastCenter::shared().showMessage(kSent);
+}
+
+void BaseBoard::handleRequest(FormRequest& request)
+{
+    if (!request.failed() && !request.succeeded()) return;
+    if (request.tag() == kTagSocketInfo)
+        handleSocketInfoReply(request);
+    else if (request.tag() == kTagGateway)
+        handleGatewayReply(request);
+}
+
+void BaseBoard::handleSocketInfoReply(FormRequest& request)
+{
+    if (request.failed()) {
+        ToastCenter::shared().showMessage(kCastFailed);
+        return;
+    }
+    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
+    if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
+    SingalLetonButton* button = castButton();
+    if (button && button->isSelected()) {
+        UdpSocketAirPlay::sharedInstance().stopScreen();
+        button->setSelected(false);
+        ToastCenter::shared().showMessage(kReleaseDone);
+    } else if (reply.result()["courseSchedId"].toInt() != 0) {
+        // The lesson under way now names its gateway, whatever an earlier class start kept.
+        castTo(reply.result()["classRoomGateWay"].toText());
+    } else {
+        openClassroomChooser();
+    }
+}
+
+void BaseBoard::handleGatewayReply(FormRequest& request)
+{
+    if (request.failed()) return;
+    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
+    if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
+    castTo(reply.result()["deviceIp"].toText());
+}
+
+void BaseBoard::castTo(const std::string& gateway)
+{
+    if (gateway.empty()) {
+        // Nothing can be sent without a gateway, so nothing is reported as sent.
+        debugLog("screen cast: no gateway to send to");
+        ToastCenter::shared().showMessage(kCastFailed);
+        return;
+    }
+    UdpSocketAirPlay& cast = UdpSocketAirPlay::sharedInstance();
+    cast.setupSocketWithIp(gateway);
+    cast.sureSendMsgWithIp(gateway);
+    if (SingalLetonButton* button = castButton()) button->setSelected(true);
+    ToastCenter::shared().showMessage(kCastDone);
+}
+
+void BaseBoard::openClassroomChooser()
+{
+    AppDelegate* app = AppDelegate::shared();
+    Window* window = app ? app->window() : nullptr;
+    if (!window) return;
+
+    auto cover = std::make_shared<View>(view()->bounds());
+    cover->setBackgroundColor(Color::rgb(193, 193, 193));
+    cover->setAlpha(0.7);
+    cover->setUserInteractionEnabled(true);
+    // The tap goes to whichever screen the button reports to by then, never to a dead one.
+    cover->addTapGesture([](View&) {
+        if (SingalLetonButton* button = castButton())
+            if (BaseBoard* board = button->target()) board->tapBegin();
+    });
+    app->setCoverView(cover);
+    window->addSubview(cover);
+
+    auto chooser = make<chooseBuildingAndFloor>();
+    chooser->setDeledate(this);
+    View* chooserView = chooser->view();
+    chooserView->setBackgroundColor(Color::white());
+    chooserView->setFrame({30, 100, 260, 320});
+    chooserView->setCornerRadius(10);
+    chooserView->setClipsToBounds(true);
+    app->setChooseView(chooser);
+    window->addSubview(chooserView->sharedView());
+    window->bringSubviewToFront(chooserView);
+}
+
+void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
+{
+    if (AppDelegate* app = AppDelegate::shared()) {
+        if (View* cover = app->coverView()) cover->removeFromSuperview();
+        if (chooseBuildingAndFloor* chooser = app->chooseView(); chooser && chooser->isViewLoaded())
+            chooser->view()->removeFromSuperview();
+    }
+    ServerRequest::signedIn(this, "app/tavrin/get_gateway_by_room_id.action").field("roomId", classroomId).send(kTagGateway);
+}
+
+void BaseBoard::tapBegin()
+{
+    AppDelegate* app = AppDelegate::shared();
+    if (!app) return;
+    // The tap that calls this runs on the cover: it goes on the next pass, not under the tap.
+    std::shared_ptr<View> cover = app->coverView() ? app->coverView()->sharedView() : nullptr;
+    if (cover) cover->removeFromSuperview();
+    app->setCoverView(nullptr);
+    RunLoop::main().post([cover] {});
+    if (chooseBuildingAndFloor* chooser = app->chooseView(); chooser && chooser->isViewLoaded()) {
+        chooser->view()->removeFromSuperview();
+        app->setChooseView(nullptr);
+    }
+}

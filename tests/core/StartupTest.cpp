@@ -1,0 +1,140 @@
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+
+#include "core/AppDelegate.h"
+#include "core/LoginStore.h"
+#include "core/MainBoard.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/device/Application.h"
+#include "platform/device/Location.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <chrono>
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kRefresh = "app/user/get_myself_user_info.action";
+constexpr const char* kPoll = "app/common/get_all_msg.action";
+
+class StartupTest : public AppHarness {
+protected:
+    BoardStack* rootStack() const { return dynamic_cast<BoardStack*>(window()->rootViewController()); }
+    void checkRecordKept();
+};
+
+TEST_F(StartupTest, WithoutLoginTheRootStackStartsWithTheRoleChoiceAndNothingIsRefreshed)
+{
+    storeSchool();
+    LoginStore::setHasLogin(false);
+    startApp();
+    ASSERT_NE(rootStack(), nullptr);
+    EXPECT_EQ(rootStack()->name(), "root");
+    EXPECT_EQ(rootStack()->firstViewController()->className(), "ChooseRulerBoard");
+    EXPECT_TRUE(Window::keyWindow() == window());
+    pumpFor(200);
+    EXPECT_TRUE(requestsTo(kRefresh).empty());
+    EXPECT_FALSE(MainBoard::hasSharedInstance() && MainBoard::sharedInstance()->isViewLoaded());
+}
+
+TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
+{
+    signIn();
+    reply(kRefresh, Value::dict({{"STATUS", "0"},
+                                 {"result", Value::dict({{"id", kUserId}, {"sessionId", "s-new"}, {"nickName", "新名字"}})}}));
+    auto realStart = std::chrono::steady_clock::now();
+    RunLoop::TimePoint clockStart = RunLoop::main().now();
+    startApp();
+    // The launch wait is on the run loop's clock: it moves the clock, not the test.
+    EXPECT_GE(RunLoop::main().now() - clockStart, seconds(AppDelegate::kLaunchWait));
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(1500));
+
+    ASSERT_NE(rootStack(), nullptr);
+    EXPECT_EQ(rootStack()->name(), "root");
+    EXPECT_EQ(rootStack()->firstViewController(), MainBoard::sharedInstance().get());
+
+    ASSERT_TRUE(waitForRequestsTo(kRefresh, 1));
+    ASSERT_TRUE(waitForRequestsTo(kPoll, 1));
+    auto all = sim().http().requests();
+    auto pollAt = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kPoll; });
+    auto refreshAt = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kRefresh; });
+    EXPECT_LT(pollAt->sequence, refreshAt->sequence);
+
+    const auto refresh = requestsTo(kRefresh).front();
+    EXPECT_EQ(refresh.method, "POST");
+    EXPECT_EQ(refresh.header("sessionId"), kSessionId);
+    EXPECT_EQ(refresh.fieldNames(), std::vector<std::string>{"id"});
+    EXPECT_EQ(refresh.field("id"), kUserId);
+    ASSERT_TRUE(pumpUntil([] { return LoginStore::ownRecord()["nickName"].toText() == "新名字"; }));
+    EXPECT_EQ(LoginStore::sessionId().toText(), "s-new");
+}
+
+// A refresh that fails or answers another status keeps the stored record.
+void StartupTest::checkRecordKept()
+{
+    startApp();
+    ASSERT_TRUE(waitForRequestsTo(kRefresh, 1));
+    pumpFor(200);
+    EXPECT_EQ(LoginStore::ownRecord()["nickName"].toText(), "张老师");
+    EXPECT_EQ(LoginStore::userId().toText(), kUserId);
+}
+
+TEST_F(StartupTest, ARefreshWithAnotherStatusKeepsTheStoredRecord)
+{
+    signIn();
+    reply(kRefresh, Value::dict({{"STATUS", 1}, {"result", Value::dict({{"id", "other"}})}}));
+    checkRecordKept();
+}
+
+TEST_F(StartupTest, AFailedRefreshKeepsTheStoredRecord)
+{
+    signIn();
+    replyStatus(kRefresh, 500);
+    checkRecordKept();
+}
+
+TEST_F(StartupTest, PositionsFromEitherSourceAreStoredAsDecimalTexts)
+{
+    signIn();
+    startApp();
+    EXPECT_FALSE(UserDefaults::standard().has("latitude"));
+    LocationService::shared().setPosition({30.5, -73.98513});
+    RunLoop::main().runPending();
+    EXPECT_EQ(LoginStore::latitude(), "30.500000");
+    EXPECT_EQ(LoginStore::longitude(), "-73.985130");
+    EXPECT_TRUE(app().locationManager()->isUpdating());
+    EXPECT_TRUE(app().mapView()->showsUserLocation());
+    EXPECT_EQ(app().mapView()->superview(), nullptr);
+}
+
+TEST_F(StartupTest, BackgroundRegistersTheKeepAliveAndTheForegroundClearsIt)
+{
+    signIn();
+    startApp();
+    Application& application = Application::shared();
+    EXPECT_FALSE(application.hasKeepAliveHandler());
+    application.enterBackground();
+    EXPECT_TRUE(application.hasKeepAliveHandler());
+    application.enterForeground();
+    EXPECT_FALSE(application.hasKeepAliveHandler());
+}
+
+TEST_F(StartupTest, ActivationOfATeacherSendsNoRequest)
+{
+    signIn(true);
+    startApp();
+    ASSERT_TRUE(waitForRequestsTo(kRefresh, 1));
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    pumpFor(200);
+    for (const auto& path : requestPaths()) EXPECT_TRUE(path == kRefresh || path == kPoll) << path;
+}
+
+}  // namespace

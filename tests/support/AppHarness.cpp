@@ -1,0 +1,168 @@
+#include "support/AppHarness.h"
+
+#include "ClassroomPeer.h"
+#include "GatewayPeer.h"
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "core/AppDelegate.h"
+#include "core/DataUtils.h"
+#include "core/EmojiTable.h"
+#include "core/IPDetector.h"
+#include "core/LoginStore.h"
+#include "core/MainBoard.h"
+#include "core/MessageStatusBar.h"
+#include "core/SingalLetonButton.h"
+#include "inclass/ListenMainBoard.h"
+#include "inclass/SocketData.h"
+#include "inclass/UdpSocketAirPlay.h"
+#include "messaging/ChatDB.h"
+#include "messaging/MessageDB.h"
+#include "messaging/MessageRequest.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/ModelBase.h"
+#include "platform/base/RunLoop.h"
+#include "platform/device/Application.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/Location.h"
+#include "platform/device/WifiInfo.h"
+#include "platform/ui/InterfaceResource.h"
+#include "platform/ui/ViewQuery.h"
+#include "platform/ui/Window.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+using namespace platform;
+
+namespace {
+
+InterfaceAddress v4(const std::string& name, const std::string& dotted)
+{
+    in_addr address{};
+    inet_pton(AF_INET, dotted.c_str(), &address);
+    return {name, AF_INET, std::string(reinterpret_cast<const char*>(&address), sizeof address)};
+}
+
+}  // namespace
+
+void AppHarness::SetUp()
+{
+    resetProcessState();
+    savedInterface_ = IPDetector::interfaceName();
+    IPDetector::setInterfaceName("en0");
+    IPDetector::setInterfaceListReader([] {
+        return std::optional(std::vector<InterfaceAddress>{v4("lo0", "127.0.0.1"), v4("en0", kPhoneAddress)});
+    });
+    ScreenHarness::SetUp();
+}
+
+void AppHarness::boot() {}
+
+void AppHarness::shutDown()
+{
+    resetProcessState();
+    IPDetector::setInterfaceListReader({});
+    IPDetector::setInterfaceName(savedInterface_);
+    window_.reset();
+}
+
+// The process-wide objects a run leaves behind, gone, so that each test starts as a new process
+// (the stores and the user defaults follow the test's own data folder).
+void AppHarness::resetProcessState()
+{
+    Application::shared().reset();
+    MainBoard::resetSharedInstance();
+    ListenMainBoard::resetSharedInstance();
+    SingalLetonButton::resetSharedInstance();
+    SocketData::resetSharedInstance();
+    UdpSocketAirPlay::resetSharedInstance();
+    MessageRequest::resetSharedInstance();
+    MessageStatusBar::resetSharedInstance();
+    ModelBase::resetSharedInstance<MessageDB>();
+    ModelBase::resetSharedInstance<ChatDB>();
+    ModelBase::resetSharedInstance<DataUtils>();
+    InterfaceResource::main().clear();
+    EmojiTable::shared() = EmojiTable();
+    LocationService::shared().reset();
+    DeviceInfo::reset();
+    WifiInfo::reset();
+}
+
+void AppHarness::startApp()
+{
+    Application::shared().launch(std::make_shared<AppDelegate>());
+    window_ = sharedFrom(app().window());
+    Window::layoutAll();
+}
+
+AppDelegate& AppHarness::app() const
+{
+    AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate) throw std::logic_error("the application is not started");
+    return *delegate;
+}
+
+void AppHarness::storeSchool()
+{
+    LoginStore::setSchool(Value::dict({{"schoolId", 1}, {"schoolName", "模拟学校"}, {"schoolServiceURL", schoolUrl()}}));
+}
+
+void AppHarness::signIn(bool teacher)
+{
+    storeSchool();
+    LoginStore::replaceOwnRecord(
+        Value::dict({{"id", kUserId}, {"sessionId", kSessionId}, {"nickName", "张老师"}, {"picUrl", ""}}));
+    LoginStore::setTeacher(teacher);
+    LoginStore::setHasLogin(true);
+}
+
+View* AppHarness::findText(const std::string& text) const
+{
+    Window::layoutAll();
+    return ViewQuery::findText(text);
+}
+
+void AppHarness::reply(const std::string& path, const Value& body)
+{
+    sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))));
+}
+
+void AppHarness::replyStatus(const std::string& path, int httpStatus)
+{
+    sim().http().script(path,
+                        schoolsim::SimScript::replyWith(schoolsim::SimReply::text("no", "text/plain", httpStatus)));
+}
+
+void AppHarness::dropConnection(const std::string& path) { sim().http().script(path, schoolsim::SimScript::drop()); }
+
+bool AppHarness::waitForRequestsTo(const std::string& path, size_t count)
+{
+    return pumpUntil([&] { return requestsTo(path).size() >= count; });
+}
+
+void AppHarness::pumpFor(int milliseconds)
+{
+    (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<std::string> AppHarness::requestPaths()
+{
+    std::vector<std::string> paths;
+    for (const auto& request : sim().http().requests()) paths.push_back(request.path);
+    return paths;
+}
+
+Value AppHarness::lesson(long long courseSchedId, const std::string& gatewayAddress)
+{
+    return Value::dict({{"host", "127.0.0.1"},
+                        {"port", std::to_string(classroom().port())},
+                        {"courseSchedId", std::to_string(courseSchedId)},
+                        {"courseId", "3"},
+                        {"classRoomGateWay", gatewayAddress},
+                        {"classRoomName", "A101"},
+                        {"id", "5"}});
+}
+
+schoolsim::ClassroomPeer& AppHarness::classroom() { return *sim().classroom(); }
+schoolsim::GatewayPeer& AppHarness::gateway() { return *sim().gateway(); }
+std::string AppHarness::schoolUrl() { return sim().baseUrl(); }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "support/ScreenHarness.h"
+
+#include "platform/base/Value.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace schoolsim {
+class ClassroomPeer;
+class GatewayPeer;
+}  // namespace schoolsim
+
+class AppDelegate;
+
+// The whole application on the screen harness, started as teacher-client starts it, with every
+// object a run leaves behind reset so that each test is a new process. The phone is at
+// 192.168.1.23 on "en0".
+//
+// boot() leaves the application off, so that a test first stores the state it starts from
+// (signIn, badge flags, conversations); startApp() then launches it.
+class AppHarness : public ScreenHarness {
+protected:
+    static constexpr const char* kUserId = "7";
+    static constexpr const char* kSessionId = "s-7";
+    static constexpr const char* kPhoneAddress = "192.168.1.23";
+
+    void SetUp() override;
+    void boot() override;
+    void shutDown() override;
+
+    // A stored login of the teacher (or student) role with the simulator as school.
+    void signIn(bool teacher = true);
+    // The school alone, no login.
+    void storeSchool();
+    void startApp();
+    AppDelegate& app() const;
+
+    // The one shown view with this text, or the first of several; null when none shows it.
+    platform::View* findText(const std::string& text) const;
+    using ScreenHarness::tap;
+    platform::View* tapAt(double x, double y) { return tap(platform::Point{x, y}); }
+
+    // The simulator's replies and what it received.
+    void reply(const std::string& path, const platform::Value& body);
+    void replyStatus(const std::string& path, int httpStatus);
+    void dropConnection(const std::string& path);
+    [[nodiscard]] bool waitForRequestsTo(const std::string& path, size_t count);
+    // Real I/O for a short real-time span, so that late requests or replies would show.
+    void pumpFor(int milliseconds);
+    std::vector<std::string> requestPaths();
+
+    // A lesson under way in the simulator's classroom, with its gateway.
+    platform::Value lesson(long long courseSchedId = 12, const std::string& gateway = "127.0.0.1");
+    schoolsim::ClassroomPeer& classroom();
+    schoolsim::GatewayPeer& gateway();
+    std::string schoolUrl();
+
+private:
+    static void resetProcessState();
+    std::string savedInterface_;
+};
