@@ -5,6 +5,7 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "core/AppDelegate.h"
+#include "core/AppTabbar_iPhone.h"
 #include "core/DataUtils.h"
 #include "core/EmojiTable.h"
 #include "core/IPDetector.h"
@@ -25,6 +26,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
 #include "platform/device/WifiInfo.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
@@ -150,6 +152,15 @@ std::vector<std::string> AppHarness::requestPaths()
     std::vector<std::string> paths;
     for (const auto& request : sim().http().requests()) paths.push_back(request.path);
     return paths;
+}
+
+bool AppHarness::enterClass(const Value& lessonRecord)
+{
+    reply("app/service/get_socket_info.action", Value::dict({{"STATUS", 0}, {"result", lessonRecord}}));
+    AppTabbar_iPhone* bar = MainBoard::sharedInstance()->tabbar();
+    if (!bar) return false;
+    tap(*bar->centreButton());
+    return pumpUntil([] { return DataUtils::sharedInstance()->isListen(); });
 }
 
 Value AppHarness::lesson(long long courseSchedId, const std::string& gatewayAddress)

@@ -52,6 +52,9 @@ protected:
     void pumpFor(int milliseconds);
     std::vector<std::string> requestPaths();
 
+    // Class started with the main tab bar's centre button, the lesson given as the server's
+    // reply; false when the in-class mode did not come.
+    [[nodiscard]] bool enterClass(const platform::Value& lessonRecord);
     // A lesson under way in the simulator's classroom, with its gateway.
     platform::Value lesson(long long courseSchedId = 12, const std::string& gateway = "127.0.0.1");
     schoolsim::ClassroomPeer& classroom();
