@@ -58,6 +58,8 @@ bool AppDelegate::didFinishLaunching()
     showFirstScreen();
     window_->setBackgroundColor(Color::rgb(255, 0, 0));
     window_->makeKeyAndVisible();
+    // The first screen may have laid the cast button before its own view went in.
+    bringCastButtonToFront();
 
     locationManager_ = std::make_unique<LocationManager>();
     locationManager_->setDelegate(this);
