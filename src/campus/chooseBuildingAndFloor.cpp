@@ -1,6 +1,6 @@
 #include "campus/chooseBuildingAndFloor.h"
 
-#include "core/BaseButton.h"
+#include "platform/ui/SignalButton.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"

@@ -106,8 +106,10 @@ void AppDelegate::getUserInfo()
     JsonWebClient client;
     client.setHeader("sessionId", own.sessionId().toText());
     Value parameters = Value::dict({{"id", own.id()}});
+    std::string address = LoginStore::schoolServiceURL() + "app/user/get_myself_user_info.action";
+    debugLog("own record refresh: %s", SecretMask::addressText(address).c_str());
     client.post(
-        shared_from_this(), LoginStore::schoolServiceURL() + "app/user/get_myself_user_info.action", parameters,
+        shared_from_this(), address, parameters,
         [](const Value& reply) {
             ReplyEnvelope envelope(reply);
             debugLog("own record refresh: %s", JsonCodec::serialize(SecretMask::masked(reply)).c_str());

@@ -7,6 +7,7 @@
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
 #include "platform/base/JsonCodec.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/device/Application.h"
@@ -49,9 +50,15 @@ TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
     signIn();
     reply(kRefresh, Value::dict({{"STATUS", "0"},
                                  {"result", Value::dict({{"id", kUserId}, {"sessionId", "s-new"}, {"nickName", "新名字"}})}}));
+    setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
     auto realStart = std::chrono::steady_clock::now();
     RunLoop::TimePoint clockStart = RunLoop::main().now();
     startApp();
+    // Both are sent during the launch, each on a connection of its own, so the order they
+    // were sent in is the log's.
+    std::string log = testing::internal::GetCapturedStderr();
+    setDebugLogEnabled(false);
     // The launch wait is on the run loop's clock: it moves the clock, not the test.
     EXPECT_GE(RunLoop::main().now() - clockStart, seconds(AppDelegate::kLaunchWait));
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(1500));
@@ -62,10 +69,11 @@ TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
 
     ASSERT_TRUE(waitForRequestsTo(kRefresh, 1));
     ASSERT_TRUE(waitForRequestsTo(kPoll, 1));
-    auto all = sim().http().requests();
-    auto pollAt = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kPoll; });
-    auto refreshAt = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == kRefresh; });
-    EXPECT_LT(pollAt->sequence, refreshAt->sequence);
+    size_t pollAt = log.find(kPoll);
+    size_t refreshAt = log.find("own record refresh");
+    ASSERT_NE(pollAt, std::string::npos) << log;
+    ASSERT_NE(refreshAt, std::string::npos) << log;
+    EXPECT_LT(pollAt, refreshAt);
 
     const auto refresh = requestsTo(kRefresh).front();
     EXPECT_EQ(refresh.method, "POST");

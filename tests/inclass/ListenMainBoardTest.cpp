@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ListenMainBoardTest, StartingClassShowsTheResourceTabSelectedUnderTheInClassBar)
 {
-    startInClass();
+    ASSERT_NO_FATAL_FAILURE(startInClass());
     EXPECT_EQ(board().selIndexPage(), 0);
     EXPECT_TRUE(shows("#img_tab0"));
     EXPECT_TRUE(dynamic_cast<Control*>(bar().element("#btn_tab0"))->isSelected());
@@ -74,7 +74,7 @@ TEST_F(ListenMainBoardTest, StartingClassShowsTheResourceTabSelectedUnderTheInCl
 
 TEST_F(ListenMainBoardTest, EachClassStartGivesFreshTabScreensAndKeepsTheBar)
 {
-    startInClass();
+    ASSERT_NO_FATAL_FAILURE(startInClass());
     std::weak_ptr<Responder> resources = tab(0)->weak_from_this();
     std::weak_ptr<Responder> questions = tab(1)->weak_from_this();
     ListenTabbar* firstBar = &bar();
@@ -100,7 +100,7 @@ TEST_F(ListenMainBoardTest, OnlyTheUnreadSumShowsAsABadge)
     for (const char* key : {"roadBadge", "messageBadge", "publicBadge", "friendBadge"}) flag(key, true);
     flag("messageBadgeNum", 3);
     flag("publicBadgeNum", 4);
-    startInClass();
+    ASSERT_NO_FATAL_FAILURE(startInClass());
     MessageDB& store = *MessageDB::sharedInstance();
     store.insert(Value::dict({{"id", "1"}, {"friendId", "100"}, {"msgType", 1}, {"unReadCount", 5}, {"sendDate", "20160301 10:00:00"}}));
     store.insert(Value::dict({{"id", "2"}, {"friendId", "101"}, {"msgType", 2}, {"unReadCount", -2}, {"sendDate", "20160301 10:00:01"}}));
@@ -118,7 +118,7 @@ TEST_F(ListenMainBoardTest, OnlyTheUnreadSumShowsAsABadge)
 
 TEST_F(ListenMainBoardTest, SelectionsClearTheFlagsAndPostAsTheMainBarDoes)
 {
-    startInClass();
+    ASSERT_NO_FATAL_FAILURE(startInClass());
     count("newMessage");
     count("newPublicInfo");
     count("badge");
@@ -150,7 +150,7 @@ TEST_F(ListenMainBoardTest, SelectionsClearTheFlagsAndPostAsTheMainBarDoes)
 
 TEST_F(ListenMainBoardTest, TheCentreButtonEndsClass)
 {
-    startInClass();
+    ASSERT_NO_FATAL_FAILURE(startInClass());
     tap(*bar().centreButton());
     EXPECT_FALSE(DataUtils::sharedInstance()->isListen());
     EXPECT_EQ(dynamic_cast<BoardStack*>(window()->rootViewController())->firstViewController(),

@@ -82,7 +82,8 @@ void AppHarness::resetProcessState()
     MessageStatusBar::resetSharedInstance();
     ModelBase::resetSharedInstance<MessageDB>();
     ModelBase::resetSharedInstance<ChatDB>();
-    ModelBase::resetSharedInstance<DataUtils>();
+    // The utility object lives for the process; only its in-class flag is state.
+    DataUtils::sharedInstance()->setIsListen(false);
     InterfaceResource::main().clear();
     EmojiTable::shared() = EmojiTable();
     LocationService::shared().reset();
@@ -156,6 +157,7 @@ std::vector<std::string> AppHarness::requestPaths()
 
 bool AppHarness::enterClass(const Value& lessonRecord)
 {
+    if (DataUtils::sharedInstance()->isListen()) return false;
     reply("app/service/get_socket_info.action", Value::dict({{"STATUS", 0}, {"result", lessonRecord}}));
     AppTabbar_iPhone* bar = MainBoard::sharedInstance()->tabbar();
     if (!bar) return false;
