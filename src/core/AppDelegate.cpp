@@ -66,7 +66,7 @@ bool AppDelegate::didFinishLaunching()
     locationManager_->setDesiredAccuracy(LocationManager::kAccuracyBest);
     locationManager_->startUpdatingLocation();
     // Never shown: it only reports the user's position.
-    mapView_ = std::make_shared<MapView>(Rect{});
+    mapView_ = make<MapView>(Rect{});
     mapView_->setDelegate(this);
     mapView_->setShowsUserLocation(true);
     return true;

@@ -1,19 +1,15 @@
 #include "core/BaseBoard.h"
 
-#include <algorithm>
-
+#include "campus/PersonalCenterViewController.h"
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/AppDelegate.h"
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
 #include "core/SingalLetonButton.h"
-#include "campus/PersonalCenterViewController.h"
 #include "inclass/SocketData.h"
 #include "inclass/UdpSocketAirPlay.h"
 #include "messaging/UserInfoBoard.h"
-#include "public/SettingBoard.h"
-#include "timetable/CurriculumBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"
@@ -24,6 +20,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/Window.h"
+#include "public/SettingBoard.h"
+#include "timetable/CurriculumBoard.h"
+
+#include <algorithm>
 
 using namespace platform;
 
