@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/TextAlignment.h"
 #include "platform/ui/View.h"
 
 #include <optional>
@@ -7,8 +8,6 @@
 #include <vector>
 
 namespace platform {
-
-enum class TextAlignment { Left, Center, Right };
 
 // A styled stretch of a label's text; positions count UTF-16 units.
 struct TextRun {
