@@ -3,7 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -111,7 +111,7 @@ void AlertView::layoutSubviews()
             label.setHidden(true);
             return;
         }
-        double h = fallbackTextSize(label.text(), label.font(), inner).height;
+        double h = TextMeasurer::textSize(label.text(), label.font(), {inner, TextMeasurer::kNoLimit}).height;
         label.setFrame({16, y, inner, h});
         y += h + 8;
     };

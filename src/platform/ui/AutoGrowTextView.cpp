@@ -1,6 +1,6 @@
 #include "platform/ui/AutoGrowTextView.h"
 
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ void AutoGrowTextView::setMaxNumberOfLines(int lines)
 double AutoGrowTextView::fittingHeight() const
 {
     EdgeInsets in = textView_->textInsets();
-    double line = fallbackLineHeight(textView_->font());
+    double line = TextMeasurer::lineHeight(textView_->font());
     double textHeight = textView_->contentHeightForText() - in.top - in.bottom;
     int lines = std::clamp(static_cast<int>(std::lround(textHeight / line)), minLines_, maxLines_);
     return lines * line + in.top + in.bottom;
@@ -64,7 +64,7 @@ void AutoGrowTextView::refreshHeight(bool tell)
     Rect f = frame();
     EdgeInsets in = textView_->textInsets();
     double full = textView_->contentHeightForText();
-    textView_->setScrollEnabled(full > maxLines_ * fallbackLineHeight(textView_->font()) + in.top + in.bottom);
+    textView_->setScrollEnabled(full > maxLines_ * TextMeasurer::lineHeight(textView_->font()) + in.top + in.bottom);
     if (height == f.height) return;
     auto keep = weak_from_this().lock();
     if (tell)

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <algorithm>
 
@@ -152,7 +152,7 @@ void Button::ensureParts()
 Size Button::titleSize() const
 {
     std::string t = currentTitle();
-    return t.empty() ? Size{} : fallbackTextSize(t, titleFont_);
+    return t.empty() ? Size{} : TextMeasurer::textSize(t, titleFont_, {TextMeasurer::kNoLimit, TextMeasurer::kNoLimit});
 }
 
 Size Button::imageSize() const

@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ void HudToast::show(const char* icon, bool spinner, const std::string& text, Vie
     spinning_ = spinner;
     Rect b = host->bounds();
     Font font = Font::boldSystem(16);
-    Size textSize = fallbackTextSize(text, font, 200);
+    Size textSize = TextMeasurer::textSize(text, font, {200, TextMeasurer::kNoLimit});
     double width = std::max(std::max(textSize.width + 24, 120.0), 37.0 + 24);
     double height = 37 + 12 + textSize.height + 24;
     hud_ = std::make_shared<HudView>(Rect{(b.width - width) / 2, (b.height - height) / 2, width, height});

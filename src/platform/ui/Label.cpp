@@ -1,6 +1,6 @@
 #include "platform/ui/Label.h"
 
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 
 #include <algorithm>
 
@@ -55,10 +55,9 @@ TextRun Label::styleAt(size_t position) const
 
 Size Label::sizeThatFits(Size size) const
 {
-    double width = lines_ == 1 ? 0 : size.width;
-    Size fit = fallbackTextSize(text_, font_, width);
-    if (lines_ > 1) fit.height = std::min(fit.height, lines_ * fallbackLineHeight(font_));
-    return fit;
+    // One line never wraps; more wrap at the width offered and keep the lines the label shows.
+    double width = lines_ == 1 || size.width <= 0 ? TextMeasurer::kNoLimit : size.width;
+    return TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}, lines_);
 }
 
 }  // namespace platform

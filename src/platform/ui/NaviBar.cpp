@@ -6,7 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SignalBus.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/ViewController.h"
 
@@ -120,7 +120,7 @@ std::shared_ptr<View> NaviBar::makeButton(const BarButton& item, bool left)
         button->setTitle(item.title);
         button->setTitleColor(appearance().tintColor);
         button->setTitleFont(Font::system(16));
-        size = {std::max(44.0, fallbackTextSize(item.title, Font::system(16)).width + 16), 44};
+        size = {std::max(44.0, TextMeasurer::lineWidth(item.title, Font::system(16)) + 16), 44};
     }
     button->setFrame({0, 0, size.width, size.height});
     std::weak_ptr<Responder> weak = weak_from_this();
@@ -171,7 +171,7 @@ void NaviBar::refresh()
         back_->setTitle(backTitle);
         back_->setTitleColor(appearance().tintColor);
         back_->setTitleFont(Font::system(16));
-        back_->setFrame({0, 0, std::max(44.0, fallbackTextSize(backTitle, Font::system(16)).width + 16), 44});
+        back_->setFrame({0, 0, std::max(44.0, TextMeasurer::lineWidth(backTitle, Font::system(16)) + 16), 44});
         std::weak_ptr<Responder> weak = weak_from_this();
         back_->addAction(TouchUpInside, [weak, this](Control&) {
             if (weak.lock() && stack_) stack_->pop(true);

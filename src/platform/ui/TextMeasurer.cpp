@@ -261,6 +261,12 @@ Size TextMeasurer::textSize(const std::string& text, const Font& font, Size maxS
     return measure(text, font, maxSize, maxLines).size;
 }
 
+double TextMeasurer::lineHeight(const Font& font)
+{
+    // An ideograph: the system face's line box, the one Chinese text is laid out in.
+    return measure("中", font, {kNoLimit, kNoLimit}).size.height;
+}
+
 int TextMeasurer::lineCount(const std::string& text, const Font& font, double width)
 {
     return measure(text, font, {width, kNoLimit}).lineCount;

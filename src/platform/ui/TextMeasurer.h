@@ -34,6 +34,9 @@ public:
     // maxSize.height (always the first line) and, when maxLines > 0, only that many lines.
     static Size textSize(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
 
+    // The height of one line in the font: what an empty input or a one-line label takes.
+    static double lineHeight(const Font& font);
+
     // The number of lines the text takes when wrapped at the width.
     static int lineCount(const std::string& text, const Font& font, double width);
 

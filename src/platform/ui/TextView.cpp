@@ -1,7 +1,7 @@
 #include "platform/ui/TextView.h"
 
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Utf16.h"
 
 #include <algorithm>
@@ -46,9 +46,9 @@ void TextView::setTextInsets(EdgeInsets insets)
 double TextView::contentHeightForText() const
 {
     double width = std::max(1.0, bounds().width - textInsets_.left - textInsets_.right);
-    Size size = fallbackTextSize(text_.empty() ? "x" : text_, font_, width);
-    if (!text_.empty() && text_.back() == '\n') size.height += fallbackLineHeight(font_);
-    return size.height + textInsets_.top + textInsets_.bottom;
+    double textHeight = text_.empty() ? TextMeasurer::lineHeight(font_)
+                                      : TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}).height;
+    return textHeight + textInsets_.top + textInsets_.bottom;
 }
 
 bool TextView::canBecomeFirstResponder() const { return editable_ && isUserInteractionEnabled(); }

@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void ToastCenter::show(Kind kind, const std::string& text, View* over)
     label->setTextColor(Color::white());
     label->setTextAlignment(TextAlignment::Center);
     label->setNumberOfLines(0);
-    Size textSize = fallbackTextSize(text, label->font(), kMaxTextWidth);
+    Size textSize = TextMeasurer::textSize(text, label->font(), {kMaxTextWidth, TextMeasurer::kNoLimit});
     double iconSize = (kind == Kind::Message) ? 0 : 37;
     double width = std::max(textSize.width, iconSize) + 2 * kPadding;
     double height = textSize.height + iconSize + (iconSize > 0 ? 8 : 0) + 2 * kPadding;

@@ -7,7 +7,7 @@
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/SignalTextView.h"
-#include "platform/ui/TextSizeFallback.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 
 using namespace platform;
@@ -150,7 +150,7 @@ TEST_F(TextInputTest, GrowingInputGrowsFromOneToSixLinesAndReportsFirst)
     GrowWatcher watcher;
     input->setDelegate(&watcher);
     board->view()->addSubview(input);
-    double line = fallbackLineHeight(Font::system(15));
+    double line = TextMeasurer::lineHeight(Font::system(15));
     double one = line + 16;
     EXPECT_EQ(input->height(), one);
 
