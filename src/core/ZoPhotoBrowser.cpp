@@ -1,10 +1,10 @@
 #include "core/ZoPhotoBrowser.h"
 
-#include "platform/net/WebImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/UISignal.h"
+#include "platform/ui/WebImage.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -169,9 +169,10 @@ void ZoPhotoBrowser::addDeleteBar(size_t index)
 
 void ZoPhotoBrowser::loadImageNearIndex(size_t index)
 {
-    auto& cache = platform::WebImageCache::shared();
-    if (index > 0) cache.prefetch(photos_[index - 1]->url());
-    if (index + 1 < photos_.size()) cache.prefetch(photos_[index + 1]->url());
+    std::vector<std::string> neighbours;
+    if (index > 0) neighbours.push_back(photos_[index - 1]->url());
+    if (index + 1 < photos_.size()) neighbours.push_back(photos_[index + 1]->url());
+    platform::prefetchImageURLs(neighbours);
 }
 
 void ZoPhotoBrowser::updateTollbarState()

@@ -4,21 +4,11 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TapGesture.h"
+#include "platform/ui/WebImage.h"
 
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-// Downloaded pictures count one point per pixel.
-ImageRef imageOf(const WebPicture& picture)
-{
-    return std::make_shared<Image>(picture.url, Size{static_cast<double>(picture.width), static_cast<double>(picture.height)},
-                                   1.0, picture.filePath);
-}
-
-}  // namespace
 
 const ClassInfo& PhotoView::classInfo()
 {
@@ -64,11 +54,13 @@ void PhotoView::setPhoto(PhotoItemRef photo)
     if (photo_->firstShow()) grow();
 }
 
+// Loaded through the cache rather than bound with setImageWithURL: the spinner and the
+// delegate need to hear when the picture is in, and the placeholder is the thumbnail's own.
 void PhotoView::loadPicture()
 {
     auto& cache = WebImageCache::shared();
     if (auto picture = cache.cachedPicture(photo_->url())) {
-        show(imageOf(*picture));
+        show(imageForPicture(*picture));
         loaded_ = true;
         if (auto* d = delegate_.get()) d->photoViewImageFinishLoad(*this);
         return;
@@ -82,7 +74,7 @@ void PhotoView::loadPicture()
         ticket_ = 0;
         spinner_->stopAnimating();
         if (!picture) return;   // the thumbnail's picture stays
-        show(imageOf(*picture));
+        show(imageForPicture(*picture));
         loaded_ = true;
         if (auto* d = delegate_.get()) d->photoViewImageFinishLoad(*this);
     });

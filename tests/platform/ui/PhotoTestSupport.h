@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/SimHttpFixture.h"
+#include "support/TinyPng.h"
 
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/MainScreen.h"
@@ -13,15 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// The header of a PNG of the size, which is all the picture cache reads of it.
-inline std::string pngBytes(uint32_t width, uint32_t height)
-{
-    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
-    return b + std::string("\x08\x06\0\0\0 and the rest of the picture", 32);
-}
 
 // The simulator serving pictures, and a shown key window with a root controller, on the test
 // clock.
@@ -49,7 +41,7 @@ protected:
     std::string servePicture(const std::string& name, uint32_t width, uint32_t height)
     {
         std::string path = "files/" + name + ".png";
-        http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(pngBytes(width, height), "image/png"))
+        http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(tinyPng(width, height), "image/png"))
                                 .always());
         return url(path);
     }

@@ -55,7 +55,7 @@ protected:
 TEST_F(PhotoViewTest, TheThumbnailStandsInUntilThePictureComesFittedToTheWidth)
 {
     std::string path = "files/wide.png";
-    http().script(path, SimScript::replyWith(SimReply::text(pngBytes(640, 480), "image/png")).stallFirst());
+    http().script(path, SimScript::replyWith(SimReply::text(tinyPng(640, 480), "image/png")).stallFirst());
     photoView->setPhoto(item(url(path)));
     EXPECT_EQ(photoView->imageView()->image(), thumbnail->image());
     EXPECT_TRUE(photoView->loadingIndicator()->isAnimating());
@@ -80,7 +80,7 @@ TEST_F(PhotoViewTest, ASmallPictureIsCentredAndNotEnlarged)
 TEST_F(PhotoViewTest, AReusedViewShowsOnlyItsNewItem)
 {
     std::string slow = "files/slow.png";
-    http().script(slow, SimScript::replyWith(SimReply::text(pngBytes(300, 300), "image/png")).stallFirst());
+    http().script(slow, SimScript::replyWith(SimReply::text(tinyPng(300, 300), "image/png")).stallFirst());
     photoView->setPhoto(item(url(slow)));
     ASSERT_TRUE(pumpUntil([&] { return http().requestCount() == 1; }));
     photoView->setPhoto(item(servePicture("fast", 200, 100)));
