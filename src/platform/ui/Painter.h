@@ -57,6 +57,12 @@ public:
     virtual void rotate(double radians) = 0;
     // Narrows the clip to its intersection with the rectangle.
     virtual void clipRect(const Rect& rect) = 0;
+    // Narrows the clip to the inside of the path (rounded corners).
+    virtual void clipPath(const Path& path) = 0;
+    // What is drawn between these two is composited as one picture at the alpha, so a
+    // half-transparent view does not show its own overlapping parts through each other.
+    virtual void beginGroup() = 0;
+    virtual void endGroup(double alpha) = 0;
     virtual void setBlendMode(BlendMode mode) = 0;
 
     virtual void strokePath(const Path& path, const StrokeStyle& style) = 0;

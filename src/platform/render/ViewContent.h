@@ -1,0 +1,18 @@
+#pragma once
+
+namespace platform {
+
+class Painter;
+class View;
+
+// What a standard view or control shows of its own (not its subviews), with the origin at the
+// top left of its bounds: a label's text, an image view's picture, a text field's text. Views
+// made of subviews (buttons, navigation bars, tips, alerts) show nothing here.
+void drawViewContent(View& view, Painter& painter);
+
+// The drawers of one class each; true when the view was of that class.
+bool drawLabelContent(View& view, Painter& painter);
+bool drawImageViewContent(View& view, Painter& painter);
+bool drawTextFieldContent(View& view, Painter& painter);
+
+}  // namespace platform
