@@ -9,6 +9,10 @@ void drawViewContent(View& view, Painter& painter)
         drawTextFieldContent,
         drawLabelContent,
         drawImageViewContent,
+        drawTextViewContent,
+        drawSwitchContent,
+        drawPageControlContent,
+        drawActivityIndicatorContent,
     };
     for (auto draw : drawers)
         if (draw(view, painter))
