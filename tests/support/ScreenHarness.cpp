@@ -217,11 +217,7 @@ void ScreenHarness::pressAlertButton(const std::string& title)
 
 std::string ScreenHarness::screenDump() const { return ViewQuery::dumpScreen(); }
 
-bool ScreenHarness::snapshot(const std::string& path) const
-{
-    Window::layoutAll();
-    return platform::snapshotScreen(path);
-}
+bool ScreenHarness::snapshot(const std::string& path) const { return platform::snapshotScreen(path); }
 
 std::vector<schoolsim::SimRequest> ScreenHarness::requestsTo(const std::string& path) const
 {

@@ -43,6 +43,7 @@ Snapshot& Snapshot::operator=(Snapshot&&) noexcept = default;
 
 Snapshot Snapshot::ofWindow(Window& window)
 {
+    Window::layoutAll();
     const Rect frame = window.frame();
     Snapshot snapshot(frame.size());
     snapshot.painter().translate(-frame.x, -frame.y);
@@ -52,6 +53,7 @@ Snapshot Snapshot::ofWindow(Window& window)
 
 Snapshot Snapshot::ofScreen()
 {
+    Window::layoutAll();
     Snapshot snapshot(MainScreen::bounds().size());
     for (Window* window : Window::windows() | std::views::reverse)
         drawViewTree(*window, snapshot.painter());

@@ -11,7 +11,8 @@ class Painter;
 class Window;
 
 // A picture of views at a fixed scale of 2 pixels a point, on white, for saving as PNG and for
-// tests that look at pixels. Its painter draws in points.
+// tests that look at pixels. Its painter draws in points. The pictures of windows are taken after
+// the pending layout pass, as the screen would show them.
 class Snapshot {
 public:
     static constexpr double kPixelsPerPoint = 2;

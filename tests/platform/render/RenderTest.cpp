@@ -10,6 +10,7 @@
 #include "platform/ui/UiTestSupport.h"
 #include "support/TinyPng.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -182,6 +183,22 @@ TEST_F(RenderTest, ClipsRoundedCornersAndScrollOffsets)
     EXPECT_TRUE(near(kWhite, snapshot.pixelAt({110, 30})));    // cut off by the clip
     EXPECT_TRUE(near(kGreen, snapshot.pixelAt({200, 25})));    // 120 in the content, scrolled by 100
     EXPECT_TRUE(near(kWhite, snapshot.pixelAt({200, 125})));
+}
+
+TEST_F(RenderTest, TurnedAndScaledViewsAreDrawnWhereTheTreePutsThem)
+{
+    for (Transform transform : {Transform::rotation(M_PI / 2), Transform::rotation(M_PI), Transform::scale(2, 0.5),
+                                Transform::rotation(-M_PI / 2).scaled(1.5, 1)}) {
+        window->removeAllSubviews();
+        auto parent = add({100, 200, 80, 40}, kBlue);
+        auto corner = add({0, 0, 20, 10}, kRed, parent.get());
+        parent->setTransform(transform);
+        const Snapshot snapshot = picture();
+        const Point red = corner->convertToScreen({10, 5});
+        const Point blue = parent->convertToScreen({60, 30});
+        EXPECT_TRUE(near(kRed, snapshot.pixelAt(red))) << red.x << "," << red.y;
+        EXPECT_TRUE(near(kBlue, snapshot.pixelAt(blue))) << blue.x << "," << blue.y;
+    }
 }
 
 TEST_F(RenderTest, LabelTextIsDrawnInsideItsFrame)
