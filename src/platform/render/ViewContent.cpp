@@ -10,6 +10,7 @@ void drawViewContent(View& view, Painter& painter)
         drawLabelContent,
         drawImageViewContent,
         drawTextViewContent,
+        drawTableViewCellContent,
         drawSwitchContent,
         drawPageControlContent,
         drawActivityIndicatorContent,
