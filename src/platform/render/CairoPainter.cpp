@@ -147,12 +147,18 @@ void CairoPainter::fillPath(const Path& path, Color color)
 void CairoPainter::drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
                             TextAlignment alignment)
 {
+    drawTruncatedText(text, font, color, rect, alignment, 0);
+}
+
+void CairoPainter::drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                                     TextAlignment alignment, int maxLines)
+{
     if (rect.isEmpty())
         return;
     cairo_save(cairo_);
     clipRect(rect);
     setColor(color);
-    fontengine::withLayout(text, font, rect.width, alignment, [&](PangoLayout* layout) {
+    fontengine::withLayout(text, font, rect.width, alignment, maxLines, [&](PangoLayout* layout) {
         // An unwrapped layout aligns within its own width, so the rectangle places it.
         double x = rect.x;
         if (pango_layout_get_width(layout) < 0 && alignment != TextAlignment::Left) {

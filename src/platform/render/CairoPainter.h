@@ -28,6 +28,8 @@ public:
     void fillPath(const Path& path, Color color) override;
     void drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
                   TextAlignment alignment) override;
+    void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                           TextAlignment alignment, int maxLines) override;
     void drawImage(const std::string& name, const Rect& rect) override;
     void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
     void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;

@@ -26,8 +26,8 @@ Font fittedFont(const Label& label)
 
 }  // namespace
 
-// The text wrapped at the label's width, as many lines as it allows and fit, centred
-// vertically.
+// The text wrapped at the label's width, as many lines as it allows and fit (the last cut short
+// with "…" when more would follow), centred vertically.
 bool drawLabelContent(View& view, Painter& painter)
 {
     auto* label = dynamic_cast<Label*>(&view);
@@ -37,10 +37,11 @@ bool drawLabelContent(View& view, Painter& painter)
         return true;
     const Font font = fittedFont(*label);
     const Size size = view.bounds().size();
-    const Size text = TextMeasurer::textSize(label->text(), font, size, label->numberOfLines());
+    const TextMetrics text = TextMeasurer::measure(label->text(), font, size, label->numberOfLines());
     const Color color = label->isHighlighted() ? label->highlightedTextColor() : label->textColor();
-    painter.drawText(label->text(), font, color, {0, (size.height - text.height) / 2, size.width, text.height},
-                     label->textAlignment());
+    painter.drawTruncatedText(label->text(), font, color,
+                              {0, (size.height - text.size.height) / 2, size.width, text.size.height},
+                              label->textAlignment(), text.lineCount);
     return true;
 }
 

@@ -16,8 +16,9 @@ namespace platform::fontengine {
 
 // Lays the text out in the font, wrapped at the width (not wrapped when it is not a positive
 // finite number) and aligned within it, and hands the layout to use while the measurer's lock
-// is held. The layout belongs to the measurer: use must not keep it or change its text.
-void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment,
+// is held. With maxLines > 0 a paragraph keeps that many lines, the last cut short with "…" when
+// more would follow. The layout belongs to the measurer: use must not keep it or change it.
+void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
                 const std::function<void(PangoLayout*)>& use);
 
 }  // namespace platform::fontengine

@@ -71,6 +71,10 @@ public:
     // rectangle's top, clipped to it.
     virtual void drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
                           TextAlignment alignment) = 0;
+    // As drawText, keeping the first maxLines lines; when the text needs more, the last one kept
+    // ends in "…". Painters that cannot cut a line short draw the text as drawText does.
+    virtual void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                                   TextAlignment alignment, int maxLines);
     // A picture of the application bundle by its name, scaled to fill the rectangle.
     virtual void drawImage(const std::string& name, const Rect& rect) = 0;
     // A bundle picture stretched to the rectangle: the caps keep their size (corners unscaled,

@@ -99,7 +99,7 @@ public:
         return metrics;
     }
 
-    void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment,
+    void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
                     const std::function<void(PangoLayout*)>& use)
     {
         if (text.empty() || !(font.size > 0) || !std::isfinite(font.size))
@@ -111,10 +111,19 @@ public:
         pango_layout_set_alignment(layout_, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                             : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                 : PANGO_ALIGN_LEFT);
+        const bool cuts = maxLines > 0 && wraps;
+        if (cuts) {
+            pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(layout_, -maxLines);
+        }
         setText(text);
         use(layout_);
-        // Measuring never sets the alignment, so it goes back to the one it expects.
+        // Measuring never sets these, so they go back to what it expects.
         pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
+        if (cuts) {
+            pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+            pango_layout_set_height(layout_, -1);
+        }
     }
 
     bool hasTypeface(const std::string& family)
@@ -271,9 +280,9 @@ private:
 }  // namespace
 
 void fontengine::withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment,
-                            const std::function<void(PangoLayout*)>& use)
+                            int maxLines, const std::function<void(PangoLayout*)>& use)
 {
-    Engine::shared().withLayout(text, font, width, alignment, use);
+    Engine::shared().withLayout(text, font, width, alignment, maxLines, use);
 }
 
 double TextMeasurer::lineWidth(const std::string& text, const Font& font)
