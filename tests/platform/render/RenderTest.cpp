@@ -6,6 +6,7 @@
 #include "platform/ui/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/TinyPng.h"
@@ -259,6 +260,35 @@ TEST_F(RenderTest, SnapshotWindowWritesAPngAtTwoPixelsAPoint)
     EXPECT_EQ(be32(16), uint32_t(window->width() * 2));
     EXPECT_EQ(be32(20), uint32_t(window->height() * 2));
     EXPECT_FALSE(snapshotWindow(*window, resources / "no-such-folder/window.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CairoPainterTest, PixelBuffersAreScaledIntoTheRectangle)
+{
+    // RGB24 with padded rows: red | blue.
+    const uint8_t rgb[] = {255, 0, 0, 0, 0, 255, 7, 7};
+    PixelBuffer rgbPixels{PixelFormat::RGB24, 2, 1, {rgb}, {8}};
+    // YUV 4:2:0, 2 x 2: mid grey.
+    const uint8_t luma[] = {126, 126, 126, 126}, chroma[] = {128};
+    PixelBuffer yuvPixels{PixelFormat::YUV420P, 2, 2, {luma, chroma, chroma}, {2, 1, 1}};
+    Snapshot snapshot({100, 40});
+    snapshot.painter().drawPixels(rgbPixels, {0, 0, 100, 20});
+    snapshot.painter().drawPixels(yuvPixels, {0, 20, 100, 20});
+    EXPECT_TRUE(near(kRed, snapshot.pixelAt({20, 10})));
+    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({80, 10})));
+    EXPECT_TRUE(near(Color::rgb(128, 128, 128), snapshot.pixelAt({50, 30})));
+}
+
+TEST(CairoPainterTest, ClearBlendModeLeavesTransparentPixels)
+{
+    Snapshot snapshot({20, 20});
+    snapshot.painter().setBlendMode(BlendMode::Clear);
+    snapshot.painter().fillRect({0, 0, 10, 20}, kRed);
+    EXPECT_EQ(snapshot.pixelAt({5, 5}).a, 0);
+    EXPECT_EQ(snapshot.pixelAt({15, 5}), kWhite);
 }
 
 }  // namespace
