@@ -10,7 +10,6 @@
 #include "platform/ui/Window.h"
 
 #include <filesystem>
-#include <fstream>
 
 using namespace platform;
 
@@ -60,8 +59,6 @@ TEST_F(SnapshotHarnessTest, PictureHoldsTheAlertOverTheScreen)
     make<AlertView>("提示", "网络不可用", "确定")->show();
     ASSERT_NE(shownAlert(), nullptr);
     ASSERT_TRUE(snapshot(path));
-    if (const char* copy = std::getenv("RENDER_TEST_PNG"))
-        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
     // The alert's window dims the screen behind its panel.
     const Color after = Snapshot::ofScreen().pixelAt({5, 300});
     EXPECT_EQ(before, Color::white());
