@@ -7,6 +7,7 @@
 #include "platform/base/AppSettings.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/HudToast.h"
@@ -215,6 +216,8 @@ void ScreenHarness::pressAlertButton(const std::string& title)
 }
 
 std::string ScreenHarness::screenDump() const { return ViewQuery::dumpScreen(); }
+
+bool ScreenHarness::snapshot(const std::string& path) const { return platform::snapshotScreen(path); }
 
 std::vector<schoolsim::SimRequest> ScreenHarness::requestsTo(const std::string& path) const
 {

@@ -90,6 +90,9 @@ protected:
     void pressAlertButton(const std::string& title);
     // Every shown window's view tree, one line per view (class, frame, text, state).
     std::string screenDump() const;
+    // Saves a picture of every shown window as a PNG file (2 pixels a point); false when it
+    // could not be written.
+    bool snapshot(const std::string& path) const;
 
     // ---- the simulator ----
     schoolsim::SchoolSim& sim() { return *sim_; }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-// A complete, valid PNG of one colour (8-bit RGBA, uncompressed deflate blocks), for tests
-// that serve pictures: any decoder reads it, and its header carries the size.
-inline std::string tinyPng(uint32_t width, uint32_t height, uint32_t rgba = 0x19A543FF)
+// A complete, valid PNG (8-bit RGBA, uncompressed deflate blocks) with each pixel's 0xRRGGBBAA
+// given by its column and row, for tests that look at how a picture is drawn.
+inline std::string tinyPngOf(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& rgbaAt)
 {
     auto crc32 = [](const std::string& bytes) {
         uint32_t crc = 0xFFFFFFFFu;
@@ -25,10 +26,10 @@ inline std::string tinyPng(uint32_t width, uint32_t height, uint32_t rgba = 0x19
     };
 
     // Rows of pixels, each after its filter byte (0: none).
-    std::string pixel = be32(rgba), raw;
+    std::string raw;
     for (uint32_t y = 0; y < height; ++y) {
         raw.push_back('\0');
-        for (uint32_t x = 0; x < width; ++x) raw += pixel;
+        for (uint32_t x = 0; x < width; ++x) raw += be32(rgbaAt(x, y));
     }
     // A zlib stream of stored blocks, with its Adler-32 sum.
     std::string zlib("\x78\x01", 2);
@@ -53,4 +54,11 @@ inline std::string tinyPng(uint32_t width, uint32_t height, uint32_t rgba = 0x19
 
     std::string header = be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+// A complete, valid PNG of one colour, for tests that serve pictures: any decoder reads it, and
+// its header carries the size.
+inline std::string tinyPng(uint32_t width, uint32_t height, uint32_t rgba = 0x19A543FF)
+{
+    return tinyPngOf(width, height, [rgba](uint32_t, uint32_t) { return rgba; });
 }

@@ -9,6 +9,7 @@ namespace {
 
 std::mutex gMutex;
 std::string gPlatformHost = AppSettings::kDefaultPlatformHost;
+std::string gUrlOpener;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -40,6 +41,30 @@ bool AppSettings::configurePlatformHost(const std::string& commandLineValue, std
     const char* fromEnvironment = std::getenv(kPlatformHostVariable);
     if (fromEnvironment && *fromEnvironment) return setPlatformHost(fromEnvironment, error);
     return setPlatformHost(kDefaultPlatformHost, error);
+}
+
+std::string AppSettings::urlOpener()
+{
+    {
+        std::lock_guard lock(gMutex);
+        if (!gUrlOpener.empty()) return gUrlOpener;
+    }
+    const char* fromEnvironment = std::getenv(kUrlOpenerVariable);
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+    return kDefaultUrlOpener;
+}
+
+bool AppSettings::setUrlOpener(const std::string& program, std::string* error)
+{
+    for (unsigned char c : program) {
+        if (c < 0x20 || c == 0x7F) {
+            if (error) *error = "the program that opens addresses must be a plain program name or path";
+            return false;
+        }
+    }
+    std::lock_guard lock(gMutex);
+    gUrlOpener = program;
+    return true;
 }
 
 }  // namespace platform

@@ -18,6 +18,15 @@ public:
     // Refuses anything but an http:// or https:// address, saying why.
     static bool configurePlatformHost(const std::string& commandLineValue, std::string* error = nullptr);
     static bool setPlatformHost(const std::string& host, std::string* error = nullptr);
+
+    static constexpr const char* kDefaultUrlOpener = "xdg-open";
+    static constexpr const char* kUrlOpenerVariable = "TEACHER_URL_OPENER";
+
+    // The program that opens web addresses for the user (the desktop's browser): the one set,
+    // else the environment's, else xdg-open. Looked up on the PATH unless it holds a "/".
+    static std::string urlOpener();
+    // An empty name goes back to the environment's or the default.
+    static bool setUrlOpener(const std::string& program, std::string* error = nullptr);
 };
 
 }  // namespace platform

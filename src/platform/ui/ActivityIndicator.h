@@ -22,6 +22,7 @@ public:
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool hides);
     void setColor(Color color) { color_ = color; }
+    Color color() const { return color_; }
 
     Size sizeThatFits(Size) const override;
     std::string stateText() const override { return animating_ ? "spinning" : "stopped"; }

@@ -21,7 +21,9 @@ public:
     void setDefersCurrentPageDisplay(bool defers) { defers_ = defers; }
     void updateCurrentPageDisplay() { setNeedsDisplay(); }
     void setPageIndicatorTintColor(Color color) { dotColor_ = color; }
+    Color pageIndicatorTintColor() const { return dotColor_; }
     void setCurrentPageIndicatorTintColor(Color color) { currentDotColor_ = color; }
+    Color currentPageIndicatorTintColor() const { return currentDotColor_; }
 
     std::string stateText() const override;
 

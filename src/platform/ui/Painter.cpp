@@ -9,4 +9,10 @@ void Painter::fillRect(const Rect& rect, Color color)
     fillPath(path, color);
 }
 
+void Painter::drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                                TextAlignment alignment, int)
+{
+    drawText(text, font, color, rect, alignment);
+}
+
 }  // namespace platform

@@ -57,6 +57,12 @@ public:
     virtual void rotate(double radians) = 0;
     // Narrows the clip to its intersection with the rectangle.
     virtual void clipRect(const Rect& rect) = 0;
+    // Narrows the clip to the inside of the path (rounded corners).
+    virtual void clipPath(const Path& path) = 0;
+    // What is drawn between these two is composited as one picture at the alpha, so a
+    // half-transparent view does not show its own overlapping parts through each other.
+    virtual void beginGroup() = 0;
+    virtual void endGroup(double alpha) = 0;
     virtual void setBlendMode(BlendMode mode) = 0;
 
     virtual void strokePath(const Path& path, const StrokeStyle& style) = 0;
@@ -65,6 +71,10 @@ public:
     // rectangle's top, clipped to it.
     virtual void drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
                           TextAlignment alignment) = 0;
+    // As drawText, keeping the first maxLines lines; when the text needs more, the last one kept
+    // ends in "…". Painters that cannot cut a line short draw the text as drawText does.
+    virtual void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                                   TextAlignment alignment, int maxLines);
     // A picture of the application bundle by its name, scaled to fill the rectangle.
     virtual void drawImage(const std::string& name, const Rect& rect) = 0;
     // A bundle picture stretched to the rectangle: the caps keep their size (corners unscaled,

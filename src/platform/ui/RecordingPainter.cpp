@@ -197,6 +197,21 @@ void RecordingPainter::clipRect(const Rect& rect)
     lines_.push_back("clip " + describe(rect));
 }
 
+void RecordingPainter::clipPath(const Path& path)
+{
+    lines_.push_back("clip path=" + describe(path));
+}
+
+void RecordingPainter::beginGroup()
+{
+    lines_.push_back("group");
+}
+
+void RecordingPainter::endGroup(double alpha)
+{
+    lines_.push_back("end group alpha=" + describe(alpha));
+}
+
 void RecordingPainter::setBlendMode(BlendMode mode)
 {
     lines_.push_back(std::string("blend ") + blendName(mode));

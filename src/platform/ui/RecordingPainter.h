@@ -20,6 +20,9 @@ public:
     void scale(double sx, double sy) override;
     void rotate(double radians) override;
     void clipRect(const Rect& rect) override;
+    void clipPath(const Path& path) override;
+    void beginGroup() override;
+    void endGroup(double alpha) override;
     void setBlendMode(BlendMode mode) override;
     void strokePath(const Path& path, const StrokeStyle& style) override;
     void fillPath(const Path& path, Color color) override;

@@ -18,6 +18,7 @@ public:
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
     void setOnTintColor(Color color) { onTint_ = color; }
+    Color onTintColor() const { return onTint_; }
 
     Size sizeThatFits(Size) const override { return kSize; }
     std::string stateText() const override;

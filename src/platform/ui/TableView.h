@@ -73,7 +73,9 @@ public:
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style) { separatorStyle_ = style; }
     void setSeparatorColor(Color color) { separatorColor_ = color; }
+    Color separatorColor() const { return separatorColor_; }
     void setSeparatorInset(EdgeInsets inset) { separatorInset_ = inset; }
+    EdgeInsets separatorInset() const { return separatorInset_; }
     void setSectionIndexColor(Color color) { indexColor_ = color; }
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }

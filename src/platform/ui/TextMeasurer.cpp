@@ -1,4 +1,5 @@
 #include "platform/ui/TextMeasurer.h"
+#include "platform/ui/FontEngine.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -96,6 +97,33 @@ public:
             results_.clear();
         results_.emplace(std::move(key), metrics);
         return metrics;
+    }
+
+    void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+                    const std::function<void(PangoLayout*)>& use)
+    {
+        if (text.empty() || !(font.size > 0) || !std::isfinite(font.size))
+            return;
+        const bool wraps = isLimit(width) && width < kWidestLimit;
+        std::lock_guard lock(mutex_);
+        pango_layout_set_font_description(layout_, description(font));
+        pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
+        pango_layout_set_alignment(layout_, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                            : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                : PANGO_ALIGN_LEFT);
+        const bool cuts = maxLines > 0 && wraps;
+        if (cuts) {
+            pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(layout_, -maxLines);
+        }
+        setText(text);
+        use(layout_);
+        // Measuring never sets these, so they go back to what it expects.
+        pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
+        if (cuts) {
+            pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+            pango_layout_set_height(layout_, -1);
+        }
     }
 
     bool hasTypeface(const std::string& family)
@@ -250,6 +278,12 @@ private:
 };
 
 }  // namespace
+
+void fontengine::withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment,
+                            int maxLines, const std::function<void(PangoLayout*)>& use)
+{
+    Engine::shared().withLayout(text, font, width, alignment, maxLines, use);
+}
 
 double TextMeasurer::lineWidth(const std::string& text, const Font& font)
 {

@@ -161,7 +161,7 @@ struct SimHttpServer::Impl {
     void record(SimRequest& request);
     SimScript takeScript(const std::string& path);
     // Runs the script's wait; false when the server is stopping meanwhile.
-    bool wait(const SimScript& script);
+    bool wait(const SimScript& script, std::uint64_t generation);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
 };
 
@@ -236,7 +236,7 @@ SimScript SimHttpServer::Impl::takeScript(const std::string& path)
     return SimScript::fixture();
 }
 
-bool SimHttpServer::Impl::wait(const SimScript& script)
+bool SimHttpServer::Impl::wait(const SimScript& script, std::uint64_t generation)
 {
     std::unique_lock lock(mutex);
     if (script.delay.count() > 0) {
@@ -244,7 +244,6 @@ bool SimHttpServer::Impl::wait(const SimScript& script)
         if (stopping) return false;
     }
     if (script.stall) {
-        std::uint64_t generation = releaseGeneration;
         ++stalled;
         changed.notify_all();
         changed.wait(lock, [&] { return stopping || releaseGeneration != generation; });
@@ -258,9 +257,16 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
                                  const httplib::ContentReader* reader)
 {
     SimRequest request = describe(req, reader);
+    // A release that comes after a test saw this request recorded must free it, so the
+    // generation it waits on is taken before the request becomes visible.
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex);
+        generation = releaseGeneration;
+    }
     record(request);
     SimScript script = takeScript(request.path);
-    if (!wait(script)) {
+    if (!wait(script, generation)) {
         connections.dropCurrent();
         return;
     }

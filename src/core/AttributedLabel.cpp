@@ -1,0 +1,107 @@
+#include "core/AttributedLabel.h"
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/AttributedTextLayout.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/Utf16.h"
+
+using platform::AttributedString;
+using platform::Rect;
+
+const platform::ClassInfo& AttributedLabel::classInfo()
+{
+    static const platform::ClassInfo info("AttributedLabel", &SignalLabel::classInfo());
+    return info;
+}
+
+AttributedLabel::AttributedLabel() = default;
+
+AttributedLabel::AttributedLabel(Rect frame) : SignalLabel(frame) {}
+
+void AttributedLabel::setText(std::optional<std::string> text)
+{
+    Label::setText(text.value_or(""));
+    setNumberOfLines(0);
+    attString_ = text ? std::make_shared<AttributedString>(*text) : nullptr;
+    setNeedsDisplay();
+}
+
+bool AttributedLabel::acceptsRange(long location, long length) const
+{
+    if (!attString_ || location < 0 || length < 0) return false;
+    auto end = static_cast<size_t>(location) + static_cast<size_t>(length);
+    size_t textLength = platform::utf16Length(text());
+    return static_cast<size_t>(location) < textLength && end <= textLength && end <= attString_->length();
+}
+
+void AttributedLabel::setColor(platform::Color color, long location, long length)
+{
+    if (!acceptsRange(location, length)) return;
+    attString_->setColor(static_cast<size_t>(location), static_cast<size_t>(length), color);
+    setNeedsDisplay();
+}
+
+void AttributedLabel::setFont(const platform::Font& font, long location, long length)
+{
+    if (!acceptsRange(location, length)) return;
+    platform::Font doubled = font;
+    doubled.size = font.size * 2;
+    attString_->setFont(static_cast<size_t>(location), static_cast<size_t>(length), doubled);
+    setNeedsDisplay();
+}
+
+void AttributedLabel::setStyle(int style, long location, long length)
+{
+    if (!acceptsRange(location, length)) return;
+    attString_->setUnderlineStyle(static_cast<size_t>(location), static_cast<size_t>(length), style);
+    setNeedsDisplay();
+}
+
+void AttributedLabel::setAttString(std::shared_ptr<AttributedString> attString)
+{
+    attString_ = std::move(attString);
+    setNeedsDisplay();
+}
+
+namespace {
+
+void underline(platform::Painter& painter, const platform::AttributedTextLayout::Piece& piece)
+{
+    int code = piece.underlineStyle & 0xFF;
+    if (code == 0) return;
+    platform::StrokeStyle stroke;
+    stroke.color = piece.color;
+    stroke.width = code == 2 ? 2 : 1;
+    double y = piece.rect.maxY() - 1;
+    for (int line = 0; line < (code == 9 ? 2 : 1); ++line, y -= 2) {
+        platform::Path path;
+        path.moveTo(piece.rect.x, y);
+        path.lineTo(piece.rect.maxX(), y);
+        painter.strokePath(path, stroke);
+    }
+}
+
+}  // namespace
+
+void AttributedLabel::draw(platform::Painter& painter, Rect)
+{
+    Rect area = bounds();
+    area.x = 0;
+    area.y = 0;
+    painter.save();
+    painter.setBlendMode(platform::BlendMode::Clear);
+    painter.fillRect(area, platform::Color::clear());
+    painter.setBlendMode(platform::BlendMode::Normal);
+    if (attString_) {
+        platform::AttributedTextLayout layout(*attString_, {area.width, area.height});
+        for (const auto& piece : layout.pieces()) {
+            Rect at = piece.rect;
+            at.y += kTextTop;
+            painter.drawText(piece.text, piece.font, piece.color, at, platform::TextAlignment::Left);
+            auto moved = piece;
+            moved.rect = at;
+            underline(painter, moved);
+        }
+    }
+    painter.restore();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Hands a web address to another program (the user's browser), as the system's open-address
+// facility does. Only http and https addresses without spaces or control characters go out;
+// addresses come from servers, and anything else could start a program of the server's
+// choosing.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+
+    // False for an address that is refused or a program that cannot start.
+    static bool open(const std::string& url);
+    static bool isOpenable(const std::string& url);
+
+    // The opener in use: the program of the settings (ProgramUrlOpener) unless a test put in
+    // its own; null brings that one back.
+    static void setShared(std::shared_ptr<UrlOpener> opener);
+    static std::shared_ptr<UrlOpener> shared();
+
+protected:
+    // Gets only addresses that isOpenable accepted.
+    virtual bool launch(const std::string& url) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/Painter.h"
+
+typedef struct _cairo cairo_t;
+
+namespace platform {
+
+// The painter over a cairo context that the caller owns and keeps alive. Text is laid out by the
+// text measurer's own font engine, so it wraps and sizes exactly as it was measured. Bundle
+// pictures are read from their PNG files once and kept; a picture that is missing draws a
+// visible placeholder (a crossed box) and its name is logged once.
+class CairoPainter : public Painter {
+public:
+    explicit CairoPainter(cairo_t* cairo);
+
+    void save() override;
+    void restore() override;
+    void translate(double dx, double dy) override;
+    void scale(double sx, double sy) override;
+    void rotate(double radians) override;
+    void clipRect(const Rect& rect) override;
+    void clipPath(const Path& path) override;
+    void beginGroup() override;
+    void endGroup(double alpha) override;
+    void setBlendMode(BlendMode mode) override;
+    void strokePath(const Path& path, const StrokeStyle& style) override;
+    void fillPath(const Path& path, Color color) override;
+    void drawText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                  TextAlignment alignment) override;
+    void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
+                           TextAlignment alignment, int maxLines) override;
+    void drawImage(const std::string& name, const Rect& rect) override;
+    void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
+    void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;
+
+private:
+    cairo_t* cairo_;
+
+    void setPath(const Path& path);
+    void setColor(Color color);
+    void drawPlaceholder(const Rect& rect);
+};
+
+}  // namespace platform

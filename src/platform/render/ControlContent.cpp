@@ -1,0 +1,115 @@
+#include "platform/render/ViewContent.h"
+
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+
+const Color kPlaceholderColor = Color::rgb(199, 199, 205);
+const Color kSwitchOffTrack = Color::rgb(229, 229, 234);
+const Color kSwitchKnobEdge = Color::rgb(0, 0, 0, 0.15);
+
+Path circle(Point center, double radius)
+{
+    Path path;
+    path.arc(center, radius, 0, 2 * std::numbers::pi);
+    path.close();
+    return path;
+}
+
+// A rectangle with fully rounded ends.
+Path capsule(const Rect& rect)
+{
+    const double r = std::min(rect.width, rect.height) / 2;
+    const double pi = std::numbers::pi;
+    Path path;
+    path.arc({rect.x + r, rect.y + r}, r, 0.5 * pi, 1.5 * pi);
+    path.arc({rect.maxX() - r, rect.y + r}, r, 1.5 * pi, 2.5 * pi);
+    path.close();
+    return path;
+}
+
+}  // namespace
+
+// Wrapped from the top left inside the text insets; the placeholder while it is empty.
+bool drawTextViewContent(View& view, Painter& painter)
+{
+    auto* textView = dynamic_cast<TextView*>(&view);
+    if (!textView)
+        return false;
+    const bool empty = textView->text().empty();
+    const EdgeInsets in = textView->textInsets();
+    const Rect box{in.left, in.top, view.width() - in.left - in.right, view.height() - in.top - in.bottom};
+    painter.drawText(empty ? textView->placeholder() : textView->text(), textView->font(),
+                     empty ? kPlaceholderColor : textView->textColor(), box, textView->textAlignment());
+    return true;
+}
+
+// A track, filled in the on colour while on, and a white knob at the end it is switched to.
+bool drawSwitchContent(View& view, Painter& painter)
+{
+    auto* toggle = dynamic_cast<Switch*>(&view);
+    if (!toggle)
+        return false;
+    const Rect track{0, 0, view.width(), view.height()};
+    painter.fillPath(capsule(track), toggle->isOn() ? toggle->onTintColor() : kSwitchOffTrack);
+    const double radius = track.height / 2 - 1.5;
+    const double x = toggle->isOn() ? track.maxX() - track.height / 2 : track.height / 2;
+    painter.fillPath(circle({x, track.midY()}, radius + 0.5), kSwitchKnobEdge);
+    painter.fillPath(circle({x, track.midY()}, radius), Color::white());
+    return true;
+}
+
+// A row of dots centred in the bounds, the current page's in its own colour.
+bool drawPageControlContent(View& view, Painter& painter)
+{
+    auto* pages = dynamic_cast<PageControl*>(&view);
+    if (!pages)
+        return false;
+    const int count = pages->numberOfPages();
+    if (count <= 0 || (count == 1 && pages->hidesForSinglePage()))
+        return true;
+    constexpr double kDot = 7, kGap = 9;
+    double x = (view.width() - (count * kDot + (count - 1) * kGap)) / 2 + kDot / 2;
+    for (int page = 0; page < count; ++page, x += kDot + kGap)
+        painter.fillPath(circle({x, view.height() / 2}, kDot / 2),
+                         page == pages->currentPage() ? pages->currentPageIndicatorTintColor()
+                                                      : pages->pageIndicatorTintColor());
+    return true;
+}
+
+// Twelve spokes fading around the circle.
+bool drawActivityIndicatorContent(View& view, Painter& painter)
+{
+    auto* spinner = dynamic_cast<ActivityIndicator*>(&view);
+    if (!spinner)
+        return false;
+    const double radius = std::min(view.width(), view.height()) / 2;
+    const Point center{view.width() / 2, view.height() / 2};
+    StrokeStyle spoke;
+    spoke.width = std::max(1.5, radius / 5);
+    spoke.cap = LineCap::Round;
+    for (int i = 0; i < 12; ++i) {
+        const double angle = i * std::numbers::pi / 6;
+        Color color = spinner->color();
+        color.a = static_cast<uint8_t>(color.a * (0.25 + 0.75 * (12 - i) / 12.0));
+        spoke.color = color;
+        Path path;
+        path.moveTo(center.x + std::cos(angle) * radius * 0.45, center.y + std::sin(angle) * radius * 0.45);
+        path.lineTo(center.x + std::cos(angle) * (radius - spoke.width / 2),
+                    center.y + std::sin(angle) * (radius - spoke.width / 2));
+        painter.strokePath(path, spoke);
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class PixelImage;
+
+// Turns pictures held as pixels into the bytes that are sent or stored.
+class ImageCodec {
+public:
+    // Baseline JPEG at a quality from 1 to 100 (values outside are brought into range); empty
+    // for an empty picture or when the encoder fails.
+    static std::string encodeJpeg(const PixelImage& image, int quality);
+};
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include "TempFolder.h"
+#include "platform/base/AppSettings.h"
+#include "platform/base/ProgramUrlOpener.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/UrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using platform::AppSettings;
+using platform::UrlOpener;
+
+namespace {
+
+class RecordingOpener : public UrlOpener {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool launch(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class UrlOpenerTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        UrlOpener::setShared(nullptr);
+        AppSettings::setUrlOpener("");
+    }
+};
+
+TEST_F(UrlOpenerTest, OnlyWebAddressesReachTheOpener)
+{
+    auto opener = std::make_shared<RecordingOpener>();
+    UrlOpener::setShared(opener);
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    for (Case c : {Case{"http://127.0.0.1/app.apk", true}, Case{"HTTPS://127.0.0.1/a?b=1&c=2", true},
+                   Case{"http://", false}, Case{"ftp://127.0.0.1/app", false}, Case{"file:///etc/passwd", false},
+                   Case{"javascript:alert(1)", false}, Case{"--help", false}, Case{" http://127.0.0.1/", false},
+                   Case{"http://127.0.0.1/a b", false}, Case{"http://127.0.0.1/\n--x", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.url);
+        size_t before = opener->opened.size();
+        EXPECT_EQ(UrlOpener::open(c.url), c.opened);
+        EXPECT_EQ(opener->opened.size(), before + (c.opened ? 1 : 0));
+    }
+}
+
+TEST_F(UrlOpenerTest, TheProgramGetsTheAddressAsItsOneArgumentWithoutAShell)
+{
+    TempFolder folder;
+    std::string script = folder / "opener.sh";
+    std::string out = folder / "out.txt";
+    {
+        std::ofstream file(script);
+        file << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out << ".tmp' && mv '" << out << ".tmp' '" << out
+             << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(AppSettings::setUrlOpener(script));
+
+    const std::string address = "http://127.0.0.1/x?a=1&b=$(id);id|cat`id`'\"";
+    ASSERT_TRUE(UrlOpener::open(address));
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return std::filesystem::exists(out); }));
+    EXPECT_EQ(readFile(out), "1\n" + address + "\n");
+}
+
+TEST_F(UrlOpenerTest, AProgramThatCannotStartIsReported)
+{
+    ASSERT_TRUE(AppSettings::setUrlOpener("/nonexistent/teacher-url-opener"));
+    EXPECT_FALSE(UrlOpener::open("http://127.0.0.1/"));
+}
+
+TEST_F(UrlOpenerTest, TheProgramComesFromTheSettingsWithXdgOpenAsDefault)
+{
+    ::unsetenv(AppSettings::kUrlOpenerVariable);
+    EXPECT_EQ(AppSettings::urlOpener(), "xdg-open");
+    ::setenv(AppSettings::kUrlOpenerVariable, "firefox", 1);
+    EXPECT_EQ(AppSettings::urlOpener(), "firefox");
+    ASSERT_TRUE(AppSettings::setUrlOpener("/usr/bin/chromium"));
+    EXPECT_EQ(AppSettings::urlOpener(), "/usr/bin/chromium");
+    EXPECT_FALSE(AppSettings::setUrlOpener("xdg-open\n--x"));
+    ::unsetenv(AppSettings::kUrlOpenerVariable);
+}

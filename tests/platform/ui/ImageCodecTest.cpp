@@ -1,0 +1,63 @@
+#include "platform/net/ImageProbe.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/PixelImage.h"
+
+#include <gtest/gtest.h>
+
+using platform::ImageCodec;
+using platform::PixelImage;
+
+namespace {
+
+PixelImage gradient(int width, int height)
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>((x * 7 + y * 3 + c * 50) % 256));
+    return PixelImage(width, height, std::move(rgb));
+}
+
+// The first value of the first quantisation table: the quality the encoder used shows there
+// (16 at 50, the library's base table unscaled).
+int firstQuantisationValue(const std::string& jpeg)
+{
+    size_t at = jpeg.find("\xFF\xDB");
+    if (at == std::string::npos || at + 5 >= jpeg.size()) return -1;
+    return static_cast<uint8_t>(jpeg[at + 5]);
+}
+
+}  // namespace
+
+TEST(ImageCodecTest, EncodesAJpegOfThePicturesSize)
+{
+    std::string jpeg = ImageCodec::encodeJpeg(gradient(64, 48), 50);
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
+    auto info = platform::probeImage(jpeg);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->format, "jpeg");
+    EXPECT_EQ(info->width, 64);
+    EXPECT_EQ(info->height, 48);
+}
+
+TEST(ImageCodecTest, QualityScalesTheQuantisationTables)
+{
+    struct Case {
+        int quality;
+        int firstValue;
+    };
+    for (Case c : {Case{50, 16}, Case{75, 8}, Case{90, 3}, Case{100, 1}, Case{250, 1}}) {
+        SCOPED_TRACE(c.quality);
+        EXPECT_EQ(firstQuantisationValue(ImageCodec::encodeJpeg(gradient(16, 16), c.quality)), c.firstValue);
+    }
+}
+
+TEST(ImageCodecTest, EmptyOrMalformedPicturesGiveNoBytes)
+{
+    EXPECT_TRUE(ImageCodec::encodeJpeg(PixelImage(0, 0, {}), 50).empty());
+    PixelImage shortOfPixels(4, 4, std::vector<uint8_t>(10, 0));
+    EXPECT_TRUE(shortOfPixels.isEmpty());
+    EXPECT_TRUE(ImageCodec::encodeJpeg(shortOfPixels, 50).empty());
+}
