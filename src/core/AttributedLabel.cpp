@@ -3,7 +3,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/AttributedTextLayout.h"
 #include "platform/ui/Painter.h"
-#include "platform/ui/Utf16.h"
+#include "platform/base/Utf16.h"
 
 using platform::AttributedString;
 using platform::Rect;

@@ -93,6 +93,50 @@ void appendUtf16AsUtf8(std::string& out, std::u16string_view text)
     }
 }
 
+namespace {
+size_t unitsOf(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+}  // namespace
+
+size_t utf16Length(std::string_view text)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < text.size();) units += unitsOf(readUtf8(text, i));
+    return units;
+}
+
+size_t utf16ToByteOffset(std::string_view text, size_t position)
+{
+    size_t units = 0, i = 0;
+    while (i < text.size() && units < position) units += unitsOf(readUtf8(text, i));
+    return i;
+}
+
+std::string utf16Prefix(std::string_view text, size_t units)
+{
+    size_t count = 0, i = 0;
+    while (i < text.size()) {
+        size_t at = i;
+        size_t next = unitsOf(readUtf8(text, i));
+        if (count + next > units) return std::string(text.substr(0, at));
+        count += next;
+    }
+    return std::string(text);
+}
+
+std::vector<char32_t> codePoints(std::string_view text)
+{
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < text.size();) out.push_back(readUtf8(text, i));
+    return out;
+}
+
+std::string toUtf8(char32_t codePoint)
+{
+    std::string out;
+    appendUtf8(out, codePoint);
+    return out;
+}
+
 std::u16string utf8ToUtf16(std::string_view text)
 {
     std::u16string out;

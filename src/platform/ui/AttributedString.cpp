@@ -1,6 +1,6 @@
 #include "platform/ui/AttributedString.h"
 
-#include "platform/ui/Utf16.h"
+#include "platform/base/Utf16.h"
 
 #include <algorithm>
 

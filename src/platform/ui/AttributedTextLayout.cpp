@@ -1,7 +1,7 @@
 #include "platform/ui/AttributedTextLayout.h"
 
 #include "platform/ui/TextMeasurer.h"
-#include "platform/ui/Utf16.h"
+#include "platform/base/Utf16.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Utf16.h"
+#include "platform/base/Utf16.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMeasurer.h"
-#include "platform/ui/Utf16.h"
+#include "platform/base/Utf16.h"
 
 #include <algorithm>
 
