@@ -43,3 +43,29 @@ TEST(Utf16, MalformedTextReadsAsReplacementCharacters)
     EXPECT_EQ(utf16ToUtf8(u"\xD83D" u"a"), "\xEF\xBF\xBD" "a");
     EXPECT_EQ(utf16ToUtf8(u"\xDE00"), "\xEF\xBF\xBD");
 }
+
+TEST(Utf16, PositionsCountUtf16UnitsAndNeverSplitACharacter)
+{
+    // "a", "中" (3 bytes, 1 unit), an emoji (4 bytes, 2 units), "b".
+    const std::string text = "a\xE4\xB8\xAD\xF0\x9F\x98\x80" "b";
+    EXPECT_EQ(platform::utf16Length(text), 5u);
+    struct Case {
+        size_t units;
+        size_t byteOffset;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {0, 0, ""},
+        {1, 1, "a"},
+        {2, 4, "a\xE4\xB8\xAD"},
+        {3, 8, "a\xE4\xB8\xAD"},   // inside the emoji: the offset rounds up, the prefix leaves it out
+        {4, 8, "a\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {9, 9, text},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::utf16ToByteOffset(text, c.units), c.byteOffset) << c.units;
+        EXPECT_EQ(platform::utf16Prefix(text, c.units), c.prefix) << c.units;
+    }
+    EXPECT_EQ(platform::codePoints(text), (std::vector<char32_t>{U'a', U'中', U'\U0001F600', U'b'}));
+    EXPECT_EQ(platform::toUtf8(U'\U0001F600'), "\xF0\x9F\x98\x80");
+}
