@@ -65,11 +65,11 @@ void addHeader(curl_slist*& list, const std::string& name, const std::string& va
     list = curl_slist_append(list, line.c_str());
 }
 
-void configureBody(CURL* easy, const HttpTransferSpec& spec, EasyState& state)
+void configureBody(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 {
-    if (spec.multipart) {
+    if (plan.multipart) {
         state.mime = curl_mime_init(easy);
-        for (const auto& p : spec.parts) {
+        for (const auto& p : plan.parts) {
             curl_mimepart* part = curl_mime_addpart(state.mime);
             curl_mime_name(part, p.name.c_str());
             curl_mime_data(part, p.value.data(), p.value.size());
@@ -81,14 +81,14 @@ void configureBody(CURL* easy, const HttpTransferSpec& spec, EasyState& state)
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, state.mime);
         return;
     }
-    if (!spec.contentType.empty()) addHeader(state.headers, "Content-Type", spec.contentType);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.c_str());   // spec outlives the transfer
+    if (!plan.contentType.empty()) addHeader(state.headers, "Content-Type", plan.contentType);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, plan.body.c_str());   // plan outlives the transfer
 }
 
-void configure(CURL* easy, const HttpTransferSpec& spec, EasyState& state)
+void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, plan.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -101,13 +101,13 @@ void configure(CURL* easy, const HttpTransferSpec& spec, EasyState& state)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state.response);
 
-    for (const auto& [name, value] : spec.headers) addHeader(state.headers, name, value);
+    for (const auto& [name, value] : plan.headers) addHeader(state.headers, name, value);
     // Without this curl holds larger bodies back for up to a second waiting for "100 Continue".
     state.headers = curl_slist_append(state.headers, "Expect:");
 
-    if (spec.method == HttpTransferSpec::Method::Post) {
+    if (plan.method == HttpTransferPlan::Method::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        configureBody(easy, spec, state);
+        configureBody(easy, plan, state);
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
@@ -145,7 +145,7 @@ struct ActiveTransfer {
     CurlTransport::Impl* engine = nullptr;
     CurlTransport::Id id = 0;
     CURL* easy = nullptr;
-    HttpTransferSpec spec;
+    HttpTransferPlan plan;
     EasyState state;
     curl_off_t lastMoved = 0;
     bool movedSinceReport = false;
@@ -251,7 +251,7 @@ void CurlTransport::Impl::begin(std::unique_ptr<ActiveTransfer> transfer)
     }
     transfer->easy = easy;
     transfer->lastReport = Clock::now();
-    configure(easy, transfer->spec, transfer->state);
+    configure(easy, transfer->plan, transfer->state);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
@@ -341,13 +341,13 @@ CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>())
 
 CurlTransport::~CurlTransport() { impl_->shutdown(); }
 
-CurlTransport::Id CurlTransport::start(HttpTransferSpec spec, Callbacks callbacks)
+CurlTransport::Id CurlTransport::start(HttpTransferPlan plan, Callbacks callbacks)
 {
     auto transfer = std::make_unique<ActiveTransfer>();
     Id id = impl_->nextId++;
     transfer->engine = impl_.get();
     transfer->id = id;
-    transfer->spec = std::move(spec);
+    transfer->plan = std::move(plan);
     impl_->live.emplace(id, std::move(callbacks));
     {
         std::lock_guard lock(impl_->mutex);
@@ -367,12 +367,12 @@ void CurlTransport::cancel(Id id)
     curl_multi_wakeup(impl_->multi);
 }
 
-HttpTransferResult CurlTransport::performBlocking(const HttpTransferSpec& spec, std::chrono::seconds stallLimit)
+HttpTransferResult CurlTransport::performBlocking(const HttpTransferPlan& plan, std::chrono::seconds stallLimit)
 {
     ensureCurlInitialised();
     CURL* easy = curl_easy_init();
     EasyState state;
-    configure(easy, spec, state);
+    configure(easy, plan, state);
     long limit = static_cast<long>(stallLimit.count());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limit);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -26,12 +26,12 @@ public:
 
     static CurlTransport& shared();
 
-    Id start(HttpTransferSpec spec, Callbacks callbacks);
+    Id start(HttpTransferPlan plan, Callbacks callbacks);
     void cancel(Id id);
 
     // One transfer on the calling thread, waiting for its end; it gives up after `stallLimit`
     // without a byte moving.
-    static HttpTransferResult performBlocking(const HttpTransferSpec& spec, std::chrono::seconds stallLimit);
+    static HttpTransferResult performBlocking(const HttpTransferPlan& plan, std::chrono::seconds stallLimit);
 
     struct Impl;
 

@@ -68,31 +68,31 @@ FormRequest& FormRequest::setTag(int tag)
 void FormRequest::send()
 {
     if (state_ != State::Ready) return;
-    HttpTransferSpec spec;
-    spec.url = url_;
-    spec.headers = headers_;
+    HttpTransferPlan plan;
+    plan.url = url_;
+    plan.headers = headers_;
     RunLoop::Duration stallLimit = seconds(kPostTimeoutSeconds);
     int retries = 0;
     if (method_ == Method::Get) {
         // Downloads carry nothing but their address and headers.
-        spec.method = HttpTransferSpec::Method::Get;
+        plan.method = HttpTransferPlan::Method::Get;
         stallLimit = seconds(kGetTimeoutSeconds);
         retries = kGetRetries;
     } else if (hasFile_) {
-        spec.method = HttpTransferSpec::Method::Post;
-        spec.multipart = true;
-        for (const auto& [name, value] : fields_) spec.parts.push_back({name, value, false, {}, {}});
-        spec.parts.push_back({kFilePartName, fileBytes_, true, kFilePartName, fileType_});
+        plan.method = HttpTransferPlan::Method::Post;
+        plan.multipart = true;
+        for (const auto& [name, value] : fields_) plan.parts.push_back({name, value, false, {}, {}});
+        plan.parts.push_back({kFilePartName, fileBytes_, true, kFilePartName, fileType_});
     } else {
-        spec.method = HttpTransferSpec::Method::Post;
-        spec.body = encodeFormPairs(fields_);
-        spec.contentType = kFormType;
+        plan.method = HttpTransferPlan::Method::Post;
+        plan.body = encodeFormPairs(fields_);
+        plan.contentType = kFormType;
     }
 
     state_ = State::Started;
     self_ = shared_from_this();
     std::weak_ptr<FormRequest> weak = self_;
-    transfer_ = TimedTransfer::start(std::move(spec), stallLimit, retries, [weak](TimedTransfer::Outcome& outcome) {
+    transfer_ = TimedTransfer::start(std::move(plan), stallLimit, retries, [weak](TimedTransfer::Outcome& outcome) {
         auto self = weak.lock();
         if (!self) return;
         self->attempts_ = self->transfer_ ? self->transfer_->attempts() : 1;
@@ -165,11 +165,11 @@ void FormRequest::cancel()
 
 FormRequest::BlockingReply FormRequest::blockingGet(const std::string& url)
 {
-    HttpTransferSpec spec;
-    spec.method = HttpTransferSpec::Method::Get;
-    spec.url = url;
+    HttpTransferPlan plan;
+    plan.method = HttpTransferPlan::Method::Get;
+    plan.url = url;
     auto limit = std::chrono::seconds(static_cast<long long>(kGetTimeoutSeconds));
-    HttpTransferResult result = CurlTransport::performBlocking(spec, limit);
+    HttpTransferResult result = CurlTransport::performBlocking(plan, limit);
     BlockingReply reply;
     reply.statusCode = result.completed ? result.status : 0;
     reply.succeeded = result.completed && isSuccessStatus(result.status);

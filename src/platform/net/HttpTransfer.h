@@ -7,7 +7,7 @@
 namespace platform {
 
 // One HTTP exchange as the transport carries it out: what to send...
-struct HttpTransferSpec {
+struct HttpTransferPlan {
     enum class Method { Get, Post };
     // One part of a multipart body.
     struct Part {

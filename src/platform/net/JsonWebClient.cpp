@@ -105,20 +105,20 @@ void JsonWebClient::send(bool post, std::shared_ptr<void> target, std::string ur
 {
     std::string encoded = encodeFormPairs(orderedPairs(parameters));
     std::string shownUrl = url;
-    HttpTransferSpec spec;
-    spec.headers = headers_;
+    HttpTransferPlan plan;
+    plan.headers = headers_;
     if (post) {
-        spec.method = HttpTransferSpec::Method::Post;
-        spec.url = std::move(url);
-        spec.body = std::move(encoded);
-        spec.contentType = kFormType;
+        plan.method = HttpTransferPlan::Method::Post;
+        plan.url = std::move(url);
+        plan.body = std::move(encoded);
+        plan.contentType = kFormType;
     } else {
-        spec.method = HttpTransferSpec::Method::Get;
-        spec.url = appendQuery(url, encoded);
+        plan.method = HttpTransferPlan::Method::Get;
+        plan.url = appendQuery(url, encoded);
     }
     auto call = std::make_shared<PendingCall>(
         PendingCall{std::move(shownUrl), std::move(target), replyKind_, std::move(onSuccess), std::move(onFailure)});
-    TimedTransfer::start(std::move(spec), seconds(kTimeoutSeconds), 0,
+    TimedTransfer::start(std::move(plan), seconds(kTimeoutSeconds), 0,
                          [call](TimedTransfer::Outcome& outcome) { deliver(*call, outcome); });
 }
 

@@ -2,11 +2,11 @@
 
 namespace platform {
 
-std::shared_ptr<TimedTransfer> TimedTransfer::start(HttpTransferSpec spec, RunLoop::Duration stallLimit,
+std::shared_ptr<TimedTransfer> TimedTransfer::start(HttpTransferPlan plan, RunLoop::Duration stallLimit,
                                                     int retriesOnTimeout, Done done)
 {
     std::shared_ptr<TimedTransfer> transfer(new TimedTransfer());
-    transfer->spec_ = std::move(spec);
+    transfer->plan_ = std::move(plan);
     transfer->stallLimit_ = stallLimit;
     transfer->retriesLeft_ = retriesOnTimeout;
     transfer->done_ = std::move(done);
@@ -29,7 +29,7 @@ void TimedTransfer::beginAttempt()
         self->transfer_ = 0;
         self->finish(Outcome{std::move(result), false});
     };
-    transfer_ = CurlTransport::shared().start(spec_, std::move(callbacks));
+    transfer_ = CurlTransport::shared().start(plan_, std::move(callbacks));
     timer_ = Timer::schedule(stallLimit_, false, nullptr, [weak](Timer&) {
         if (auto self = weak.lock()) self->onTimeout();
     });

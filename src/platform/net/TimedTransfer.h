@@ -21,7 +21,7 @@ public:
     };
     using Done = std::function<void(Outcome&)>;
 
-    static std::shared_ptr<TimedTransfer> start(HttpTransferSpec spec, RunLoop::Duration stallLimit,
+    static std::shared_ptr<TimedTransfer> start(HttpTransferPlan plan, RunLoop::Duration stallLimit,
                                                 int retriesOnTimeout, Done done);
     // Stops it at once; `done` never runs afterwards.
     void cancel();
@@ -36,7 +36,7 @@ private:
     void finish(Outcome outcome);
     void stopWatching();
 
-    HttpTransferSpec spec_;
+    HttpTransferPlan plan_;
     RunLoop::Duration stallLimit_{};
     int retriesLeft_ = 0;
     int attempts_ = 0;
