@@ -6,6 +6,15 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct Notice;
+}
+
+// Posted with no object when the user picks an entry; the user info holds the pick under
+// QelSelectSchool.
+inline constexpr const char* QelSchoolDidChangeNotification = "QelSchoolDidChangeNotification";
+inline constexpr const char* QelSelectSchool = "QelSelectSchool";
+
 // The modal chooser of a school or an academy: a list in sections by first letter with a side
 // index and a search. For now it keeps what its opener gives it.
 class QelSchoolChooseViewController : public platform::ViewController {
@@ -19,6 +28,11 @@ public:
     const std::vector<std::string>& sectionIndexTitlesArr() const { return sectionIndexTitlesArr_; }
     void setSectionArr(std::vector<std::vector<ChineseString>> sections) { sectionArr_ = std::move(sections); }
     const std::vector<std::vector<ChineseString>>& sectionArr() const { return sectionArr_; }
+
+    // Tells the observers of QelSchoolDidChangeNotification about a pick.
+    static void postPick(const ChineseString& entry);
+    // The pick a notice carries (an empty entry when it carries none).
+    static ChineseString pickOf(const platform::Notice& notice);
 
 private:
     std::vector<ChineseString> schoolArray_;
