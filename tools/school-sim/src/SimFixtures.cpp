@@ -1,8 +1,10 @@
 #include "SimFixtures.h"
 
+#include "SimDayLessons.h"
 #include "SimRequest.h"
 
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +90,9 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
             return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
         return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
     }
+
+    // Lessons follow the real calendar, so no file can hold them.
+    if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
 
     std::string method = request.field("method");
     if (!method.empty() && safePath(method) && method.find('/') == std::string::npos) {

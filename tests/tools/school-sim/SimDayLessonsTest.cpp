@@ -1,0 +1,83 @@
+#include "SimDayLessons.h"
+#include "SimRequest.h"
+
+#include "platform/base/JsonCodec.h"
+#include "timetable/CourseSchedRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+using platform::Value;
+using schoolsim::SimDayLessons;
+
+namespace {
+
+// Wednesday 2026-03-11, 10:30 at UTC+8.
+constexpr std::time_t kNow = 1773196200;
+
+class SimDayLessonsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* zone = std::getenv("TZ")) saved_ = zone;
+        ::setenv("TZ", "CST-8", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            ::setenv("TZ", saved_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    std::optional<std::string> saved_;
+};
+
+int minute(const Value& lesson, const char* key) { return CourseSchedRecord::minuteOfDay(lesson[key].toText()); }
+
+}  // namespace
+
+TEST_F(SimDayLessonsTest, TodayHoldsALessonBeforeOneUnderWayAndOneAfterNow)
+{
+    Value today = SimDayLessons::lessonsFor("20260311", kNow);
+    ASSERT_EQ(today.count(), 3u);
+    const int now = 10 * 60 + 30;
+    EXPECT_LT(minute(today[0], "classEndTime"), now);
+    EXPECT_LE(minute(today[1], "classBeginTime"), now);
+    EXPECT_GE(minute(today[1], "classEndTime"), now);
+    EXPECT_GT(minute(today[2], "classBeginTime"), now);
+    bool signedSome = false, unsignedSome = false;
+    for (const Value& lesson : today.elements()) {
+        EXPECT_EQ(lesson["teachTime"].toText(), "2026-03-11");
+        EXPECT_LE(lesson["classNumBegin"].toInt(), lesson["classNumEnd"].toInt());
+        (lesson["signStatus"].toBool() ? signedSome : unsignedSome) = true;
+    }
+    EXPECT_TRUE(signedSome && unsignedSome);
+}
+
+TEST_F(SimDayLessonsTest, AWeekEachSideHasLessonsAndNothingBeyondOrUnreadable)
+{
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260304", kNow)[0]["teachTime"].toText(), "2026-03-04");
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kNow)[0]["teachTime"].toText(), "2026-03-18");
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kNow)[0]["weekDay"].toText(), "周三");
+    for (const char* day : {"20260303", "20260319", "2026031", "abcdefgh", ""})
+        EXPECT_TRUE(SimDayLessons::lessonsFor(day, kNow).isAbsent()) << day;
+}
+
+TEST_F(SimDayLessonsTest, RepliesInTheEnvelopeForBothRoles)
+{
+    EXPECT_TRUE(SimDayLessons::handles("app/course/get_teacher_course_sched.action"));
+    EXPECT_TRUE(SimDayLessons::handles("app/course/get_stu_course_sched.action"));
+    EXPECT_FALSE(SimDayLessons::handles("app/course/get_course_note.action"));
+    schoolsim::SimRequest request;
+    request.fields = {{"id", "7"}, {"dateStr", "20260312"}};
+    Value body = platform::JsonCodec::parse(SimDayLessons::replyFor(request, kNow).body);
+    EXPECT_EQ(body["STATUS"].toInt(), 0);
+    EXPECT_EQ(body["result"].count(), 3u);
+    request.fields = {{"id", "7"}, {"dateStr", "20270101"}};
+    EXPECT_EQ(platform::JsonCodec::parse(SimDayLessons::replyFor(request, kNow).body)["STATUS"].toInt(), 2);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SimScript.h"
+
+#include "platform/base/Value.h"
+
+#include <ctime>
+#include <string_view>
+
+namespace schoolsim {
+
+struct SimRequest;
+
+// The day timetables of the sample school, made up at the time of the request: both roles'
+// day paths answer for each day from a week before today to a week after. Other days, and a
+// `dateStr` that is not a "yyyyMMdd" day, answer `STATUS` 2 (no lessons).
+//
+// Today's list is built around the moment asked: one lesson that ended earlier today, one
+// under way (half an hour each side of now) and one later today; other days hold three fixed
+// lessons. The first lesson of each day is checked in (`signStatus` true), the others not.
+class SimDayLessons {
+public:
+    static constexpr int kDaysAround = 7;
+
+    static bool handles(std::string_view path);
+    static SimReply replyFor(const SimRequest& request, std::time_t now);
+    // The list for the day named "yyyyMMdd", or absent when the simulator has no lessons then.
+    static platform::Value lessonsFor(std::string_view dateStr, std::time_t now);
+};
+
+}  // namespace schoolsim
