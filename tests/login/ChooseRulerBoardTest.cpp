@@ -72,7 +72,7 @@ TEST_F(ChooseRulerBoardTest, AStoredStudentRoleIsOverwrittenByTheNextStart)
 TEST_F(ChooseRulerBoardTest, BackOnTheRoleScreenBothButtonsWork)
 {
     BoardStack* stack = start();
-    ViewController* firstVerification = stack->topViewController();
+    std::weak_ptr<ViewController> firstVerification = sharedFrom(stack->topViewController());
     // What a log-out does to the first-use stack.
     stack->popToFirst(false);
     ASSERT_EQ(visibleScreen()->className(), "ChooseRulerBoard");
@@ -83,7 +83,7 @@ TEST_F(ChooseRulerBoardTest, BackOnTheRoleScreenBothButtonsWork)
     EXPECT_FALSE(teacherOnDisk());
     EXPECT_EQ(screens(*stack), (std::vector<std::string>{"ChooseRulerBoard", "VerifyBoard"}));
     expectVerificationInFront(*stack);
-    EXPECT_NE(stack->topViewController(), firstVerification);
+    EXPECT_TRUE(firstVerification.expired());
 
     stack->popToFirst(false);
     EXPECT_TRUE(stack->isNaviBarHidden());

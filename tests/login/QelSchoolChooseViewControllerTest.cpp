@@ -9,6 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "views/login/QelSchoolChooseViewController.h"
 #include "views/login/QelSchoolSearchResultViewController.h"
@@ -89,7 +90,7 @@ TEST_F(QelSchoolChooseViewControllerTest, EntriesKeyEachUnitByItsFirstLetter)
         const char* name;
         const char* key;
     };
-    for (const Case& c : {Case{"北京大学", "BJDX"}, Case{"北京大学(本部)", "BJDX##"}, Case{"bj实验中学", "##SYZX"},
+    for (const Case& c : {Case{"北京大学", "BJDX"}, Case{"北京大学(本部)", "BJDX#BB#"}, Case{"bj实验中学", "##SYZX"},
                           Case{"3中", "#Z"}, Case{"", ""}}) {
         ChineseString entry = QelSchoolChooseViewController::makeEntry(c.name, "9");
         EXPECT_EQ(entry.pinYin(), c.key) << c.name;
@@ -161,7 +162,9 @@ TEST_F(QelSchoolChooseViewControllerTest, TheResultsHeaderShowsOnTheirList)
     open();
     search("bj");
     Window::layoutAll();
-    EXPECT_NE(viewWithText("共有4个搜索结果"), nullptr);
+    std::vector<View*> headers = ViewQuery::allOfClass(*results()->view(), "TableHeaderTitle");
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_NE(headers[0]->displayText().find("共有4个搜索结果"), std::string::npos) << headers[0]->displayText();
     // The results start 15 points below the search bar and reach the bottom.
     Rect bar = chooser_->searchBar()->screenFrame();
     Rect list = results()->view()->screenFrame();
@@ -182,7 +185,7 @@ TEST_F(QelSchoolChooseViewControllerTest, APickFromTheResultsCarriesTheEntryAsTh
     ChineseString pick = QelSchoolChooseViewController::pickOf(picks[0]);
     EXPECT_EQ(pick.hanzi(), "北京大学(本部)");
     EXPECT_EQ(pick.idStr(), "12");
-    EXPECT_EQ(pick.pinYin(), "BJDX##");
+    EXPECT_EQ(pick.pinYin(), "BJDX#BB#");
     EXPECT_TRUE(picks[0].object.isAbsent());
     EXPECT_TRUE(chooserGone());
 }
