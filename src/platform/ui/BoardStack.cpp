@@ -79,7 +79,10 @@ void BoardStack::loadView()
     setView(container);
     bar_ = std::make_shared<NaviBar>(this);
     container->addSubview(bar_);
-    if (auto* top = topViewController()) showView(*top, bar_.get());
+    // A first screen may push the next one while its views are made; whichever is on top
+    // once that is done is the one shown (the push has already placed a pushed one).
+    if (auto* top = topViewController()) top->view();
+    if (auto* top = topViewController(); top && top->view()->superview() != container.get()) showView(*top, bar_.get());
     layoutContent();
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/BaseButton.h"
 #include "core/LoginStore.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
+#include "views/login/VerifyBoard.h"
 
 using namespace platform;
 
@@ -59,7 +61,15 @@ void ChooseRulerBoard::createViews()
 void ChooseRulerBoard::handleUISignal_ChooseRulerBoard(UISignal& signal)
 {
     if (signal.is(TEACHER()))
-        LoginStore::setTeacher(true);
+        chooseRole(true);
     else if (signal.is(STUDENT()))
-        LoginStore::setTeacher(false);
+        chooseRole(false);
+}
+
+// The role is on disk before the verification is made, since that screen and every later one
+// reads it.
+void ChooseRulerBoard::chooseRole(bool teacher)
+{
+    LoginStore::setTeacher(teacher);
+    if (BoardStack* own = stack()) own->push(make<VerifyBoard>(), false);
 }

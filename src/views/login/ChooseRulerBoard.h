@@ -5,8 +5,9 @@
 #include <string>
 
 // The role choice, first screen of a device without a login. It takes the teacher role itself
-// as its views are made. For now it stores the role; the identity verification it opens comes
-// with the account feature.
+// as its views are made, so a first start lands on the identity verification; its buttons are
+// seen only when its stack is popped back to it. Each choice stores the role and pushes a new
+// verification screen on this screen's stack.
 class ChooseRulerBoard : public BaseBoard {
 public:
     static const platform::ClassInfo& classInfo();
@@ -21,4 +22,5 @@ public:
 
 private:
     void createViews();
+    void chooseRole(bool teacher);
 };
