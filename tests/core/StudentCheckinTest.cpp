@@ -16,7 +16,6 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/WifiInfo.h"
-#include "platform/ui/AlertView.h"
 
 using namespace platform;
 using schoolsim::SimReply;
