@@ -1,7 +1,7 @@
 #include "core/MainBoard.h"
 
 #include "core/AppTabbar_iPhone.h"
-#include "core/LoginStore.h"
+#include "core/StudentCheckin.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/TabRouter.h"
@@ -36,6 +36,10 @@ const ClassInfo& MainBoard::classInfo()
                                 });
     return info;
 }
+
+MainBoard::MainBoard() : checkin_(std::make_unique<StudentCheckin>(*this)) {}
+
+MainBoard::~MainBoard() = default;
 
 // Made once for the process; its creation builds no views and sends nothing.
 const std::shared_ptr<MainBoard>& MainBoard::sharedInstance()
@@ -119,10 +123,15 @@ void MainBoard::handleUISignal_AppTabbar_iPhone_btn_tab2(UISignal&) { tabButtonT
 void MainBoard::handleUISignal_AppTabbar_iPhone_btn_tab3(UISignal&) { tabButtonTouched(3); }
 void MainBoard::handleUISignal_AppTabbar_iPhone_btn_tab4(UISignal&) { tabButtonTouched(4); }
 
-void MainBoard::getSignTime()
+void MainBoard::getSignTime() { checkin_->getSignTime(); }
+
+void MainBoard::setTask() { checkin_->setTask(); }
+
+void MainBoard::autoCheckin(const Value& item) { checkin_->autoCheckin(item); }
+
+// The check-in's replies; any other (the screen-cast requests, while this screen holds the
+// button) is the base's.
+void MainBoard::handleRequest(FormRequest& request)
 {
-    if (!LoginStore::hasLogin()) return;
-    if (LoginStore::schoolServiceURL().empty()) return;
-    if (LoginStore::isTeacher()) return;
-    // The student's day list and its check-ins come with the sign-in feature.
+    if (!checkin_->handleRequest(request)) BaseBoard::handleRequest(request);
 }
