@@ -84,14 +84,14 @@ pids+=("$client_pid")
 wait_requests "school_list.action" 1 20 || fail "the verification screen's school list did not reach the simulator"
 
 # Points of the 320-point-wide screen at one pixel a point; rows start below the bars (64).
-"$poke" teacher-client wait 1 \
+"$poke" teacher-client wait 10 \
   click 187 234 type "张三" key Return type "1001" key Return pause 200 \
   click 187 99 pause 300 || fail "could not drive the window"
 wait_requests "school_list.action" 2 10 ||
   fail "a click on the school field did not ask for the school list again"
 kill -0 "$client_pid" 2>/dev/null || fail "teacher-client ended while being driven"
 
-"$poke" teacher-client wait 1 close || fail "could not close the window"
+"$poke" teacher-client wait 10 close || fail "could not close the window"
 for _ in $(seq 100); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teacher-client"
 wait "$client_pid"

@@ -178,6 +178,8 @@ int main(int argc, char** argv)
     }
     display = XOpenDisplay(nullptr);
     if (!display) return fail("cannot open the display", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+    // Windows come and go while the tree is searched; a query about a gone one is no failure.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) return fail("no XTEST extension on", "the display");
     std::string title = argv[1];
