@@ -48,7 +48,7 @@ void printUsage()
         "  --wifi SETTING        none (the default), no-bssid, or the BSSID of the Wi-Fi network\n"
         "  --headless            no window: the screens run without being drawn\n"
         "  --script FILE         play a screen script (tap, drag, type, return, delete, wait,\n"
-        "                        snapshot; see resources/scripts/first-use.script); headless,\n"
+        "                        snapshot; see scripts/first-use.script); headless,\n"
         "                        the program ends with it\n"
         "  --snapshots DIR       where the script's pictures go (default: ./snapshots)\n"
         "  --scale N             the window's pixels a point (default: 2 on a tall enough display)\n"
