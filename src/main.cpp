@@ -7,6 +7,8 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
 #include "platform/device/WifiInfo.h"
+#include "platform/render/DesktopWindow.h"
+#include "platform/render/ScriptPlayer.h"
 
 #include <asio.hpp>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,6 +28,10 @@ struct Options {
     std::string deviceModel;
     std::string simCarrier;
     std::string wifi;
+    bool headless = false;
+    std::string script;
+    std::string snapshotDir = "snapshots";
+    std::string scale;
 };
 
 void printUsage()
@@ -32,12 +39,19 @@ void printUsage()
     std::printf(
         "usage: teacher-client [--data-dir DIR] [--platform-host URL] [--location LAT,LON]\n"
         "                      [--device-model NAME] [--sim-carrier NAME[:MNC]] [--wifi none|no-bssid|BSSID]\n"
+        "                      [--headless] [--script FILE] [--snapshots DIR] [--scale N]\n"
         "  --data-dir DIR        user defaults, Documents and Caches (default: $XDG_DATA_HOME/teacher-client)\n"
         "  --platform-host URL   the platform host (default: $TEACHER_PLATFORM_HOST or http://127.0.0.1:8600/)\n"
         "  --location LAT,LON    the device's position in decimal degrees (default: none)\n"
         "  --device-model NAME   the device model name (default: Desktop)\n"
         "  --sim-carrier NAME[:MNC]  the SIM card's carrier and mobile network code (default: no SIM card)\n"
         "  --wifi SETTING        none (the default), no-bssid, or the BSSID of the Wi-Fi network\n"
+        "  --headless            no window: the screens run without being drawn\n"
+        "  --script FILE         play a screen script (tap, drag, type, return, delete, wait,\n"
+        "                        snapshot; see scripts/first-use.script); headless,\n"
+        "                        the program ends with it\n"
+        "  --snapshots DIR       where the script's pictures go (default: ./snapshots)\n"
+        "  --scale N             the window's pixels a point (default: 2 on a tall enough display)\n"
         "  --help                this text\n"
         "  --version             the version\n");
 }
@@ -76,6 +90,14 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
             if (!takeValue(options.simCarrier)) return exitCode = 2, false;
         } else if (arg == "--wifi") {
             if (!takeValue(options.wifi)) return exitCode = 2, false;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--script") {
+            if (!takeValue(options.script)) return exitCode = 2, false;
+        } else if (arg == "--snapshots") {
+            if (!takeValue(options.snapshotDir)) return exitCode = 2, false;
+        } else if (arg == "--scale") {
+            if (!takeValue(options.scale)) return exitCode = 2, false;
         } else {
             std::fprintf(stderr, "teacher-client: unknown option %s\n", arg.c_str());
             printUsage();
@@ -125,6 +147,25 @@ bool applyOptions(const Options& options)
     return applyDeviceOptions(options);
 }
 
+// The script plays once the application has launched; headless, the program ends with it.
+std::shared_ptr<platform::ScriptPlayer> startScript(platform::ScreenScript script, const Options& options,
+                                                    bool endWithIt, int& exitCode)
+{
+    auto player = std::make_shared<platform::ScriptPlayer>(std::move(script), options.snapshotDir);
+    player->onSnapshot([](const std::string& path) {
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+    });
+    player->start([endWithIt, &exitCode](const platform::ScriptPlayer::Result& result) {
+        if (!result.ok) {
+            std::fprintf(stderr, "teacher-client: script: %s\n", result.error.c_str());
+            exitCode = 1;
+        }
+        if (endWithIt) platform::RunLoop::main().stop();
+    });
+    return player;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,11 +173,40 @@ int main(int argc, char** argv)
     Options options;
     int exitCode = 0;
     if (!parseOptions(argc, argv, options, exitCode)) return exitCode;
+    std::optional<platform::ScreenScript> script;
+    if (!options.script.empty()) {
+        std::string error;
+        script = platform::ScreenScript::load(options.script, &error);
+        if (!script) {
+            std::fprintf(stderr, "teacher-client: --script %s\n", error.c_str());
+            return 2;
+        }
+    }
+    platform::DesktopWindow::Options windowOptions;
+    if (!options.scale.empty()) {
+        char* end = nullptr;
+        windowOptions.scale = std::strtod(options.scale.c_str(), &end);
+        if (end == options.scale.c_str() || *end != '\0' || windowOptions.scale < 1 || windowOptions.scale > 4) {
+            std::fprintf(stderr, "teacher-client: --scale takes a whole number from 1 to 4\n");
+            return 2;
+        }
+    }
     if (!applyOptions(options)) return 1;
     platform::setDebugLogEnabled(true);
 
     platform::RunLoop& loop = platform::RunLoop::main();
     loop.reset(false);
+    // A script without a window runs headless; with --headless nothing is drawn either.
+    std::unique_ptr<platform::DesktopWindow> window;
+    if (!options.headless) {
+        std::string error;
+        window = platform::DesktopWindow::open(windowOptions, &error);
+        if (!window) {
+            std::fprintf(stderr, "teacher-client: %s; running headless (--headless says so)\n", error.c_str());
+        } else {
+            window->attach(loop);
+        }
+    }
     // The signals are waited for on the loop itself: a plain signal handler may not touch it.
     asio::signal_set signals(loop.io(), SIGINT, SIGTERM);
     signals.async_wait([&loop](const std::error_code& ec, int signalNumber) {
@@ -146,9 +216,12 @@ int main(int argc, char** argv)
     });
     platform::debugLog("teacher-client %s started (data folder %s, platform host %s)", TEACHER_VERSION,
                        platform::AppPaths::dataDir().c_str(), platform::AppSettings::platformHost().c_str());
-    // Headless for now: the application runs its screens without drawing them.
     loop.post([] { platform::Application::shared().launch(std::make_shared<AppDelegate>()); });
+    std::shared_ptr<platform::ScriptPlayer> player;
+    if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
+    signals.cancel();
     platform::Application::shared().terminate();
-    return 0;
+    window.reset();
+    return exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace platform {
@@ -38,6 +39,7 @@ struct RunLoop::State {
     TimePoint armedFor{};
     // Bumped by reset(): tasks posted before it are dropped, not run in the next test.
     std::atomic<uint64_t> generation{0};
+    std::function<void()> afterEachTurn;
 };
 
 namespace {
@@ -316,9 +318,13 @@ void RunLoop::run()
     state_->io.restart();
     state_->work.emplace(state_->io.get_executor());
     armTimer();
-    state_->io.run();
+    while (state_->io.run_one() > 0) {
+        if (state_->afterEachTurn) state_->afterEachTurn();
+    }
     state_->work.reset();
 }
+
+void RunLoop::setAfterEachTurn(std::function<void()> hook) { state_->afterEachTurn = std::move(hook); }
 
 void RunLoop::stop()
 {

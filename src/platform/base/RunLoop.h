@@ -60,6 +60,9 @@ public:
 
     // Real mode: runs until stop(). Test mode: use advance() and pumpUntil().
     void run();
+    // Called by run() after each handler it runs (a posted task, a timer, an I/O completion),
+    // so a window can draw what changed and take events already queued. Empty: none.
+    void setAfterEachTurn(std::function<void()> hook);
     void stop();
 
     // Test clock: moves time forward, running due timers and calls in time order at their

@@ -52,9 +52,17 @@ void View::setBounds(Rect bounds)
     if (moved) setNeedsLayout();
 }
 
-void View::setCenter(Point center) { center_ = center; }
+void View::setCenter(Point center)
+{
+    center_ = center;
+    noteDisplayChange();
+}
 
-void View::setTransform(Transform transform) { transform_ = transform; }
+void View::setTransform(Transform transform)
+{
+    transform_ = transform;
+    noteDisplayChange();
+}
 
 void View::setOrigin(Point origin)
 {
@@ -187,12 +195,12 @@ void View::setHidden(bool hidden)
     setNeedsDisplay();
 }
 
-void View::setAlpha(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }
+void View::setAlpha(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); noteDisplayChange(); }
 void View::setBackgroundColor(Color color) { backgroundColor_ = color; setNeedsDisplay(); }
-void View::setCornerRadius(double radius) { cornerRadius_ = radius; }
-void View::setBorderWidth(double width) { borderWidth_ = width; }
-void View::setBorderColor(Color color) { borderColor_ = color; }
-void View::setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+void View::setCornerRadius(double radius) { cornerRadius_ = radius; noteDisplayChange(); }
+void View::setBorderWidth(double width) { borderWidth_ = width; noteDisplayChange(); }
+void View::setBorderColor(Color color) { borderColor_ = color; noteDisplayChange(); }
+void View::setClipsToBounds(bool clips) { clipsToBounds_ = clips; noteDisplayChange(); }
 void View::setContentMode(ContentMode mode) { contentMode_ = mode; setNeedsDisplay(); }
 
 View* View::viewWithTag(int tag)
@@ -267,6 +275,7 @@ void View::bringSubviewToFront(const View* view)
     auto keep = *it;
     subviews_.erase(it);
     subviews_.push_back(keep);
+    noteDisplayChange();
 }
 
 void View::sendSubviewToBack(const View* view)
@@ -276,6 +285,7 @@ void View::sendSubviewToBack(const View* view)
     auto keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
+    noteDisplayChange();
 }
 
 void View::removeFromSuperview()
@@ -338,9 +348,23 @@ ViewController* View::owningController() const
 
 // ---- layout ----
 
+namespace {
+uint64_t gDisplayGeneration = 0;
+}  // namespace
+
+uint64_t View::displayGeneration() { return gDisplayGeneration; }
+void View::noteDisplayChange() { ++gDisplayGeneration; }
+
+void View::setNeedsDisplay()
+{
+    needsDisplay_ = true;
+    noteDisplayChange();
+}
+
 void View::setNeedsLayout()
 {
     needsLayout_ = true;
+    noteDisplayChange();
     Window::scheduleLayoutPass();
 }
 

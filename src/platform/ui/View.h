@@ -148,8 +148,12 @@ public:
     // ---- drawing ----
     // Views that draw themselves override draw(); the painter is the drawing layer's.
     virtual void draw(Painter& painter, Rect dirty);
-    void setNeedsDisplay() { needsDisplay_ = true; }
+    void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
+    // Moves on whenever any view may look different (display, layout, geometry, look or tree),
+    // so that a window redraws only after a change.
+    static uint64_t displayGeneration();
+    static void noteDisplayChange();
     void clearNeedsDisplay() { needsDisplay_ = false; }
 
     // ---- touches ----

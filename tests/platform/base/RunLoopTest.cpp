@@ -458,3 +458,21 @@ TEST(RunLoopRealClock, TimerFiresAndStopEndsRun)
     poster.join();
     main.reset(true);
 }
+
+// The window draws after each turn of the real loop: the hook runs after every handler, and
+// sees what the handler changed.
+TEST(RunLoopTurnHookTest, RunsAfterEveryHandlerOfRun)
+{
+    RunLoop& main = RunLoop::main();
+    main.reset(false);
+    std::vector<int> seen;
+    int value = 0;
+    main.setAfterEachTurn([&] { seen.push_back(value); });
+    main.post([&] { value = 1; });
+    main.post([&] { value = 2; });
+    main.post([&] { main.stop(); });
+    main.run();
+    main.setAfterEachTurn(nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 2}));
+    main.reset(true);
+}

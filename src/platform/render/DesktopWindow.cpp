@@ -1,0 +1,417 @@
+#include "platform/render/DesktopWindow.h"
+
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/device/Application.h"
+#include "platform/render/CairoPainter.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <asio.hpp>
+#include <cairo.h>
+#if defined(TEACHER_HAVE_WAYLAND_CLIENT)
+#include <wayland-client.h>
+#endif
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <ranges>
+
+namespace platform {
+
+namespace {
+
+// Points scrolled by one notch of the wheel.
+constexpr double kWheelStep = 40;
+
+bool wantsLandscape(unsigned orientations)
+{
+    const unsigned landscape = OrientationLandscapeLeft | OrientationLandscapeRight;
+    return (orientations & landscape) != 0 && (orientations & OrientationPortrait) == 0;
+}
+
+// The application's own window: the front-most one at the normal level holding screens.
+Window* applicationWindow()
+{
+    for (Window* window : Window::windows())
+        if (window->windowLevel() == Window::kLevelNormal && window->rootViewController()) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+struct DesktopWindow::State {
+    SDL_Window* window = nullptr;
+    double scale = 1;
+    int descriptor = -1;   // our own copy of the display connection's
+    RunLoop* loop = nullptr;
+    std::optional<asio::posix::stream_descriptor> watch;
+    uint64_t drawnGeneration = 0;
+    bool dirty = true;   // something the generation does not count (input, exposure)
+    bool fingerDown = false;
+    bool textInput = false;
+    Rect textRect;
+
+    ~State()
+    {
+        if (loop) loop->setAfterEachTurn(nullptr);
+        watch.reset();
+        if (descriptor >= 0) ::close(descriptor);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    Point toPoints(int x, int y) const { return {x / scale, y / scale}; }
+
+    void watchDisplay()
+    {
+        watch->async_wait(asio::posix::stream_descriptor::wait_read, [this](const asio::error_code& error) {
+            if (error) return;
+            // The loop's turn hook drains the queue and draws; the wait is only to wake it.
+            watchDisplay();
+        });
+    }
+
+    // Takes every queued event; true when there was any.
+    bool drain()
+    {
+        bool any = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            any = true;
+            handle(event);
+        }
+        return any;
+    }
+
+    void handle(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_QUIT:
+            stop();
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT) break;
+            fingerDown = true;
+            UserInput::press(toPoints(event.button.x, event.button.y));
+            dirty = true;
+            break;
+        case SDL_MOUSEMOTION:
+            if (!fingerDown) break;
+            UserInput::move(toPoints(event.motion.x, event.motion.y));
+            dirty = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !fingerDown) break;
+            fingerDown = false;
+            UserInput::release(toPoints(event.button.x, event.button.y));
+            dirty = true;
+            break;
+        case SDL_MOUSEWHEEL:
+            scrollByWheel(event.wheel);
+            break;
+        case SDL_KEYDOWN:
+            handleKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            UserInput::type(event.text.text);
+            dirty = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void handleWindowEvent(const SDL_WindowEvent& event)
+    {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            stop();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            Application::shared().enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            Application::shared().enterForeground();
+            dirty = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            // A finger cannot leave the phone still pressed.
+            if (fingerDown) {
+                fingerDown = false;
+                UserInput::cancel();
+            }
+            break;
+        default:
+            // Shown, exposed, resized: the window's pixels may be gone.
+            dirty = true;
+            break;
+        }
+    }
+
+    void handleKey(const SDL_KeyboardEvent& key)
+    {
+        switch (key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            UserInput::pressReturn();
+            dirty = true;
+            break;
+        case SDLK_BACKSPACE:
+            UserInput::deleteBackward();
+            dirty = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void scrollByWheel(const SDL_MouseWheelEvent& wheel)
+    {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        Window::layoutAll();
+        View* hit = Window::hitTestScreen(toPoints(x, y));
+        double dy = -wheel.y * kWheelStep;
+        double dx = -wheel.x * kWheelStep;
+        if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        // The scroll view that a finger moving the same way would move.
+        View* target = hit ? hit->dragTargetFor({-dx, -dy}) : nullptr;
+        auto* scroller = dynamic_cast<ScrollView*>(target);
+        if (!scroller) return;
+        Point min = scroller->minimumOffset(), max = scroller->maximumOffset();
+        Point offset = scroller->contentOffset();
+        offset.x = std::clamp(offset.x + dx, min.x, std::max(min.x, max.x));
+        offset.y = std::clamp(offset.y + dy, min.y, std::max(min.y, max.y));
+        scroller->setContentOffset(offset);
+        dirty = true;
+    }
+
+    void stop()
+    {
+        debugLog("desktop window: closed");
+        if (loop) loop->stop();
+    }
+
+    // The keyboard (and the input method's window) is there while a view takes typing.
+    void followFirstResponder()
+    {
+        auto* view = dynamic_cast<View*>(Responder::firstResponder());
+        bool wanted = view && view->window();
+        if (wanted != textInput) {
+            textInput = wanted;
+            if (wanted)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        }
+        if (wanted) {
+            Rect frame = view->screenFrame();
+            if (!(frame == textRect)) {
+                textRect = frame;
+                SDL_Rect rect{static_cast<int>(frame.x * scale), static_cast<int>(frame.y * scale),
+                              static_cast<int>(frame.width * scale), static_cast<int>(frame.height * scale)};
+                SDL_SetTextInputRect(&rect);
+            }
+        }
+    }
+
+    // The screen turns to landscape while the screen in front supports nothing else.
+    void followOrientation()
+    {
+        Window* appWindow = applicationWindow();
+        ViewController* front = appWindow ? appWindow->visibleViewController() : nullptr;
+        if (!front) return;
+        Rect bounds = MainScreen::bounds();
+        bool landscape = bounds.width > bounds.height;
+        bool wanted = wantsLandscape(front->supportedOrientations());
+        if (wanted == landscape) return;
+        Rect turned{0, 0, bounds.height, bounds.width};
+        MainScreen::setBounds(turned);
+        for (Window* window : Window::windows())
+            if (window->frame() == bounds) window->setFrame(turned);
+        debugLog("desktop window: turned to %s", wanted ? "landscape" : "portrait");
+    }
+
+    void fitWindowToScreen()
+    {
+        Size points = MainScreen::bounds().size();
+        int width = static_cast<int>(std::lround(points.width * scale));
+        int height = static_cast<int>(std::lround(points.height * scale));
+        int current = 0, currentHeight = 0;
+        SDL_GetWindowSize(window, &current, &currentHeight);
+        if (current != width || currentHeight != height) {
+            SDL_SetWindowSize(window, width, height);
+            dirty = true;
+        }
+    }
+
+    // Draws when a view changed or something happened that the views do not count.
+    bool drawIfNeeded()
+    {
+        if (!dirty && View::displayGeneration() == drawnGeneration) return false;
+        draw();
+        return true;
+    }
+
+    void draw()
+    {
+        dirty = false;
+        Window::layoutAll();
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (!target) {
+            debugLog("desktop window: no surface: %s", SDL_GetError());
+            drawnGeneration = View::displayGeneration();
+            return;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, target->w, target->h);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_set_source_rgb(cairo, 1, 1, 1);
+        cairo_paint(cairo);
+        cairo_scale(cairo, scale, scale);
+        {
+            CairoPainter painter(cairo);
+            for (Window* shown : Window::windows() | std::views::reverse) drawViewTree(*shown, painter);
+        }
+        cairo_destroy(cairo);
+        cairo_surface_flush(surface);
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
+            SDL_PIXELFORMAT_RGB888);
+        if (picture) {
+            SDL_BlitSurface(picture, nullptr, target, nullptr);
+            SDL_FreeSurface(picture);
+            SDL_UpdateWindowSurface(window);
+        }
+        cairo_surface_destroy(surface);
+        // Laying out may itself have marked views; what is on screen now is this generation.
+        drawnGeneration = View::displayGeneration();
+    }
+
+    // After every turn of the loop: the events already queued, then the picture, until both
+    // are settled (drawing talks to the display, which may queue more events).
+    void afterTurn()
+    {
+        for (int round = 0; round < 8; ++round) {
+            bool events = drain();
+            followOrientation();
+            fitWindowToScreen();
+            followFirstResponder();
+            bool drew = drawIfNeeded();
+            if (!events && !drew && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+        }
+    }
+};
+
+namespace {
+
+// The display connection's descriptor, for the loop to wait on; -1 when unknown.
+int connectionDescriptor(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+    switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+        return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(TEACHER_HAVE_WAYLAND_CLIENT)
+    case SDL_SYSWM_WAYLAND:
+        return wl_display_get_fd(info.info.wl.display);
+#endif
+    default:
+        return -1;
+    }
+}
+
+double chooseScale(double wanted, Size points)
+{
+    if (wanted > 0) return std::clamp(std::round(wanted), 1.0, 4.0);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return usable.h >= points.height * 2 + 40 && usable.w >= points.width * 2 ? 2 : 1;
+}
+
+}  // namespace
+
+bool DesktopWindow::displayAvailable()
+{
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::string* error)
+{
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!displayAvailable()) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // The run loop waits for the signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the window ends the program; the display may sleep as it likes.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A click that focuses the window is also a tap, as on a phone every touch counts.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open the display: ") + SDL_GetError());
+
+    auto state = std::make_unique<State>();
+    Size points = MainScreen::bounds().size();
+    state->scale = chooseScale(options.scale, points);
+    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     static_cast<int>(points.width * state->scale),
+                                     static_cast<int>(points.height * state->scale), SDL_WINDOW_SHOWN);
+    if (!state->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    int descriptor = connectionDescriptor(state->window);
+    if (descriptor < 0) return fail("cannot watch the display connection of the video driver " +
+                                    std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?"));
+    // The loop's descriptor object closes what it holds: it gets a copy, the connection stays.
+    state->descriptor = ::dup(descriptor);
+    if (state->descriptor < 0) return fail("cannot watch the display connection");
+    SDL_StopTextInput();
+    debugLog("desktop window: %s driver, %g pixels a point", SDL_GetCurrentVideoDriver(), state->scale);
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
+}
+
+DesktopWindow::DesktopWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+DesktopWindow::~DesktopWindow() = default;
+
+double DesktopWindow::scale() const { return state_->scale; }
+
+void DesktopWindow::attach(RunLoop& loop)
+{
+    State* state = state_.get();
+    state->loop = &loop;
+    state->watch.emplace(loop.io(), state->descriptor);
+    state->descriptor = -1;
+    state->watchDisplay();
+    loop.setAfterEachTurn([state] { state->afterTurn(); });
+    // Whatever the loop runs first, the window shows the screen as soon as it can.
+    loop.post([] {});
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One step of a screen script.
+struct ScriptStep {
+    enum class Kind { TapText, TapPoint, Drag, Type, Return, Delete, Wait, Snapshot };
+    Kind kind = Kind::Wait;
+    std::string text;      // TapText: the text shown; Type: the keys; Snapshot: the picture's name
+    Point point;           // TapPoint, and where a Drag starts
+    Point to;              // where a Drag ends
+    double seconds = 0;    // Wait
+    int count = 1;         // Delete: how many characters
+    int line = 0;          // in the script file, for messages
+};
+
+// A small line-based script of what a user does, for machines without a display. One step a
+// line; blank lines and lines starting with "#" are skipped; points are in screen points:
+//
+//   tap 身份验证          a tap on the shown view with this text
+//   tap 187,234          a tap at a screen point
+//   drag 160,400 160,200 a finger pressed at the first point, moved to the second, lifted
+//   type 张三             keys into the focused text field
+//   return               the return key
+//   delete [N]           N backspaces (1 when not given)
+//   wait 1.5             time passes, in seconds
+//   snapshot 01-verify   a PNG picture of the screen, NAME.png in the snapshot folder
+class ScreenScript {
+public:
+    // Nothing, and the line and reason in error, when a line is not a step.
+    static std::optional<ScreenScript> parse(const std::string& text, std::string* error = nullptr);
+    static std::optional<ScreenScript> load(const std::string& path, std::string* error = nullptr);
+
+    const std::vector<ScriptStep>& steps() const { return steps_; }
+
+private:
+    std::vector<ScriptStep> steps_;
+};
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include "platform/render/ScriptPlayer.h"
+
+#include "platform/base/FileIo.h"
+#include "platform/base/RunLoop.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewQuery.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// A button's title label shows the button's own text: only views not inside another match count.
+std::vector<View*> outermost(const std::vector<View*>& views)
+{
+    std::vector<View*> kept;
+    for (View* view : views) {
+        bool inner = std::any_of(views.begin(), views.end(),
+                                 [&](View* other) { return other != view && view->isDescendantOf(other); });
+        if (!inner) kept.push_back(view);
+    }
+    return kept;
+}
+
+Point centreOnScreen(const View& view)
+{
+    Rect b = view.bounds();
+    return view.convertToScreen({b.midX(), b.midY()});
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(ScreenScript script, std::string snapshotDir)
+    : script_(std::move(script)), snapshotDir_(std::move(snapshotDir))
+{
+}
+
+View* ScriptPlayer::tapTarget(const std::string& text)
+{
+    Window::layoutAll();
+    std::vector<View*> shown = outermost(ViewQuery::allWithText(text));
+    for (View* view : shown) {
+        View* hit = Window::hitTestScreen(centreOnScreen(*view));
+        if (hit && hit->isDescendantOf(view)) return view;
+    }
+    return shown.empty() ? nullptr : shown.front();
+}
+
+void ScriptPlayer::start(std::function<void(const Result&)> done)
+{
+    done_ = std::move(done);
+    next_ = 0;
+    scheduleNext(0);
+}
+
+void ScriptPlayer::scheduleNext(double delaySeconds)
+{
+    RunLoop::main().performAfter(shared_from_this(), "ScriptPlayer.next", Value(), seconds(delaySeconds),
+                                 [this](const Value&) { runNext(); });
+}
+
+void ScriptPlayer::runNext()
+{
+    if (finished_) return;
+    if (next_ >= script_.steps().size()) {
+        finish({});
+        return;
+    }
+    const ScriptStep& step = script_.steps()[next_++];
+    std::string why = perform(step);
+    if (!why.empty()) {
+        finish({false, "line " + std::to_string(step.line) + ": " + why});
+        return;
+    }
+    scheduleNext(step.kind == ScriptStep::Kind::Wait ? step.seconds : 0);
+}
+
+std::string ScriptPlayer::perform(const ScriptStep& step)
+{
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::TapText: {
+        View* target = tapTarget(step.text);
+        if (!target) return "no view shows \"" + step.text + "\"";
+        UserInput::tap(centreOnScreen(*target));
+        return {};
+    }
+    case Kind::TapPoint:
+        UserInput::tap(step.point);
+        return {};
+    case Kind::Drag:
+        UserInput::drag(step.point, step.to);
+        return {};
+    case Kind::Type:
+        return UserInput::type(step.text) ? std::string() : "nothing takes typing (tap a text field first)";
+    case Kind::Return:
+        return UserInput::pressReturn() ? std::string() : "nothing takes the return key";
+    case Kind::Delete:
+        for (int i = 0; i < step.count; ++i)
+            if (!UserInput::deleteBackward()) return "nothing takes the delete key";
+        return {};
+    case Kind::Wait:
+        return {};
+    case Kind::Snapshot:
+        return takeSnapshot(step.text);
+    }
+    return "unknown step";
+}
+
+std::string ScriptPlayer::takeSnapshot(const std::string& name)
+{
+    std::string error;
+    if (!FileIo::makeFolder(snapshotDir_, &error)) return "cannot make the snapshot folder " + snapshotDir_ + ": " + error;
+    std::string path = snapshotDir_ + "/" + name + ".png";
+    if (!snapshotScreen(path)) return "cannot write " + path;
+    paths_.push_back(path);
+    if (onSnapshot_) onSnapshot_(path);
+    return {};
+}
+
+void ScriptPlayer::finish(Result result)
+{
+    finished_ = true;
+    result_ = std::move(result);
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(result_);
+}
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+// Screen scripts: their lines, and playing them against a screen as a user would.
+#include "support/ScreenHarness.h"
+
+#include "platform/render/ScreenScript.h"
+#include "platform/render/ScriptPlayer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScreenBoard.h"
+#include "platform/ui/TextField.h"
+
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+// ---- the script's lines ----
+
+void expectRejected(const std::string& line, const std::string& reason)
+{
+    std::string error;
+    EXPECT_FALSE(ScreenScript::parse("wait 1\n" + line + "\n", &error)) << line;
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << line << " -> " << error;
+}
+
+TEST(ScreenScriptTest, ReadsEveryKindOfStep)
+{
+    std::string error;
+    auto script = ScreenScript::parse("# first use\n"
+                                      "\n"
+                                      "  tap 身份验证  \n"
+                                      "tap 187.5, 234\n"
+                                      "drag 160,400 160,200\n"
+                                      "type 张三 1001\n"
+                                      "return\n"
+                                      "delete\n"
+                                      "delete 3\n"
+                                      "wait 1.5\n"
+                                      "snapshot 01-verify\n",
+                                      &error);
+    ASSERT_TRUE(script) << error;
+    const auto& steps = script->steps();
+    ASSERT_EQ(steps.size(), 9u);
+    using Kind = ScriptStep::Kind;
+    EXPECT_EQ(steps[0].kind, Kind::TapText);
+    EXPECT_EQ(steps[0].text, "身份验证");
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[1].kind, Kind::TapPoint);
+    EXPECT_EQ(steps[1].point, (Point{187.5, 234}));
+    EXPECT_EQ(steps[2].kind, Kind::Drag);
+    EXPECT_EQ(steps[2].point, (Point{160, 400}));
+    EXPECT_EQ(steps[2].to, (Point{160, 200}));
+    EXPECT_EQ(steps[3].text, "张三 1001");
+    EXPECT_EQ(steps[4].kind, Kind::Return);
+    EXPECT_EQ(steps[5].count, 1);
+    EXPECT_EQ(steps[6].count, 3);
+    EXPECT_DOUBLE_EQ(steps[7].seconds, 1.5);
+    EXPECT_EQ(steps[8].kind, Kind::Snapshot);
+    EXPECT_EQ(steps[8].text, "01-verify");
+}
+
+TEST(ScreenScriptTest, TextThatIsNotAPointIsTappedAsText)
+{
+    auto script = ScreenScript::parse("tap 1001\ntap 确定,取消\n");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->steps()[0].kind, ScriptStep::Kind::TapText);
+    EXPECT_EQ(script->steps()[1].kind, ScriptStep::Kind::TapText);
+}
+
+TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
+{
+    expectRejected("jump 3", "unknown step");
+    expectRejected("tap", "tap needs");
+    expectRejected("wait soon", "wait needs");
+    expectRejected("wait -1", "wait needs");
+    expectRejected("drag 1,2", "drag needs");
+    expectRejected("delete 0", "delete takes");
+    expectRejected("return now", "return takes");
+    expectRejected("type", "type needs");
+    // A picture's name stays inside the snapshot folder.
+    expectRejected("snapshot ../outside", "snapshot needs");
+    expectRejected("snapshot a/b", "snapshot needs");
+    expectRejected("snapshot", "snapshot needs");
+}
+
+TEST(ScreenScriptTest, LoadTellsAMissingFile)
+{
+    std::string error;
+    EXPECT_FALSE(ScreenScript::load("/nonexistent/first-use.script", &error));
+    EXPECT_NE(error.find("/nonexistent/first-use.script"), std::string::npos) << error;
+}
+
+// ---- playing it ----
+
+class FormBoard : public ScreenBoard {
+public:
+    int presses = 0;
+    TextField* field = nullptr;
+
+    void viewDidLoad() override
+    {
+        view()->setBackgroundColor(Color::white());
+        auto title = make<Label>(Rect{20, 20, 280, 30});
+        title->setText("提交");
+        view()->addSubview(title);
+        auto name = make<TextField>(Rect{20, 80, 280, 36});
+        field = view()->addSubview(name);
+        auto button = make<Button>(Rect{20, 180, 280, 44});
+        button->setTitle("提交");
+        button->addAction(TouchUpInside, [this](Control&) { ++presses; });
+        view()->addSubview(button);
+    }
+};
+
+class ScriptPlayerTest : public ScreenHarness {
+protected:
+    std::shared_ptr<FormBoard> board = make<FormBoard>();
+
+    void boot() override
+    {
+        ScreenHarness::boot();
+        showScreen(board);
+    }
+
+    std::shared_ptr<ScriptPlayer> play(const std::string& text)
+    {
+        std::string error;
+        auto script = ScreenScript::parse(text, &error);
+        EXPECT_TRUE(script) << error;
+        auto player = std::make_shared<ScriptPlayer>(*script, dataDir() + "/pictures");
+        player->start([](const ScriptPlayer::Result&) {});
+        return player;
+    }
+};
+
+TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
+{
+    std::vector<std::string> told;
+    auto player = play("tap 110,98\n"
+                       "type 张三x\n"
+                       "delete\n"
+                       "tap 提交\n"
+                       "wait 10\n"
+                       "snapshot after-typing\n");
+    player->onSnapshot([&](const std::string& path) { told.push_back(path); });
+    advance(0);
+    // The picture waits for the ten seconds.
+    advance(9);
+    EXPECT_FALSE(player->isFinished());
+    EXPECT_TRUE(told.empty());
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->field->text(), "张三");
+    // The button is tapped, not the label above it with the same text.
+    EXPECT_EQ(board->presses, 1);
+    const std::string path = dataDir() + "/pictures/after-typing.png";
+    EXPECT_EQ(player->snapshotPaths(), std::vector<std::string>{path});
+    EXPECT_EQ(told, std::vector<std::string>{path});
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(ScriptPlayerTest, StopsAtAStepThatCannotBeDone)
+{
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"wait 1\ntap 不存在\nsnapshot never", "line 2: no view shows \"不存在\""},
+        {"type abc", "line 1: nothing takes typing"},
+        {"return", "line 1: nothing takes the return key"},
+    };
+    for (const Case& c : cases) {
+        auto player = play(c.script);
+        advance(5);
+        ASSERT_TRUE(player->isFinished()) << c.script;
+        EXPECT_FALSE(player->result().ok);
+        EXPECT_EQ(player->result().error.rfind(c.error, 0), 0u) << player->result().error;
+        EXPECT_TRUE(player->snapshotPaths().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir() + "/pictures/never.png"));
+}
+
+}  // namespace

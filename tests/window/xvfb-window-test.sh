@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The desktop window on a virtual X display: teacher-client opens on a fresh data folder, the
+# verification screen's school list reaches the simulator, clicks at the points of its controls
+# and typed text drive it (a click on the school field asks for the list again while it is
+# empty), and closing the window ends the program cleanly.
+#
+# Arguments: teacher-client, school-sim, window-poke, the sample school's data folder.
+# Exit 77 (skipped) when no X server can be started here.
+set -uo pipefail
+client="$1" sim="$2" poke="$3" sample_data="$4"
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log "$work"/requests.jsonl; do [ -f "$log" ] && { echo "--- $log"; tail -n 30 "$log"; }; done
+  exit 1
+}
+
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/setup installs it)"
+[ -x "$poke" ] || skip "window-poke was not built (libxtst-dev missing)"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses; Xvfb refuses one that is taken, and the next is tried.
+display=""
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    pids+=("$xvfb_pid")
+    display=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+done
+[ -n "$display" ] || skip "no X server could be started"
+export DISPLAY="$display"
+unset WAYLAND_DISPLAY
+
+# The sample school with an empty school list, so that tapping the school field asks again.
+cp -r "$sample_data" "$work/school"
+cat >"$work/school/app/common/school_list.action.json" <<'JSON'
+{"STATUS": 0, "ERRCODE": "", "ERRMSG": "", "result": []}
+JSON
+"$sim" --port 0 --data "$work/school" --request-log "$work/requests.jsonl" >"$work/sim.log" 2>&1 &
+pids+=($!)
+base=""
+for _ in $(seq 100); do
+  base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
+  [ -n "$base" ] && break
+  sleep 0.1
+done
+[ -n "$base" ] || fail "school-sim did not start"
+
+requests_to() {
+  local count
+  count="$(grep -c -- "$1" "$work/requests.jsonl" 2>/dev/null)"
+  echo "${count:-0}"
+}
+wait_requests() {   # path count seconds
+  for _ in $(seq $(( $3 * 10 ))); do
+    [ "$(requests_to "$1")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+TEACHER_LOG=1 "$client" --data-dir "$work/data" --platform-host "$base" --scale 1 >"$work/client.log" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+
+"$poke" teacher-client wait 20 || fail "the window did not open"
+wait_requests "school_list.action" 1 20 || fail "the verification screen's school list did not reach the simulator"
+
+# Points of the 320-point-wide screen at one pixel a point; rows start below the bars (64).
+"$poke" teacher-client wait 10 \
+  click 187 234 type "张三" key Return type "1001" key Return pause 200 \
+  click 187 99 pause 300 || fail "could not drive the window"
+wait_requests "school_list.action" 2 10 ||
+  fail "a click on the school field did not ask for the school list again"
+kill -0 "$client_pid" 2>/dev/null || fail "teacher-client ended while being driven"
+
+"$poke" teacher-client wait 10 close || fail "could not close the window"
+for _ in $(seq 100); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teacher-client"
+wait "$client_pid"
+status=$?
+[ "$status" -eq 0 ] || fail "teacher-client ended with status $status after its window closed"
+echo "PASS: the window drove the verification screen and closed cleanly"
