@@ -103,6 +103,8 @@ TEST_F(BaseBoardMenuTest, EachRowOpensItsScreen)
             EXPECT_EQ(course->dictUser()["nickName"].toText(), "张老师");
         }
         mainStack().pop(false);
+        // Back on the timetable, whose refresh holds touches under its loading tip until answered.
+        ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
     }
 }
 

@@ -108,6 +108,9 @@ struct PressCase {
     bool selectedAfter;
     const char* datagramsAfter;
     bool chooser;
+    // The timetable, which the button reports to here, answers a failed request with the
+    // network alert and takes its tip away at any answer before the base screen's own.
+    bool alert = false;
 };
 
 class PressTest : public ScreenCastTest, public ::testing::WithParamInterface<PressCase> {};
@@ -134,19 +137,19 @@ TEST_P(PressTest, ReplyDecidesWhatThePressDoes)
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
     EXPECT_EQ(datagramKinds(), c.datagramsAfter);
     EXPECT_EQ(chooserOpen(), c.chooser);
-    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert() != nullptr, c.alert);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ScreenCast, PressTest,
-    ::testing::Values(PressCase{"TransportFailure", false, "drop", kCastFailed, false, "", false},
-                      PressCase{"OtherStatus", false, "status1", kSent, false, "", false},
+    ::testing::Values(PressCase{"TransportFailure", false, "drop", kCastFailed, false, "", false, true},
+                      PressCase{"OtherStatus", false, "status1", "", false, "", false},
                       PressCase{"SelectedNoLesson", true, "noLesson", kReleaseDone, false, "cast stop", false},
                       PressCase{"SelectedLesson", true, "lesson", kReleaseDone, false, "cast stop", false},
-                      PressCase{"SelectedFailure", true, "drop", kCastFailed, true, "cast", false},
+                      PressCase{"SelectedFailure", true, "drop", kCastFailed, true, "cast", false, true},
                       PressCase{"LessonUnderWay", false, "lesson", kCastDone, true, "cast", false},
                       PressCase{"LessonWithoutGateway", false, "lessonNoGateway", kCastFailed, false, "", false},
-                      PressCase{"NoLesson", false, "noLesson", kSent, false, "", true}),
+                      PressCase{"NoLesson", false, "noLesson", "", false, "", true}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // ---- the classroom chooser ----

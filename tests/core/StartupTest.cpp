@@ -142,7 +142,9 @@ TEST_F(StartupTest, ActivationOfATeacherSendsNoRequest)
     Application::shared().enterBackground();
     Application::shared().enterForeground();
     pumpFor(200);
-    for (const auto& path : requestPaths()) EXPECT_TRUE(path == kRefresh || path == kPoll) << path;
+    // The timetable's own day requests aside.
+    for (const auto& path : requestPaths())
+        EXPECT_TRUE(path == kRefresh || path == kPoll || path == "app/course/get_teacher_course_sched.action") << path;
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ void AppHarness::startApp()
     Application::shared().launch(std::make_shared<AppDelegate>());
     window_ = sharedFrom(app().window());
     Window::layoutAll();
+    // A teacher's timetable asks for today with a loading tip that holds every touch until the
+    // reply: tests begin once it is answered (a test that stalls it goes on after the guard).
+    (void)pumpUntil([&] { return tipText() != "正在加载"; });
 }
 
 AppDelegate& AppHarness::app() const

@@ -35,6 +35,7 @@ protected:
     void signIn(bool teacher = true);
     // The school alone, no login.
     void storeSchool();
+    // Launches the application and waits until the timetable's first day is answered.
     void startApp();
     AppDelegate& app() const;
 

@@ -241,7 +241,9 @@ TEST_F(ClassRoomBoardTest, StatusTwoEmptiesTheDayAndAnotherStatusLeavesIt)
 TEST_F(ClassRoomBoardTest, ATransportFailureShowsTheAlertAndKeepsTheDayShown)
 {
     start();
-    nextReply(SimScript::drop());
+    // Every attempt dropped: the client may try a dropped kept-alive connection once more.
+    sim().http().clearScripts();
+    nextReply(SimScript::drop().always());
     tapColumn(4);
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(alertTitle() + alertMessage(), "网络不给力，请检查网络");
@@ -251,9 +253,10 @@ TEST_F(ClassRoomBoardTest, ATransportFailureShowsTheAlertAndKeepsTheDayShown)
     EXPECT_EQ(shownDay(), "今天课");
 }
 
+// A student's requests show no loading tip, so the user can choose again while one is out.
 TEST_F(ClassRoomBoardTest, ALateReplyForADayLeftBehindDoesNotReplaceTheChosenDay)
 {
-    start();
+    start(false);
     size_t sent = requestCount();
     nextReply(SimScript::replyWith(dayReply(0, Value::array({timetable_test::lesson("昨天课", 1, 2, "08:00", "09:35")}))).stallFirst());
     tapColumn(1);

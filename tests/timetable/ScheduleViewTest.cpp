@@ -72,7 +72,7 @@ protected:
         ASSERT_EQ(rail.size(), c.railRows);
         std::set<size_t> lit;
         for (size_t i = 0; i < rail.size(); ++i) {
-            char expected[32];
+            char expected[24];
             std::snprintf(expected, sizeof expected, "%02zu", i + 1);
             EXPECT_EQ(rail[i]->text(), expected);
             EXPECT_EQ(rail[i]->frame(), (Rect{0, 60.0 * static_cast<double>(i), 35, 60}));

@@ -89,7 +89,7 @@ std::vector<Slot> usualSlots() { return {{8 * 60, 9 * 60 + 35}, {13 * 60, 14 * 6
 Value lesson(const std::tm& day, int index, const Slot& slot)
 {
     const Course& course = kCourses[index % 3];
-    char teachTime[40];
+    char teachTime[48];
     std::snprintf(teachTime, sizeof teachTime, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
     long long id = (static_cast<long long>(day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday) * 10 + index;
     int orderNum = day.tm_yday / 7 + 1;
