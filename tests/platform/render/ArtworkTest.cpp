@@ -3,6 +3,7 @@
 // and is larger than the caps it is stretched with.
 #include "ArtworkList.h"
 
+#include "core/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
 #include "platform/render/BundlePictures.h"
 #include "platform/render/Snapshot.h"
@@ -144,6 +145,36 @@ TEST_F(ArtworkTest, TabBarTemplatesAndEmojiTableNameListedPictures)
 }
 
 class MissingPictureTest : public UiTest {};
+
+// The main tab bar as the screen shows it: its template's pictures, the chosen tab's in the
+// chosen colour, the others grey, and the centre button over the middle.
+TEST_F(MissingPictureTest, MainTabBarShowsItsTemplatePictures)
+{
+    window->setBackgroundColor(Color::white());
+    auto bar = make<AppTabbar_iPhone>();
+    window->addSubview(std::static_pointer_cast<View>(bar));
+    bar->setFrame({0, 400, 320, 50});
+    AppTabbar_iPhone::raiseLowElements(*bar);
+    bar->selectTab(0);
+    Window::layoutAll();
+    const Snapshot snapshot = Snapshot::ofWindow(*window);
+    // Points of the tab's rectangle (every half point) in the chosen blue, and in any colour.
+    auto count = [&](double left, bool blue) {
+        int n = 0;
+        for (double y = 400.25; y < 450; y += 0.5)
+            for (double x = left + 0.25; x < left + 64; x += 0.5) {
+                const Color c = snapshot.pixelAt({x, y});
+                n += blue ? (c.b > 180 && c.r < 90) : (c.r < 200);
+            }
+        return n;
+    };
+    EXPECT_GT(count(0, true), 50);     // the chosen tab
+    EXPECT_EQ(count(64, true), 0);     // the others are grey
+    EXPECT_GT(count(64, false), 50);
+    EXPECT_GT(count(256, false), 50);
+    const Color centre = snapshot.pixelAt({130, 402});
+    EXPECT_EQ(centre, Color::hex(0x19A543));
+}
 
 TEST_F(MissingPictureTest, DrawsAPlaceholderOverTheViewAndLogsTheNameOnce)
 {
