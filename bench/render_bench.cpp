@@ -59,7 +59,7 @@ public:
         auto cell = std::make_shared<TableViewCell>(CellStyle::Subtitle, "row");
         cell->textLabel()->setText("三年级二班 第" + std::to_string(path.row + 1) + "节 语文课");
         cell->detailTextLabel()->setText("今天的课堂笔记：第三章的重点是阅读理解，请同学们复习。");
-        cell->imageView()->setImageNamed("default_avatar");
+        cell->imageView()->setImageNamed("demo_icon1");
         return cell;
     }
 
