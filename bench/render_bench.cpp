@@ -1,6 +1,8 @@
-// How long drawing a busy screen takes: a navigation bar over a table of 12 rows, each with a
-// picture, a title and a subtitle, drawn into a 2-pixels-a-point picture. The floor draws only
-// the window's background into the same picture, so the ratio is the cost of the views.
+// How long drawing the busiest screen takes: the main screen's look, a navigation bar (stretched
+// background, title, back and menu buttons) over a table of 12 rows, each with an avatar, a title
+// and a subtitle, above the main tab bar built from its template with the centre button, all
+// with the application's own pictures, drawn into a 2-pixels-a-point picture. The floor draws
+// only the window's background into the same picture, so the ratio is the cost of the views.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,14 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "core/AppTabbar_iPhone.h"
+#include "platform/base/AppPaths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NaviBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -28,29 +32,26 @@ namespace {
 
 constexpr int kRows = 12;
 
-// Pictures of our own, written once into a bundle folder of the benchmark's.
-void writeBundle(const std::string& dir)
-{
-    std::filesystem::create_directories(dir + "/images");
-    Snapshot avatar({20, 20});
-    avatar.painter().fillRect({0, 0, 20, 20}, Color::rgb(90, 160, 220));
-    avatar.painter().fillRect({5, 5, 10, 10}, Color::rgb(240, 240, 240));
-    avatar.writePng(dir + "/images/bench_avatar@2x.png");
-    Snapshot bar({10, 22});
-    bar.painter().fillRect({0, 0, 10, 22}, Color::rgb(40, 120, 200));
-    bar.painter().fillRect({0, 21, 10, 1}, Color::rgb(20, 60, 100));
-    bar.writePng(dir + "/images/bench_navi_bg@2x.png");
-}
-
 class Rows : public ViewController, public TableViewDataSource {
 public:
+    static constexpr double kTabbarHeight = 50;
+
     void viewDidLoad() override
     {
-        table_ = std::make_shared<TableView>(view()->bounds());
+        const Rect b = view()->bounds();
+        table_ = std::make_shared<TableView>(Rect{0, 0, b.width, b.height - kTabbarHeight});
         table_->setAutoresizingMask(FlexibleSize);
         table_->setDataSource(this);
         view()->addSubview(table_);
         table_->reloadData();
+        tabbar_ = make<AppTabbar_iPhone>();
+        view()->addSubview(std::static_pointer_cast<View>(tabbar_));
+    }
+    void viewDidLayoutSubviews() override
+    {
+        const Rect b = view()->bounds();
+        tabbar_->setFrame({0, b.height - kTabbarHeight + 1, b.width, kTabbarHeight});
+        AppTabbar_iPhone::raiseLowElements(*tabbar_);
     }
     int numberOfRows(TableView&, int) override { return kRows; }
     std::shared_ptr<TableViewCell> cellForRow(TableView&, IndexPath path) override
@@ -58,12 +59,13 @@ public:
         auto cell = std::make_shared<TableViewCell>(CellStyle::Subtitle, "row");
         cell->textLabel()->setText("三年级二班 第" + std::to_string(path.row + 1) + "节 语文课");
         cell->detailTextLabel()->setText("今天的课堂笔记：第三章的重点是阅读理解，请同学们复习。");
-        cell->imageView()->setImageNamed("bench_avatar");
+        cell->imageView()->setImageNamed("demo_icon1");
         return cell;
     }
 
 private:
     std::shared_ptr<TableView> table_;
+    std::shared_ptr<AppTabbar_iPhone> tabbar_;
 };
 
 struct BusyScreen {
@@ -72,16 +74,16 @@ struct BusyScreen {
 
     BusyScreen()
     {
-        const std::string dir = std::filesystem::temp_directory_path() / "teacher-render-bench";
-        writeBundle(dir);
-        Bundle::setResourceDir(dir);
+        AppPaths::configure(std::filesystem::temp_directory_path() / "teacher-render-bench");
         RunLoop::main().reset(true);
         window = std::make_shared<Window>();
         window->setBackgroundColor(Color::white());
         auto rows = make<Rows>();
         rows->setTitle("课程表");
         stack = make<BoardStack>("bench", rows);
-        stack->naviBar()->setBackgroundImage(Image::named("bench_navi_bg")->stretchable(5, 0));
+        stack->naviBar()->setBackgroundImage(Image::named("navi_bg")->stretchable(1, 0));
+        rows->navigationItem().setLeftButton(BarButton::image("navi_back"));
+        rows->navigationItem().setRightButton(BarButton::image("navi_list1"));
         window->setRootViewController(stack);
         window->makeKeyAndVisible();
         Window::layoutAll();

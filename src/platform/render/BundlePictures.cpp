@@ -1,16 +1,52 @@
 #include "platform/render/BundlePictures.h"
 
 #include "platform/base/Log.h"
+#include "platform/net/WebImageCache.h"
+#include "platform/render/PictureFile.h"
 #include "platform/ui/Image.h"
 
 #include <cairo.h>
 
+#include <filesystem>
 #include <map>
 
 namespace platform {
 
+namespace {
+
+// Decoded remote pictures; a bounded few, as a list scrolls through many.
+constexpr size_t kRemoteKept = 64;
+
+// A remote picture drawn from the picture cache's file of its address. One not fetched yet is
+// not remembered, so it shows once it arrives; one that does not decode is, and logged once.
+BundlePictures::Picture remotePicture(const std::string& url)
+{
+    static std::map<std::string, BundlePictures::Picture> pictures;
+    if (auto found = pictures.find(url); found != pictures.end())
+        return found->second;
+    const std::string path = WebImageCache::shared().pathForUrl(url);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    BundlePictures::Picture picture{readPictureFile(path), 1};
+    if (!picture.surface)
+        debugLog("picture of \"%s\" does not read as PNG or JPEG\n", url.c_str());
+    if (pictures.size() >= kRemoteKept) {
+        for (auto& [key, kept] : pictures)
+            if (kept.surface) cairo_surface_destroy(kept.surface);
+        pictures.clear();
+    }
+    pictures.emplace(url, picture);
+    return picture;
+}
+
+}  // namespace
+
 BundlePictures::Picture BundlePictures::named(const std::string& name)
 {
+    // Remote pictures are named by their address.
+    if (name.find("://") != std::string::npos)
+        return remotePicture(name);
     // Keyed by file, so a bundle folder set by a test is read afresh; a missing name once.
     static std::map<std::string, Picture> pictures;
     ImageRef image = Image::named(name);

@@ -3,6 +3,8 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextView.h"
 
@@ -109,6 +111,45 @@ bool drawActivityIndicatorContent(View& view, Painter& painter)
                     center.y + std::sin(angle) * (radius - spoke.width / 2));
         painter.strokePath(path, spoke);
     }
+    return true;
+}
+
+// The outline in the tint colour and the lines between segments; the segments' titles (and the
+// chosen one's fill) are its labels.
+bool drawSegmentedControlContent(View& view, Painter& painter)
+{
+    auto* segments = dynamic_cast<SegmentedControl*>(&view);
+    if (!segments)
+        return false;
+    const size_t count = segments->numberOfSegments();
+    if (count == 0)
+        return true;
+    const Color tint = view.tintColor();
+    constexpr double kRadius = 4;
+    Path outline;
+    const Rect box{0.5, 0.5, view.width() - 1, view.height() - 1};
+    const double pi = std::numbers::pi;
+    outline.arc({box.x + kRadius, box.y + kRadius}, kRadius, pi, 1.5 * pi);
+    outline.arc({box.maxX() - kRadius, box.y + kRadius}, kRadius, 1.5 * pi, 2 * pi);
+    outline.arc({box.maxX() - kRadius, box.maxY() - kRadius}, kRadius, 0, 0.5 * pi);
+    outline.arc({box.x + kRadius, box.maxY() - kRadius}, kRadius, 0.5 * pi, pi);
+    outline.close();
+    painter.strokePath(outline, StrokeStyle{tint, 1});
+    const double width = view.width() / static_cast<double>(count);
+    for (size_t i = 1; i < count; ++i)
+        painter.fillRect({width * static_cast<double>(i) - 0.5, 0, 1, view.height()}, tint);
+    return true;
+}
+
+// Hairlines above and below the chosen row in the middle; the rows are its labels.
+bool drawPickerViewContent(View& view, Painter& painter)
+{
+    if (!dynamic_cast<PickerView*>(&view))
+        return false;
+    const Color line = Color::rgb(200, 199, 204);
+    const double top = view.height() / 2 - PickerView::kRowHeight / 2;
+    painter.fillRect({0, top - 0.5, view.width(), 0.5}, line);
+    painter.fillRect({0, top + PickerView::kRowHeight, view.width(), 0.5}, line);
     return true;
 }
 

@@ -42,6 +42,12 @@ bool drawImageViewContent(View& view, Painter& painter)
     if (!image)
         return true;
     const Size box = view.bounds().size();
+    // A picture the bundle lacks has no size to place: its placeholder covers the view, so the
+    // gap shows.
+    if (!image->exists() && image->size() == Size{}) {
+        painter.drawImage(image->name(), {0, 0, box.width, box.height});
+        return true;
+    }
     // A stretchable picture fills the view whatever its mode; its caps keep their size.
     if (image->isStretchable())
         painter.drawStretchableImage(image->name(), image->capInsets(), {0, 0, box.width, box.height});

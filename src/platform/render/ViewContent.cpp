@@ -14,6 +14,8 @@ void drawViewContent(View& view, Painter& painter)
         drawSwitchContent,
         drawPageControlContent,
         drawActivityIndicatorContent,
+        drawSegmentedControlContent,
+        drawPickerViewContent,
     };
     for (auto draw : drawers)
         if (draw(view, painter))

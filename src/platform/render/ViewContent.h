@@ -6,8 +6,10 @@ class Painter;
 class View;
 
 // What a standard view or control shows of its own (not its subviews), with the origin at the
-// top left of its bounds: a label's text, an image view's picture, a text field's border, a table row's separator, a switch, a page control's dots, a spinner. Views
-// made of subviews (buttons, navigation bars, tips, alerts) show nothing here.
+// top left of its bounds: a label's text, an image view's picture, a text field's border, a
+// table row's separator, a switch, a page control's dots, a spinner, a segmented control's
+// outline, a picker's selection lines. Views made of subviews (buttons, navigation bars, tab
+// bars, search bars, tips, alerts, action sheets) show nothing here.
 void drawViewContent(View& view, Painter& painter);
 
 // The drawers of one class each; true when the view was of that class.
@@ -19,5 +21,7 @@ bool drawTableViewCellContent(View& view, Painter& painter);
 bool drawSwitchContent(View& view, Painter& painter);
 bool drawPageControlContent(View& view, Painter& painter);
 bool drawActivityIndicatorContent(View& view, Painter& painter);
+bool drawSegmentedControlContent(View& view, Painter& painter);
+bool drawPickerViewContent(View& view, Painter& painter);
 
 }  // namespace platform

@@ -14,6 +14,12 @@ std::string& dirSetting()
     return dir;
 }
 
+std::string& artworkSetting()
+{
+    static std::string dir;
+    return dir;
+}
+
 bool safeName(const std::string& part)
 {
     return part.find("..") == std::string::npos && (part.empty() || part.front() != '/');
@@ -32,6 +38,29 @@ std::string Bundle::resourceDir()
 }
 
 void Bundle::setResourceDir(std::string dir) { dirSetting() = std::move(dir); }
+
+std::string Bundle::artworkDir()
+{
+    if (!artworkSetting().empty()) return artworkSetting();
+    if (const char* env = std::getenv("TEACHER_ARTWORK"); env && *env) return env;
+#ifdef TEACHER_ARTWORK_DIR
+    return TEACHER_ARTWORK_DIR;
+#else
+    return (std::filesystem::path(resourceDir()) / "artwork").string();
+#endif
+}
+
+void Bundle::setArtworkDir(std::string dir) { artworkSetting() = std::move(dir); }
+
+std::optional<std::string> Bundle::imagePath(const std::string& name)
+{
+    if (auto path = pathFor(name, "png", "images")) return path;
+    if (name.empty() || !safeName(name) || name.find('/') != std::string::npos) return std::nullopt;
+    const std::filesystem::path path = std::filesystem::path(artworkDir()) / (name + ".png");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    return path.string();
+}
 
 std::optional<std::string> Bundle::pathFor(const std::string& name, const std::string& type,
                                            const std::string& subdir)

@@ -13,6 +13,15 @@ public:
     static std::string resourceDir();
     static void setResourceDir(std::string dir);
 
+    // The pictures drawn while the project builds (the build tree's artwork/images unless set,
+    // or TEACHER_ARTWORK in the environment); images are looked for there after the resource
+    // folder's own "images".
+    static std::string artworkDir();
+    static void setArtworkDir(std::string dir);
+    // The path of an image file (<name>.png, "@2x" included in the name) in the resource
+    // folder's images or else among the drawn pictures, if it exists.
+    static std::optional<std::string> imagePath(const std::string& name);
+
     // The path of <subdir>/<name>.<type> if that file exists.
     static std::optional<std::string> pathFor(const std::string& name, const std::string& type,
                                               const std::string& subdir = "");

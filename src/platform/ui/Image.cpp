@@ -30,7 +30,7 @@ std::shared_ptr<const Image> load(const std::string& name)
     std::string base = name;
     if (base.size() > 4 && base.ends_with(".png")) base.resize(base.size() - 4);
     for (auto [suffix, scale] : {std::pair{"@2x", 2.0}, std::pair{"", 1.0}}) {
-        auto path = Bundle::pathFor(base + suffix, "png", "images");
+        auto path = Bundle::imagePath(base + suffix);
         if (!path) continue;
         Size pixels = pngPixelSize(*path).value_or(Size{});
         return std::make_shared<Image>(base, Size{pixels.width / scale, pixels.height / scale}, scale, *path);

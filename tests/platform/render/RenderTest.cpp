@@ -1,13 +1,17 @@
 // Pictures of view trees where a picture shows what the tree cannot: which pixels a stretched
 // image, a hidden view, a group alpha, a clip or a text end up on.
 #include "platform/base/TempFolder.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Bundle.h"
+#include "platform/ui/ImageCodec.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Painter.h"
+#include "platform/ui/PixelImage.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebImage.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/TinyPng.h"
 
@@ -137,6 +141,36 @@ TEST_F(RenderTest, MissingImageDrawsAPlaceholder)
     const Snapshot snapshot = picture();
     EXPECT_NE(snapshot.pixelAt({30, 40}), kWhite);
     EXPECT_EQ(snapshot.pixelAt({70, 40}), kWhite);
+}
+
+// Fetched pictures are named by their address; their pixels come from the picture cache's file.
+TEST_F(RenderTest, RemotePicturesAreDrawnFromThePictureCacheFiles)
+{
+    struct Case {
+        std::string url, format, bytes;
+    };
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x < 8 ? 255 : 0), 0, uint8_t(x < 8 ? 0 : 255)});
+    const Case cases[] = {
+        {"http://127.0.0.1:1/render-test/halves.jpg", "jpeg", ImageCodec::encodeJpeg(PixelImage(16, 8, rgb), 95)},
+        {"http://127.0.0.1:1/render-test/halves.png", "png",
+         tinyPngOf(16, 8, [](uint32_t x, uint32_t) { return x < 8 ? 0xFF0000FFu : 0x0000FFFFu; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string path = WebImageCache::shared().pathForUrl(c.url);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        window->removeAllSubviews();
+        auto view = add<ImageView>({0, 0, 160, 80});
+        view->setImage(imageForPicture(WebPicture{c.url, path, c.format, 16, 8, c.bytes.size()}));
+        const Snapshot snapshot = picture();
+        const Color left = snapshot.pixelAt({20, 40}), right = snapshot.pixelAt({140, 40});
+        EXPECT_TRUE(left.r > 230 && left.g < 30 && left.b < 30) << describe(left);
+        EXPECT_TRUE(right.r < 30 && right.g < 30 && right.b > 230) << describe(right);
+    }
 }
 
 TEST_F(RenderTest, HiddenViewAndItsSubviewsAreNotDrawn)

@@ -1,0 +1,92 @@
+#include "platform/render/PictureFile.h"
+
+#include <cairo.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Decoded to RGB and packed into cairo's native-endian 0xRRGGBB words.
+cairo_surface_t* readJpeg(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFailed;
+    // Set after setjmp and read after the jump back, so volatile.
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
+                                         static_cast<int>(info.output_height));
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // The row lives in the decoder's own pool, freed with it whichever way it ends.
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                 info.output_width * 3, 1);
+    const JSAMPLE* row = rows[0];
+    while (pixels && info.output_scanline < info.output_height) {
+        const unsigned y = info.output_scanline;
+        jpeg_read_scanlines(&info, rows, 1);
+        auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        for (unsigned x = 0; x < info.output_width; ++x)
+            out[x] = uint32_t(row[x * 3]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+}  // namespace
+
+cairo_surface_t* readPictureFile(const std::string& path)
+{
+    unsigned char head[4] = {};
+    if (!std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head))
+        return nullptr;
+    cairo_surface_t* surface = nullptr;
+    if (std::memcmp(head, "\x89PNG", 4) == 0)
+        surface = cairo_image_surface_create_from_png(path.c_str());
+    else if (head[0] == 0xFF && head[1] == 0xD8)
+        return readJpeg(path);
+    if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    return surface;
+}
+
+}  // namespace platform
