@@ -1,6 +1,7 @@
 #include "SimFixtures.h"
 
 #include "SimRequest.h"
+#include "SmsSignCheck.h"
 
 #include <cctype>
 #include <filesystem>
@@ -88,6 +89,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
             return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
         return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
     }
+
+    if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     std::string method = request.field("method");
     if (!method.empty() && safePath(method) && method.find('/') == std::string::npos) {
