@@ -15,6 +15,7 @@
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -86,6 +87,11 @@ std::vector<TextField*> AccountFlowHarness::fields() const
     if (!screen) return found;
     for (View* view : ViewQuery::allOfClass(*screen->view(), "TextField"))
         found.push_back(static_cast<TextField*>(view));
+    // The query goes front to back; a reader goes top to bottom.
+    std::sort(found.begin(), found.end(), [](TextField* a, TextField* b) {
+        Rect ra = a->screenFrame(), rb = b->screenFrame();
+        return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
+    });
     return found;
 }
 

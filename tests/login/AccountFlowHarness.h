@@ -34,7 +34,7 @@ protected:
     // Lets a push or pop animation end.
     void finishAnimations();
 
-    // The text fields of the screen in front, in the order they were laid out.
+    // The text fields of the screen in front, top to bottom.
     std::vector<platform::TextField*> fields() const;
     platform::TextField& field(size_t index) const;
     // Replaces a field's text as a paste would (keys a keyboard type refuses included).

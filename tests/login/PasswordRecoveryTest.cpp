@@ -210,7 +210,7 @@ TEST_F(PasswordRecoveryTest, TheCountdownEndsWithItsScreen)
     advance(2);
     EXPECT_TRUE(screen.expired());
     advance(60);
-    EXPECT_EQ(visibleScreen()->className(), "FirstScreen");
+    EXPECT_EQ(visibleScreen()->className(), "FindPasswordBoard");
 }
 
 TEST_F(PasswordRecoveryTest, TheCodeIsCheckedTrimmedAndResetAsChecked)

@@ -38,15 +38,17 @@ protected:
         openOnStack(board);
     }
 
-    // Types into the rows that get a text; a row given no text keeps what it holds.
+    // Types the rows afresh; the phone row, when given no text, keeps what it holds.
     void fill(const std::optional<std::string>& phone, const std::string& password, const std::string& confirmation)
     {
-        if (phone) {
-            field(0).setText("");
-            type(field(0), *phone);
-        }
-        type(field(1), password);
-        type(field(2), confirmation);
+        if (phone) typeInto(0, *phone);
+        typeInto(1, password);
+        typeInto(2, confirmation);
+    }
+    void typeInto(size_t index, const std::string& text)
+    {
+        field(index).setText("");
+        if (!text.empty()) type(field(index), text);
     }
 
     // The local check's message tip, and no request.
