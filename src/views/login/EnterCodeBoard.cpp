@@ -180,9 +180,7 @@ void EnterCodeBoard::handleRequest(FormRequest& request)
     // A lost request shows nothing; the countdown goes on.
     if (request.failed()) return;
 
-    ReplyHandler::Rules rules;
-    rules.transportFailure = ReplyHandler::Rules::OnTransportFailure::DismissTipOnly;
-    auto reply = ReplyHandler::handle(request, rules);
+    auto reply = ReplyHandler::handle(request);
     // Every refusal is a failure to the user, "no data" and 110 included.
     if (reply.outcome == ReplyHandler::Outcome::NoData)
         ToastCenter::shared().showFailure(reply.envelope.errorMessage());

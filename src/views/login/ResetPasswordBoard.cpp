@@ -110,7 +110,6 @@ void ResetPasswordBoard::handleRequest(FormRequest& request)
     if (request.failed()) return;
 
     ReplyHandler::Rules rules;
-    rules.transportFailure = ReplyHandler::Rules::OnTransportFailure::DismissTipOnly;
     rules.pass110 = ReplyHandler::Rules::Pass110::StatusOrErrorCode;
     auto reply = ReplyHandler::handle(request, rules);
     // "No data" is a refusal here, unless its code is the silent one.
