@@ -13,7 +13,7 @@ bool SecretMask::isSecretName(std::string_view name)
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* word : {"password", "session", "token"})
+    for (const char* word : {"password", "pwd", "validcode", "session", "token"})
         if (lower.find(word) != std::string::npos) return true;
     return false;
 }

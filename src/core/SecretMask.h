@@ -8,8 +8,8 @@
 #include <vector>
 
 // What the debug log may show of requests and replies. The value of every field or key whose
-// name holds "password", "session" or "token" (in any letter case) is replaced, so the log
-// never carries a password, a session id or a token.
+// name holds "password", "pwd", "validCode", "session" or "token" (in any letter case) is
+// replaced, so the log never carries a password, a verification code, a session id or a token.
 class SecretMask {
 public:
     static constexpr const char* kMasked = "***";

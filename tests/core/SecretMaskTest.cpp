@@ -9,9 +9,9 @@ using platform::JsonCodec;
 TEST(SecretMaskTest, SecretNamesIgnoreLetterCase)
 {
     for (const char* name : {"password", "newPassWord", "PASSWORD2", "sessionId", "SESSION", "token", "pushToken",
-                             "access_TOKEN"})
+                             "access_TOKEN", "confirmPwd", "validCode"})
         EXPECT_TRUE(SecretMask::isSecretName(name)) << name;
-    for (const char* name : {"id", "phone", "pass", "sess", "tok", "userId", ""})
+    for (const char* name : {"id", "phone", "pass", "sess", "tok", "userId", "smsType", "sign", "valid", ""})
         EXPECT_FALSE(SecretMask::isSecretName(name)) << name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SimDayLessons.h"
 #include "SimRequest.h"
+#include "SmsSignCheck.h"
 
 #include <cctype>
 #include <ctime>
@@ -93,6 +94,7 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
 
     // Lessons follow the real calendar, so no file can hold them.
     if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
+    if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     std::string method = request.field("method");
     if (!method.empty() && safePath(method) && method.find('/') == std::string::npos) {

@@ -17,7 +17,8 @@ struct SimRequest;
 // - any other path P answers with data/P.json; when the request carries a field or query
 //   field `method` M (the media service's style), data/P.M.json is tried first.
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
-// so the records it serves point back at it. A path with no file gets 404.
+// so the records it serves point back at it. A path with no file gets 404. A request for an
+// SMS code whose sign is wrong is refused before any file is read (SmsSignCheck).
 class SimFixtures {
 public:
     explicit SimFixtures(std::string dataDir);
