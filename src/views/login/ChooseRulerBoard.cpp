@@ -2,10 +2,12 @@
 
 #include "core/BaseButton.h"
 #include "core/LoginStore.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
+#include "views/login/VerifyBoard.h"
 
 using namespace platform;
 
@@ -62,4 +64,7 @@ void ChooseRulerBoard::handleUISignal_ChooseRulerBoard(UISignal& signal)
         LoginStore::setTeacher(true);
     else if (signal.is(STUDENT()))
         LoginStore::setTeacher(false);
+    else
+        return;
+    if (auto* s = stack()) s->push(make<VerifyBoard>(), false);
 }
