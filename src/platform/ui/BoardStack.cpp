@@ -79,7 +79,12 @@ void BoardStack::loadView()
     setView(container);
     bar_ = std::make_shared<NaviBar>(this);
     container->addSubview(bar_);
-    if (auto* top = topViewController()) showView(*top, bar_.get());
+    if (auto* first = topViewController()) {
+        // Creating the first screen's views may push another screen over it; the one on top
+        // then is the one to show.
+        first->view();
+        showView(*topViewController(), bar_.get());
+    }
     layoutContent();
 }
 

@@ -98,7 +98,13 @@ void VerifyBoard::createViews()
 void VerifyBoard::loadContent()
 {
     View* v = view();
-    v->setTapSignal(HIDE());
+    // The background takes the taps that reach no field or button; the sheet lies above it,
+    // so a tap on the wheel stays the wheel's.
+    auto background = std::make_shared<View>(v->bounds());
+    background->setBackgroundColor(Color::clear());
+    background->setAutoresizingMask(FlexibleSize);
+    background->setTapSignal(HIDE());
+    v->addSubview(background);
     double width = v->width();
 
     for (int i = 0; i < kFieldCount; ++i) {
