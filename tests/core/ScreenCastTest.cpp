@@ -291,6 +291,9 @@ TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTa
     signIn();
     LoginStore::setHasLogin(false);
     startApp();
+    // The verification the role choice opens took the button; with it gone, the next screen
+    // that sets up its bar takes it.
+    rootStack().popToFirst(false);
     std::weak_ptr<Responder> first = pushTestBoard()->weak_from_this();
     ASSERT_EQ(castButton()->target(), first.lock().get());
     rootStack().pop(false);
@@ -313,6 +316,9 @@ TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
     signIn();
     LoginStore::setHasLogin(false);
     startApp();
+    // The verification the role choice opens took the button; with it gone, the next screen
+    // that sets up its bar takes it.
+    rootStack().popToFirst(false);
     std::weak_ptr<Responder> first = pushTestBoard()->weak_from_this();
     openChooser();
     rootStack().pop(false);
