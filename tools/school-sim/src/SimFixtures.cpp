@@ -96,9 +96,10 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
-    std::string method = request.field("method");
-    if (!method.empty() && safePath(method) && method.find('/') == std::string::npos) {
-        if (auto text = readFile(dataDir_ + "/" + *path + "." + method + ".json"))
+    for (std::string_view selector : kSelectorFields) {
+        std::string value = request.field(selector);
+        if (value.empty() || !safePath(value) || value.find('/') != std::string::npos) continue;
+        if (auto text = readFile(dataDir_ + "/" + *path + "." + value + ".json"))
             return SimReply::json(replaceAll(std::move(*text), kBasePlaceholder, baseUrl));
     }
     if (auto text = readFile(dataDir_ + "/" + *path + ".json"))
