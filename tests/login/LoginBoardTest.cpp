@@ -103,6 +103,8 @@ TEST_F(LoginBoardTest, ASuccessStoresTheLoginAndTheDownloadTypeAsReceived)
         SCOPED_TRACE(c.name);
         LoginStore::setDownloadType("pdf");
         LoginStore::setHasLogin(false);
+        // The main screen's first requests go to the school's own server, as after a real pick.
+        storeSchool();
         Value body = Value::dict({{"STATUS", 0},
                                   {"result", Value::dict({{"id", "7"}, {"sessionId", "s-9"}, {"extra", "kept"}})}});
         if (!c.downloadType.isAbsent()) body.set("downloadType", c.downloadType);

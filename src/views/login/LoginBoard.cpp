@@ -102,7 +102,9 @@ void LoginBoard::handleUISignal_LoginBoard(UISignal& signal)
     if (signal.is(DONE())) {
         sendLogin();
     } else if (signal.is(FORGET())) {
-        if (auto* s = stack()) s->push(make<FindPasswordBoard>(), true);
+        auto recovery = make<FindPasswordBoard>();
+        recovery->setStrPhone(field(0)->text());
+        if (auto* s = stack()) s->push(recovery, true);
     } else if (signal.is(APPEAL())) {
         if (auto* s = stack()) s->push(make<AppealBoard>(), true);
     }

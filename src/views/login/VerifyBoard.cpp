@@ -481,8 +481,10 @@ void VerifyBoard::handleVerifyReply(const Value& result)
         login->setDictSchool(dictSchool_);
         next = login;
     } else {
-        // The sign-up gets the same two records once it takes them.
-        next = make<SignupBoard>();
+        auto signup = make<SignupBoard>();
+        signup->setDictUser(result);
+        signup->setDictSchool(dictSchool_);
+        next = signup;
     }
     if (auto* s = stack()) s->push(next, true);
 }
