@@ -66,6 +66,11 @@ void AppealBoard::handleUISignal_NaviBar(UISignal& signal)
 void AppealBoard::loadContent()
 {
     View* v = view();
+    // Taps beside the inputs put the keyboard away; a tap recogniser on the screen's view itself
+    // would take the taps meant for the reason too.
+    auto backdrop = std::make_shared<View>(v->bounds());
+    backdrop->setTapSignal(HIDE());
+    v->addSubview(backdrop);
     const char* titles[] = {"手机号:", "申诉理由:"};
     const Rect inputs[] = {{105, 21, 195, 40}, {105, 70, 195, 100}};
     for (int i = 0; i < 2; ++i) {
@@ -91,8 +96,6 @@ void AppealBoard::loadContent()
     done->setFrame({10, 250, 300, 40});
     done->setSignal(DONE());
     v->addSubview(done);
-
-    v->setTapSignal(HIDE());
 }
 
 void AppealBoard::handleUISignal_AppealBoard(UISignal& signal)
