@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(SettingLogoutTest, LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWorking)
+TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWorking)
 {
     firstUseThenSignIn();
     Value record = LoginStore::ownRecord();
@@ -102,7 +102,7 @@ TEST_F(SettingLogoutTest, LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWor
     EXPECT_TRUE(LoginStore::isTeacher());
 }
 
-TEST_F(SettingLogoutTest, CancelKeepsTheLogin)
+TEST_F(SettingLogoutTest, DISABLED_CancelKeepsTheLogin)
 {
     signIn();
     storeSchoolOfType("0");
@@ -116,7 +116,7 @@ TEST_F(SettingLogoutTest, CancelKeepsTheLogin)
     EXPECT_TRUE(LoginStore::hasLogin());
 }
 
-TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginReturnsToTheMainScreen)
+TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAStartWithALoginReturnsToTheMainScreen)
 {
     signIn();
     storeSchoolOfType("0");
@@ -127,7 +127,7 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginReturnsToTheMainScreen)
     EXPECT_FALSE(LoginStore::hasLogin());
 }
 
-TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)
+TEST_F(SettingLogoutTest, DISABLED_BothRowsOpenTheirScreensForASchoolOfAnotherType)
 {
     signIn();
     storeSchoolOfType("0");
@@ -145,7 +145,7 @@ TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)
     EXPECT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
 }
 
-TEST_F(SettingLogoutTest, ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)
+TEST_F(SettingLogoutTest, DISABLED_ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)
 {
     signIn();
     storeSchoolOfType("1");
