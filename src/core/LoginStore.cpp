@@ -105,6 +105,17 @@ bool LoginStore::refreshOwnRecord(const Value& result)
     return true;
 }
 
+bool LoginStore::storeAcceptedPatch(const ReplyEnvelope& reply, const Value& changes)
+{
+    if (!reply.isObject()) return false;
+    Value record = ownRecord();
+    if (!record.isDict()) record = Value::dict();
+    for (const auto& [field, value] : changes.items()) record.set(field, value);
+    replaceOwnRecord(record);
+    store().synchronize();
+    return true;
+}
+
 Value LoginStore::downloadType() { return store().get(kDownloadType); }
 void LoginStore::setDownloadType(const Value& value) { store().set(kDownloadType, value); }
 

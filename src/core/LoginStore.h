@@ -46,6 +46,11 @@ public:
     static bool storeResetLogin(const ReplyEnvelope& reply);
     // The start-up refresh: replaces "userInfo" only with a usable record.
     static bool refreshOwnRecord(const platform::Value& result);
+    // A change the server has accepted (the phone change, the privacy flags): the fields of
+    // `changes` are set in the own record, every other field kept, and the store is written out.
+    // A reply that was not a JSON object accepted nothing: nothing is stored and the caller
+    // treats the reply as a transport failure.
+    static bool storeAcceptedPatch(const ReplyEnvelope& reply, const platform::Value& changes);
 
     static platform::Value downloadType();
     static void setDownloadType(const platform::Value& value);

@@ -7,7 +7,10 @@ using platform::Value;
 
 ReplyEnvelope::ReplyEnvelope() : body_(Value::dict()) {}
 
-ReplyEnvelope::ReplyEnvelope(Value body) : body_(body.isDict() ? std::move(body) : Value::dict()) {}
+ReplyEnvelope::ReplyEnvelope(Value body) : isObject_(body.isDict())
+{
+    body_ = isObject_ ? std::move(body) : Value::dict();
+}
 
 ReplyEnvelope ReplyEnvelope::parse(std::string_view text) { return ReplyEnvelope(JsonCodec::parse(text)); }
 

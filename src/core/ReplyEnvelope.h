@@ -32,7 +32,11 @@ public:
     const platform::Value& operator[](std::string_view key) const { return body_[key]; }
     // The parsed object, shared (a mutable dictionary).
     const platform::Value& body() const { return body_; }
+    // Whether the reply really was a JSON object: a body that was not reads as `STATUS` 0 with
+    // nothing in it, which must never be taken for data to store.
+    bool isObject() const { return isObject_; }
 
 private:
     platform::Value body_;
+    bool isObject_ = false;
 };

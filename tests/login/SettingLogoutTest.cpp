@@ -1,0 +1,166 @@
+#include "support/AppHarness.h"
+
+#include "core/LoginStore.h"
+#include "core/MainBoard.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/SignalScrollView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewQuery.h"
+#include "platform/ui/Window.h"
+#include "public/SettingBoard.h"
+#include "views/login/ChooseRulerBoard.h"
+
+using namespace platform;
+
+namespace {
+
+// The settings screen as the menu opens it, on the stack the application made at start-up.
+class SettingLogoutTest : public AppHarness {
+protected:
+    BoardStack& rootStack() const { return *MainBoard::sharedInstance()->stack(); }
+
+    // A school of verification type "0" offers account safety (the demo school list needs one).
+    void storeSchoolOfType(const std::string& verificationType)
+    {
+        Value school = LoginStore::school();
+        school.set("verificationType", Value(verificationType));
+        LoginStore::setSchool(school);
+    }
+
+    // The first use of this run: the role screen heads the stack (with whatever it opened
+    // above it), then the sign-in stores the login and puts the main screen on top.
+    void firstUseThenSignIn()
+    {
+        storeSchool();
+        startApp();
+        advance(BoardStack::kPushDuration);
+        BoardStack* stack = topStack();
+        ASSERT_NE(stack, nullptr);
+        ASSERT_EQ(stack->firstViewController()->className(), "ChooseRulerBoard");
+        signIn();
+        storeSchoolOfType("0");
+        stack->push(MainBoard::sharedInstance(), true);
+        advance(BoardStack::kPushDuration);
+    }
+
+    void openSettings()
+    {
+        Button* right = rootStack().naviBar()->rightButton();
+        ASSERT_NE(right, nullptr);
+        tap(*right);
+        tapText("设置");
+        advance(BoardStack::kPushDuration);
+        ASSERT_EQ(visibleScreen()->className(), "SettingBoard");
+    }
+
+    void logOut()
+    {
+        tapText("退出登录");
+        ASSERT_EQ(alertTitle(), "您确定要退出登录？");
+        pressAlertButton("退出");
+        advance(BoardStack::kPushDuration);
+    }
+
+    // A role button of the role screen, found by its picture.
+    void tapRole(ChooseRulerBoard& roles, const std::string& image)
+    {
+        for (View* button : ViewQuery::allOfClass(*roles.view(), "BaseButton")) {
+            auto* b = dynamic_cast<Button*>(button);
+            if (b && b->image() && b->image()->name() == image) {
+                tap(*b);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no role button " << image;
+    }
+};
+
+TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWorking)
+{
+    firstUseThenSignIn();
+    Value record = LoginStore::ownRecord();
+    openSettings();
+    logOut();
+
+    auto* roles = dynamic_cast<ChooseRulerBoard*>(visibleScreen());
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(rootStack().viewControllers().size(), 1u);
+    EXPECT_TRUE(rootStack().isNaviBarHidden());
+    EXPECT_TRUE(LoginStore::hasLoginValue());
+    EXPECT_FALSE(LoginStore::hasLogin());
+    EXPECT_EQ(LoginStore::ownRecord(), record) << "only the flag goes";
+    EXPECT_TRUE(LoginStore::isTeacher());
+
+    tapRole(*roles, "ruler_student");
+    EXPECT_FALSE(LoginStore::isTeacher());
+    // Whatever the role opened, back to it and take the other role.
+    advance(BoardStack::kPushDuration);
+    rootStack().popToFirst(false);
+    tapRole(*roles, "ruler_teacher");
+    EXPECT_TRUE(LoginStore::isTeacher());
+}
+
+TEST_F(SettingLogoutTest, DISABLED_CancelKeepsTheLogin)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    tapText("退出登录");
+    EXPECT_EQ(alertButtons(), (std::vector<std::string>{"取消", "退出"}));
+    pressAlertButton("取消");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "SettingBoard");
+    EXPECT_TRUE(LoginStore::hasLogin());
+}
+
+TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAStartWithALoginReturnsToTheMainScreen)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    logOut();
+    EXPECT_EQ(visibleScreen(), MainBoard::sharedInstance().get());
+    EXPECT_FALSE(LoginStore::hasLogin());
+}
+
+TEST_F(SettingLogoutTest, DISABLED_BothRowsOpenTheirScreensForASchoolOfAnotherType)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    View* account = findText("账号与安全");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->screenFrame().y, 64 + 10);
+    tapText("账号与安全");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "AccountSafeBoard");
+    rootStack().pop(false);
+    tapText("隐私");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
+}
+
+TEST_F(SettingLogoutTest, DISABLED_ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)
+{
+    signIn();
+    storeSchoolOfType("1");
+    startApp();
+    openSettings();
+    auto* settings = dynamic_cast<SettingBoard*>(visibleScreen());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(findText("账号与安全"), nullptr);
+    View* privacy = findText("隐私");
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->screenFrame().y, 64 + 10 + 20);
+    EXPECT_FALSE(settings->myScrollView->isScrollEnabled());
+    tapText("隐私");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
+}
+
+}  // namespace
