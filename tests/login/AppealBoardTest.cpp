@@ -56,7 +56,7 @@ TEST_F(AppealBoardTest, ShowsTheNumberItCannotChangeAndTheForm)
     EXPECT_FALSE(phone.isUserInteractionEnabled());
 }
 
-TEST_F(AppealBoardTest, DISABLED_ABlankReasonAsksForOneAndSendsNothing)
+TEST_F(AppealBoardTest, ABlankReasonAsksForOneAndSendsNothing)
 {
     appeal(" \t ");
     EXPECT_EQ(tipText(), "请填写申诉内容");
@@ -65,7 +65,7 @@ TEST_F(AppealBoardTest, DISABLED_ABlankReasonAsksForOneAndSendsNothing)
     EXPECT_TRUE(requestsTo(kPath).empty());
 }
 
-TEST_F(AppealBoardTest, DISABLED_AnAcceptedAppealSendsNumberUserAndReasonAsTypedThenCloses)
+TEST_F(AppealBoardTest, AnAcceptedAppealSendsNumberUserAndReasonAsTypedThenCloses)
 {
     appealAndWait("  号码被他人占用 ");
     auto request = lastRequestTo(kPath);
@@ -80,7 +80,7 @@ TEST_F(AppealBoardTest, DISABLED_AnAcceptedAppealSendsNumberUserAndReasonAsTyped
     EXPECT_EQ(visibleScreen(), firstScreen());
 }
 
-TEST_F(AppealBoardTest, DISABLED_AnEmptyNumberIsSentEmpty)
+TEST_F(AppealBoardTest, AnEmptyNumberIsSentEmpty)
 {
     auto screen = make<Counted<AppealBoard>>();
     screen->setStrUid("42");
@@ -91,7 +91,7 @@ TEST_F(AppealBoardTest, DISABLED_AnEmptyNumberIsSentEmpty)
     EXPECT_EQ(lastRequestTo(kPath).field("phone"), "");
 }
 
-TEST_F(AppealBoardTest, DISABLED_RefusalsShowTheServersWordsExceptNoDataAnd110)
+TEST_F(AppealBoardTest, RefusalsShowTheServersWordsExceptNoDataAnd110)
 {
     struct Case {
         const char* body;
@@ -118,7 +118,7 @@ TEST_F(AppealBoardTest, DISABLED_RefusalsShowTheServersWordsExceptNoDataAnd110)
     }
 }
 
-TEST_F(AppealBoardTest, DISABLED_ALostConnectionAlertsAndKeepsTheReason)
+TEST_F(AppealBoardTest, ALostConnectionAlertsAndKeepsTheReason)
 {
     dropConnection(kPath);
     appealAndWait("理由");
@@ -128,7 +128,7 @@ TEST_F(AppealBoardTest, DISABLED_ALostConnectionAlertsAndKeepsTheReason)
     EXPECT_EQ(visibleScreen(), board.get());
 }
 
-TEST_F(AppealBoardTest, DISABLED_ATapOnTheScreenPutsTheKeyboardAway)
+TEST_F(AppealBoardTest, ATapOnTheScreenPutsTheKeyboardAway)
 {
     type(reason(), "理由");
     EXPECT_TRUE(reason().isFirstResponder());

@@ -35,6 +35,8 @@ void ScrollView::tell(F f)
 
 void ScrollView::setContentSize(Size size)
 {
+    // Views that size their content while laying out would otherwise ask for layout forever.
+    if (size == contentSize_) return;
     contentSize_ = size;
     setNeedsLayout();
 }

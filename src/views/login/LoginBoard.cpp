@@ -106,7 +106,10 @@ void LoginBoard::handleUISignal_LoginBoard(UISignal& signal)
         recovery->setStrPhone(field(0)->text());
         if (auto* s = stack()) s->push(recovery, true);
     } else if (signal.is(APPEAL())) {
-        if (auto* s = stack()) s->push(make<AppealBoard>(), true);
+        auto appeal = make<AppealBoard>();
+        appeal->setStrPhone(field(0)->text());
+        appeal->setStrUid(dictUser_["id"].toText());
+        if (auto* s = stack()) s->push(appeal, true);
     }
 }
 
