@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWorking)
+TEST_F(SettingLogoutTest, LogOutAfterAFirstUseShowsTheRoleScreenWithBothRolesWorking)
 {
     firstUseThenSignIn();
     Value record = LoginStore::ownRecord();
@@ -86,8 +86,10 @@ TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAFirstUseShowsTheRoleScreenWithBot
 
     auto* roles = dynamic_cast<ChooseRulerBoard*>(visibleScreen());
     ASSERT_NE(roles, nullptr);
-    EXPECT_EQ(rootStack().viewControllers().size(), 1u);
-    EXPECT_TRUE(rootStack().isNaviBarHidden());
+    // The main screen has left the stack, so the stack is reached through the role screen.
+    BoardStack& first = *roles->stack();
+    EXPECT_EQ(first.viewControllers().size(), 1u);
+    EXPECT_TRUE(first.isNaviBarHidden());
     EXPECT_TRUE(LoginStore::hasLoginValue());
     EXPECT_FALSE(LoginStore::hasLogin());
     EXPECT_EQ(LoginStore::ownRecord(), record) << "only the flag goes";
@@ -97,12 +99,12 @@ TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAFirstUseShowsTheRoleScreenWithBot
     EXPECT_FALSE(LoginStore::isTeacher());
     // Whatever the role opened, back to it and take the other role.
     advance(BoardStack::kPushDuration);
-    rootStack().popToFirst(false);
+    first.popToFirst(false);
     tapRole(*roles, "ruler_teacher");
     EXPECT_TRUE(LoginStore::isTeacher());
 }
 
-TEST_F(SettingLogoutTest, DISABLED_CancelKeepsTheLogin)
+TEST_F(SettingLogoutTest, CancelKeepsTheLogin)
 {
     signIn();
     storeSchoolOfType("0");
@@ -116,7 +118,7 @@ TEST_F(SettingLogoutTest, DISABLED_CancelKeepsTheLogin)
     EXPECT_TRUE(LoginStore::hasLogin());
 }
 
-TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAStartWithALoginReturnsToTheMainScreen)
+TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginReturnsToTheMainScreen)
 {
     signIn();
     storeSchoolOfType("0");
@@ -127,7 +129,7 @@ TEST_F(SettingLogoutTest, DISABLED_LogOutAfterAStartWithALoginReturnsToTheMainSc
     EXPECT_FALSE(LoginStore::hasLogin());
 }
 
-TEST_F(SettingLogoutTest, DISABLED_BothRowsOpenTheirScreensForASchoolOfAnotherType)
+TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)
 {
     signIn();
     storeSchoolOfType("0");
@@ -145,7 +147,7 @@ TEST_F(SettingLogoutTest, DISABLED_BothRowsOpenTheirScreensForASchoolOfAnotherTy
     EXPECT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
 }
 
-TEST_F(SettingLogoutTest, DISABLED_ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)
+TEST_F(SettingLogoutTest, ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)
 {
     signIn();
     storeSchoolOfType("1");
