@@ -122,7 +122,11 @@ void AccountFlowHarness::stallThenReply(const std::string& path, const Value& bo
         path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))).stallFirst());
 }
 
-void AccountFlowHarness::dropConnection(const std::string& path) { sim().http().script(path, schoolsim::SimScript::drop()); }
+// Standing, so that the HTTP layer's own retry on a reused connection is dropped too.
+void AccountFlowHarness::dropConnection(const std::string& path)
+{
+    sim().http().script(path, schoolsim::SimScript::drop().always());
+}
 
 bool AccountFlowHarness::waitForRequestsTo(const std::string& path, size_t count)
 {

@@ -91,7 +91,8 @@ void AccountScreenHarness::stallReply(const std::string& path, const Value& body
 
 void AccountScreenHarness::releaseStalls() { sim().http().releaseStalls(); }
 
-void AccountScreenHarness::dropConnection(const std::string& path) { sim().http().script(path, SimScript::drop()); }
+// Standing, so that the HTTP layer's own retry on a reused connection is dropped too.
+void AccountScreenHarness::dropConnection(const std::string& path) { sim().http().script(path, SimScript::drop().always()); }
 
 void AccountScreenHarness::pumpFor(int milliseconds)
 {
