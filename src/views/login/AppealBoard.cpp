@@ -14,7 +14,7 @@
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
 #include "views/login/ScreenPop.h"
-#include "views/login/TypedText.h"
+#include "views/login/FormText.h"
 
 using namespace platform;
 
@@ -101,7 +101,7 @@ void AppealBoard::loadContent()
 void AppealBoard::handleUISignal_AppealBoard(UISignal& signal)
 {
     if (signal.is(DONE())) {
-        if (TypedText::trimmed(textView[1]->text()).empty()) {
+        if (FormText::trimmed(textView[1]->text()).empty()) {
             ToastCenter::shared().showMessage(kEmptyReason);
             return;
         }

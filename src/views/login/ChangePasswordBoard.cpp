@@ -11,7 +11,7 @@
 #include "platform/ui/UISignal.h"
 #include "views/login/AccountReply.h"
 #include "views/login/ScreenPop.h"
-#include "views/login/TypedText.h"
+#include "views/login/FormText.h"
 
 using namespace platform;
 
@@ -77,9 +77,9 @@ void ChangePasswordBoard::handleUISignal_ChangePasswordBoard(UISignal& signal)
 // The three texts are checked and sent trimmed; the first failing check ends it.
 void ChangePasswordBoard::changePassword()
 {
-    std::string oldPassword = TypedText::trimmed(field[0]->text());
-    std::string newPassword = TypedText::trimmed(field[1]->text());
-    std::string confirmation = TypedText::trimmed(field[2]->text());
+    std::string oldPassword = FormText::trimmed(field[0]->text());
+    std::string newPassword = FormText::trimmed(field[1]->text());
+    std::string confirmation = FormText::trimmed(field[2]->text());
     const char* refusal = nullptr;
     if (oldPassword.empty())
         refusal = "请输入旧密码";

@@ -18,7 +18,7 @@
 #include "views/login/AccountReply.h"
 #include "views/login/ScreenPop.h"
 #include "views/login/SmsSign.h"
-#include "views/login/TypedText.h"
+#include "views/login/FormText.h"
 
 using namespace platform;
 
@@ -131,7 +131,7 @@ void ChangePhoneBoard::handleUISignal_ChangePhoneBoard(UISignal& signal)
 void ChangePhoneBoard::requestCode()
 {
     const std::string& phone = field[1]->text();
-    if (TypedText::length(phone) != kPhoneLength) {
+    if (FormText::length(phone) != kPhoneLength) {
         ToastCenter::shared().showMessage(kBadPhone);
         return;
     }
@@ -153,7 +153,7 @@ void ChangePhoneBoard::changePhone()
     const char* refusal = nullptr;
     if (password.empty())
         refusal = "请输入原密码";
-    else if (TypedText::length(phone) != kPhoneLength)
+    else if (FormText::length(phone) != kPhoneLength)
         refusal = kBadPhone;
     else if (code.empty())
         refusal = "请输入验证码";
