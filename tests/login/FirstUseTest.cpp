@@ -104,6 +104,7 @@ TEST_F(FirstUseTest, ANewTeacherVerifiesSignsInAndARestartOpensOnTheMainScreen)
     advance(BoardStack::kPushDuration);
     EXPECT_EQ(visibleScreen(), MainBoard::sharedInstance().get());
     EXPECT_TRUE(MainBoard::sharedInstance()->isVisible());
+    EXPECT_EQ(findText("登录"), nullptr) << "the timetable's bar offers no way back to the sign-in";
     // A poll that is still out makes the next tick pass, so each one is answered first.
     auto pollAnswered = [] { return !MessageRequest::sharedInstance()->isRequest(); };
     ASSERT_TRUE(waitForRequestsTo(kPoll, 1));

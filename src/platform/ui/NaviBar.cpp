@@ -144,8 +144,10 @@ void NaviBar::refresh()
 {
     ViewController* owner = shownController();
     const NavigationItem* item = owner ? &owner->navigationItem() : nullptr;
+    // Only a screen pushed on this stack goes back on it; a screen shown inside another (a tab's
+    // page) has nothing of its own to go back to.
     bool showBack = item && !item->leftButton() && !item->hidesBackButton() && stack_ &&
-                    stack_->viewControllers().size() > 1;
+                    stack_->viewControllers().size() > 1 && stack_->viewControllers().back().get() == owner;
     std::string backTitle;
     if (showBack) {
         auto& entries = stack_->viewControllers();
