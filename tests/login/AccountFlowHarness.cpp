@@ -111,38 +111,10 @@ void AccountFlowHarness::press(const std::string& text)
     tapText(text);
 }
 
-void AccountFlowHarness::reply(const std::string& path, const Value& body)
-{
-    sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))));
-}
-
 void AccountFlowHarness::stallThenReply(const std::string& path, const Value& body)
 {
     sim().http().script(
         path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))).stallFirst());
-}
-
-// Standing, so that the HTTP layer's own retry on a reused connection is dropped too.
-void AccountFlowHarness::dropConnection(const std::string& path)
-{
-    sim().http().script(path, schoolsim::SimScript::drop().always());
-}
-
-bool AccountFlowHarness::waitForRequestsTo(const std::string& path, size_t count)
-{
-    return pumpUntil([&] { return requestsTo(path).size() >= count; });
-}
-
-void AccountFlowHarness::pumpFor(int milliseconds)
-{
-    (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
-std::vector<std::string> AccountFlowHarness::requestPaths()
-{
-    std::vector<std::string> paths;
-    for (const auto& request : sim().http().requests()) paths.push_back(request.path);
-    return paths;
 }
 
 ToastCenter::Kind AccountFlowHarness::tipKind() const

@@ -42,15 +42,7 @@ protected:
     // Taps a view with this text after any message tip has closed (its mask swallows taps).
     void press(const std::string& text);
 
-    // The simulator's replies and what it received.
-    void reply(const std::string& path, const platform::Value& body);
     void stallThenReply(const std::string& path, const platform::Value& body);
-    void dropConnection(const std::string& path);
-    [[nodiscard]] bool waitForRequestsTo(const std::string& path, size_t count);
-    // Real I/O for a short real-time span, so that late requests or replies would show.
-    void pumpFor(int milliseconds);
-    // Every simulator request's path, in order of arrival.
-    std::vector<std::string> requestPaths();
 
     // The style of the tip showing (None when none shows).
     platform::ToastCenter::Kind tipKind() const;

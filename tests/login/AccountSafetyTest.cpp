@@ -167,7 +167,7 @@ protected:
         size_t sent = requestsTo(kSmsPath).size();
         reply(kSmsPath, kAccepted);
         tapText("获取验证码");
-        ASSERT_TRUE(waitForRequests(kSmsPath, sent + 1));
+        ASSERT_TRUE(waitForRequestsTo(kSmsPath, sent + 1));
         ASSERT_TRUE(pumpUntil([&] { return tipText() == "验证码发送成功"; }));
     }
 
@@ -216,7 +216,7 @@ TEST_F(ChangePhoneBoardTest, ASecondTapWhileTheCodeIsOnItsWaySendsNothing)
     type(phone(), kNewPhone);
     stallReply(kSmsPath, kAccepted);
     tapText("获取验证码");
-    ASSERT_TRUE(waitForRequests(kSmsPath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kSmsPath, 1));
     tapText("获取验证码");
     pumpFor();
     EXPECT_EQ(requestsTo(kSmsPath).size(), 1u);
@@ -240,11 +240,11 @@ TEST_F(ChangePhoneBoardTest, ARefusedCodeLetsTheNextTapAskAgain)
     letTipClose();
     reply(kSmsPath, Value::dict({{"STATUS", 1}, {"ERRCODE", 110}, {"ERRMSG", "会话过期"}}));
     tapText("获取验证码");
-    ASSERT_TRUE(waitForRequests(kSmsPath, 2));
+    ASSERT_TRUE(waitForRequestsTo(kSmsPath, 2));
     pumpFor(300);
     dropConnection(kSmsPath);
     tapText("获取验证码");
-    ASSERT_TRUE(waitForRequests(kSmsPath, 3));
+    ASSERT_TRUE(waitForRequestsTo(kSmsPath, 3));
     pumpFor(300);
     EXPECT_EQ(tipText(), "");
     EXPECT_EQ(shownAlert(), nullptr);
@@ -300,7 +300,7 @@ TEST_F(ChangePhoneBoardTest, AnAcceptedChangeStoresOnlyTheNumberItSent)
     type(code(), "4321");
     stallReply(kResetPhonePath, kAccepted);
     tapText("完 成");
-    ASSERT_TRUE(waitForRequests(kResetPhonePath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kResetPhonePath, 1));
     // Typed over while the reply is on its way: the number sent is the one stored.
     phone().setText("13700000000");
     releaseStalls();
@@ -343,7 +343,7 @@ TEST_F(ChangePhoneBoardTest, RefusalsAndRepliesThatAreNoObjectLeaveTheStoredNumb
         sim().http().script(kResetPhonePath,
                             schoolsim::SimScript::replyWith(schoolsim::SimReply::text(c.body, "text/html")));
         tapText("完 成");
-        ASSERT_TRUE(waitForRequests(kResetPhonePath, ++sent));
+        ASSERT_TRUE(waitForRequestsTo(kResetPhonePath, ++sent));
         pumpFor();
         EXPECT_EQ(tipText(), c.tip);
         EXPECT_EQ(shownAlert(), nullptr);

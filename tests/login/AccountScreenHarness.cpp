@@ -74,11 +74,6 @@ void AccountScreenHarness::tapRightBarButton()
 
 void AccountScreenHarness::letTipClose() { advance(ToastCenter::kCloseAfter); }
 
-void AccountScreenHarness::reply(const std::string& path, const Value& body)
-{
-    sim().http().script(path, SimScript::replyWith(SimReply::json(JsonCodec::serialize(body))));
-}
-
 void AccountScreenHarness::replyText(const std::string& path, const std::string& text)
 {
     sim().http().script(path, SimScript::replyWith(SimReply::text(text)));
@@ -90,19 +85,6 @@ void AccountScreenHarness::stallReply(const std::string& path, const Value& body
 }
 
 void AccountScreenHarness::releaseStalls() { sim().http().releaseStalls(); }
-
-// Standing, so that the HTTP layer's own retry on a reused connection is dropped too.
-void AccountScreenHarness::dropConnection(const std::string& path) { sim().http().script(path, SimScript::drop().always()); }
-
-void AccountScreenHarness::pumpFor(int milliseconds)
-{
-    (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
-bool AccountScreenHarness::waitForRequests(const std::string& path, size_t count)
-{
-    return pumpUntil([&] { return requestsTo(path).size() >= count; });
-}
 
 schoolsim::SimRequest AccountScreenHarness::lastRequestTo(const std::string& path) const
 {

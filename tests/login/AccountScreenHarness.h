@@ -59,16 +59,10 @@ protected:
     // Lets a shown tip close itself, so that the next touch reaches the screen.
     void letTipClose();
 
-    // The simulator's next reply to a path.
-    void reply(const std::string& path, const platform::Value& body);
     void replyText(const std::string& path, const std::string& text);
     // The next reply waits until the test releases it.
     void stallReply(const std::string& path, const platform::Value& body);
     void releaseStalls();
-    void dropConnection(const std::string& path);
-    // Real I/O for a short real-time span, so that a request that should not go out would show.
-    void pumpFor(int milliseconds = 150);
-    [[nodiscard]] bool waitForRequests(const std::string& path, size_t count);
     schoolsim::SimRequest lastRequestTo(const std::string& path) const;
 
     static std::vector<std::string> fieldNames(const schoolsim::SimRequest& request);

@@ -111,7 +111,7 @@ TEST_F(PrivacySettingTest, ASwitchMovedWhileTheReplyIsOnItsWayIsNotStored)
     openScreen();
     stallReply(kPath, Value::dict({{"STATUS", 0}}));
     tapRightBarButton();
-    ASSERT_TRUE(waitForRequests(kPath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kPath, 1));
     flip(*board->switchFriend);
     releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return board->handled == 1; }));

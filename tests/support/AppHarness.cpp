@@ -128,36 +128,6 @@ View* AppHarness::findText(const std::string& text) const
     return ViewQuery::findText(text);
 }
 
-void AppHarness::reply(const std::string& path, const Value& body)
-{
-    sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))));
-}
-
-void AppHarness::replyStatus(const std::string& path, int httpStatus)
-{
-    sim().http().script(path,
-                        schoolsim::SimScript::replyWith(schoolsim::SimReply::text("no", "text/plain", httpStatus)));
-}
-
-void AppHarness::dropConnection(const std::string& path) { sim().http().script(path, schoolsim::SimScript::drop()); }
-
-bool AppHarness::waitForRequestsTo(const std::string& path, size_t count)
-{
-    return pumpUntil([&] { return requestsTo(path).size() >= count; });
-}
-
-void AppHarness::pumpFor(int milliseconds)
-{
-    (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
-std::vector<std::string> AppHarness::requestPaths()
-{
-    std::vector<std::string> paths;
-    for (const auto& request : sim().http().requests()) paths.push_back(request.path);
-    return paths;
-}
-
 bool AppHarness::enterClass(const Value& lessonRecord)
 {
     if (DataUtils::sharedInstance()->isListen()) return false;

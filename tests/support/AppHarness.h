@@ -44,15 +44,6 @@ protected:
     using ScreenHarness::tap;
     platform::View* tapAt(double x, double y) { return tap(platform::Point{x, y}); }
 
-    // The simulator's replies and what it received.
-    void reply(const std::string& path, const platform::Value& body);
-    void replyStatus(const std::string& path, int httpStatus);
-    void dropConnection(const std::string& path);
-    [[nodiscard]] bool waitForRequestsTo(const std::string& path, size_t count);
-    // Real I/O for a short real-time span, so that late requests or replies would show.
-    void pumpFor(int milliseconds);
-    std::vector<std::string> requestPaths();
-
     // Class started with the main tab bar's centre button, the lesson given as the server's
     // reply; false when the in-class mode did not come.
     [[nodiscard]] bool enterClass(const platform::Value& lessonRecord);

@@ -5,6 +5,7 @@
 #include "SimHttpServer.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
 #include "platform/render/Snapshot.h"
@@ -141,6 +142,39 @@ void ScreenHarness::type(View& field, const std::string& text)
         return;
     }
     if (!UserInput::type(text)) ADD_FAILURE() << field.className() << " refused the keys " << inQuotes(text);
+}
+
+void ScreenHarness::reply(const std::string& path, const Value& body)
+{
+    sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))));
+}
+
+void ScreenHarness::replyStatus(const std::string& path, int httpStatus)
+{
+    sim().http().script(path,
+                        schoolsim::SimScript::replyWith(schoolsim::SimReply::text("no", "text/plain", httpStatus)));
+}
+
+void ScreenHarness::dropConnection(const std::string& path)
+{
+    sim().http().script(path, schoolsim::SimScript::drop().always());
+}
+
+bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
+{
+    return pumpUntil([&] { return requestsTo(path).size() >= count; });
+}
+
+void ScreenHarness::pumpFor(int milliseconds)
+{
+    (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<std::string> ScreenHarness::requestPaths()
+{
+    std::vector<std::string> paths;
+    for (const auto& request : sim().http().requests()) paths.push_back(request.path);
+    return paths;
 }
 
 void ScreenHarness::advance(double secondsToMove) { RunLoop::main().advance(seconds(secondsToMove)); }

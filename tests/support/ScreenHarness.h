@@ -21,6 +21,7 @@ struct SimRequest;
 
 namespace platform {
 class AlertView;
+class Value;
 class BoardStack;
 class View;
 class ViewController;
@@ -97,6 +98,16 @@ protected:
     // ---- the simulator ----
     schoolsim::SchoolSim& sim() { return *sim_; }
     // Requests to a path as written after the base address ("app/x/y.action"), in order.
+    // The simulator's next reply to a path; a dropped connection stands until scripts are
+    // cleared, so that the HTTP layer's own retry on a reused connection is dropped too.
+    void reply(const std::string& path, const platform::Value& body);
+    void replyStatus(const std::string& path, int httpStatus);
+    void dropConnection(const std::string& path);
+    [[nodiscard]] bool waitForRequestsTo(const std::string& path, size_t count);
+    // Real I/O for a short real-time span, so that late requests or replies would show.
+    void pumpFor(int milliseconds = 150);
+    // Every simulator request's path, in order of arrival.
+    std::vector<std::string> requestPaths();
     std::vector<schoolsim::SimRequest> requestsTo(const std::string& path) const;
     std::string dataDir() const;
 
