@@ -10,6 +10,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Window.h"
+#include "views/login/SignupBoard.h"
 
 #include <algorithm>
 
@@ -141,6 +142,13 @@ TEST_F(FirstUseTest, APersonWithoutAnAccountIsSentToTheSignUp)
     tapVerifyButton(*verify);
     ASSERT_TRUE(pumpUntil([&] { return visibleScreen() && visibleScreen()->className() == "SignupBoard"; }));
     EXPECT_FALSE(LoginStore::hasLogin());
+    // The sign-up builds its request on the verified person and the chosen school.
+    auto* signup = dynamic_cast<SignupBoard*>(visibleScreen());
+    ASSERT_NE(signup, nullptr);
+    EXPECT_FALSE(signup->dictUser()["validStatus"].toBool());
+    EXPECT_FALSE(signup->dictUser()["id"].toText().empty());
+    EXPECT_EQ(signup->dictSchool()["schoolId"].toText(), LoginStore::school()["schoolId"].toText());
+    EXPECT_FALSE(signup->dictSchool()["schoolServiceURL"].toText().empty());
 }
 
 }  // namespace

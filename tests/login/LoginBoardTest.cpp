@@ -10,6 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/Window.h"
+#include "views/login/AppealBoard.h"
+#include "views/login/FindPasswordBoard.h"
 
 #include <algorithm>
 
@@ -211,3 +213,24 @@ TEST_F(LoginBoardTest, BackReturnsToTheVerificationAsItWas)
 }
 
 }  // namespace
+
+TEST_F(LoginBoardTest, TheLinksHandOnThePhoneTypedAndTheVerifiedUser)
+{
+    LoginBoard* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    login->field(LoginBoard::kFieldPhone)->setText("13900000002");
+
+    tapText("忘记密码");
+    advance(BoardStack::kPushDuration);
+    auto* recovery = dynamic_cast<FindPasswordBoard*>(visibleScreen());
+    ASSERT_NE(recovery, nullptr);
+    EXPECT_EQ(recovery->strPhone(), "13900000002");
+    topStack()->pop(false);
+
+    tapText("手机号占用");
+    advance(BoardStack::kPushDuration);
+    auto* appeal = dynamic_cast<AppealBoard*>(visibleScreen());
+    ASSERT_NE(appeal, nullptr);
+    EXPECT_EQ(appeal->strPhone(), "13900000002");
+    EXPECT_EQ(appeal->strUid(), "7");
+}

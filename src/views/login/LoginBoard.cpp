@@ -103,11 +103,11 @@ void LoginBoard::handleUISignal_LoginBoard(UISignal& signal)
         sendLogin();
     } else if (signal.is(FORGET())) {
         auto recovery = make<FindPasswordBoard>();
-        recovery->setStrPhone(field(0)->text());
+        recovery->setStrPhone(field(kFieldPhone)->text());
         if (auto* s = stack()) s->push(recovery, true);
     } else if (signal.is(APPEAL())) {
         auto appeal = make<AppealBoard>();
-        appeal->setStrPhone(field(0)->text());
+        appeal->setStrPhone(field(kFieldPhone)->text());
         appeal->setStrUid(dictUser_["id"].toText());
         if (auto* s = stack()) s->push(appeal, true);
     }
