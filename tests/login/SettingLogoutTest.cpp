@@ -43,6 +43,8 @@ protected:
         storeSchoolOfType("0");
         stack->push(MainBoard::sharedInstance(), true);
         advance(BoardStack::kPushDuration);
+        // The timetable's loading tip holds every touch until its day is answered.
+        ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
     }
 
     void openSettings()
