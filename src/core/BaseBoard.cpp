@@ -7,6 +7,7 @@
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
 #include "core/SingalLetonButton.h"
+#include "core/TabbarRules.h"
 #include "inclass/SocketData.h"
 #include "inclass/UdpSocketAirPlay.h"
 #include "messaging/UserInfoBoard.h"
@@ -160,6 +161,22 @@ void BaseBoard::placeTabScreenBelowBars()
     Rect area = router.view()->bounds();
     double top = StatusBar::frame().height + BoardStack::kBarHeight;
     screen->view()->setFrame({area.x, area.y + top, area.width, std::max(0.0, area.height - top)});
+}
+
+void BaseBoard::layoutTabHost(View& host, View* tabbar, double tabbarOriginY, double tabbarHeight)
+{
+    if (tabbar) {
+        tabbar->setFrame({0, tabbarOriginY, host.width(), tabbarHeight});
+        TabbarRules::raiseLowElements(*tabbar);
+    }
+    TabRouter::shared().view()->setFrame({0, 0, host.width(), host.height()});
+    placeTabScreenBelowBars();
+}
+
+void BaseBoard::openTab(const std::string& tab, bool animated)
+{
+    TabRouter::shared().open(tab, animated);
+    placeTabScreenBelowBars();
 }
 
 int BaseBoard::numberOfRows(TableView&, int) { return 0; }

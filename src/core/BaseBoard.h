@@ -85,6 +85,10 @@ protected:
     // The router fills a tab host's view, bars included; the tab screen it shows, when it
     // keeps clear of the bars as showNaviBar makes it, starts below them.
     static void placeTabScreenBelowBars();
+    // What the two tab hosts (the main screen and the in-class one) share: their tab bar along
+    // the bottom edge over the router's full-size view, and opening a tab below the bars.
+    static void layoutTabHost(platform::View& host, platform::View* tabbar, double tabbarOriginY, double tabbarHeight);
+    static void openTab(const std::string& tab, bool animated);
     // The drop-down menu of the right bar button, built afresh each time.
     void showPopupMenu();
     void removePopup();

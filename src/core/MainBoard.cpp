@@ -90,30 +90,19 @@ void MainBoard::createViews()
     selectIndexPage(selIndexPage_);
 }
 
-void MainBoard::layoutViews()
-{
-    View* v = view();
-    if (tabbar_) {
-        tabbar_->setFrame({0, tabbarOriginY_, v->width(), kTabbarHeight});
-        AppTabbar_iPhone::raiseLowElements(*tabbar_);
-    }
-    TabRouter::shared().view()->setFrame({0, 0, v->width(), v->height()});
-    placeTabScreenBelowBars();
-}
+void MainBoard::layoutViews() { layoutTabHost(*view(), tabbar_.get(), tabbarOriginY_, kTabbarHeight); }
 
 void MainBoard::selectIndexPage(int index)
 {
     if (index < 0 || index > 4 || !tabbar_) return;
     tabbar_->selectTab(index);
-    TabRouter::shared().open(tabName(index), false);
-    placeTabScreenBelowBars();
+    openTab(tabName(index), false);
 }
 
 void MainBoard::tabButtonTouched(int index)
 {
     if (tabbar_) tabbar_->selectTab(index);
-    TabRouter::shared().open(tabName(index), true);
-    placeTabScreenBelowBars();
+    openTab(tabName(index), true);
     selIndexPage_ = index;
 }
 

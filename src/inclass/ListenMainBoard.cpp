@@ -1,6 +1,5 @@
 #include "inclass/ListenMainBoard.h"
 
-#include "core/TabbarRules.h"
 #include "exams/QuestionBoard.h"
 #include "exams/TestBoard.h"
 #include "inclass/ListenTabbar.h"
@@ -95,30 +94,19 @@ void ListenMainBoard::createViews()
     selectIndexPage(selIndexPage_);
 }
 
-void ListenMainBoard::layoutViews()
-{
-    View* v = view();
-    if (tabbar_) {
-        tabbar_->setFrame({0, tabbarOriginY_, v->width(), kTabbarHeight});
-        TabbarRules::raiseLowElements(*tabbar_);
-    }
-    TabRouter::shared().view()->setFrame({0, 0, v->width(), v->height()});
-    placeTabScreenBelowBars();
-}
+void ListenMainBoard::layoutViews() { layoutTabHost(*view(), tabbar_.get(), tabbarOriginY_, kTabbarHeight); }
 
 void ListenMainBoard::selectIndexPage(int index)
 {
     if (index < 0 || index > 4 || !tabbar_) return;
     tabbar_->selectTab(index);
-    TabRouter::shared().open(tabName(index), false);
-    placeTabScreenBelowBars();
+    openTab(tabName(index), false);
 }
 
 void ListenMainBoard::tabButtonTouched(int index)
 {
     if (tabbar_) tabbar_->selectTab(index);
-    TabRouter::shared().open(tabName(index), true);
-    placeTabScreenBelowBars();
+    openTab(tabName(index), true);
 }
 
 void ListenMainBoard::handleUISignal_ListenTabbar_btn_tab0(UISignal&) { tabButtonTouched(0); }
