@@ -134,6 +134,9 @@ bool AppHarness::enterClass(const Value& lessonRecord)
     reply("app/service/get_socket_info.action", Value::dict({{"STATUS", 0}, {"result", lessonRecord}}));
     AppTabbar_iPhone* bar = MainBoard::sharedInstance()->tabbar();
     if (!bar) return false;
+    // Back on the main screen the timetable asks for its day again, and its loading tip holds
+    // every touch until the reply.
+    if (!pumpUntil([&] { return tipText() != "正在加载"; })) return false;
     tap(*bar->centreButton());
     return pumpUntil([] { return DataUtils::sharedInstance()->isListen(); });
 }
