@@ -25,6 +25,9 @@ void PostImage::postImages()
     dismissRetryAlert();
     currentPostIndex_ = 0;
     arrayPicInfo_ = Value::array();
+    // The owner stays until it hears the end of this run, even if its screen is left meanwhile.
+    auto* owner = dynamic_cast<platform::Responder*>(mainCtrl_.get());
+    ownerKeptForRun_ = owner ? owner->weak_from_this().lock() : nullptr;
     if (arrayImages_.empty()) {
         // Nothing to send is no upload: an owner must not take an empty list for pictures.
         platform::debugLog("PostImage: no pictures to upload\n");
@@ -112,12 +115,21 @@ void PostImage::alertViewClickedButtonAtIndex(platform::AlertView& alert, int in
 
 void PostImage::postFailed()
 {
-    if (auto* owner = mainCtrl_.get()) owner->uploadImageFailed();
+    finishRun([](PostImageDelegate& owner, const Value&) { owner.uploadImageFailed(); });
 }
 
 void PostImage::postSuccess()
 {
-    if (auto* owner = mainCtrl_.get()) owner->uploadImageSuccess(arrayPicInfo_);
+    finishRun([](PostImageDelegate& owner, const Value& records) { owner.uploadImageSuccess(records); });
+}
+
+void PostImage::finishRun(void (*tell)(PostImageDelegate& owner, const Value& records))
+{
+    // Letting go of the owner may free it, and with it this uploader: both go only on return,
+    // the owner first.
+    auto self = shared_from_this();
+    auto owner = std::move(ownerKeptForRun_);
+    if (auto* delegate = mainCtrl_.get()) tell(*delegate, arrayPicInfo_);
 }
 
 void PostImage::dismissRetryAlert()

@@ -34,8 +34,9 @@ public:
 //   uploader_->postImages();
 //
 // The owner keeps the uploader while it runs and may reuse it: every postImages starts a new
-// run from the first picture. The owner is held weakly, so an answer that arrives after it
-// left reaches nobody.
+// run from the first picture. A run holds its owner strongly until the owner has heard how
+// it ended: a screen left during an upload still gets its pictures' records (and sends its
+// note). The hold ends with the run, so an owner that keeps its uploader is freed after it.
 class PostImage : public platform::ModelBase, public std::enable_shared_from_this<PostImage> {
 public:
     static constexpr const char* kUploadPath = "app/common/upload_pic.action";
@@ -78,6 +79,8 @@ private:
     void postError();
     void postFailed();
     void postSuccess();
+    // Ends the run: lets go of the owner after telling it.
+    void finishRun(void (*tell)(PostImageDelegate& owner, const platform::Value& records));
     void dismissRetryAlert();
     // A reply carries the picture's record only as a non-empty object under `result` of a
     // JSON object whose `STATUS` is 0.
@@ -89,6 +92,8 @@ private:
     std::vector<platform::PixelImageRef> arrayImages_;
     platform::Value dictInfo_;
     platform::WeakRef<PostImageDelegate> mainCtrl_;
+    // The owner kept alive while a run is under way.
+    std::shared_ptr<platform::Responder> ownerKeptForRun_;
 
     std::shared_ptr<platform::FormRequest> request_;
     std::weak_ptr<platform::AlertView> retryAlert_;

@@ -158,8 +158,12 @@ void ClassRoomBoard::loadContent()
     strip->addSubview(right);
 
     if (!pageCtrl_) {
+        // The view is built at the full screen height and shortened once the main screen's bar
+        // shows: the day view made later takes the same area, so it covers the container down
+        // to the tab bar.
+        dayArea_ = {0, kStripHeight, W, H - kStripHeight - kTabbarHeight - kBarsHeight};
         pageCtrl_ = make<CVScrollPageViewController>();
-        pageCtrl_->setFrame({0, kStripHeight, W, H - kStripHeight - kTabbarHeight - kBarsHeight});
+        pageCtrl_->setFrame(dayArea_);
         pageCtrl_->view()->setHidden(false);
         pageCtrl_->view()->setBackgroundColor(Color::white());
         pageCtrl_->setDelegate(this);
@@ -268,10 +272,7 @@ bool ClassRoomBoard::isForChosenDay(const FormRequest& request) const
 
 void ClassRoomBoard::showScheduleView(const Value& lessons)
 {
-    if (!schedule_) {
-        double W = view()->width(), H = view()->height();
-        schedule_ = make<ScheduleView>(Rect{0, kStripHeight, W, H - kBarsHeight - kTabbarHeight - kStripHeight});
-    }
+    if (!schedule_) schedule_ = make<ScheduleView>(dayArea_);
     schedule_->setArrayCourse(lessons);
     schedule_->loadContent();
     view()->addSubview(schedule_);

@@ -3,6 +3,7 @@
 #include "core/BaseBoard.h"
 #include "core/CVScrollPageViewController.h"
 #include "platform/base/Value.h"
+#include "platform/ui/Geometry.h"
 
 #include <array>
 #include <ctime>
@@ -86,5 +87,7 @@ private:
     std::array<std::shared_ptr<platform::SignalButton>, kColumns> btn_;
     std::shared_ptr<CVScrollPageViewController> pageCtrl_;
     std::shared_ptr<ScheduleView> schedule_;
+    // Where the container and the day view lie, fixed when the container is made.
+    platform::Rect dayArea_;
     platform::Value arrayCourse_;
 };

@@ -3,6 +3,8 @@
 #include "core/PostImage.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ScreenBoard.h"
 #include "platform/ui/ImageCodec.h"
 
 using platform::AlertView;
@@ -60,6 +62,33 @@ std::vector<long long> idsOf(const Value& records)
     for (const Value& record : records.elements()) ids.push_back(record["id"].toInt());
     return ids;
 }
+
+// A screen that uploads as the note writer does: it keeps its uploader while it runs. What
+// it hears goes to a trace outside it, which outlives it.
+class UploadScreen : public platform::ScreenBoard, public PostImageDelegate {
+public:
+    explicit UploadScreen(std::string* heard) : heard_(heard) {}
+    void upload(std::vector<PixelImageRef> pictures)
+    {
+        uploader = PostImage::create();
+        uploader->setType(4);
+        uploader->setMainCtrl(this);
+        uploader->setArrayImages(std::move(pictures));
+        uploader->postImages();
+    }
+    void uploadImageSuccess(const Value& records) override
+    {
+        std::string ids;
+        for (long long id : idsOf(records)) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        *heard_ += "success " + ids + ";";
+    }
+    void uploadImageFailed() override { *heard_ += "failed;"; }
+
+    std::shared_ptr<PostImage> uploader;
+
+private:
+    std::string* heard_;
+};
 
 }  // namespace
 
@@ -253,25 +282,64 @@ TEST_F(PostImageTest, AReusedUploaderStartsEachRunFromTheFirstPictureWithNoRecor
     EXPECT_EQ(sentPictures(), std::vector<std::string>{jpegOf(single)});
 }
 
-TEST_F(PostImageTest, AnAnswerAfterTheOwnerOrTheUploaderLeftReachesNobody)
+// A screen left (popped) during its upload still hears how the upload ended, as a note
+// writer must to send its note; it is freed, with its uploader, once it has heard.
+TEST_F(PostImageTest, AnOwnerPoppedDuringAnUploadHearsTheEndAndIsFreedAfter)
+{
+    struct Case {
+        const char* what;
+        SimScript second;
+        const char* answer;   // the retry alert's button pressed after the pop; none: no alert
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"both pictures accepted", accepted(12), nullptr, "success 11,12;"},
+        {"the second refused, then given up", SimScript::replyWith(SimReply::json(R"({"STATUS":2})")), "取消",
+         "failed;"},
+        {"the second refused, then retried", SimScript::replyWith(SimReply::json(R"({"STATUS":2})")), "重试",
+         "success 11,13;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        http().clearScripts();
+        http().script(kUpload, accepted(11));
+        http().script(kUpload, SimScript(c.second).stallFirst());
+        http().script(kUpload, accepted(13));
+        std::string heard;
+        auto stack = platform::make<platform::BoardStack>("main", platform::make<platform::ScreenBoard>());
+        window->setRootViewController(stack);
+        auto screen = platform::make<UploadScreen>(&heard);
+        stack->push(screen, false);
+        screen->upload({picture(1), picture(2)});
+        std::weak_ptr<UploadScreen> left = screen;
+        std::weak_ptr<PostImage> uploader = screen->uploader;
+        ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
+
+        stack->pop(false);
+        screen.reset();
+        ASSERT_FALSE(left.expired());
+        http().releaseStalls();
+        if (c.answer) {
+            ASSERT_TRUE(pumpUntil([&] { return AlertView::topAlert() != nullptr; }));
+            EXPECT_EQ(heard, "");
+            EXPECT_TRUE(AlertView::topAlert()->pressButton(c.answer));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_TRUE(left.expired());
+        EXPECT_TRUE(uploader.expired());
+        window->setRootViewController(nullptr);
+    }
+}
+
+// The uploader itself gone while its alert is up: the alert goes with it, and an answer that
+// was already on its way sends nothing and reaches nobody.
+TEST_F(PostImageTest, AnAnswerAfterTheUploaderLeftReachesNobody)
 {
     int calls = 0;
     owner->calls = &calls;
     http().script(kUpload, SimScript::drop());
     start(4, {picture(1)});
-    waitForAnswer();
-    ASSERT_NE(retryAlert(), nullptr);
-    owner.reset();
-    AlertView::topAlert()->pressButton("取消");
-    EXPECT_EQ(calls, 0);
-
-    // The uploader itself gone while its alert is up: the alert goes with it, and an answer
-    // that was already on its way sends nothing.
-    owner = platform::make<UploadOwner>();
-    owner->calls = &calls;
-    uploader->setMainCtrl(owner.get());
-    http().script(kUpload, SimScript::drop());
-    uploader->postImages();
     waitForAnswer();
     ASSERT_NE(retryAlert(), nullptr);
     size_t sent = http().requestCount();

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kRefresh = "app/user/get_myself_user_info.action";
 constexpr const char* kPoll = "app/common/get_all_msg.action";
+constexpr const char* kFirstDay = "app/course/get_teacher_course_sched.action";
 
 class StartupTest : public AppHarness {
 protected:
@@ -71,9 +72,13 @@ TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
     ASSERT_TRUE(waitForRequestsTo(kPoll, 1));
     size_t pollAt = log.find(kPoll);
     size_t refreshAt = log.find("own record refresh");
+    // The main screen's first request, the timetable's day, goes out as its views are made.
+    size_t mainScreenAt = log.find(kFirstDay);
     ASSERT_NE(pollAt, std::string::npos) << log;
     ASSERT_NE(refreshAt, std::string::npos) << log;
+    ASSERT_NE(mainScreenAt, std::string::npos) << log;
     EXPECT_LT(pollAt, refreshAt);
+    EXPECT_LT(refreshAt, mainScreenAt);
 
     const auto refresh = requestsTo(kRefresh).front();
     EXPECT_EQ(refresh.method, "POST");

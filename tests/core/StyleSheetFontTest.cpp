@@ -54,10 +54,16 @@ TEST(StyleSheetFontTest, ShorthandWinsOverTheFixedTypeface)
 
 TEST(StyleSheetFontTest, InstalledReaderAsksFontconfigForTheExactFamily)
 {
+    // A family, a weight and no size: the style sheets' own reader would keep the family and
+    // the fallback's size, so its answer differs from this one's with or without the typeface.
+    const Value s = style({{"font-family", "Helvetica"}, {"font-weight", "bold"}});
+    const Font fallback = Font::system(30);
+    platform::TemplateStyle::setFontReader(nullptr);
+    Font own = platform::TemplateStyle::readFont(s.deepCopy(), fallback);
     StyleSheetFont::install();
-    Value s = style({{"font-size", "14"}});
-    Font font = platform::TemplateStyle::readFont(s, Font::system(30));
+    Font font = platform::TemplateStyle::readFont(s.deepCopy(), fallback);
     platform::TemplateStyle::setFontReader(nullptr);
     bool installed = platform::TextMeasurer::hasTypeface(StyleSheetFont::kFamily);
-    EXPECT_EQ(font, installed ? Font::named(StyleSheetFont::kFamily, 14) : Font::system(14));
+    EXPECT_EQ(font, installed ? Font::named(StyleSheetFont::kFamily, 12) : Font::boldSystem(12));
+    EXPECT_NE(font, own);
 }

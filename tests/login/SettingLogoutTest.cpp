@@ -2,6 +2,7 @@
 
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
@@ -147,6 +148,38 @@ TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)
     tapText("隐私");
     advance(BoardStack::kPushDuration);
     EXPECT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
+}
+
+// "完成" is the only way to keep the switches: it must read on the coloured bar, white as the
+// title, not in the default blue tint.
+TEST_F(SettingLogoutTest, ThePrivacyScreensDoneIsWhiteOnTheColouredBar)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    tapText("隐私");
+    advance(BoardStack::kPushDuration);
+    ASSERT_EQ(visibleScreen()->className(), "PrivacySettingBoard");
+    Button* done = rootStack().naviBar()->rightButton();
+    ASSERT_NE(done, nullptr);
+    ASSERT_EQ(done->currentTitle(), "完成");
+
+    Snapshot picture = Snapshot::ofScreen();
+    Rect area = done->screenFrame();
+    const Color bar = picture.pixelAt({area.x + 1, area.y + 2});
+    EXPECT_EQ(std::vector<int>({bar.r, bar.g, bar.b}), std::vector<int>({46, 139, 230}));
+    int white = 0, tinted = 0;
+    for (double y = area.y; y < area.maxY(); y += 0.5) {
+        for (double x = area.x; x < area.maxX(); x += 0.5) {
+            Color c = picture.pixelAt({x, y});
+            white += c.r > 235 && c.g > 235 && c.b > 235;
+            // Blue text on the bar: redder than neither, bluer than the bar.
+            tinted += c.r < 30 && c.b > 240;
+        }
+    }
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(tinted, 0);
 }
 
 TEST_F(SettingLogoutTest, ASchoolOfType1HasNoAccountSafetyAndTheListMovesUp)

@@ -10,6 +10,8 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabRouter.h"
+#include "platform/ui/UserInput.h"
+#include "core/AppTabbar_iPhone.h"
 #include "campus/CheckinBoard.h"
 #include "campus/ClassRoomMapBoard.h"
 #include "platform/ui/PageControl.h"
@@ -340,4 +342,48 @@ TEST_F(ClassRoomBoardTest, TheBlocksOpenTheirScreensWithTheLesson)
         mainStack().pop(false);
         ASSERT_TRUE(pumpUntil([&] { return shownDay() == "今天课" && tipText().empty(); }));
     }
+}
+
+// The day view lies over the container, both from below the strip down to the tab bar: no band
+// of the container shows under the last period for a sideways swipe to page.
+TEST_F(ClassRoomBoardTest, TheDayViewCoversTheContainerDownToTheTabBar)
+{
+    start();
+    View* container = board().pageCtrl()->view();
+    ASSERT_NE(board().schedule(), nullptr);
+    EXPECT_EQ(container->frame(), (Rect{0, 46, 320, 408}));
+    EXPECT_EQ(board().schedule()->frame(), container->frame());
+    // The tab bar lies one point low: it reaches one point below the screen's edge.
+    EXPECT_EQ(board().schedule()->screenFrame().maxY(), MainBoard::sharedInstance()->tabbar()->screenFrame().y - 1);
+}
+
+// The lesson blocks fill the day's width: a drag that starts on one scrolls the day and opens
+// nothing, and a tap on it still opens the lesson.
+TEST_F(ClassRoomBoardTest, ADragFromALessonBlockScrollsTheDayAndATapOpensTheLesson)
+{
+    start();
+    // A day long enough to scroll.
+    size_t sent = requestCount();
+    nextReply(SimScript::replyWith(dayReply(0, Value::array({timetable_test::lesson("今天课", 3, 4, "10:00", "11:35"),
+                                                              timetable_test::lesson("晚课", 9, 12, "19:00", "21:30")}))));
+    tapColumn(2);
+    ASSERT_TRUE(waitForReply(sent + 1));
+    ASSERT_EQ(shownLessons(), (std::vector<std::string>{"今天课", "晚课"}));
+    SignalButton* block = blocksOf(*board().schedule()).front();
+    ScrollView& day = *board().schedule()->myScrollView();
+    Rect at = block->screenFrame();
+    Point from{at.midX(), at.midY()};
+    const size_t screens = mainStack().viewControllers().size();
+
+    UserInput::drag(from, {from.x, from.y - 80});
+    EXPECT_EQ(day.contentOffset().y, 80);
+    advance(1);
+    EXPECT_EQ(mainStack().viewControllers().size(), screens);
+
+    at = block->screenFrame();
+    tapAt(at.midX(), at.midY());
+    advance(BoardStack::kPushDuration);
+    ASSERT_EQ(mainStack().topViewController()->className(), "ClassDetailBoard");
+    EXPECT_EQ(dynamic_cast<ClassDetailBoard*>(mainStack().topViewController())->dictCourse()["courseName"].toText(),
+              "今天课");
 }

@@ -83,6 +83,9 @@ void NaviBar::setTitleColor(Color color)
 
 Color NaviBar::titleColor() const { return ownTitleColor_.value_or(appearance().titleColor); }
 
+// The tint would be lost on a coloured bar: there the titles read as the bar's title does.
+Color NaviBar::buttonTitleColor() const { return backgroundImage() ? titleColor() : appearance().tintColor; }
+
 ViewController* NaviBar::shownController() const
 {
     if (!stack_) return nullptr;
@@ -118,7 +121,7 @@ std::shared_ptr<View> NaviBar::makeButton(const BarButton& item, bool left)
         if (left) button->setContentHorizontalAlignment(HorizontalAlignment::Left);
     } else {
         button->setTitle(item.title);
-        button->setTitleColor(appearance().tintColor);
+        button->setTitleColor(buttonTitleColor());
         button->setTitleFont(Font::system(16));
         size = {std::max(44.0, TextMeasurer::lineWidth(item.title, Font::system(16)) + 16), 44};
     }
@@ -171,7 +174,7 @@ void NaviBar::refresh()
     } else if (showBack) {
         back_ = std::make_shared<Button>();
         back_->setTitle(backTitle);
-        back_->setTitleColor(appearance().tintColor);
+        back_->setTitleColor(buttonTitleColor());
         back_->setTitleFont(Font::system(16));
         back_->setFrame({0, 0, std::max(44.0, TextMeasurer::lineWidth(backTitle, Font::system(16)) + 16), 44});
         std::weak_ptr<Responder> weak = weak_from_this();
@@ -212,6 +215,9 @@ void NaviBar::layoutSubviews()
     double side = std::max(place(leftView, true), place(rightView, false));
     titleLabel_->setText(shownTitle_);
     titleLabel_->setTextColor(titleColor());
+    // The look may have changed since the buttons were made.
+    for (auto* b : {&left_, &right_, &back_})
+        if (*b) (*b)->setTitleColor(buttonTitleColor());
     double width = std::max(0.0, b.width - 2 * (side + kSideMargin));
     titleLabel_->setFrame({(b.width - width) / 2, 0, width, b.height});
     titleLabel_->setHidden(item && item->titleView());

@@ -44,6 +44,9 @@ public:
     ImageRef backgroundImage() const;
     void setTitleColor(Color color);
     Color titleColor() const;
+    // The colour of the titled buttons: on a bar with a background picture (a coloured bar) the
+    // title colour, else the look's tint.
+    Color buttonTitleColor() const;
 
     // The screen whose title and buttons the bar shows.
     ViewController* shownController() const;

@@ -105,9 +105,10 @@ void UserInput::move(Point screen)
         view->dragMoved(screen);
         return;
     }
-    if (!view->tracksTouchesItself() && distance(screen, gTouch->start) > kTapSlop) {
+    if (distance(screen, gTouch->start) > kTapSlop) {
         if (View* scroller = view->dragTargetFor({screen.x - gTouch->start.x, screen.y - gTouch->start.y})) {
-            // A drag belongs to the scroll view under the finger: the touched view loses it.
+            // A drag belongs to the scroll view under the finger, also one that starts on a
+            // control: the touched view loses it, so a button under the finger fires nothing.
             gTouch->cancelled = true;
             view->touchesCancelled(makeTouch(*gTouch, screen));
             gTouch->view = scroller->sharedView();

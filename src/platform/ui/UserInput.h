@@ -10,8 +10,10 @@ class View;
 
 // Drives the interface as a user's finger and keyboard would: a touch lands on the view that
 // hit-testing finds at a screen point (over every shown window), controls and tap recognisers
-// take it from there, and a drag moves the scroll view under the finger. Typing goes to the
-// first responder. Layout runs before every touch, as a user only touches what was drawn.
+// take it from there, and a finger that moves past a small slop in a direction a scroll view
+// under it can scroll moves that scroll view (a control it started on loses the touch and
+// fires nothing). Typing goes to the first responder. Layout runs before every touch, as a
+// user only touches what was drawn.
 class UserInput {
 public:
     // A finger down, moved and lifted at screen points. press returns the view hit.

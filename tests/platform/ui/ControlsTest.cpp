@@ -116,6 +116,50 @@ TEST_F(ControlsTest, PagingSettlesOnTheNearestPage)
     EXPECT_EQ(pages->contentOffset().x, 320);
 }
 
+// A finger that starts on a button and moves past the slop in a direction its scroll view
+// scrolls moves the scroll view and cancels the button; otherwise the button keeps the touch.
+TEST_F(ControlsTest, ADragFromAButtonScrollsWhereItsScrollViewScrollsAndATapStillTaps)
+{
+    auto list = make<ScrollView>(Rect{0, 0, 320, 400});
+    list->setContentSize({320, 2000});
+    window->addSubview(list);
+    auto button = std::make_shared<Button>(Rect{60, 100, 200, 50});
+    list->addSubview(button);
+    std::string trace;
+    button->addAction(TouchDown, [&](Control&) { trace += "down;"; });
+    button->addAction(TouchUpInside, [&](Control&) { trace += "inside;"; });
+    button->addAction(TouchCancel, [&](Control&) { trace += "cancel;"; });
+
+    struct Case {
+        const char* what;
+        Point to;
+        const char* trace;
+        double offset;
+    };
+    const Point from{160, 125};
+    const Case cases[] = {
+        {"a tap", from, "down;inside;", 0},
+        {"a wobble within the slop", {166, 131}, "down;inside;", 0},
+        {"up the list", {160, 65}, "down;cancel;", 60},
+        {"down, past the top", {163, 145}, "down;cancel;", -20},
+        {"sideways, where the list does not scroll", {240, 125}, "down;inside;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->setContentOffset({0, 0});
+        trace.clear();
+        if (c.to == from)
+            UserInput::tap(from);
+        else
+            UserInput::drag(from, c.to);
+        EXPECT_EQ(trace, c.trace);
+        EXPECT_FALSE(button->isHighlighted());
+        // Before the list settles back inside its content.
+        EXPECT_EQ(list->contentOffset().y, c.offset);
+        advance(1);
+    }
+}
+
 TEST_F(ControlsTest, AnimationCompletesAfterItsDuration)
 {
     auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
