@@ -111,8 +111,11 @@ void AppTabbar_iPhone::switchClassStatus()
     DataUtils::sharedInstance()->setIsListen(true);
     const auto& listenBoard = ListenMainBoard::sharedInstance();
     AppDelegate* app = AppDelegate::shared();
+    // Loading the view sends the screen its first CREATE_VIEWS; later class starts reuse the
+    // loaded view and need it sent, so that each start gives it fresh tab screens once.
+    const bool viewLoaded = listenBoard->isViewLoaded();
     if (app && app->window()) app->window()->setRootViewController(make<BoardStack>("root", listenBoard));
-    listenBoard->sendUISignal(ScreenBoard::CREATE_VIEWS());
+    if (viewLoaded) listenBoard->sendUISignal(ScreenBoard::CREATE_VIEWS());
 
     if (app) app->bringCastButtonToFront();
     SingalLetonButton* button = app ? app->btn() : nullptr;

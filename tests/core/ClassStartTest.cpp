@@ -141,6 +141,23 @@ TEST_F(ClassStartTest, ALessonWithoutGatewayStartsClassButCastsNothing)
     EXPECT_EQ(gateway().datagramCount(), 0u);
 }
 
+TEST_F(ClassStartTest, EachClassStartGivesTheInClassScreenItsViewsOnce)
+{
+    int created = 0;
+    SignalBus::setObserver([&](const UISignal& signal) {
+        if (signal.is(ScreenBoard::CREATE_VIEWS()) && signal.source() &&
+            signal.source()->className() == "ListenMainBoard")
+            ++created;
+    });
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "the first class start of the run" : "a later one");
+        ASSERT_TRUE(enterClass(lesson(12)));
+        EXPECT_EQ(created, start);
+        tap(*ListenMainBoard::sharedInstance()->tabbar()->centreButton());
+        advance(1.0);
+    }
+}
+
 TEST_F(ClassStartTest, LeavingClassRunsItsStepsInOrder)
 {
     ASSERT_TRUE(enterClass(lesson(12)));
