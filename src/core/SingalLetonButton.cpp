@@ -1,7 +1,10 @@
 #include "core/SingalLetonButton.h"
 
 #include "core/BaseBoard.h"
+#include "platform/net/FormRequest.h"
+#include "platform/ui/BoardStack.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -16,6 +19,17 @@ std::mutex& slotMutex()
 {
     static auto* mutex = new std::mutex();
     return *mutex;
+}
+
+// In front on a stack that is on a window: itself, or the screen it is shown in (a tab screen
+// behind another tab still counts; a screen pushed over it does not).
+bool isShown(const BaseBoard& board)
+{
+    const platform::BoardStack* stack = board.navigationController();
+    if (!stack) return board.isVisible();
+    const platform::ViewController* entry = &board;
+    while (entry->parent() && entry->parent() != stack) entry = entry->parent();
+    return entry == stack->topViewController() && stack->isVisible();
 }
 
 }  // namespace
@@ -50,9 +64,35 @@ SingalLetonButton::SingalLetonButton()
     addAction(platform::TouchUpInside, [this](platform::Control&) { pressed(); });
 }
 
-void SingalLetonButton::setTarget(BaseBoard* board) { target_ = platform::WeakRef<BaseBoard>(board); }
+BaseBoard* SingalLetonButton::target() const
+{
+    BaseBoard* lastAlive = nullptr;
+    for (const auto& screen : screens_) {
+        BaseBoard* board = screen.get();
+        if (!board) continue;
+        if (isShown(*board)) return board;
+        lastAlive = board;
+    }
+    return lastAlive;
+}
+
+void SingalLetonButton::addScreen(BaseBoard* board)
+{
+    std::erase_if(screens_, [](const auto& screen) { return !screen.get(); });
+    if (std::none_of(screens_.begin(), screens_.end(), [&](const auto& screen) { return screen.get() == board; }))
+        screens_.emplace_back(board);
+}
+
+bool SingalLetonButton::isAnswering() const
+{
+    if (sendingCast_) return true;
+    auto request = request_.lock();
+    return request && (request->state() == platform::FormRequest::State::Ready || request->sending());
+}
+
+void SingalLetonButton::answerWith(const std::shared_ptr<platform::FormRequest>& request) { request_ = request; }
 
 void SingalLetonButton::pressed()
 {
-    if (BaseBoard* board = target_.get()) board->btnAirplay(*this);
+    if (BaseBoard* board = target()) board->btnAirplay(*this);
 }
