@@ -57,8 +57,12 @@ protected:
         ASSERT_TRUE(waitForRequestsTo(kSocketInfo, before + 1));
         settle();
     }
-    // Lets the reply be handled and any datagram arrive.
-    void settle() { pumpFor(150); }
+    // Lets the reply be handled (and a cast wait for the phone's address), and any datagram arrive.
+    void settle()
+    {
+        EXPECT_TRUE(pumpUntil([&] { return !castButton()->isAnswering(); }));
+        pumpFor(150);
+    }
 
     static Value noLesson() { return Value::dict({{"STATUS", 0}, {"result", Value::dict({{"courseSchedId", "0"}})}}); }
     Value lessonReply(const std::string& gatewayAddress = "127.0.0.1")
