@@ -93,13 +93,14 @@ void BaseBoard::offerPhoneTo(const std::string& gateway, bool reportSuccess)
         ToastCenter::shared().showMessage(kCastFailed);
         return;
     }
-    if (SingalLetonButton* button = castButton()) button->setSendingCast(true);
+    // Presses wait while the outcome is pending; a release that withdraws the cast drops it.
+    auto pending = std::make_shared<bool>();
+    if (SingalLetonButton* button = castButton()) button->answerWithCast(pending);
     UdpSocketAirPlay& cast = UdpSocketAirPlay::sharedInstance();
     cast.setupSocketWithIp(gateway);
     // The first cast of a run waits for the phone's address; the button follows the request.
-    cast.sureSendMsgWithIp(gateway, [reportSuccess](bool sent) {
+    cast.sureSendMsgWithIp(gateway, [reportSuccess, pending](bool sent) {
         SingalLetonButton* button = castButton();
-        if (button) button->setSendingCast(false);
         if (!sent) {
             debugLog("screen cast: the request could not be sent");
             ToastCenter::shared().showMessage(kCastFailed);

@@ -3,6 +3,7 @@
 #include "core/BaseBoard.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/TabRouter.h"
 
 #include <algorithm>
 #include <mutex>
@@ -21,15 +22,22 @@ std::mutex& slotMutex()
     return *mutex;
 }
 
-// In front on a stack that is on a window: itself, or the screen it is shown in (a tab screen
-// behind another tab still counts; a screen pushed over it does not).
-bool isShown(const BaseBoard& board)
+// In front on a stack that is on a window: itself, or the screen it is shown in. A tab screen
+// behind another tab counts as long as the screen with the tabs does; a screen pushed over it
+// does not.
+bool isShown(const platform::ViewController& screen)
 {
-    const platform::BoardStack* stack = board.navigationController();
-    if (!stack) return board.isVisible();
-    const platform::ViewController* entry = &board;
-    while (entry->parent() && entry->parent() != stack) entry = entry->parent();
-    return entry == stack->topViewController() && stack->isVisible();
+    if (const platform::BoardStack* stack = screen.navigationController()) {
+        const platform::ViewController* entry = &screen;
+        while (entry->parent() && entry->parent() != stack) entry = entry->parent();
+        return entry == stack->topViewController() && stack->isVisible();
+    }
+    platform::TabRouter& router = platform::TabRouter::shared();
+    if (router.holds(&screen)) {
+        const platform::ViewController* host = router.host();
+        return host && host != &screen && isShown(*host);
+    }
+    return screen.isVisible();
 }
 
 }  // namespace
@@ -85,7 +93,7 @@ void SingalLetonButton::addScreen(BaseBoard* board)
 
 bool SingalLetonButton::isAnswering() const
 {
-    if (sendingCast_) return true;
+    if (!cast_.expired()) return true;
     auto request = request_.lock();
     return request && (request->state() == platform::FormRequest::State::Ready || request->sending());
 }

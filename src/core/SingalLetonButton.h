@@ -37,7 +37,8 @@ public:
     // cancelled with its owner) or its cast is being sent, a press does nothing.
     bool isAnswering() const;
     void answerWith(const std::shared_ptr<platform::FormRequest>& request);
-    void setSendingCast(bool sending) { sendingCast_ = sending; }
+    // The cast counts as being sent while the token lives (its outcome holds it).
+    void answerWithCast(const std::shared_ptr<void>& token) { cast_ = token; }
 
 private:
     // Only shareInstance makes one, so every button asked for is the one button.
@@ -49,5 +50,5 @@ private:
 
     std::vector<platform::WeakRef<BaseBoard>> screens_;
     std::weak_ptr<platform::FormRequest> request_;
-    bool sendingCast_ = false;
+    std::weak_ptr<void> cast_;
 };

@@ -47,6 +47,7 @@ void UdpSocketAirPlay::setupSocketWithIp(const std::string& gateway)
     // The socket is kept even when it fails, so no later call sets up again.
     if (!setUpSender()) return;
     networkIP_ = gateway;
+    castWaiting_ = true;
     setUpListener();
     RunLoop::main().performAfter(shared_from_this(), "refreshIPAddress", {}, platform::seconds(0),
                                  [this](const platform::Value&) { refreshIPAddress(); });
@@ -88,7 +89,7 @@ void UdpSocketAirPlay::refreshIPAddress()
         auto self = weak.lock();
         if (!self) return;
         self->ipAddress_ = address;
-        const bool sent = self->send();
+        const bool sent = std::exchange(self->castWaiting_, false) && self->send();
         for (auto& outcome : std::exchange(self->pendingOutcomes_, {})) outcome(sent);
     });
 }
@@ -98,6 +99,7 @@ void UdpSocketAirPlay::sureSendMsgWithIp(const std::string& gateway, SendOutcome
     networkIP_ = gateway;
     // Until the lookup answers; its own call sends the request then.
     if (lookupPending()) {
+        castWaiting_ = true;
         if (outcome) pendingOutcomes_.push_back(std::move(outcome));
         return;
     }
@@ -117,6 +119,9 @@ bool UdpSocketAirPlay::send()
 
 void UdpSocketAirPlay::stopScreen()
 {
+    // A cast still waiting for the address is withdrawn: it must not follow its own release.
+    castWaiting_ = false;
+    pendingOutcomes_.clear();
     if (networkIP_.empty()) return;
     sendToGateway(ScreenCastDatagram::stop());
 }

@@ -21,13 +21,14 @@ public:
     // Makes both sockets and starts the one address lookup, on the first call only.
     void setupSocketWithIp(const std::string& gateway);
     // Told once whether a cast request went out. Nothing goes out before set-up, nor while the
-    // phone has no address ("error"): a request naming no phone would reach nobody.
+    // phone has no address ("error"): a request naming no phone would reach nobody. A release
+    // before the address is known withdraws the waiting cast, and its outcome is never told.
     using SendOutcome = std::function<void(bool sent)>;
 
     // Remembers the gateway and sends it a cast request. The outcome comes at once when the
     // phone's address is known, else when the lookup answers.
     void sureSendMsgWithIp(const std::string& gateway, SendOutcome outcome = {});
-    // Sends the release to the gateway last used.
+    // Sends the release to the gateway last used, withdrawing a cast that waits for the address.
     void stopScreen();
     // A cast request to the gateway last used, once the local address is known; whether it went out.
     bool send();
@@ -61,7 +62,9 @@ private:
     // False when the sending socket could not be bound or start receiving: nothing is ever sent.
     bool senderReady_ = false;
     std::string ipAddress_;
-    // Casts asked for while the lookup runs, told when it answers.
+    // A cast asked for while the lookup runs goes out when it answers, unless released first;
+    // its askers are told then (a release drops them untold).
+    bool castWaiting_ = false;
     std::vector<SendOutcome> pendingOutcomes_;
     std::unique_ptr<platform::UdpLink> myGcdUdpSocket_;
     std::string networkIP_;

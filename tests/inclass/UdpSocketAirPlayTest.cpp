@@ -197,6 +197,23 @@ TEST_F(UdpSocketAirPlayTest, EachCastIsToldWhetherItsRequestWentOut)
     }
 }
 
+TEST_F(UdpSocketAirPlayTest, AReleaseBeforeTheAddressIsKnownWithdrawsTheWaitingCast)
+{
+    bool told = false;
+    cast().setupSocketWithIp("127.0.0.1");
+    cast().sureSendMsgWithIp("127.0.0.1", [&](bool) { told = true; });
+    cast().stopScreen();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return cast().ipAddress() == "192.168.1.23"; }));
+    // A later cast goes out as usual, so everything before it has arrived once it has.
+    cast().sureSendMsgWithIp("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(2));
+    std::string kinds;
+    for (const auto& datagram : gateway.datagrams())
+        kinds += CastRequest::recognise(datagram.bytes).kind == CastRequest::Kind::Stop ? "stop " : "cast ";
+    EXPECT_EQ(kinds, "stop cast ");
+    EXPECT_FALSE(told);
+}
+
 TEST_F(UdpSocketAirPlayTest, NothingGoesOutWithoutASocket)
 {
     std::optional<bool> told;
