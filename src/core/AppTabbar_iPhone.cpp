@@ -1,14 +1,13 @@
 #include "core/AppTabbar_iPhone.h"
 
 #include "core/AppDelegate.h"
+#include "core/BaseBoard.h"
 #include "core/DataUtils.h"
 #include "core/ReplyEnvelope.h"
 #include "core/ServerRequest.h"
-#include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
-#include "inclass/UdpSocketAirPlay.h"
 #include "platform/base/Log.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"
@@ -111,11 +110,13 @@ void AppTabbar_iPhone::switchClassStatus()
     DataUtils::sharedInstance()->setIsListen(true);
     const auto& listenBoard = ListenMainBoard::sharedInstance();
     AppDelegate* app = AppDelegate::shared();
+    // Loading the view sends the screen its first CREATE_VIEWS; later class starts reuse the
+    // loaded view and need it sent, so that each start gives it fresh tab screens once.
+    const bool viewLoaded = listenBoard->isViewLoaded();
     if (app && app->window()) app->window()->setRootViewController(make<BoardStack>("root", listenBoard));
-    listenBoard->sendUISignal(ScreenBoard::CREATE_VIEWS());
+    if (viewLoaded) listenBoard->sendUISignal(ScreenBoard::CREATE_VIEWS());
 
     if (app) app->bringCastButtonToFront();
-    SingalLetonButton* button = app ? app->btn() : nullptr;
 
     std::string gateway = SocketData::sharedInstance().dictSocket()["classRoomGateWay"].toText();
     if (gateway.empty()) {
@@ -123,8 +124,5 @@ void AppTabbar_iPhone::switchClassStatus()
         debugLog("screen cast: the lesson names no gateway");
         return;
     }
-    UdpSocketAirPlay& cast = UdpSocketAirPlay::sharedInstance();
-    cast.setupSocketWithIp(gateway);
-    cast.sureSendMsgWithIp(gateway);
-    if (button) button->setSelected(true);
+    BaseBoard::offerPhoneTo(gateway, false);
 }

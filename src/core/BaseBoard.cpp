@@ -78,19 +78,16 @@ void BaseBoard::showMenuBtn()
     if (!app->btn()) {
         app->setBtn(button);
         btnAirPlay_ = button;
-        button->setTarget(this);
         button->setBackgroundColor(Color::clear());
         button->setFrame({MainScreen::width() - 105, 30, 30, 28});
         button->setImageNamed("btnAirPlay", StateNormal);
         button->setImageNamed("btnAirPlay_select", StateSelected);
         if (Window* window = app->window()) window->addSubview(std::static_pointer_cast<View>(button));
-    } else if (!button->target()) {
-        // The screen that laid the button is gone: this one takes its presses, and the
-        // chooser it may have left open answers here too.
-        btnAirPlay_ = button;
-        button->setTarget(this);
-        if (auto* chooser = app->chooseView()) chooser->setDeledate(this);
     }
+    // Presses go to a screen the user sees: this one, whenever the earlier ones are out of sight.
+    button->addScreen(this);
+    // A chooser whose screen is gone answers here.
+    if (auto* chooser = app->chooseView(); chooser && !chooser->deledate()) chooser->setDeledate(this);
     app->bringCastButtonToFront();
 }
 

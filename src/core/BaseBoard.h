@@ -61,6 +61,11 @@ public:
     void sureBtnClickWithClassroomId(const std::string& classroomId) override;
     void tapBegin();
 
+    // Offers the phone to a gateway as its screen-cast source. The button turns selected once
+    // the request has gone out (at once, or when the phone's address is known); one that
+    // cannot go out (no gateway, no address for the phone) is reported, the button unchanged.
+    static void offerPhoneTo(const std::string& gateway, bool reportSuccess);
+
     // Acts on the replies of the two screen-cast requests only.
     void handleRequest(platform::FormRequest& request) override;
 
@@ -101,8 +106,6 @@ private:
 
     void handleSocketInfoReply(platform::FormRequest& request);
     void handleGatewayReply(platform::FormRequest& request);
-    // Cast to a gateway; a missing gateway fails, the button left as it was.
-    void castTo(const std::string& gateway);
     void openClassroomChooser();
 
     std::shared_ptr<platform::View> popupView_;

@@ -33,11 +33,17 @@ SingalLetonButton* castButton()
 
 }  // namespace
 
-void BaseBoard::btnAirplay(Control&) { getSocketInfoJudgeTime(); }
+void BaseBoard::btnAirplay(Control&)
+{
+    // Two answers to one question would each act: two choosers, or a cast and its release.
+    if (SingalLetonButton* button = castButton(); button && button->isAnswering()) return;
+    getSocketInfoJudgeTime();
+}
 
 void BaseBoard::getSocketInfoJudgeTime()
 {
-    ServerRequest::signedIn(this, "app/service/get_socket_info.action").send(kTagSocketInfo);
+    auto request = ServerRequest::signedIn(this, "app/service/get_socket_info.action").send(kTagSocketInfo);
+    if (SingalLetonButton* button = castButton()) button->answerWith(request);
     ToastCenter::shared().showMessage(kSent);
 }
 
@@ -65,7 +71,7 @@ void BaseBoard::handleSocketInfoReply(FormRequest& request)
         ToastCenter::shared().showMessage(kReleaseDone);
     } else if (reply.result()["courseSchedId"].toInt() != 0) {
         // The lesson under way now names its gateway, whatever an earlier class start kept.
-        castTo(reply.result()["classRoomGateWay"].toText());
+        offerPhoneTo(reply.result()["classRoomGateWay"].toText(), true);
     } else {
         openClassroomChooser();
     }
@@ -76,22 +82,33 @@ void BaseBoard::handleGatewayReply(FormRequest& request)
     if (request.failed()) return;
     ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
     if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
-    castTo(reply.result()["deviceIp"].toText());
+    offerPhoneTo(reply.result()["deviceIp"].toText(), true);
 }
 
-void BaseBoard::castTo(const std::string& gateway)
+void BaseBoard::offerPhoneTo(const std::string& gateway, bool reportSuccess)
 {
+    // Nothing can be sent without a gateway, so nothing is reported as sent.
     if (gateway.empty()) {
-        // Nothing can be sent without a gateway, so nothing is reported as sent.
         debugLog("screen cast: no gateway to send to");
         ToastCenter::shared().showMessage(kCastFailed);
         return;
     }
+    // Presses wait while the outcome is pending; a release that withdraws the cast drops it.
+    auto pending = std::make_shared<bool>();
+    if (SingalLetonButton* button = castButton()) button->answerWithCast(pending);
     UdpSocketAirPlay& cast = UdpSocketAirPlay::sharedInstance();
     cast.setupSocketWithIp(gateway);
-    cast.sureSendMsgWithIp(gateway);
-    if (SingalLetonButton* button = castButton()) button->setSelected(true);
-    ToastCenter::shared().showMessage(kCastDone);
+    // The first cast of a run waits for the phone's address; the button follows the request.
+    cast.sureSendMsgWithIp(gateway, [reportSuccess, pending](bool sent) {
+        SingalLetonButton* button = castButton();
+        if (!sent) {
+            debugLog("screen cast: the request could not be sent");
+            ToastCenter::shared().showMessage(kCastFailed);
+            return;
+        }
+        if (button) button->setSelected(true);
+        if (reportSuccess) ToastCenter::shared().showMessage(kCastDone);
+    });
 }
 
 void BaseBoard::openClassroomChooser()
@@ -99,6 +116,8 @@ void BaseBoard::openClassroomChooser()
     AppDelegate* app = AppDelegate::shared();
     Window* window = app ? app->window() : nullptr;
     if (!window) return;
+    // One chooser at a time: a second one would leave the first on the window for good.
+    if (chooseBuildingAndFloor* open = app->chooseView(); open && open->isViewLoaded() && open->view()->window()) return;
 
     auto cover = std::make_shared<View>(view()->bounds());
     cover->setBackgroundColor(Color::rgb(193, 193, 193));
@@ -131,7 +150,9 @@ void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
         if (chooseBuildingAndFloor* chooser = app->chooseView(); chooser && chooser->isViewLoaded())
             chooser->view()->removeFromSuperview();
     }
-    ServerRequest::signedIn(this, "app/tavrin/get_gateway_by_room_id.action").field("roomId", classroomId).send(kTagGateway);
+    auto request =
+        ServerRequest::signedIn(this, "app/tavrin/get_gateway_by_room_id.action").field("roomId", classroomId).send(kTagGateway);
+    if (SingalLetonButton* button = castButton()) button->answerWith(request);
 }
 
 void BaseBoard::tapBegin()

@@ -16,13 +16,19 @@ struct InterfaceAddress {
 };
 
 // Finds the phone's IPv4 address on its Wi-Fi interface, which names the phone in its
-// screen-cast requests. No state of its own beyond two settings; all operations are static.
+// screen-cast requests. The interface is the one set, else "en0", else (on machines without
+// one, as most Linux machines are) the one that carries the default IPv4 route. No state of
+// its own beyond the settings; all operations are static.
 class IPDetector {
 public:
     using Completion = std::function<void(const std::string&)>;
     // Nothing when the list cannot be read.
     using InterfaceListReader = std::function<std::optional<std::vector<InterfaceAddress>>()>;
+    // The IPv4 route table in the kernel's text layout (/proc/net/route); nothing when unreadable.
+    using RouteTableReader = std::function<std::optional<std::string>()>;
 
+    // The answer when there is no address to give.
+    static constexpr const char* kNoAddress = "error";
     static constexpr const char* kDefaultInterfaceName = "en0";
     // Lets a machine whose Wi-Fi interface has another name (Linux: wlan0, wlp2s0, ...) use it.
     static constexpr const char* kInterfaceNameVariable = "TEACHER_CAST_INTERFACE";
@@ -35,14 +41,27 @@ public:
     // the interface, or "error" when there is none or the list cannot be read.
     static std::string getIPAddress();
 
-    // The interface to look at: the environment's choice, else "en0".
+    // The interface set by the environment or setInterfaceName; "" when none is.
     static std::string interfaceName();
     static void setInterfaceName(const std::string& name);
 
-    // Where the interface list comes from; an empty reader restores the system's list.
+    // The interface of the default IPv4 route with the lowest metric; "" when there is none.
+    static std::string defaultRouteInterface(const std::string& routeTable);
+
+    // Where the interface list and the route table come from; an empty reader restores the
+    // system's.
     static void setInterfaceListReader(InterfaceListReader reader);
+    static void setRouteTableReader(RouteTableReader reader);
     static std::optional<std::vector<InterfaceAddress>> systemInterfaceList();
+    static std::optional<std::string> systemRouteTable();
 
 private:
-    static std::string lookUp(const InterfaceListReader& reader, const std::string& name);
+    struct Sources {
+        InterfaceListReader interfaces;
+        RouteTableReader routes;
+        std::string interfaceName;
+    };
+    static Sources currentSources();
+    static std::string lookUp(const Sources& sources);
+    static std::string chooseInterface(const Sources& sources, const std::vector<InterfaceAddress>& entries);
 };

@@ -1,7 +1,11 @@
 #include "core/SingalLetonButton.h"
 
 #include "core/BaseBoard.h"
+#include "platform/net/FormRequest.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/TabRouter.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -16,6 +20,24 @@ std::mutex& slotMutex()
 {
     static auto* mutex = new std::mutex();
     return *mutex;
+}
+
+// In front on a stack that is on a window: itself, or the screen it is shown in. A tab screen
+// behind another tab counts as long as the screen with the tabs does; a screen pushed over it
+// does not.
+bool isShown(const platform::ViewController& screen)
+{
+    if (const platform::BoardStack* stack = screen.navigationController()) {
+        const platform::ViewController* entry = &screen;
+        while (entry->parent() && entry->parent() != stack) entry = entry->parent();
+        return entry == stack->topViewController() && stack->isVisible();
+    }
+    platform::TabRouter& router = platform::TabRouter::shared();
+    if (router.holds(&screen)) {
+        const platform::ViewController* host = router.host();
+        return host && host != &screen && isShown(*host);
+    }
+    return screen.isVisible();
 }
 
 }  // namespace
@@ -50,9 +72,35 @@ SingalLetonButton::SingalLetonButton()
     addAction(platform::TouchUpInside, [this](platform::Control&) { pressed(); });
 }
 
-void SingalLetonButton::setTarget(BaseBoard* board) { target_ = platform::WeakRef<BaseBoard>(board); }
+BaseBoard* SingalLetonButton::target() const
+{
+    BaseBoard* lastAlive = nullptr;
+    for (const auto& screen : screens_) {
+        BaseBoard* board = screen.get();
+        if (!board) continue;
+        if (isShown(*board)) return board;
+        lastAlive = board;
+    }
+    return lastAlive;
+}
+
+void SingalLetonButton::addScreen(BaseBoard* board)
+{
+    std::erase_if(screens_, [](const auto& screen) { return !screen.get(); });
+    if (std::none_of(screens_.begin(), screens_.end(), [&](const auto& screen) { return screen.get() == board; }))
+        screens_.emplace_back(board);
+}
+
+bool SingalLetonButton::isAnswering() const
+{
+    if (!cast_.expired()) return true;
+    auto request = request_.lock();
+    return request && (request->state() == platform::FormRequest::State::Ready || request->sending());
+}
+
+void SingalLetonButton::answerWith(const std::shared_ptr<platform::FormRequest>& request) { request_ = request; }
 
 void SingalLetonButton::pressed()
 {
-    if (BaseBoard* board = target_.get()) board->btnAirplay(*this);
+    if (BaseBoard* board = target()) board->btnAirplay(*this);
 }

@@ -4,12 +4,19 @@
 #include "platform/ui/Responder.h"
 
 #include <memory>
+#include <vector>
 
 class BaseBoard;
 
+namespace platform {
+class FormRequest;
+}
+
 // The screen-cast button: one for the whole process, laid over the window. Its presses go to
-// the screen that laid it first; that screen is held weakly, and while it is gone the next
-// screen that lays the button takes its place, so a press never reaches a dead screen.
+// a screen the user sees: every screen that lays it is remembered (weakly, so a press never
+// reaches a dead screen), and a press goes to the first of them that is in front on a stack
+// on the window. A screen left under another on its stack, or on a stack taken off the
+// window, stops answering, and answers again once it is back in front.
 class SingalLetonButton : public platform::Button {
 public:
     // The one button, made on the first call.
@@ -20,9 +27,18 @@ public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
-    // The screen that receives the presses; nullptr while it is gone.
-    BaseBoard* target() const { return target_.get(); }
-    void setTarget(BaseBoard* board);
+    // The screen that receives the presses: the first screen that laid the button and is
+    // shown, else the last one that is still alive; nullptr when all are gone.
+    BaseBoard* target() const;
+    // A screen that lays the button over the window.
+    void addScreen(BaseBoard* board);
+
+    // One press is answered at a time: while its request is out (until it ends, fails or is
+    // cancelled with its owner) or its cast is being sent, a press does nothing.
+    bool isAnswering() const;
+    void answerWith(const std::shared_ptr<platform::FormRequest>& request);
+    // The cast counts as being sent while the token lives (its outcome holds it).
+    void answerWithCast(const std::shared_ptr<void>& token) { cast_ = token; }
 
 private:
     // Only shareInstance makes one, so every button asked for is the one button.
@@ -32,5 +48,7 @@ private:
 
     void pressed();
 
-    platform::WeakRef<BaseBoard> target_;
+    std::vector<platform::WeakRef<BaseBoard>> screens_;
+    std::weak_ptr<platform::FormRequest> request_;
+    std::weak_ptr<void> cast_;
 };

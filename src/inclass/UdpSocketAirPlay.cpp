@@ -6,6 +6,8 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/CastPorts.h"
 
+#include <utility>
+
 using platform::CastPorts;
 using platform::RunLoop;
 using platform::UdpLink;
@@ -45,6 +47,7 @@ void UdpSocketAirPlay::setupSocketWithIp(const std::string& gateway)
     // The socket is kept even when it fails, so no later call sets up again.
     if (!setUpSender()) return;
     networkIP_ = gateway;
+    castWaiting_ = true;
     setUpListener();
     RunLoop::main().performAfter(shared_from_this(), "refreshIPAddress", {}, platform::seconds(0),
                                  [this](const platform::Value&) { refreshIPAddress(); });
@@ -86,35 +89,49 @@ void UdpSocketAirPlay::refreshIPAddress()
         auto self = weak.lock();
         if (!self) return;
         self->ipAddress_ = address;
-        self->send();
+        const bool sent = std::exchange(self->castWaiting_, false) && self->send();
+        for (auto& outcome : std::exchange(self->pendingOutcomes_, {})) outcome(sent);
     });
 }
 
-void UdpSocketAirPlay::sureSendMsgWithIp(const std::string& gateway)
+void UdpSocketAirPlay::sureSendMsgWithIp(const std::string& gateway, SendOutcome outcome)
 {
     networkIP_ = gateway;
-    send();
+    // Until the lookup answers; its own call sends the request then.
+    if (lookupPending()) {
+        castWaiting_ = true;
+        if (outcome) pendingOutcomes_.push_back(std::move(outcome));
+        return;
+    }
+    const bool sent = send();
+    if (outcome) outcome(sent);
 }
 
-void UdpSocketAirPlay::send()
+bool UdpSocketAirPlay::send()
 {
-    if (networkIP_.empty()) return;
-    // Until the lookup answers; its own call sends the request then.
-    if (ipAddress_.empty()) return;
-    sendToGateway(ScreenCastDatagram::request(ipAddress_));
+    if (networkIP_.empty() || ipAddress_.empty()) return false;
+    if (ipAddress_ == IPDetector::kNoAddress) {
+        debugLog("UdpSocketAirPlay: the phone has no address; no request sent");
+        return false;
+    }
+    return sendToGateway(ScreenCastDatagram::request(ipAddress_));
 }
 
 void UdpSocketAirPlay::stopScreen()
 {
+    // A cast still waiting for the address is withdrawn: it must not follow its own release.
+    castWaiting_ = false;
+    pendingOutcomes_.clear();
     if (networkIP_.empty()) return;
     sendToGateway(ScreenCastDatagram::stop());
 }
 
-void UdpSocketAirPlay::sendToGateway(std::string bytes)
+bool UdpSocketAirPlay::sendToGateway(std::string bytes)
 {
-    if (!senderReady_) return;
+    if (!senderReady_) return false;
     udpSocket_->send(std::move(bytes), networkIP_, CastPorts::current().gatewayPort, kNoTimeout, tag_);
     ++tag_;
+    return true;
 }
 
 const char* UdpSocketAirPlay::socketName(const UdpLink& link) const

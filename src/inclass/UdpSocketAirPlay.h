@@ -2,8 +2,10 @@
 
 #include "platform/net/UdpLink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Asks the classroom gateway, over UDP, to accept the phone (named by its local IPv4 address)
 // as a screen-cast source or to release it. One instance for the life of the process; its two
@@ -18,12 +20,18 @@ public:
 
     // Makes both sockets and starts the one address lookup, on the first call only.
     void setupSocketWithIp(const std::string& gateway);
-    // Remembers the gateway and sends it a cast request.
-    void sureSendMsgWithIp(const std::string& gateway);
-    // Sends the release to the gateway last used.
+    // Told once whether a cast request went out. Nothing goes out before set-up, nor while the
+    // phone has no address ("error"): a request naming no phone would reach nobody. A release
+    // before the address is known withdraws the waiting cast, and its outcome is never told.
+    using SendOutcome = std::function<void(bool sent)>;
+
+    // Remembers the gateway and sends it a cast request. The outcome comes at once when the
+    // phone's address is known, else when the lookup answers.
+    void sureSendMsgWithIp(const std::string& gateway, SendOutcome outcome = {});
+    // Sends the release to the gateway last used, withdrawing a cast that waits for the address.
     void stopScreen();
-    // A cast request to the gateway last used, once the local address is known.
-    void send();
+    // A cast request to the gateway last used, once the local address is known; whether it went out.
+    bool send();
     void refreshIPAddress();
 
     long tag() const { return tag_; }
@@ -45,7 +53,8 @@ private:
 
     bool setUpSender();
     void setUpListener();
-    void sendToGateway(std::string bytes);
+    bool sendToGateway(std::string bytes);
+    bool lookupPending() const { return senderReady_ && ipAddress_.empty(); }
     const char* socketName(const platform::UdpLink& link) const;
 
     long tag_ = 0;
@@ -53,6 +62,10 @@ private:
     // False when the sending socket could not be bound or start receiving: nothing is ever sent.
     bool senderReady_ = false;
     std::string ipAddress_;
+    // A cast asked for while the lookup runs goes out when it answers, unless released first;
+    // its askers are told then (a release drops them untold).
+    bool castWaiting_ = false;
+    std::vector<SendOutcome> pendingOutcomes_;
     std::unique_ptr<platform::UdpLink> myGcdUdpSocket_;
     std::string networkIP_;
     size_t receivedCount_ = 0;

@@ -8,10 +8,12 @@
 #include "core/AppDelegate.h"
 #include "core/AppTabbar_iPhone.h"
 #include "core/DataUtils.h"
+#include "core/IPDetector.h"
 #include "core/MainBoard.h"
 #include "core/SingalLetonButton.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
+#include "inclass/UdpSocketAirPlay.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -122,8 +124,9 @@ TEST_F(ClassStartTest, ALessonSwitchesToClassAfterOneSecondAndCastsOnce)
     EXPECT_GE(RunLoop::main().now() - before, seconds(AppTabbar_iPhone::kConnectWait));
     EXPECT_EQ(root()->name(), "root");
     EXPECT_EQ(root()->firstViewController(), ListenMainBoard::sharedInstance().get());
-    EXPECT_TRUE(castButton().isSelected());
     EXPECT_EQ(window()->subviews().back().get(), &castButton());
+    // Selected once the request has gone out, when the phone's address is known.
+    EXPECT_TRUE(pumpUntil([&] { return castButton().isSelected(); }));
 
     ASSERT_TRUE(classroomGot("\"FLAG\":\"0\""));
     ASSERT_TRUE(waitForDatagrams(1));
@@ -139,6 +142,35 @@ TEST_F(ClassStartTest, ALessonWithoutGatewayStartsClassButCastsNothing)
     EXPECT_FALSE(castButton().isSelected());
     pumpFor(150);
     EXPECT_EQ(gateway().datagramCount(), 0u);
+}
+
+TEST_F(ClassStartTest, EachClassStartGivesTheInClassScreenItsViewsOnce)
+{
+    int created = 0;
+    SignalBus::setObserver([&](const UISignal& signal) {
+        if (signal.is(ScreenBoard::CREATE_VIEWS()) && signal.source() &&
+            signal.source()->className() == "ListenMainBoard")
+            ++created;
+    });
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "the first class start of the run" : "a later one");
+        ASSERT_TRUE(enterClass(lesson(12)));
+        EXPECT_EQ(created, start);
+        tap(*ListenMainBoard::sharedInstance()->tabbar()->centreButton());
+        advance(1.0);
+    }
+}
+
+TEST_F(ClassStartTest, WithoutAnAddressForThePhoneClassStartsButTheCastFails)
+{
+    IPDetector::setInterfaceListReader([] { return std::optional(std::vector<InterfaceAddress>{}); });
+    ASSERT_TRUE(enterClass(lesson(12)));
+    ASSERT_TRUE(pumpUntil([&] { return tipText() == "未能成功发送认证信息!"; }));
+    EXPECT_FALSE(castButton().isSelected());
+    // A release sent now arrives after anything sent before it.
+    UdpSocketAirPlay::sharedInstance().stopScreen();
+    ASSERT_TRUE(waitForDatagrams(1));
+    EXPECT_EQ(datagramKinds(), "stop");
 }
 
 TEST_F(ClassStartTest, LeavingClassRunsItsStepsInOrder)

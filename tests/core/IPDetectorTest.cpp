@@ -41,6 +41,7 @@ protected:
     void TearDown() override
     {
         IPDetector::setInterfaceListReader({});
+        IPDetector::setRouteTableReader({});
         IPDetector::setInterfaceName(savedName);
     }
 
@@ -88,6 +89,69 @@ TEST_F(IPDetectorTest, TheInterfaceNameIsASetting)
     EXPECT_EQ(IPDetector::getIPAddress(), "10.0.0.7");
     IPDetector::setInterfaceName("eth9");
     EXPECT_EQ(IPDetector::getIPAddress(), "error");
+}
+
+namespace {
+
+constexpr const char* kRouteHeader = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+
+// One line of the route table; addresses, flags and mask in the kernel's hexadecimal.
+std::string route(const std::string& name, const char* destination, const char* flags, int metric, const char* mask)
+{
+    return name + "\t" + destination + "\t0101A8C0\t" + flags + "\t0\t0\t" + std::to_string(metric) + "\t" + mask +
+           "\t0\t0\t0\n";
+}
+
+}  // namespace
+
+TEST_F(IPDetectorTest, WithNoInterfaceSetEn0ElseTheDefaultRoutesInterface)
+{
+    const std::string viaWifi = std::string(kRouteHeader) + route("wlp2s0", "0001A8C0", "0001", 600, "00FFFFFF") +
+                                route("wlp2s0", "00000000", "0003", 600, "00000000");
+    const struct {
+        const char* what;
+        std::vector<InterfaceAddress> list;
+        std::optional<std::string> routes;
+        const char* expected;
+    } cases[] = {
+        {"en0 is there", {v4("wlp2s0", "10.0.0.7"), v4("en0", "192.168.1.23")}, viaWifi, "192.168.1.23"},
+        {"en0 is there without IPv4", {v4("wlp2s0", "10.0.0.7"), v6("en0", "fe80::1")}, viaWifi, "error"},
+        {"no en0: the default route's", {v4("lo", "127.0.0.1"), v4("wlp2s0", "10.0.0.7"), v4("eth0", "10.1.0.2")},
+         viaWifi, "10.0.0.7"},
+        {"no en0, no route table", {v4("wlp2s0", "10.0.0.7")}, std::nullopt, "error"},
+        {"no en0, no default route", {v4("wlp2s0", "10.0.0.7")},
+         std::string(kRouteHeader) + route("wlp2s0", "0001A8C0", "0001", 600, "00FFFFFF"), "error"},
+        {"the default route's interface has no IPv4", {v4("wlp2s0", "10.0.0.7"), v6("wg0", "fd00::2")},
+         std::string(kRouteHeader) + route("wg0", "00000000", "0001", 50, "00000000"), "error"},
+    };
+    IPDetector::setInterfaceName("");
+    for (const auto& c : cases) {
+        useList(c.list);
+        IPDetector::setRouteTableReader([routes = c.routes] { return routes; });
+        EXPECT_EQ(IPDetector::getIPAddress(), c.expected) << c.what;
+    }
+}
+
+TEST_F(IPDetectorTest, TheDefaultRouteIsTheLowestMetricUpRouteToEverywhere)
+{
+    const struct {
+        const char* what;
+        std::string table;
+        const char* expected;
+    } cases[] = {
+        {"lowest metric wins", route("wlp2s0", "00000000", "0003", 600, "00000000") + route("eth0", "00000000", "0003", 100, "00000000"),
+         "eth0"},
+        {"a tie keeps the first", route("wlan0", "00000000", "0003", 100, "00000000") + route("eth0", "00000000", "0003", 100, "00000000"),
+         "wlan0"},
+        {"a route that is down", route("eth0", "00000000", "0002", 100, "00000000") + route("wlan0", "00000000", "0003", 600, "00000000"),
+         "wlan0"},
+        {"a subnet route is no default", route("eth0", "0000A8C0", "0001", 0, "0000FFFF"), ""},
+        {"a host route to 0.0.0.0 with a mask", route("eth0", "00000000", "0005", 0, "FFFFFFFF"), ""},
+        {"lines cut short or not hexadecimal", "eth0\t00000000\t0\n" + route("eth1", "zz000000", "0003", 0, "00000000"), ""},
+        {"only the header", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IPDetector::defaultRouteInterface(kRouteHeader + c.table), c.expected) << c.what;
+    EXPECT_EQ(IPDetector::defaultRouteInterface(""), "");
 }
 
 TEST_F(IPDetectorTest, ReadsTheSystemListWhenNoReaderIsSet)

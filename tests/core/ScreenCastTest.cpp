@@ -6,11 +6,17 @@
 #include "SimHttpServer.h"
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/AppDelegate.h"
+#include "SimScript.h"
+#include "core/AppTabbar_iPhone.h"
 #include "core/BaseBoard.h"
+#include "core/IPDetector.h"
 #include "core/LoginStore.h"
+#include "core/MainBoard.h"
 #include "core/SingalLetonButton.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
+#include "inclass/UdpSocketAirPlay.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
@@ -21,6 +27,8 @@
 
 using namespace platform;
 using schoolsim::CastRequest;
+using schoolsim::SimReply;
+using schoolsim::SimScript;
 
 namespace {
 
@@ -49,8 +57,12 @@ protected:
         ASSERT_TRUE(waitForRequestsTo(kSocketInfo, before + 1));
         settle();
     }
-    // Lets the reply be handled and any datagram arrive.
-    void settle() { pumpFor(150); }
+    // Lets the reply be handled (and a cast wait for the phone's address), and any datagram arrive.
+    void settle()
+    {
+        EXPECT_TRUE(pumpUntil([&] { return !castButton()->isAnswering(); }));
+        pumpFor(150);
+    }
 
     static Value noLesson() { return Value::dict({{"STATUS", 0}, {"result", Value::dict({{"courseSchedId", "0"}})}}); }
     Value lessonReply(const std::string& gatewayAddress = "127.0.0.1")
@@ -95,6 +107,42 @@ protected:
     {
         app().chooseView()->selectClassroom(classroomId);
         tapText("确定");
+    }
+
+    size_t coversInWindow() const
+    {
+        size_t covers = 0;
+        for (const auto& view : window()->subviews())
+            if (view->backgroundColor() == Color::rgb(193, 193, 193) && view->alpha() == 0.7) ++covers;
+        return covers;
+    }
+    // Every later request to the path waits until released, then gets this answer.
+    void holdAnswers(const std::string& path, const Value& body)
+    {
+        sim().http().script(path, SimScript::replyWith(SimReply::json(JsonCodec::serialize(body))).stallFirst().always());
+    }
+    // A press whose answer is held back, a second press once the first one's tip is gone, and
+    // then the answer.
+    void pressTwiceBeforeTheAnswer(const Value& body)
+    {
+        holdAnswers(kSocketInfo, body);
+        tap(*castButton());
+        ASSERT_TRUE(waitForRequestsTo(kSocketInfo, 1));
+        advance(1);
+        tap(*castButton());
+        EXPECT_EQ(tipText(), "") << "the second press sends nothing";
+        sim().http().releaseStalls();
+    }
+    // Datagrams leave one socket in order: once a release sent now has arrived, all that was
+    // sent before it has too. The kinds before it.
+    std::string datagramKindsBeforeARelease()
+    {
+        const size_t before = gateway().datagramCount();
+        UdpSocketAirPlay::sharedInstance().stopScreen();
+        EXPECT_TRUE(pumpUntil([&] { return gateway().datagramCount() > before; }));
+        std::string kinds = datagramKinds();
+        const std::string ours = kinds.size() > 4 ? " stop" : "stop";
+        return kinds.substr(0, kinds.size() - ours.size());
     }
 };
 
@@ -272,7 +320,7 @@ TEST_F(ScreenCastTest, NoLoginValueNoButtonAndTheFalseOfALogOutIsEnough)
     EXPECT_EQ(buttonsInWindow(), 1u);
 }
 
-TEST_F(ScreenCastTest, ALaterNavigationBarLookAddsNoButtonAndPressesStayWithTheFirstScreen)
+TEST_F(ScreenCastTest, ALaterNavigationBarLookAddsNoButtonAndPressesGoToTheScreenInFront)
 {
     signIn();
     startApp();
@@ -280,13 +328,27 @@ TEST_F(ScreenCastTest, ALaterNavigationBarLookAddsNoButtonAndPressesStayWithTheF
     ASSERT_EQ(castButton()->target(), timetable);
     EXPECT_EQ(timetable->btnAirPlay(), castButton());
 
-    rootStack().push(make<SettingBoard>(), false);
-    Window::layoutAll();
+    // Another tab: the timetable's main screen is still in front, so it keeps the presses.
+    tap(*MainBoard::sharedInstance()->tabbar()->element("#btn_tab3"));
+    advance(TabRouter::kSwitchDuration);
+    ASSERT_NE(TabRouter::shared().current(), timetable);
     EXPECT_EQ(buttonsInWindow(), 1u);
     EXPECT_EQ(castButton()->target(), timetable);
+
+    // A screen pushed over it answers while it is in front, and the timetable again once it is gone.
+    BaseBoard* pushed = pushTestBoard();
+    ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
+    EXPECT_EQ(buttonsInWindow(), 1u);
     EXPECT_EQ(window()->subviews().back().get(), castButton());
+    EXPECT_EQ(castButton()->target(), pushed);
     press(lessonReply());
     EXPECT_EQ(datagramKinds(), "cast");
+    rootStack().pop(false);
+    EXPECT_EQ(castButton()->target(), timetable);
+    advance(1);
+    press(noLesson());
+    EXPECT_EQ(tipText(), kReleaseDone);
+    EXPECT_EQ(datagramKinds(), "cast stop");
 }
 
 TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTakesIt)
@@ -343,6 +405,100 @@ TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
     EXPECT_EQ(requestsTo(kGateway).front().field("roomId"), "302");
     EXPECT_EQ(datagramKinds(), "cast");
     EXPECT_TRUE(castButton()->isSelected());
+}
+
+TEST_F(ScreenCastTest, AfterARestartThatFollowsALogOutThePressActsOnTheTimetable)
+{
+    signIn();
+    LoginStore::setHasLogin(false);
+    startApp();
+    // The role choice opened the verification, which laid the button and stays under the
+    // main screen that the sign-in pushes.
+    ASSERT_NE(castButton(), nullptr);
+    BaseBoard* verification = castButton()->target();
+    ASSERT_NE(verification, nullptr);
+    LoginStore::setHasLogin(true);
+    rootStack().push(MainBoard::sharedInstance(), false);
+    Window::layoutAll();
+    ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
+    ASSERT_TRUE(rootStack().contains(verification));
+
+    EXPECT_EQ(castButton()->target(), TabRouter::shared().current());
+    press(lessonReply());
+    EXPECT_EQ(tipText(), kCastDone);
+    EXPECT_EQ(datagramKinds(), "cast");
+}
+
+TEST_F(ScreenCastTest, ASecondPressBeforeTheAnswerOpensNoSecondChooser)
+{
+    signIn();
+    startApp();
+    pressTwiceBeforeTheAnswer(noLesson());
+    ASSERT_TRUE(pumpUntil([&] { return chooserOpen(); }));
+    EXPECT_EQ(requestsTo(kSocketInfo).size(), 1u);
+    EXPECT_EQ(coversInWindow(), 1u);
+
+    // The one chooser works: a tap on its cover takes it away and leaves the button usable.
+    advance(1);
+    tapAt(10, 500);
+    EXPECT_EQ(coversInWindow(), 0u);
+    sim().http().clearScripts();
+    openChooser();
+    EXPECT_EQ(coversInWindow(), 1u);
+}
+
+TEST_F(ScreenCastTest, ASecondPressBeforeTheAnswerDoesNotReleaseTheCast)
+{
+    signIn();
+    startApp();
+    pressTwiceBeforeTheAnswer(lessonReply());
+    ASSERT_TRUE(pumpUntil([&] { return tipText() == kCastDone; }));
+    EXPECT_TRUE(castButton()->isSelected());
+    EXPECT_EQ(requestsTo(kSocketInfo).size(), 1u);
+    EXPECT_EQ(datagramKindsBeforeARelease(), "cast");
+}
+
+TEST_F(ScreenCastTest, APressActsAgainOnceTheOneBeforeHasEndedInAnyWay)
+{
+    signIn();
+    startApp();
+    for (std::string outcome : {"other status", "transport failure", "screen gone"}) {
+        SCOPED_TRACE(outcome);
+        const size_t before = requestsTo(kSocketInfo).size();
+        if (outcome == "other status") {
+            press(Value::dict({{"STATUS", 1}}));
+        } else if (outcome == "transport failure") {
+            press(Value());
+            pressAlertButton("确定");
+        } else {
+            // The screen that sent the request is destroyed before the answer, which never comes.
+            std::weak_ptr<Responder> pushed = pushTestBoard()->weak_from_this();
+            holdAnswers(kSocketInfo, noLesson());
+            tap(*castButton());
+            ASSERT_TRUE(waitForRequestsTo(kSocketInfo, before + 1));
+            rootStack().pop(false);
+            ASSERT_TRUE(pushed.expired());
+            // Back in front, the timetable asks for its day under a tip that holds touches.
+            ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
+        }
+        sim().http().clearScripts();
+        advance(1);
+        // Sent at once: "已发送" shows and the request arrives.
+        press(Value::dict({{"STATUS", 1}}));
+        advance(1);
+    }
+}
+
+TEST_F(ScreenCastTest, WithoutAnAddressForThePhoneNothingIsSentAndThePressFails)
+{
+    IPDetector::setInterfaceListReader([] { return std::optional(std::vector<InterfaceAddress>{}); });
+    signIn();
+    startApp();
+    reply(kSocketInfo, lessonReply());
+    tap(*castButton());
+    ASSERT_TRUE(pumpUntil([&] { return tipText() == kCastFailed; }));
+    EXPECT_FALSE(castButton()->isSelected());
+    EXPECT_EQ(datagramKindsBeforeARelease(), "");
 }
 
 TEST_F(ScreenCastTest, APressInClassCastsToTheLessonUnderWayNow)

@@ -163,16 +163,62 @@ TEST_F(UdpSocketAirPlayTest, LaterStartsSendAtOnceWithTheFirstAddress)
     EXPECT_EQ(lookups->load(), 1) << "one lookup per process";
 }
 
-TEST_F(UdpSocketAirPlayTest, NoInterfaceNamesThePhoneError)
+TEST_F(UdpSocketAirPlayTest, EachCastIsToldWhetherItsRequestWentOut)
 {
-    putPhoneAt({v4("eth0", "10.0.0.7")});
-    startClass("127.0.0.1");
-    ASSERT_TRUE(waitForDatagrams(1));
-    std::string expected = {0x61, 0x78, 0x0b};
-    expected += "IOS:[error]";
-    expected += tailBytes();
-    EXPECT_EQ(gateway.datagrams()[0].bytes, expected);
-    EXPECT_EQ(cast().ipAddress(), "error");
+    const struct {
+        const char* what;
+        std::vector<InterfaceAddress> list;
+        const char* datagrams;
+    } cases[] = {
+        {"an address for the phone", {v4("en0", "192.168.1.23")}, "cast cast"},
+        // A request naming the phone "error" would reach nobody.
+        {"no address for the phone", {v4("eth0", "10.0.0.7")}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UdpSocketAirPlay::resetSharedInstance();
+        gateway.clearRecords();
+        putPhoneAt(c.list);
+        const bool expected = std::string(c.datagrams) != "";
+        // The first waits for the lookup, the second is told at once.
+        std::vector<bool> told;
+        cast().setupSocketWithIp("127.0.0.1");
+        cast().sureSendMsgWithIp("127.0.0.1", [&](bool sent) { told.push_back(sent); });
+        EXPECT_TRUE(told.empty()) << "not before the lookup answers";
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return !told.empty(); }));
+        cast().sureSendMsgWithIp("127.0.0.1", [&](bool sent) { told.push_back(sent); });
+        EXPECT_EQ(told, (std::vector<bool>{expected, expected}));
+
+        std::string kinds;
+        for (const auto& datagram : datagramsBeforeARelease())
+            kinds += std::string(kinds.empty() ? "" : " ") +
+                     (CastRequest::recognise(datagram.bytes).kind == CastRequest::Kind::Cast ? "cast" : "other");
+        EXPECT_EQ(kinds, c.datagrams);
+    }
+}
+
+TEST_F(UdpSocketAirPlayTest, AReleaseBeforeTheAddressIsKnownWithdrawsTheWaitingCast)
+{
+    bool told = false;
+    cast().setupSocketWithIp("127.0.0.1");
+    cast().sureSendMsgWithIp("127.0.0.1", [&](bool) { told = true; });
+    cast().stopScreen();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return cast().ipAddress() == "192.168.1.23"; }));
+    // A later cast goes out as usual, so everything before it has arrived once it has.
+    cast().sureSendMsgWithIp("127.0.0.1");
+    ASSERT_TRUE(waitForDatagrams(2));
+    std::string kinds;
+    for (const auto& datagram : gateway.datagrams())
+        kinds += CastRequest::recognise(datagram.bytes).kind == CastRequest::Kind::Stop ? "stop " : "cast ";
+    EXPECT_EQ(kinds, "stop cast ");
+    EXPECT_FALSE(told);
+}
+
+TEST_F(UdpSocketAirPlayTest, NothingGoesOutWithoutASocket)
+{
+    std::optional<bool> told;
+    cast().sureSendMsgWithIp("127.0.0.1", [&](bool sent) { told = sent; });
+    EXPECT_EQ(told, false);
 }
 
 TEST_F(UdpSocketAirPlayTest, NothingIsSentBeforeSetUp)

@@ -6,6 +6,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -65,6 +67,18 @@ ViewController* TabRouter::screenFor(const std::string& name) const
 {
     auto it = entries_.find(name);
     return it == entries_.end() ? nullptr : it->second.screen.get();
+}
+
+bool TabRouter::holds(const ViewController* screen) const
+{
+    return screen && std::any_of(entries_.begin(), entries_.end(),
+                                 [&](const auto& entry) { return entry.second.screen.get() == screen; });
+}
+
+ViewController* TabRouter::host() const
+{
+    View* hostView = view_ ? view_->superview() : nullptr;
+    return hostView ? hostView->owningController() : nullptr;
 }
 
 bool TabRouter::open(const std::string& name, bool animated)

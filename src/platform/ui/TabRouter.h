@@ -42,6 +42,10 @@ public:
     ViewController* current() const { return current_.get(); }
     // The screen registered under a name, if it was made.
     ViewController* screenFor(const std::string& name) const;
+    // Whether the screen is one of the tab screens made so far, shown or not.
+    bool holds(const ViewController* screen) const;
+    // The screen whose view the router's view is in; nullptr when none.
+    ViewController* host() const;
 
     static constexpr double kSwitchDuration = 0.3;
 
