@@ -2,7 +2,7 @@
 
 #include "core/AppDelegate.h"
 #include "core/DataUtils.h"
-#include "core/ReplyEnvelope.h"
+#include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
@@ -92,10 +92,9 @@ void AppTabbar_iPhone::handleRequest(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
     ToastCenter::shared().dismiss();
-    if (request.failed()) return;
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() != ReplyEnvelope::kStatusSuccess || request.tag() != kTagSocketInfo) return;
-    const Value& lesson = reply.result();
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (!reply.succeeded() || reply.tag != kTagSocketInfo) return;
+    const Value& lesson = reply.envelope.result();
     if (lesson["courseSchedId"].toInt() == 0) {
         AlertBox::showMessage("您现在不在上课时间");
         return;
