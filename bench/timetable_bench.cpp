@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,8 +80,8 @@ struct DayScreen {
 
     void changeDay()
     {
-        ReplyEnvelope envelope = ReplyEnvelope::parse(reply);
-        day->setArrayCourse(envelope.result());
+        std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(reply);
+        day->setArrayCourse(envelope ? envelope->result() : Value());
         day->loadContent();
     }
 };

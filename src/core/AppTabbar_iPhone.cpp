@@ -3,7 +3,7 @@
 #include "core/AppDelegate.h"
 #include "core/BaseBoard.h"
 #include "core/DataUtils.h"
-#include "core/ReplyEnvelope.h"
+#include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/TabbarRules.h"
 #include "inclass/ListenMainBoard.h"
@@ -91,10 +91,9 @@ void AppTabbar_iPhone::handleRequest(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
     ToastCenter::shared().dismiss();
-    if (request.failed()) return;
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() != ReplyEnvelope::kStatusSuccess || request.tag() != kTagSocketInfo) return;
-    const Value& lesson = reply.result();
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (!reply.succeeded() || reply.tag != kTagSocketInfo) return;
+    const Value& lesson = reply.envelope.result();
     if (lesson["courseSchedId"].toInt() == 0) {
         AlertBox::showMessage("您现在不在上课时间");
         return;

@@ -5,7 +5,7 @@
 
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/AppDelegate.h"
-#include "core/ReplyEnvelope.h"
+#include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
 #include "inclass/UdpSocketAirPlay.h"
@@ -58,20 +58,20 @@ void BaseBoard::handleRequest(FormRequest& request)
 
 void BaseBoard::handleSocketInfoReply(FormRequest& request)
 {
-    if (request.failed()) {
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (reply.failed()) {
         ToastCenter::shared().showMessage(kCastFailed);
         return;
     }
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
+    if (!reply.succeeded()) return;
     SingalLetonButton* button = castButton();
     if (button && button->isSelected()) {
         UdpSocketAirPlay::sharedInstance().stopScreen();
         button->setSelected(false);
         ToastCenter::shared().showMessage(kReleaseDone);
-    } else if (reply.result()["courseSchedId"].toInt() != 0) {
+    } else if (reply.envelope.result()["courseSchedId"].toInt() != 0) {
         // The lesson under way now names its gateway, whatever an earlier class start kept.
-        offerPhoneTo(reply.result()["classRoomGateWay"].toText(), true);
+        offerPhoneTo(reply.envelope.result()["classRoomGateWay"].toText(), true);
     } else {
         openClassroomChooser();
     }
@@ -79,10 +79,8 @@ void BaseBoard::handleSocketInfoReply(FormRequest& request)
 
 void BaseBoard::handleGatewayReply(FormRequest& request)
 {
-    if (request.failed()) return;
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
-    offerPhoneTo(reply.result()["deviceIp"].toText(), true);
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (reply.succeeded()) offerPhoneTo(reply.envelope.result()["deviceIp"].toText(), true);
 }
 
 void BaseBoard::offerPhoneTo(const std::string& gateway, bool reportSuccess)

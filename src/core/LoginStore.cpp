@@ -105,15 +105,13 @@ bool LoginStore::refreshOwnRecord(const Value& result)
     return true;
 }
 
-bool LoginStore::storeAcceptedPatch(const ReplyEnvelope& reply, const Value& changes)
+void LoginStore::storeAcceptedPatch(const Value& changes)
 {
-    if (!reply.isObject()) return false;
     Value record = ownRecord();
     if (!record.isDict()) record = Value::dict();
     for (const auto& [field, value] : changes.items()) record.set(field, value);
     replaceOwnRecord(record);
     store().synchronize();
-    return true;
 }
 
 Value LoginStore::downloadType() { return store().get(kDownloadType); }

@@ -48,9 +48,7 @@ public:
     static bool refreshOwnRecord(const platform::Value& result);
     // A change the server has accepted (the phone change, the privacy flags): the fields of
     // `changes` are set in the own record, every other field kept, and the store is written out.
-    // A reply that was not a JSON object accepted nothing: nothing is stored and the caller
-    // treats the reply as a transport failure.
-    static bool storeAcceptedPatch(const ReplyEnvelope& reply, const platform::Value& changes);
+    static void storeAcceptedPatch(const platform::Value& changes);
 
     static platform::Value downloadType();
     static void setDownloadType(const platform::Value& value);

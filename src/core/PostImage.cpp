@@ -2,8 +2,8 @@
 
 #include "core/LoginStore.h"
 #include "core/OwnUserRecord.h"
+#include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertView.h"
@@ -58,14 +58,9 @@ void PostImage::postCurrentImage()
 void PostImage::handleRequest(FormRequest& request)
 {
     if (&request != request_.get()) return;
-    if (request.failed()) {
-        request_.reset();
-        postError();
-        return;
-    }
-    if (!request.succeeded()) return;
+    if (!request.failed() && !request.succeeded()) return;
     request_.reset();
-    Value record = pictureRecord(request.responseText());
+    Value record = pictureRecord(request);
     if (record.isAbsent()) {
         postError();
         return;
@@ -79,11 +74,11 @@ void PostImage::handleRequest(FormRequest& request)
     postCurrentImage();
 }
 
-Value PostImage::pictureRecord(const std::string& replyText)
+Value PostImage::pictureRecord(const FormRequest& request)
 {
-    Value reply = platform::JsonCodec::parse(replyText);
-    if (!reply.isDict() || reply["STATUS"].toInt() != 0) return Value();
-    const Value& result = reply["result"];
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (!reply.succeeded()) return Value();
+    const Value& result = reply.envelope.result();
     if (!result.isDict() || result.empty()) return Value();
     return result;
 }

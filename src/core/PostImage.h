@@ -83,8 +83,8 @@ private:
     void finishRun(void (*tell)(PostImageDelegate& owner, const platform::Value& records));
     void dismissRetryAlert();
     // A reply carries the picture's record only as a non-empty object under `result` of a
-    // JSON object whose `STATUS` is 0.
-    static platform::Value pictureRecord(const std::string& replyText);
+    // reply whose `STATUS` is 0; anything else is absent.
+    static platform::Value pictureRecord(const platform::FormRequest& request);
 
     int currentPostIndex_ = 0;
     platform::Value arrayPicInfo_ = platform::Value::array();

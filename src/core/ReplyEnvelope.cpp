@@ -7,12 +7,14 @@ using platform::Value;
 
 ReplyEnvelope::ReplyEnvelope() : body_(Value::dict()) {}
 
-ReplyEnvelope::ReplyEnvelope(Value body) : isObject_(body.isDict())
-{
-    body_ = isObject_ ? std::move(body) : Value::dict();
-}
+ReplyEnvelope::ReplyEnvelope(Value body) : body_(body.isDict() ? std::move(body) : Value::dict()) {}
 
-ReplyEnvelope ReplyEnvelope::parse(std::string_view text) { return ReplyEnvelope(JsonCodec::parse(text)); }
+std::optional<ReplyEnvelope> ReplyEnvelope::parse(std::string_view text)
+{
+    Value body = JsonCodec::parse(text);
+    if (!body.isDict()) return std::nullopt;
+    return ReplyEnvelope(std::move(body));
+}
 
 int ReplyEnvelope::status() const { return body_["STATUS"].toInt32(); }
 

@@ -2,13 +2,15 @@
 
 #include "platform/base/Value.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // A school server's reply: one JSON object with `STATUS`, `result`, `ERRCODE`, `ERRMSG` and,
 // on a few paths, further keys (`downloadType`, `INFO`). Reads are lenient: a missing key is
-// absent, and a body that is not a JSON object reads as an empty object, so it is handled as
-// `STATUS` 0 with no `result`.
+// absent. A text that is not a JSON object (an error page, an empty or cut-off body) is no
+// reply at all: parse() gives none, and its owner hears of a failed request (ReplyHandler), so
+// it can never pass for `STATUS` 0.
 class ReplyEnvelope {
 public:
     static constexpr int kStatusSuccess = 0;
@@ -17,8 +19,10 @@ public:
     static constexpr int kStatusPassedOver = 110;
 
     ReplyEnvelope();
+    // A reply the second HTTP client has parsed already; anything but an object reads as an
+    // empty one, whose `STATUS` text is "" and so never "0".
     explicit ReplyEnvelope(platform::Value body);
-    static ReplyEnvelope parse(std::string_view text);
+    static std::optional<ReplyEnvelope> parse(std::string_view text);
 
     // `STATUS` read as an integer, as the owners of form requests read it.
     int status() const;
@@ -32,11 +36,7 @@ public:
     const platform::Value& operator[](std::string_view key) const { return body_[key]; }
     // The parsed object, shared (a mutable dictionary).
     const platform::Value& body() const { return body_; }
-    // Whether the reply really was a JSON object: a body that was not reads as `STATUS` 0 with
-    // nothing in it, which must never be taken for data to store.
-    bool isObject() const { return isObject_; }
 
 private:
     platform::Value body_;
-    bool isObject_ = false;
 };

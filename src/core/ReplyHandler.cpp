@@ -6,41 +6,75 @@
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/ToastCenter.h"
 
+#include <optional>
+
 using platform::FormRequest;
 using platform::ToastCenter;
 using Rules = ReplyHandler::Rules;
+
+ReplyHandler::Reply ReplyHandler::read(const FormRequest& request) { return read(request, request.responseText()); }
+
+ReplyHandler::Reply ReplyHandler::read(const FormRequest& request, std::string_view cleanedText)
+{
+    Reply reply;
+    reply.tag = request.tag();
+    if (request.failed()) {
+        reply.outcome = Outcome::Failed;
+        return reply;
+    }
+    if (!request.succeeded()) return reply;
+
+    if (platform::debugLogEnabled())
+        platform::debugLog("reply %s tag %d: %s\n", SecretMask::addressText(request.url()).c_str(), request.tag(),
+                           SecretMask::replyText(cleanedText).c_str());
+    std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(cleanedText);
+    if (!envelope) {
+        reply.outcome = Outcome::Failed;
+        return reply;
+    }
+    reply.envelope = std::move(*envelope);
+    int status = reply.envelope.status();
+    if (status == ReplyEnvelope::kStatusSuccess)
+        reply.outcome = Outcome::Success;
+    else if (status == ReplyEnvelope::kStatusNoData)
+        reply.outcome = Outcome::NoData;
+    else
+        reply.outcome = Outcome::ServerFailed;
+    return reply;
+}
 
 ReplyHandler::Reply ReplyHandler::handle(const FormRequest& request) { return handle(request, Rules()); }
 
 ReplyHandler::Reply ReplyHandler::handle(const FormRequest& request, const Rules& rules)
 {
-    Reply reply;
-    reply.tag = request.tag();
-    if (request.failed()) {
-        reply.outcome = Outcome::TransportFailed;
-        if (rules.transportFailure == Rules::OnTransportFailure::Alert)
+    return showOutcome(read(request), rules);
+}
+
+ReplyHandler::Reply ReplyHandler::handle(const FormRequest& request, const Rules& rules, std::string_view cleanedText)
+{
+    return showOutcome(read(request, cleanedText), rules);
+}
+
+ReplyHandler::Reply ReplyHandler::showOutcome(Reply reply, const Rules& rules)
+{
+    switch (reply.outcome) {
+    case Outcome::Pending: break;
+    case Outcome::Failed:
+        if (rules.failure == Rules::OnFailure::Alert)
             showNetworkAlert();
         else
             dismissTip();
-        return reply;
-    }
-    if (!request.succeeded()) return reply;
-
-    dismissTip();
-    if (platform::debugLogEnabled())
-        platform::debugLog("reply %s tag %d: %s\n", SecretMask::addressText(request.url()).c_str(), request.tag(),
-                           SecretMask::replyText(request.responseText()).c_str());
-    reply.envelope = ReplyEnvelope::parse(request.responseText());
-    int status = reply.envelope.status();
-    if (status == ReplyEnvelope::kStatusSuccess) {
-        reply.outcome = Outcome::Success;
-    } else if (status == ReplyEnvelope::kStatusNoData) {
-        reply.outcome = Outcome::NoData;
-    } else if (passesOver(reply.envelope, rules.pass110)) {
-        reply.outcome = Outcome::PassedOver;
-    } else {
-        reply.outcome = Outcome::ServerFailed;
-        showTip(rules.failureTip, reply.envelope.errorMessage());
+        break;
+    case Outcome::ServerFailed:
+        dismissTip();
+        if (passesOver(reply.envelope, rules.pass110))
+            reply.outcome = Outcome::PassedOver;
+        else
+            showTip(rules.failureTip, reply.envelope.errorMessage());
+        break;
+    case Outcome::Success:
+    case Outcome::NoData:
+    case Outcome::PassedOver: dismissTip(); break;
     }
     return reply;
 }

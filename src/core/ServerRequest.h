@@ -23,6 +23,10 @@ class RequestOwner;
 //
 // The login state is read when the request is sent. A base that is not a web address (no
 // school stored yet) is refused: the owner hears of a failed request and nothing goes out.
+//
+// Owners read every reply through ReplyHandler, whose one rule makes a body that is not a JSON
+// object a failed request. A download's body is a file, not a reply: it reaches its owner as
+// it came.
 class ServerRequest {
 public:
     // After sign-in: the field `id` with the user's id first, then the sender's fields, then

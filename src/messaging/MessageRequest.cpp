@@ -2,7 +2,7 @@
 
 #include "core/LoginStore.h"
 #include "core/MessageStatusBar.h"
-#include "core/ReplyEnvelope.h"
+#include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/ChatRegistration.h"
 #include "messaging/PollReplyFiler.h"
@@ -93,10 +93,10 @@ void MessageRequest::handleRequest(FormRequest& request)
     if (!request.succeeded()) return;
     isRequest_ = false;
 
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() != ReplyEnvelope::kStatusSuccess) return;
+    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    if (!reply.succeeded()) return;
     scheduleHideMessage();
-    fileReply(reply.result());
+    fileReply(reply.envelope.result());
 }
 
 void MessageRequest::scheduleHideMessage()

@@ -4,7 +4,6 @@
 #include "core/BaseLabel.h"
 #include "core/DateFormat.h"
 #include "core/LoginStore.h"
-#include "core/ReplyEnvelope.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "platform/base/NoticeCenter.h"
@@ -35,6 +34,9 @@ constexpr const char* kLoading = "正在加载";
 constexpr const char* kTeacherDayPath = "app/course/get_teacher_course_sched.action";
 constexpr const char* kStudentDayPath = "app/course/get_stu_course_sched.action";
 constexpr const char* kCheckinSuccess = "checkinSuccess";
+// A failed request shows the network alert; a failing status shows nothing.
+const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+                                      ReplyHandler::Rules::FailureTip::None};
 
 std::time_t wallNow() { return static_cast<std::time_t>(RunLoop::main().wallNow()); }
 
@@ -242,23 +244,18 @@ std::string ClassRoomBoard::dayText(std::time_t moment) const { return DateForma
 // Every request, in every state, goes on to the base screen after this screen's own handling.
 void ClassRoomBoard::handleRequest(FormRequest& request)
 {
-    if (request.failed()) {
-        ReplyHandler::showNetworkAlert();
-    } else if (request.succeeded()) {
-        ReplyHandler::dismissTip();
-        if (request.tag() == kTagTeacherDay || request.tag() == kTagStudentDay) handleDayReply(request);
-    }
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    if (reply.tag == kTagTeacherDay || reply.tag == kTagStudentDay) handleDayReply(request, reply);
     BaseBoard::handleRequest(request);
 }
 
-void ClassRoomBoard::handleDayReply(FormRequest& request)
+void ClassRoomBoard::handleDayReply(const FormRequest& request, const ReplyHandler::Reply& reply)
 {
     if (!isForChosenDay(request)) return;
-    ReplyEnvelope reply = ReplyEnvelope::parse(request.responseText());
-    if (reply.status() == ReplyEnvelope::kStatusSuccess) {
-        arrayCourse_ = reply.result();
+    if (reply.outcome == ReplyHandler::Outcome::Success) {
+        arrayCourse_ = reply.envelope.result();
         showScheduleView(arrayCourse_);
-    } else if (reply.status() == ReplyEnvelope::kStatusNoData) {
+    } else if (reply.outcome == ReplyHandler::Outcome::NoData) {
         showScheduleView(Value());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/CVScrollPageViewController.h"
+#include "core/ReplyHandler.h"
 #include "platform/base/Value.h"
 #include "platform/ui/Geometry.h"
 
@@ -73,7 +74,7 @@ private:
     void fetchDayByRole();
     // Whether a day reply is for the day chosen now; replies for a day left behind are not shown.
     bool isForChosenDay(const platform::FormRequest& request) const;
-    void handleDayReply(platform::FormRequest& request);
+    void handleDayReply(const platform::FormRequest& request, const ReplyHandler::Reply& reply);
     std::string dayText(std::time_t moment) const;
 
     std::array<std::string, 7> weeks_;

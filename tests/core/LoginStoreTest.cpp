@@ -104,7 +104,7 @@ TEST_F(LoginStoreTest, LoginIsStoredOnlyFromAUsableOwnRecord)
     LoginStore::setDownloadType(Value("pdf"));
     for (const char* text : unusable) {
         SCOPED_TRACE(text);
-        ReplyEnvelope reply = ReplyEnvelope::parse(text);
+        ReplyEnvelope reply(JsonCodec::parse(text));
         EXPECT_FALSE(LoginStore::storeLogin(reply));
         EXPECT_FALSE(LoginStore::storeResetLogin(reply));
         EXPECT_FALSE(LoginStore::refreshOwnRecord(reply.result()));
@@ -117,12 +117,12 @@ TEST_F(LoginStoreTest, LoginIsStoredOnlyFromAUsableOwnRecord)
 TEST_F(LoginStoreTest, SignInStoresRecordDownloadTypeAndFlag)
 {
     LoginStore::setDownloadType(Value("pdf"));
-    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":"88","x":[1]}})")));
+    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope(JsonCodec::parse(R"({"STATUS":0,"result":{"id":"88","x":[1]}})"))));
     EXPECT_TRUE(LoginStore::hasLogin());
     EXPECT_EQ(UserDefaults::standard().get("userInfo").toText(), R"({"id":"88","x":[1]})");
     EXPECT_FALSE(UserDefaults::standard().has("downloadType")) << "a reply without it removes the stored one";
 
-    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":0},"downloadType":"pdf"})")));
+    ASSERT_TRUE(LoginStore::storeLogin(ReplyEnvelope(JsonCodec::parse(R"({"STATUS":0,"result":{"id":0},"downloadType":"pdf"})"))));
     EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");
     EXPECT_EQ(LoginStore::userId().toInt(), 0);
 }
@@ -130,7 +130,7 @@ TEST_F(LoginStoreTest, SignInStoresRecordDownloadTypeAndFlag)
 TEST_F(LoginStoreTest, ResetSignInLeavesDownloadTypeAlone)
 {
     LoginStore::setDownloadType(Value("pdf"));
-    ASSERT_TRUE(LoginStore::storeResetLogin(ReplyEnvelope::parse(R"({"STATUS":0,"result":{"id":9},"downloadType":"doc"})")));
+    ASSERT_TRUE(LoginStore::storeResetLogin(ReplyEnvelope(JsonCodec::parse(R"({"STATUS":0,"result":{"id":9},"downloadType":"doc"})"))));
     EXPECT_TRUE(LoginStore::hasLogin());
     EXPECT_EQ(LoginStore::userId().toInt(), 9);
     EXPECT_EQ(LoginStore::downloadType().toText(), "pdf");

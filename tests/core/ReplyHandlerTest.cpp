@@ -20,22 +20,45 @@ namespace {
 
 const char* kPath = "app/course/get_course_list.action";
 
+std::string withoutLineBreaks(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
 // A screen's handleRequest that runs the standard handling and keeps what it left to do.
 class HandlingOwner : public platform::RequestOwner {
 public:
     explicit HandlingOwner(Rules rules = {}) : rules_(rules) {}
     void handleRequest(FormRequest& request) override
     {
-        auto reply = ReplyHandler::handle(request, rules_);
+        auto reply = cleansLineBreaks ? ReplyHandler::handle(request, rules_, withoutLineBreaks(request.responseText()))
+                                      : ReplyHandler::handle(request, rules_);
+        if (reply.outcome == Outcome::Pending) return;
+        ++finals;
+        last = reply;
+    }
+    // Like the screens that take line breaks out of a body before they read it.
+    bool cleansLineBreaks = false;
+    int finals = 0;
+    ReplyHandler::Reply last;
+
+private:
+    Rules rules_;
+};
+
+// An owner with failure handling of its own: it only reads.
+class ReadingOwner : public platform::RequestOwner {
+public:
+    void handleRequest(FormRequest& request) override
+    {
+        auto reply = ReplyHandler::read(request);
         if (reply.outcome == Outcome::Pending) return;
         ++finals;
         last = reply;
     }
     int finals = 0;
     ReplyHandler::Reply last;
-
-private:
-    Rules rules_;
 };
 
 struct Expected {
@@ -84,7 +107,7 @@ TEST_F(ReplyHandlerTest, TransportFailureShowsTheNetworkAlertExactlyOnce)
     ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
     pumpFor(20);
 
-    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_EQ(owner.last.outcome, Outcome::Failed);
     EXPECT_FALSE(ToastCenter::shared().isShowing()) << "the loading tip goes";
     auto alerts = AlertView::shownAlerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -100,7 +123,7 @@ TEST_F(ReplyHandlerTest, RefusedRequestIsReportedAsATransportFailure)
     HandlingOwner owner;
     ServerRequest::signedIn(&owner, kPath).send(9527);
     ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
-    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_EQ(owner.last.outcome, Outcome::Failed);
     EXPECT_EQ(AlertView::shownAlerts().size(), 1u);
 }
 
@@ -109,11 +132,11 @@ TEST_F(ReplyHandlerTest, OwnersThatStaySilentOnFailureOnlyDismissTheTip)
     http().script(kPath, SimScript::drop());
     ToastCenter::shared().showLoading("正在加载...");
     Rules rules;
-    rules.transportFailure = Rules::OnTransportFailure::DismissTipOnly;
+    rules.failure = Rules::OnFailure::DismissTipOnly;
     HandlingOwner owner(rules);
     ServerRequest::signedIn(&owner, kPath).send(1);
     ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
-    EXPECT_EQ(owner.last.outcome, Outcome::TransportFailed);
+    EXPECT_EQ(owner.last.outcome, Outcome::Failed);
     EXPECT_FALSE(ToastCenter::shared().isShowing());
     EXPECT_TRUE(AlertView::shownAlerts().empty());
 }
@@ -165,12 +188,93 @@ TEST_F(ReplyHandlerTest, StatusRules)
     }
 }
 
-TEST_F(ReplyHandlerTest, ReplyThatIsNotJsonReadsAsSuccessWithoutResult)
+// Whatever the HTTP layer made of it, a body that is no JSON object is a failed request: the
+// owner's failure handling, never a success without data.
+TEST_F(ReplyHandlerTest, ABodyThatIsNoJsonObjectIsAFailedRequest)
 {
-    auto reply = check(SimScript::replyWith(SimReply::text("<html>oops</html>")), {}, {Outcome::Success, ""});
-    EXPECT_TRUE(reply.envelope.result().isAbsent());
-    EXPECT_EQ(reply.envelope.status(), 0);
-    EXPECT_EQ(reply.envelope.statusText(), "");
+    Rules quiet;
+    quiet.failure = Rules::OnFailure::DismissTipOnly;
+    struct Case {
+        const char* what;
+        SimReply reply;
+    };
+    const Case cases[] = {
+        {"an HTML error page", SimReply::text("<html><body><h1>502 Bad Gateway</h1></body></html>")},
+        {"an empty body", SimReply::json("")},
+        {"a cut-off reply", SimReply::json(R"({"STATUS":0,"result":[{"id":1)")},
+        {"a list", SimReply::json(R"([{"STATUS":0,"result":[]}])")},
+        {"a bare number", SimReply::json("0")},
+        {"a page sent with an error status", SimReply::text("<html>busy</html>", "text/html", 503)},
+    };
+    for (const Case& c : cases) {
+        for (bool alerts : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (alerts ? ", alerting owner" : ", quiet owner"));
+            http().script(kPath, SimScript::replyWith(c.reply));
+            ToastCenter::shared().showLoading("正在加载");
+            HandlingOwner owner(alerts ? Rules() : quiet);
+            ServerRequest::signedIn(&owner, kPath).send(9528);
+            ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+            EXPECT_EQ(owner.last.outcome, Outcome::Failed);
+            EXPECT_EQ(owner.last.tag, 9528);
+            EXPECT_TRUE(owner.last.envelope.result().isAbsent());
+            EXPECT_FALSE(ToastCenter::shared().isShowing()) << "the loading tip goes";
+            auto shown = AlertView::shownAlerts();
+            ASSERT_EQ(shown.size(), alerts ? 1u : 0u);
+            if (alerts) EXPECT_EQ(shown[0]->message(), ReplyHandler::kNetworkAlert);
+            platform::resetInterfaceState();
+        }
+    }
+}
+
+// Owners with failure handling of their own read the reply without anything shown.
+TEST_F(ReplyHandlerTest, ReadingAloneShowsNothing)
+{
+    struct Case {
+        const char* what;
+        SimScript script;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"page", SimScript::replyWith(SimReply::text("<html>oops</html>")), Outcome::Failed},
+        {"lost connection", SimScript::drop().always(), Outcome::Failed},
+        {"failing status", body(R"({"STATUS":1,"ERRMSG":"x"})"), Outcome::ServerFailed},
+        {"no data", body(R"({"STATUS":2})"), Outcome::NoData},
+        {"success", body(R"({"STATUS":0,"result":{"id":4}})"), Outcome::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        http().clearScripts();
+        http().script(kPath, c.script);
+        ToastCenter::shared().showMessage("已发送");
+        ReadingOwner owner;
+        ServerRequest::signedIn(&owner, kPath).send(10);
+        ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+        EXPECT_EQ(owner.last.outcome, c.outcome);
+        EXPECT_EQ(owner.last.succeeded() ? owner.last.envelope.result()["id"].toInt() : -1,
+                  c.outcome == Outcome::Success ? 4 : -1);
+        EXPECT_EQ(ToastCenter::shared().text(), "已发送");
+        EXPECT_TRUE(AlertView::shownAlerts().empty());
+        platform::resetInterfaceState();
+    }
+}
+
+// An owner that takes the line breaks out of a body first hands the rule what is left.
+TEST_F(ReplyHandlerTest, ACleanedBodyIsReadAsCleaned)
+{
+    const std::string raw = "{\"STATUS\":0,\r\n\"result\":\"two\nlines\"}";
+    for (bool cleans : {true, false}) {
+        SCOPED_TRACE(cleans ? "cleaned" : "as received");
+        http().script(kPath, SimScript::replyWith(SimReply::json(raw)));
+        HandlingOwner owner;
+        owner.cleansLineBreaks = cleans;
+        ServerRequest::signedIn(&owner, kPath).send(9527);
+        ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+        // Raw line breaks inside a text are no JSON; taken out, the reply parses.
+        EXPECT_EQ(owner.last.outcome, cleans ? Outcome::Success : Outcome::Failed);
+        EXPECT_EQ(owner.last.envelope.result().toText(), cleans ? "twolines" : "");
+        EXPECT_EQ(AlertView::shownAlerts().size(), cleans ? 0u : 1u);
+        platform::resetInterfaceState();
+    }
 }
 
 TEST_F(ReplyHandlerTest, EnvelopeKeepsFurtherKeys)

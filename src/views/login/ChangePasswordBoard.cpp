@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kChangePasswordPath = "app/user/upd_user_pwd.action";
 
 // STATUS 110, and a refusal with ERRCODE 110, pass in silence; a lost connection shows nothing.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnTransportFailure::DismissTipOnly,
+const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
                                  ReplyHandler::Rules::Pass110::StatusOrErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 

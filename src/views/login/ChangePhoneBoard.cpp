@@ -3,7 +3,6 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/ReplyEnvelope.h"
 #include "core/ServerRequest.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
@@ -32,7 +31,7 @@ constexpr size_t kPhoneLength = 11;
 constexpr const char* kBadPhone = "请输入正确的手机号码";
 
 // A refusal with ERRCODE 110 passes in silence; a lost connection shows nothing.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnTransportFailure::DismissTipOnly,
+const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
                                  ReplyHandler::Rules::Pass110::ErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -177,7 +176,7 @@ void ChangePhoneBoard::handleRequest(FormRequest& request)
     if (reply.tag == kTagCode)
         codeSent();
     else if (reply.tag == kTagResetPhone)
-        phoneChanged(request, reply.envelope);
+        phoneChanged(request);
 }
 
 void ChangePhoneBoard::codeSent()
@@ -189,13 +188,12 @@ void ChangePhoneBoard::codeSent()
 }
 
 // The number stored is the one the accepted request carried, whatever the field holds now.
-void ChangePhoneBoard::phoneChanged(const FormRequest& request, const ReplyEnvelope& envelope)
+void ChangePhoneBoard::phoneChanged(const FormRequest& request)
 {
     std::string sent;
     for (const auto& [name, value] : request.fields())
         if (name == "phone") sent = value;
-    // A reply that is no JSON object accepted nothing: handled as a lost connection.
-    if (!LoginStore::storeAcceptedPatch(envelope, Value::dict({{"phone", sent}}))) return;
+    LoginStore::storeAcceptedPatch(Value::dict({{"phone", sent}}));
     AlertBox::showMessage("更改手机号成功");
     ScreenPop::popIfOnTop(*this);
 }

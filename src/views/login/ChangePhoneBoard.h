@@ -10,8 +10,6 @@ class SignalLabel;
 class SignalTextField;
 }  // namespace platform
 
-class ReplyEnvelope;
-
 // Moves the signed-in account to a new phone number, confirmed by an SMS code and the current
 // password. After a code has been sent, a new one can be asked for only when the resend
 // countdown has run from 59 down to 0; the countdown ends with the screen.
@@ -51,7 +49,7 @@ private:
     void requestCode();
     void changePhone();
     void codeSent();
-    void phoneChanged(const platform::FormRequest& request, const ReplyEnvelope& envelope);
+    void phoneChanged(const platform::FormRequest& request);
     void scheduleCountDown();
     void cancelCountDown();
 

@@ -141,8 +141,8 @@ void LoginBoard::handleRequest(FormRequest& request)
 
 void LoginBoard::signedIn(const ReplyEnvelope& reply)
 {
-    // A reply without a usable own record (one that is not JSON, say) stores nothing and is
-    // reported as the network failure it most likely is.
+    // A success without a usable own record stores nothing and is reported as the network
+    // failure it most likely is.
     if (!LoginStore::storeLogin(reply)) {
         ReplyHandler::showNetworkAlert();
         return;

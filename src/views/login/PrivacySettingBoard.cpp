@@ -3,7 +3,6 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/ReplyEnvelope.h"
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
@@ -25,7 +24,7 @@ constexpr const char* kFields[] = {"friendAuth", "searchAuth", "noteAuth"};
 constexpr double kRowHeight = 60;
 
 // STATUS 110, and a refusal with ERRCODE 110, pass in silence.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnTransportFailure::Alert,
+const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::Alert,
                                  ReplyHandler::Rules::Pass110::StatusOrErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -108,21 +107,17 @@ void PrivacySettingBoard::sendSettings()
 void PrivacySettingBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = AccountReply::handle(request, kRules);
-    if (reply.succeeded() && reply.tag == kTagPrivacy) settingsAccepted(request, reply.envelope);
+    if (reply.succeeded() && reply.tag == kTagPrivacy) settingsAccepted(request);
 }
 
 // What is stored is what the accepted request carried, even if a switch moved meanwhile.
-void PrivacySettingBoard::settingsAccepted(const FormRequest& request, const ReplyEnvelope& envelope)
+void PrivacySettingBoard::settingsAccepted(const FormRequest& request)
 {
     Value changes = Value::dict();
     for (const auto& [name, value] : request.fields())
         for (const char* key : kFields)
             if (name == key) changes.set(name, value);
-    // A reply that is no JSON object accepted nothing: handled as a lost connection.
-    if (!LoginStore::storeAcceptedPatch(envelope, changes)) {
-        ReplyHandler::showNetworkAlert();
-        return;
-    }
+    LoginStore::storeAcceptedPatch(changes);
     ToastCenter::shared().showSuccess("操作成功");
     ScreenPop::popIfOnTop(*this);
 }

@@ -9,8 +9,6 @@ namespace platform {
 class SignalSwitch;
 }
 
-class ReplyEnvelope;
-
 // How other users reach the signed-in user: whether a friend request needs approval, whether
 // the phone number finds the user, whether the lesson notes are public. "完成" sends the three
 // switches; only what the server accepted is stored.
@@ -34,5 +32,5 @@ private:
     std::shared_ptr<platform::SignalSwitch> addRow(platform::View& list, int row, const std::string& text,
                                                    const std::string& key);
     void sendSettings();
-    void settingsAccepted(const platform::FormRequest& request, const ReplyEnvelope& envelope);
+    void settingsAccepted(const platform::FormRequest& request);
 };
