@@ -44,20 +44,27 @@ void Label::setFont(Font font)
     setNeedsDisplay();
 }
 
+// Views set these again on every layout pass: the layout is made again only when one changes.
 void Label::setNumberOfLines(int lines)
 {
+    if (std::max(lines, 0) == lines_)
+        return;
     lines_ = std::max(lines, 0);
     layout_.reset();
 }
 
 void Label::setTextAlignment(TextAlignment alignment)
 {
+    if (alignment == alignment_)
+        return;
     alignment_ = alignment;
     layout_.reset();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
+    if (adjusts == adjustsFontSize_)
+        return;
     adjustsFontSize_ = adjusts;
     layout_.reset();
 }
