@@ -220,7 +220,9 @@ TEST_F(ReplyHandlerTest, ABodyThatIsNoJsonObjectIsAFailedRequest)
             EXPECT_FALSE(ToastCenter::shared().isShowing()) << "the loading tip goes";
             auto shown = AlertView::shownAlerts();
             ASSERT_EQ(shown.size(), alerts ? 1u : 0u);
-            if (alerts) EXPECT_EQ(shown[0]->message(), ReplyHandler::kNetworkAlert);
+            if (alerts) {
+                EXPECT_EQ(shown[0]->message(), ReplyHandler::kNetworkAlert);
+            }
             platform::resetInterfaceState();
         }
     }
