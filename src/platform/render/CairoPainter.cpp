@@ -3,6 +3,7 @@
 #include "platform/render/BundlePictures.h"
 #include "platform/render/PixelConversion.h"
 #include "platform/ui/FontEngine.h"
+#include "platform/ui/TextLayout.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -158,19 +159,39 @@ void CairoPainter::drawTruncatedText(const std::string& text, const Font& font, 
     cairo_save(cairo_);
     clipRect(rect);
     setColor(color);
-    fontengine::withLayout(text, font, rect.width, alignment, maxLines, [&](PangoLayout* layout) {
-        // An unwrapped layout aligns within its own width, so the rectangle places it.
-        double x = rect.x;
-        if (pango_layout_get_width(layout) < 0 && alignment != TextAlignment::Left) {
-            PangoRectangle logical;
-            pango_layout_get_extents(layout, nullptr, &logical);
-            const double spare = rect.width - static_cast<double>(logical.width) / PANGO_SCALE;
-            x += alignment == TextAlignment::Center ? spare / 2 : spare;
-        }
-        cairo_move_to(cairo_, x, rect.y);
-        pango_cairo_show_layout(cairo_, layout);
+    fontengine::withLayout(text, font, rect.width, alignment, maxLines,
+                           [&](PangoLayout* layout) { showLayout(layout, rect, alignment, 0); });
+    cairo_restore(cairo_);
+}
+
+void CairoPainter::drawTextLayout(const TextLayout& layout, const std::string& text, Color color, const Rect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    cairo_save(cairo_);
+    clipRect(rect);
+    setColor(color);
+    double left, top, right, bottom;
+    cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
+    layout.withLinesShown(text, top - rect.y, bottom - rect.y, [&](PangoLayout* shown, double lineTop) {
+        showLayout(shown, rect, layout.alignment(), lineTop);
     });
     cairo_restore(cairo_);
+}
+
+// Draws the layout with its top lineTop below the rectangle's.
+void CairoPainter::showLayout(PangoLayout* layout, const Rect& rect, TextAlignment alignment, double lineTop)
+{
+    // An unwrapped layout aligns within its own width, so the rectangle places it.
+    double x = rect.x;
+    if (pango_layout_get_width(layout) < 0 && alignment != TextAlignment::Left) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double spare = rect.width - static_cast<double>(logical.width) / PANGO_SCALE;
+        x += alignment == TextAlignment::Center ? spare / 2 : spare;
+    }
+    cairo_move_to(cairo_, x, rect.y + lineTop);
+    pango_cairo_show_layout(cairo_, layout);
 }
 
 void CairoPainter::drawImage(const std::string& name, const Rect& rect)

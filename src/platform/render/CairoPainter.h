@@ -3,6 +3,7 @@
 #include "platform/ui/Painter.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
 
@@ -30,6 +31,7 @@ public:
                   TextAlignment alignment) override;
     void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
                            TextAlignment alignment, int maxLines) override;
+    void drawTextLayout(const TextLayout& layout, const std::string& text, Color color, const Rect& rect) override;
     void drawImage(const std::string& name, const Rect& rect) override;
     void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
     void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;
@@ -40,6 +42,7 @@ private:
     void setPath(const Path& path);
     void setColor(Color color);
     void drawPlaceholder(const Rect& rect);
+    void showLayout(PangoLayout* layout, const Rect& rect, TextAlignment alignment, double top);
 };
 
 }  // namespace platform

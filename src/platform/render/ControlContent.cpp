@@ -6,7 +6,6 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/TextView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@ namespace platform {
 
 namespace {
 
-const Color kPlaceholderColor = Color::rgb(199, 199, 205);
 const Color kSwitchOffTrack = Color::rgb(229, 229, 234);
 const Color kSwitchKnobEdge = Color::rgb(0, 0, 0, 0.15);
 
@@ -41,20 +39,6 @@ Path capsule(const Rect& rect)
 }
 
 }  // namespace
-
-// Wrapped from the top left inside the text insets; the placeholder while it is empty.
-bool drawTextViewContent(View& view, Painter& painter)
-{
-    auto* textView = dynamic_cast<TextView*>(&view);
-    if (!textView)
-        return false;
-    const bool empty = textView->text().empty();
-    const EdgeInsets in = textView->textInsets();
-    const Rect box{in.left, in.top, view.width() - in.left - in.right, view.height() - in.top - in.bottom};
-    painter.drawText(empty ? textView->placeholder() : textView->text(), textView->font(),
-                     empty ? kPlaceholderColor : textView->textColor(), box, textView->textAlignment());
-    return true;
-}
 
 // A track, filled in the on colour while on, and a white knob at the end it is switched to.
 bool drawSwitchContent(View& view, Painter& painter)

@@ -2,46 +2,25 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Painter.h"
-#include "platform/ui/TextMeasurer.h"
-
-#include <algorithm>
+#include "platform/ui/TextLayout.h"
 
 namespace platform {
 
-namespace {
-
-// Smallest share of its size a label shrinks its font to when it adjusts it to fit.
-constexpr double kSmallestFontShare = 0.5;
-
-Font fittedFont(const Label& label)
-{
-    Font font = label.font();
-    if (!label.adjustsFontSizeToFitWidth() || label.numberOfLines() != 1)
-        return font;
-    const double width = TextMeasurer::lineWidth(label.text(), font);
-    if (width > label.width() && width > 0)
-        font.size *= std::max(kSmallestFontShare, label.width() / width);
-    return font;
-}
-
-}  // namespace
-
 // The text wrapped at the label's width, as many lines as it allows and fit (the last cut short
-// with "…" when more would follow), centred vertically.
+// with "…" when more would follow), centred vertically. It is laid out once per change of the
+// label, not on every frame.
 bool drawLabelContent(View& view, Painter& painter)
 {
     auto* label = dynamic_cast<Label*>(&view);
     if (!label)
         return false;
-    if (label->text().empty())
-        return true;
-    const Font font = fittedFont(*label);
     const Size size = view.bounds().size();
-    const TextMetrics text = TextMeasurer::measure(label->text(), font, size, label->numberOfLines());
+    if (label->text().empty() || size.width <= 0 || size.height <= 0)
+        return true;
+    const TextLayout& layout = label->textLayout();
+    const double height = layout.metrics().size.height;
     const Color color = label->isHighlighted() ? label->highlightedTextColor() : label->textColor();
-    painter.drawTruncatedText(label->text(), font, color,
-                              {0, (size.height - text.size.height) / 2, size.width, text.size.height},
-                              label->textAlignment(), text.lineCount);
+    painter.drawTextLayout(layout, label->text(), color, {0, (size.height - height) / 2, size.width, height});
     return true;
 }
 

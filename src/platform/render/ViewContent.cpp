@@ -9,7 +9,6 @@ void drawViewContent(View& view, Painter& painter)
         drawTextFieldContent,
         drawLabelContent,
         drawImageViewContent,
-        drawTextViewContent,
         drawTableViewCellContent,
         drawSwitchContent,
         drawPageControlContent,

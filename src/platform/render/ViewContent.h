@@ -16,7 +16,6 @@ void drawViewContent(View& view, Painter& painter);
 bool drawLabelContent(View& view, Painter& painter);
 bool drawImageViewContent(View& view, Painter& painter);
 bool drawTextFieldContent(View& view, Painter& painter);
-bool drawTextViewContent(View& view, Painter& painter);
 bool drawTableViewCellContent(View& view, Painter& painter);
 bool drawSwitchContent(View& view, Painter& painter);
 bool drawPageControlContent(View& view, Painter& painter);

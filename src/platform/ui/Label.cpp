@@ -1,10 +1,18 @@
 #include "platform/ui/Label.h"
 
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// Smallest share of its size a label shrinks its font to when it adjusts it to fit.
+constexpr double kSmallestFontShare = 0.5;
+
+}  // namespace
 
 const ClassInfo& Label::classInfo()
 {
@@ -18,18 +26,41 @@ Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); setOp
 
 void Label::setText(std::string text)
 {
+    // Screens set the same text on every layout pass; a long one is not laid out again for it.
+    if (text == text_ && runs_.empty())
+        return;
     text_ = std::move(text);
     runs_.clear();
+    layout_.reset();
     setNeedsDisplay();
 }
 
 void Label::setFont(Font font)
 {
+    if (font == font_)
+        return;
     font_ = std::move(font);
+    layout_.reset();
     setNeedsDisplay();
 }
 
-void Label::setNumberOfLines(int lines) { lines_ = std::max(lines, 0); }
+void Label::setNumberOfLines(int lines)
+{
+    lines_ = std::max(lines, 0);
+    layout_.reset();
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    alignment_ = alignment;
+    layout_.reset();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    adjustsFontSize_ = adjusts;
+    layout_.reset();
+}
 
 void Label::addRun(TextRun run)
 {
@@ -58,6 +89,25 @@ Size Label::sizeThatFits(Size size) const
     // One line never wraps; more wrap at the width offered and keep the lines the label shows.
     double width = lines_ == 1 || size.width <= 0 ? TextMeasurer::kNoLimit : size.width;
     return TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}, lines_);
+}
+
+const TextLayout& Label::textLayout() const
+{
+    const Size size = bounds().size();
+    if (!layout_ || layout_->size() != size)
+        layout_ = std::make_shared<TextLayout>(text_, fittedFont(size.width), size, lines_, alignment_);
+    return *layout_;
+}
+
+Font Label::fittedFont(double width) const
+{
+    Font font = font_;
+    if (!adjustsFontSize_ || lines_ != 1)
+        return font;
+    const double textWidth = TextMeasurer::lineWidth(text_, font);
+    if (textWidth > width && textWidth > 0)
+        font.size *= std::max(kSmallestFontShare, width / textWidth);
+    return font;
 }
 
 }  // namespace platform

@@ -3,11 +3,14 @@
 #include "platform/ui/TextAlignment.h"
 #include "platform/ui/View.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+class TextLayout;
 
 // A styled stretch of a label's text; positions count UTF-16 units.
 struct TextRun {
@@ -39,12 +42,12 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    void setTextAlignment(TextAlignment alignment);
     // 0: as many lines as the text needs.
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int lines);
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
-    void setAdjustsFontSizeToFitWidth(bool adjusts) { adjustsFontSize_ = adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
 
     // Styled runs over the text (colour, font, underline), applied in order.
     const std::vector<TextRun>& runs() const { return runs_; }
@@ -54,6 +57,9 @@ public:
     TextRun styleAt(size_t position) const;
 
     Size sizeThatFits(Size size) const override;
+    // The text laid out at the label's size as it is drawn (in the font shrunk to fit when it
+    // adjusts it), made again only when the text, font, lines, alignment or size change.
+    const TextLayout& textLayout() const;
     std::string displayText() const override { return text_; }
 
 private:
@@ -66,6 +72,9 @@ private:
     int lines_ = 1;
     bool adjustsFontSize_ = false;
     std::vector<TextRun> runs_;
+    mutable std::shared_ptr<const TextLayout> layout_;
+
+    Font fittedFont(double width) const;
 };
 
 }  // namespace platform

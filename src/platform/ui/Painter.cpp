@@ -1,5 +1,7 @@
 #include "platform/ui/Painter.h"
 
+#include "platform/ui/TextLayout.h"
+
 namespace platform {
 
 void Painter::fillRect(const Rect& rect, Color color)
@@ -13,6 +15,11 @@ void Painter::drawTruncatedText(const std::string& text, const Font& font, Color
                                 TextAlignment alignment, int)
 {
     drawText(text, font, color, rect, alignment);
+}
+
+void Painter::drawTextLayout(const TextLayout& layout, const std::string& text, Color color, const Rect& rect)
+{
+    drawTruncatedText(text, layout.font(), color, rect, layout.alignment(), layout.metrics().lineCount);
 }
 
 }  // namespace platform

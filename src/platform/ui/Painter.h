@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class TextLayout;
+
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
@@ -75,6 +77,10 @@ public:
     // ends in "…". Painters that cannot cut a line short draw the text as drawText does.
     virtual void drawTruncatedText(const std::string& text, const Font& font, Color color, const Rect& rect,
                                    TextAlignment alignment, int maxLines);
+    // A text laid out once (a label's), its first line's top at the rectangle's, clipped to it.
+    // Only the lines within the clip need be drawn. text is the text it was laid out from.
+    // Painters without a layout engine of their own draw it as drawTruncatedText does.
+    virtual void drawTextLayout(const TextLayout& layout, const std::string& text, Color color, const Rect& rect);
     // A picture of the application bundle by its name, scaled to fill the rectangle.
     virtual void drawImage(const std::string& name, const Rect& rect) = 0;
     // A bundle picture stretched to the rectangle: the caps keep their size (corners unscaled,

@@ -21,6 +21,9 @@ struct TextMetrics {
 // the few characters it lacks; a named typeface that is not installed falls back to the system
 // face of the same weight and slant.
 //
+// A long text costs what the limits let it show: only as much of it as can fill the lines kept
+// is laid out, and a line that does not wrap stops being measured past a million points.
+//
 // Safe to call from any thread; calls are serialised.
 class TextMeasurer {
 public:
@@ -45,6 +48,10 @@ public:
 
     // Whether a typeface of that family name is installed (letter case ignored).
     static bool hasTypeface(const std::string& family);
+
+    // Characters handed to the font engine to lay out since the program started, for tests that
+    // check a long text is laid out only as far as it shows.
+    static size_t charactersLaidOut();
 };
 
 }  // namespace platform

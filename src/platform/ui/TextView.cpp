@@ -142,7 +142,10 @@ void TextView::layoutSubviews()
     double height = contentHeightForText();
     setContentSize({b.width, height});
     bool empty = text_.empty();
-    textLabel_->setText(empty ? placeholder_ : text_);
+    // A copy only when it changed: the text may be long, and layout passes are many.
+    const std::string& shown = empty ? placeholder_ : text_;
+    if (textLabel_->text() != shown)
+        textLabel_->setText(shown);
     textLabel_->setFont(font_);
     textLabel_->setTextColor(empty ? Color::rgb(199, 199, 205) : textColor_);
     textLabel_->setTextAlignment(alignment_);
