@@ -7,7 +7,7 @@
 # Arguments: teacher-client, school-sim, the sample school's data folder.
 set -uo pipefail
 client="$1" sim="$2" sample_data="$3"
-name_length="${HUGE_NAME_LENGTH:-5000000}"
+name_length=5000000
 
 work="$(mktemp -d)"
 pids=()
