@@ -6,13 +6,11 @@
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
+#include "platform/device/TerminationSignals.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScriptPlayer.h"
 
-#include <asio.hpp>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -207,20 +205,14 @@ int main(int argc, char** argv)
             window->attach(loop);
         }
     }
-    // The signals are waited for on the loop itself: a plain signal handler may not touch it.
-    asio::signal_set signals(loop.io(), SIGINT, SIGTERM);
-    signals.async_wait([&loop](const std::error_code& ec, int signalNumber) {
-        if (ec) return;
-        platform::debugLog("teacher-client: signal %d, stopping", signalNumber);
-        loop.stop();
-    });
+    // SIGINT and SIGTERM stop the loop, or end the process when it does not stop in time.
+    platform::TerminationSignals signals(loop);
     platform::debugLog("teacher-client %s started (data folder %s, platform host %s)", TEACHER_VERSION,
                        platform::AppPaths::dataDir().c_str(), platform::AppSettings::platformHost().c_str());
     loop.post([] { platform::Application::shared().launch(std::make_shared<AppDelegate>()); });
     std::shared_ptr<platform::ScriptPlayer> player;
     if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
-    signals.cancel();
     platform::Application::shared().terminate();
     window.reset();
     return exitCode;

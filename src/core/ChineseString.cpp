@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -203,15 +204,30 @@ private:
     std::unique_ptr<icu::Transliterator> transliterator_;
 };
 
+std::atomic<uint64_t> readingCount {0};
+
 }  // namespace
 
 void ChineseString::setPinyinAllLetter(std::string_view displayName)
 {
-    pinyinAllLetter_ = pinyinAllLetter(displayName);
+    reading_.assign(displayName);
+    readingMade_ = false;
 }
+
+const std::string& ChineseString::pinyinAllLetter() const
+{
+    if (!readingMade_) {
+        reading_ = pinyinAllLetter(reading_);
+        readingMade_ = true;
+    }
+    return reading_;
+}
+
+uint64_t ChineseString::readingsMade() { return readingCount.load(); }
 
 std::string ChineseString::pinyinAllLetter(std::string_view text)
 {
+    ++readingCount;
     std::string latin = MandarinReader::shared().latinOf(text);
     latin.erase(std::remove(latin.begin(), latin.end(), ' '), latin.end());
     return latin;

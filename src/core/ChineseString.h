@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,10 @@ public:
     const std::string& idStr() const { return idStr_; }
     void setIdStr(std::string idStr) { idStr_ = std::move(idStr); }
     // The full toneless reading of a name without spaces; the setter takes the display name.
-    const std::string& pinyinAllLetter() const { return pinyinAllLetter_; }
+    // The reading is made when it is first read, not when it is set: making it costs
+    // microseconds a character, lists run to thousands of names, and opening a list reads
+    // none of them.
+    const std::string& pinyinAllLetter() const;
     void setPinyinAllLetter(std::string_view displayName);
 
     // New records of the entries, cleaned and keyed, in key order (UTF-16 code units, so
@@ -34,6 +38,9 @@ public:
     // The text read from Mandarin into Latin letters, without tone marks and spaces
     // ("张三" gives "zhangsan").
     static std::string pinyinAllLetter(std::string_view text);
+    // How many full readings have been made in this process, so that tests can tell that
+    // opening a list makes none.
+    static uint64_t readingsMade();
 
     // The title of the section of entries whose cleaned name is empty (and so has no key):
     // they make a section of their own, first, so that titles and sections stay in step.
@@ -43,5 +50,7 @@ private:
     std::string hanzi_;
     std::string pinYin_;
     std::string idStr_;
-    std::string pinyinAllLetter_;
+    // The name the reading is made from, until it is read; then the reading.
+    mutable std::string reading_;
+    mutable bool readingMade_ = true;
 };

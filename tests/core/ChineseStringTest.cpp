@@ -252,3 +252,25 @@ TEST(ChineseString, FullReadingWithoutTonesOrSpaces)
     e.setPinyinAllLetter(e.hanzi());
     EXPECT_EQ(e.pinyinAllLetter(), "zhangsan");
 }
+
+// Opening a list sorts and sections its entries; none of that may pay for a reading.
+TEST(ChineseString, MakesAFullReadingWhenFirstReadAndOnlyOnce)
+{
+    const uint64_t before = ChineseString::readingsMade();
+    std::vector<ChineseString> entries = {entry("北京大学", "1"), entry("张三", "2"), entry("Tom 李", "3")};
+    for (ChineseString& e : entries) e.setPinyinAllLetter(e.hanzi());
+    const std::vector<ChineseString> copies = entries;
+    const auto sections = ChineseString::LetterSortArray(entries);
+    EXPECT_EQ(ChineseString::IndexArray(entries).size(), sections.size());
+    EXPECT_EQ(sections.front().front().pinyinAllLetter(), "");
+    EXPECT_EQ(ChineseString::readingsMade(), before);
+
+    EXPECT_EQ(entries[1].pinyinAllLetter(), "zhangsan");
+    EXPECT_EQ(entries[1].pinyinAllLetter(), "zhangsan");
+    EXPECT_EQ(ChineseString::readingsMade(), before + 1);
+    // A copy made before the read reads the same; a new name replaces the reading.
+    EXPECT_EQ(copies[1].pinyinAllLetter(), "zhangsan");
+    entries[1].setPinyinAllLetter("李四");
+    EXPECT_EQ(entries[1].pinyinAllLetter(), "lisi");
+    EXPECT_EQ(ChineseString::readingsMade(), before + 3);
+}

@@ -6,6 +6,7 @@
 #include "core/LoginStore.h"
 #include "core/ReplyHandler.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UserInput.h"
@@ -115,7 +116,7 @@ TEST_F(VerifyBoardTest, TheChooserListsTheSchoolsWithTheirInitials)
     EXPECT_EQ(ids, (std::vector<std::string>{"1001", "1002", "1003"}));
     EXPECT_EQ(keys[1], "BJDX");
     EXPECT_EQ(chooser()->sectionIndexTitlesArr(), (std::vector<std::string>{"B", "D", "S"}));
-    EXPECT_EQ(VerifyBoard::initialsKey("A1北京"), "##BJ");
+    EXPECT_EQ(QelSchoolChooseViewController::initialsKey("A1北京"), "##BJ");
 }
 
 TEST_F(VerifyBoardTest, TheSubjectSheetShowsTheFirstSubjectAndCancelChoosesNone)
@@ -181,6 +182,46 @@ TEST_F(VerifyBoardTest, ASchoolChangeForgetsTheAcademyAndTheSubject)
         EXPECT_EQ(sent.fieldNames(), (std::vector<std::string>{"userType", "name", "phone", "snsStatus"}));
         shutDown();
     }
+}
+
+// A server may send any name: one of 5,000,000 letters with no break opens, shows and lets
+// the other school be picked. Opening makes no full reading of any name; one is made when read.
+TEST_F(VerifyBoardTest, AHugeSchoolNameOpensTheChooserWithoutMakingReadings)
+{
+    const std::string hugeName(5'000'000, 'A');
+    auto school = [this](const std::string& id, const std::string& name) {
+        return Value::dict({{"schoolId", id},
+                            {"schoolName", name},
+                            {"schoolServiceURL", sim().baseUrl()},
+                            {"veURL", sim().baseUrl()},
+                            {"verificationType", "0"},
+                            {"verificationUrl", ""}});
+    };
+    reply(kSchoolList, Value::dict({{"STATUS", 0}, {"result", Value::array({school("9001", hugeName), school(kSchoolA, "示范实验学校")})}}));
+    VerifyBoard* verify = startOnVerify();
+    ASSERT_NE(verify, nullptr);
+    const uint64_t readings = ChineseString::readingsMade();
+
+    tap(*verify->field(VerifyBoard::kFieldSchool));
+    advance(ViewController::kPresentDuration);
+    ASSERT_NE(chooser(), nullptr);
+    EXPECT_EQ(chooser()->sectionIndexTitlesArr(), (std::vector<std::string>{"A", "S"}));
+    ASSERT_TRUE(snapshot(dataDir() + "/chooser.png"));
+    EXPECT_EQ(ChineseString::readingsMade(), readings);
+
+    tapText("示范实验学校");
+    advance(ViewController::kPresentDuration);
+    ASSERT_EQ(visibleScreen(), verify);
+    EXPECT_EQ(verify->field(VerifyBoard::kFieldSchool)->text(), "示范实验学校");
+    EXPECT_EQ(LoginStore::school()["schoolId"].toText(), kSchoolA);
+    ASSERT_TRUE(snapshot(dataDir() + "/picked.png"));
+    EXPECT_EQ(ChineseString::readingsMade(), readings);
+
+    // Opened again, the normal school's reading is made when it is read, and only it.
+    tap(*verify->field(VerifyBoard::kFieldSchool));
+    ASSERT_NE(chooser(), nullptr);
+    EXPECT_EQ(chooser()->schoolArray().at(1).pinyinAllLetter(), "shifanshiyanxuexiao");
+    EXPECT_EQ(ChineseString::readingsMade(), readings + 1);
 }
 
 TEST_F(VerifyBoardTest, AFailedVerificationShowsTheServersTextUnlessItIs110)

@@ -59,11 +59,17 @@ ChineseString QelSchoolChooseViewController::makeEntry(const std::string& name, 
     entry.setHanzi(name);
     entry.setPinyinAllLetter(name);
     entry.setIdStr(id);
+    entry.setPinYin(initialsKey(name));
+    return entry;
+}
+
+std::string QelSchoolChooseViewController::initialsKey(std::string_view name)
+{
     std::string key;
+    key.reserve(name.size());
     for (char16_t unit : utf8ToUtf16(name))
         key += static_cast<char>(std::toupper(static_cast<unsigned char>(firstLetterOfHanzi(unit))));
-    entry.setPinYin(std::move(key));
-    return entry;
+    return key;
 }
 
 // ---- the pick ----
@@ -74,7 +80,6 @@ void QelSchoolChooseViewController::postPick(const ChineseString& entry)
     pick.set("hanzi", entry.hanzi());
     pick.set("pinYin", entry.pinYin());
     pick.set("idStr", entry.idStr());
-    pick.set("pinyinAllLetter", entry.pinyinAllLetter());
     Value userInfo = Value::dict();
     userInfo.set(QelSelectSchool, pick);
     NoticeCenter::shared().post(QelSchoolDidChangeNotification, Value(), userInfo);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -43,10 +44,12 @@ public:
     // modally. The chooser shown.
     static std::shared_ptr<QelSchoolChooseViewController> present(platform::ViewController& over, std::string title,
                                                                   std::vector<ChineseString> entries);
-    // One entry of an opener's list: the name, its full reading, the id, and the initials
-    // key, one upper-case first letter per UTF-16 unit of the name ('#' for a unit that is not
-    // a Chinese character of the table).
+    // One entry of an opener's list: the name, its full reading (made when first read), the
+    // id, and the initials key.
     static ChineseString makeEntry(const std::string& name, const std::string& id);
+    // One upper-case first letter per UTF-16 unit of the name ('#' for a unit that is not a
+    // Chinese character of the table), as the search matches it.
+    static std::string initialsKey(std::string_view name);
 
     // The entries in list order as the opener built them; the search runs on these.
     void setSchoolArray(std::vector<ChineseString> entries) { schoolArray_ = std::move(entries); }
@@ -58,7 +61,9 @@ public:
     void setSectionArr(std::vector<std::vector<ChineseString>> sections) { sectionArr_ = std::move(sections); }
     const std::vector<std::vector<ChineseString>>& sectionArr() const { return sectionArr_; }
 
-    // Tells the observers of QelSchoolDidChangeNotification about a pick.
+    // Tells the observers of QelSchoolDidChangeNotification about a pick: its name, key and
+    // id. Its full reading stays out: no observer reads it, and a long name's would take
+    // seconds to make at the tap.
     static void postPick(const ChineseString& entry);
     // The pick a notice carries (an empty entry when it carries none).
     static ChineseString pickOf(const platform::Notice& notice);

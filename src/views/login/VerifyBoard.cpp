@@ -3,12 +3,10 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/ChineseString.h"
-#include "core/FirstLetterOfHanzi.h"
 #include "core/LoginStore.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "platform/base/NoticeCenter.h"
-#include "platform/base/Utf16.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/AlertView.h"
@@ -324,30 +322,14 @@ void VerifyBoard::applyPickerRow(int row)
 
 // ---------------------------------------------------------------- the chooser
 
-std::string VerifyBoard::initialsKey(const std::string& name)
-{
-    std::string key;
-    for (char16_t unit : utf8ToUtf16(name)) {
-        char letter = firstLetterOfHanzi(unit);
-        key += static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
-    }
-    return key;
-}
-
 std::vector<ChineseString> VerifyBoard::chooserEntries(const Value& list, const std::string& nameKey,
                                                        const std::string& idKey)
 {
     std::vector<ChineseString> entries;
     if (!list.isArray()) return entries;
-    for (const Value& record : list.elements()) {
-        std::string name = record[nameKey].toText();
-        ChineseString entry;
-        entry.setHanzi(name);
-        entry.setPinyinAllLetter(name);
-        entry.setIdStr(record[idKey].toText());
-        entry.setPinYin(initialsKey(name));
-        entries.push_back(std::move(entry));
-    }
+    entries.reserve(list.count());
+    for (const Value& record : list.elements())
+        entries.push_back(QelSchoolChooseViewController::makeEntry(record[nameKey].toText(), record[idKey].toText()));
     return entries;
 }
 
@@ -359,15 +341,9 @@ void VerifyBoard::openChooser()
 
     std::vector<ChineseString> entries = schools ? chooserEntries(arraySchools_, "schoolName", "schoolId")
                                                  : chooserEntries(arrayAcademy_, "name", "id");
-    auto chooser = make<QelSchoolChooseViewController>();
-    chooser->setTitle(schools ? "选择学校" : "选择学院");
-    chooser->setSectionIndexTitlesArr(ChineseString::IndexArray(entries));
-    chooser->setSectionArr(ChineseString::LetterSortArray(entries));
-    chooser->setSchoolArray(entries);
-
     if (entries.empty())
         make<AlertView>("温馨提示", "选学校时需要开启一下手机网络\n完成后即可用教室wifi", "确定")->show();
-    present(make<BoardStack>("chooser", chooser), true);
+    QelSchoolChooseViewController::present(*this, schools ? "选择学校" : "选择学院", std::move(entries));
 }
 
 void VerifyBoard::schoolDidChange(const Notice& notice)

@@ -91,9 +91,6 @@ public:
     // The chooser's entries of a list of schools or academies, in list order.
     static std::vector<ChineseString> chooserEntries(const platform::Value& list, const std::string& nameKey,
                                                      const std::string& idKey);
-    // One upper-case letter per UTF-16 unit of the name ("#" for a unit that is no Chinese
-    // character), as the chooser's search matches it.
-    static std::string initialsKey(const std::string& name);
 
 private:
     void createViews();
