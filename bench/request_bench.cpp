@@ -1,6 +1,7 @@
 // 2,000 sequential form POSTs to the simulator through FormRequest on the run loop (network
 // thread, run-loop callbacks, loop-clock time-outs), against the same POSTs from one bare
-// libcurl handle reused in a loop. Both numbers and their ratio are printed at the end.
+// libcurl handle reused in a loop. Both numbers and their ratio are printed at the end, on
+// standard error.
 #include <benchmark/benchmark.h>
 
 #include "SchoolSim.h"
@@ -129,10 +130,15 @@ void bareCurlPosts(benchmark::State& state)
 }
 BENCHMARK(bareCurlPosts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints as usual and keeps each benchmark's throughput (the median over repetitions when
-// there are several) for the comparison.
-class ThroughputReporter : public benchmark::ConsoleReporter {
+// Passes every report on to the reporter Google Benchmark's own flags chose (so that
+// --benchmark_format works), keeping each benchmark's throughput (the median over repetitions
+// when there are several) for the comparison.
+class ThroughputReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit ThroughputReporter(benchmark::BenchmarkReporter* shown) : shown_(shown) {}
+
+    bool ReportContext(const Context& context) override { return shown_->ReportContext(context); }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs) {
@@ -144,8 +150,10 @@ public:
             else if (run.run_type == Run::RT_Iteration)
                 last_[name] = rate->second.value;
         }
-        ConsoleReporter::ReportRuns(runs);
+        shown_->ReportRuns(runs);
     }
+
+    void Finalize() override { shown_->Finalize(); }
 
     double throughput(const std::string& name) const
     {
@@ -155,6 +163,7 @@ public:
     }
 
 private:
+    std::unique_ptr<benchmark::BenchmarkReporter> shown_;
     std::map<std::string, double> median_;
     std::map<std::string, double> last_;
 };
@@ -174,14 +183,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
-    ThroughputReporter reporter;
+    // The table (in the format asked for) goes to standard output, the comparison to standard
+    // error, so that a machine-readable table stays readable.
+    ThroughputReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double ours = reporter.throughput("formRequestPosts");
     double bare = reporter.throughput("bareCurlPosts");
     if (ours > 0 && bare > 0)
-        std::printf("FormRequest: %.0f POSTs/s, bare libcurl: %.0f POSTs/s, ratio %.2f (goal at least 0.80)\n", ours,
-                    bare, ours / bare);
-    std::printf("connections accepted by the simulator: %zu\n", simulator().http().connectionCount());
+        std::fprintf(stderr, "FormRequest: %.0f POSTs/s, bare libcurl: %.0f POSTs/s, ratio %.2f (goal at least 0.80)\n",
+                     ours, bare, ours / bare);
+    std::fprintf(stderr, "connections accepted by the simulator: %zu\n", simulator().http().connectionCount());
     benchmark::Shutdown();
     simulator().stop();
     return 0;

@@ -161,6 +161,8 @@ TEST_F(SignupBoardTest, SchoolsOfTypeOneStartEmptyAndSendAnyConfirmation)
     press("完 成");
     ASSERT_TRUE(waitForRequestsTo(kRegister, 1));
     EXPECT_EQ(requestsTo(kRegister).front().field("confirmPassword"), "other");
+    EXPECT_EQ(alertMessage(), "注册成功");
+    pressAlertButton("确定");
 
     openSignup("1");
     fill(std::string("13800000000"), "pw", "");

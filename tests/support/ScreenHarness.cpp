@@ -8,6 +8,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 using namespace platform;
 
@@ -45,6 +47,9 @@ std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + 
 
 const char* kSeeDump = " (the screen is printed below)";
 
+// Long enough for a reply on a machine under heavy load; only a hang reaches it.
+constexpr std::chrono::milliseconds kReplyGuard(30000);
+
 }  // namespace
 
 ScreenHarness::ScreenHarness() = default;
@@ -54,6 +59,7 @@ void ScreenHarness::SetUp()
 {
     RunLoop::main().reset(true);
     resetInterfaceState();
+    for (const auto& transfer : CurlTransport::shared().liveTransfers()) earlierTransfers_.insert(transfer.id);
 
     folder_ = std::make_unique<TempFolder>();
     savedDataDir_ = AppPaths::dataDir();
@@ -162,12 +168,25 @@ void ScreenHarness::dropConnection(const std::string& path)
 
 bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
 {
-    return pumpUntil([&] { return requestsTo(path).size() >= count; });
+    return pumpUntil([&] { return requestsTo(path).size() >= count && repliesHandled(); }, kReplyGuard);
+}
+
+bool ScreenHarness::repliesHandled() const
+{
+    const std::string base = sim_->baseUrl();
+    std::map<std::string, size_t> waiting;   // by path
+    for (const auto& transfer : CurlTransport::shared().liveTransfers()) {
+        if (earlierTransfers_.count(transfer.id) || transfer.url.compare(0, base.size(), base) != 0) continue;
+        ++waiting[schoolsim::SimHttpServer::normalizedPath(std::string_view(transfer.url).substr(base.size()))];
+    }
+    return std::all_of(waiting.begin(), waiting.end(),
+                       [&](const auto& entry) { return entry.second <= sim_->http().stalledCount(entry.first); });
 }
 
 void ScreenHarness::pumpFor(int milliseconds)
 {
     (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+    (void)pumpUntil([&] { return repliesHandled(); }, kReplyGuard);
 }
 
 std::vector<std::string> ScreenHarness::requestPaths()

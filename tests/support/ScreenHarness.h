@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +37,7 @@ class Window;
 // test fails, the visible view tree is printed.
 //
 // Time stands still unless advance() moves it; replies from the simulator arrive only while
-// pumpUntil() runs.
+// pumpUntil() runs, in real time: a step that depends on one waits until it was handled.
 class ScreenHarness : public ::testing::Test {
 protected:
     ScreenHarness();
@@ -103,8 +105,15 @@ protected:
     void reply(const std::string& path, const platform::Value& body);
     void replyStatus(const std::string& path, int httpStatus);
     void dropConnection(const std::string& path);
+    // Waits until `count` requests to the path have arrived and every reply on its way has
+    // been handled (repliesHandled): replies come in real time, so a step that depends on one
+    // must not go on before it was handled, nor let it land on the step after.
     [[nodiscard]] bool waitForRequestsTo(const std::string& path, size_t count);
-    // Real I/O for a short real-time span, so that late requests or replies would show.
+    // Whether the client has handled (run the handlers of) every reply from the simulator to
+    // the requests it has sent; requests the simulator holds stalled do not count.
+    bool repliesHandled() const;
+    // Real I/O for a short real-time span, so that late requests or replies would show, then
+    // until every reply on its way has been handled.
     void pumpFor(int milliseconds = 150);
     // Every simulator request's path, in order of arrival.
     std::vector<std::string> requestPaths();
@@ -119,4 +128,6 @@ private:
     std::string savedDataDir_;
     std::string savedHost_;
     platform::CastPorts savedPorts_;
+    // Transfers an earlier test left behind (their replies never to be handled).
+    std::set<std::uint64_t> earlierTransfers_;
 };

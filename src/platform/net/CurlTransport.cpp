@@ -154,7 +154,11 @@ struct ActiveTransfer {
 
 struct CurlTransport::Impl {
     // Run loop thread only.
-    std::unordered_map<Id, Callbacks> live;
+    struct Live {
+        Callbacks callbacks;
+        std::string url;
+    };
+    std::unordered_map<Id, Live> live;
     Id nextId = 1;
 
     // Handed from the run loop to the network thread.
@@ -306,8 +310,8 @@ void CurlTransport::Impl::shutdown()
 void CurlTransport::Impl::deliverProgress(Id id)
 {
     auto it = live.find(id);
-    if (it == live.end() || !it->second.progress) return;
-    auto progress = it->second.progress;   // the call may cancel this very transfer
+    if (it == live.end() || !it->second.callbacks.progress) return;
+    auto progress = it->second.callbacks.progress;   // the call may cancel this very transfer
     progress();
 }
 
@@ -315,7 +319,7 @@ void CurlTransport::Impl::deliverDone(Id id, HttpTransferResult&& result)
 {
     auto it = live.find(id);
     if (it == live.end()) return;
-    auto done = std::move(it->second.done);
+    auto done = std::move(it->second.callbacks.done);
     live.erase(it);
     if (done) done(std::move(result));
 }
@@ -347,8 +351,8 @@ CurlTransport::Id CurlTransport::start(HttpTransferPlan plan, Callbacks callback
     Id id = impl_->nextId++;
     transfer->engine = impl_.get();
     transfer->id = id;
+    impl_->live.emplace(id, Impl::Live{std::move(callbacks), plan.url});
     transfer->plan = std::move(plan);
-    impl_->live.emplace(id, std::move(callbacks));
     {
         std::lock_guard lock(impl_->mutex);
         impl_->toStart.push_back(std::move(transfer));
@@ -365,6 +369,13 @@ void CurlTransport::cancel(Id id)
         impl_->toCancel.push_back(id);
     }
     curl_multi_wakeup(impl_->multi);
+}
+
+std::vector<CurlTransport::LiveTransfer> CurlTransport::liveTransfers() const
+{
+    std::vector<LiveTransfer> transfers;
+    for (const auto& [id, live] : impl_->live) transfers.push_back({id, live.url});
+    return transfers;
 }
 
 HttpTransferResult CurlTransport::performBlocking(const HttpTransferPlan& plan, std::chrono::seconds stallLimit)

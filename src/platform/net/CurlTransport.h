@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +30,14 @@ public:
 
     Id start(HttpTransferPlan plan, Callbacks callbacks);
     void cancel(Id id);
+
+    // A transfer started and neither reported to its caller nor cancelled yet: its reply may
+    // be on the way, or received and waiting for the run loop.
+    struct LiveTransfer {
+        Id id = 0;
+        std::string url;
+    };
+    std::vector<LiveTransfer> liveTransfers() const;
 
     // One transfer on the calling thread, waiting for its end; it gives up after `stallLimit`
     // without a byte moving.

@@ -152,6 +152,7 @@ struct SimHttpServer::Impl {
     std::map<std::string, SimScript> standing;
     std::uint64_t releaseGeneration = 0;
     size_t stalled = 0;
+    std::map<std::string, size_t> stalledByPath;
     bool stopping = false;
 
     Impl(std::string dataDir, SimRequestLog* requestLog) : fixtures(std::move(dataDir)), log(requestLog) {}
@@ -160,8 +161,9 @@ struct SimHttpServer::Impl {
     SimRequest describe(const httplib::Request& req, const httplib::ContentReader* reader);
     void record(SimRequest& request);
     SimScript takeScript(const std::string& path);
-    // Runs the script's wait; false when the server is stopping meanwhile.
-    bool wait(const SimScript& script, std::uint64_t generation);
+    // Runs the script's wait for a request to the path; false when the server is stopping
+    // meanwhile.
+    bool wait(const SimScript& script, const std::string& path, std::uint64_t generation);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
 };
 
@@ -236,7 +238,7 @@ SimScript SimHttpServer::Impl::takeScript(const std::string& path)
     return SimScript::fixture();
 }
 
-bool SimHttpServer::Impl::wait(const SimScript& script, std::uint64_t generation)
+bool SimHttpServer::Impl::wait(const SimScript& script, const std::string& path, std::uint64_t generation)
 {
     std::unique_lock lock(mutex);
     if (script.delay.count() > 0) {
@@ -245,9 +247,11 @@ bool SimHttpServer::Impl::wait(const SimScript& script, std::uint64_t generation
     }
     if (script.stall) {
         ++stalled;
+        ++stalledByPath[path];
         changed.notify_all();
         changed.wait(lock, [&] { return stopping || releaseGeneration != generation; });
         --stalled;
+        if (--stalledByPath[path] == 0) stalledByPath.erase(path);
         if (stopping) return false;
     }
     return true;
@@ -266,7 +270,7 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
     }
     record(request);
     SimScript script = takeScript(request.path);
-    if (!wait(script, generation)) {
+    if (!wait(script, request.path, generation)) {
         connections.dropCurrent();
         return;
     }
@@ -379,6 +383,13 @@ size_t SimHttpServer::stalledCount() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->stalled;
+}
+
+size_t SimHttpServer::stalledCount(const std::string& path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->stalledByPath.find(normalizedPath(path));
+    return it == impl_->stalledByPath.end() ? 0 : it->second;
 }
 
 std::vector<SimRequest> SimHttpServer::requests() const

@@ -39,6 +39,8 @@ public:
     // Every stalled request goes on (with its script's answer).
     void releaseStalls();
     size_t stalledCount() const;
+    // Requests to one path held stalled now.
+    size_t stalledCount(const std::string& path) const;
 
     std::vector<SimRequest> requests() const;
     std::vector<SimRequest> requestsTo(const std::string& path) const;
