@@ -74,10 +74,13 @@ constexpr size_t kTextKeptInKey = 1024;
 
 // Lines are found a stretch of text at a time, so that an unbroken word is never handed to pango
 // whole (breaking a word wider than the line costs pango the square of its length) and a text
-// cut to a few lines costs what those lines cost. A stretch is sized for this many lines at the
-// narrowest glyph the fonts plausibly have (an "i" or a thin space is wider; texts of narrower
-// ones just take more stretches) and lines at least one em tall.
+// cut to a few lines costs what those lines cost. The first stretch is sized for the lines
+// wanted at a typical glyph width, lines at least one em tall; later ones for this many lines as
+// long as those before; a stretch that settles no line is doubled. What follows a cut text's
+// last line is one line's worth at the narrowest glyph the fonts plausibly have (an "i" or a
+// thin space is wider).
 constexpr size_t kLinesPerStretch = 8;
+constexpr double kTypicalAdvanceEm = 0.5;
 constexpr double kNarrowestAdvanceEm = 0.2;
 constexpr double kShortestLineEm = 1.0;
 constexpr size_t kSmallestStretch = 64;
@@ -95,11 +98,11 @@ bool drawable(const Font& font) { return font.size > 0 && std::isfinite(font.siz
 
 double wrapWidth(double width) { return isLimit(width) && width < kWidestLimit ? width : kNoLimit; }
 
-// Characters of the font that fit in a width at the narrowest plausible glyph, plus one.
-size_t charactersFitting(const Font& font, double width)
+// Characters of the font that fit in a width at a glyph width (in ems), plus one.
+size_t charactersFitting(const Font& font, double width, double advanceEm = kNarrowestAdvanceEm)
 {
-    const double narrowest = std::max(std::min(font.size, kLargestFontSize), 1.0) * kNarrowestAdvanceEm;
-    return static_cast<size_t>(std::min(width, kWidestLimit) / narrowest) + 1;
+    const double advance = std::max(std::min(font.size, kLargestFontSize), 1.0) * advanceEm;
+    return static_cast<size_t>(std::min(width, kWidestLimit) / advance) + 1;
 }
 
 // The byte offset `characters` characters after `from`, or the text's end.
@@ -473,14 +476,15 @@ private:
             }
             // The next stretch holds about as many lines as this one settled.
             const size_t characters = g_utf8_strlen(text.data() + from, static_cast<gssize>(restart - from));
-            stretch = std::max(kSmallestStretch, (kLinesPerStretch + 1) * (characters / settled + 1));
+            const size_t linesLeft = maxLines > 0 ? size_t(maxLines) - laid->lines.size() : kLinesPerStretch;
+            stretch = std::max(kSmallestStretch, (std::min(linesLeft, kLinesPerStretch) + 1) * (characters / settled + 1));
             from = restart;
             top = restartTop;
         }
     }
 
-    // Enough characters for the lines wanted and one more at the narrowest glyph; unwrapped lines
-    // start small and double, as most end well before the widest width.
+    // Enough characters for the lines wanted and one more; unwrapped lines start small and
+    // double, as most end well before the widest width.
     static size_t firstStretch(const Font& font, double width, double height, int maxLines)
     {
         if (width == kNoLimit)
@@ -488,7 +492,8 @@ private:
         size_t lines = maxLines > 0 ? std::min(size_t(maxLines), kLinesPerStretch) : kLinesPerStretch;
         if (height != kNoLimit)
             lines = std::min<size_t>(lines, static_cast<size_t>(height / (font.size * kShortestLineEm)) + 1);
-        return std::clamp((lines + 1) * charactersFitting(font, width), kSmallestStretch, kLargestFirstStretch);
+        return std::clamp((lines + 1) * charactersFitting(font, width, kTypicalAdvanceEm), kSmallestStretch,
+                          kLargestFirstStretch);
     }
 
     const PangoFontDescription* description(const Font& font)
