@@ -14,6 +14,11 @@ namespace platform {
 
 namespace {
 
+// A tap on a text waits this long for the text to show (a reply still on its way), looking
+// again at each interval, before the step fails.
+constexpr double kTapWaitSeconds = 15;
+constexpr double kTapRetrySeconds = 0.25;
+
 // A button's title label shows the button's own text: only views not inside another match count.
 std::vector<View*> outermost(const std::vector<View*>& views)
 {
@@ -70,8 +75,15 @@ void ScriptPlayer::runNext()
         finish({});
         return;
     }
-    const ScriptStep& step = script_.steps()[next_++];
+    const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
+    if (step.kind == ScriptStep::Kind::TapText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
+        waitedForText_ += kTapRetrySeconds;
+        scheduleNext(kTapRetrySeconds);
+        return;
+    }
+    ++next_;
+    waitedForText_ = 0;
     if (!why.empty()) {
         finish({false, "line " + std::to_string(step.line) + ": " + why});
         return;

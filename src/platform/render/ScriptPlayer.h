@@ -42,6 +42,7 @@ private:
     std::string snapshotDir_;
     size_t next_ = 0;
     bool finished_ = false;
+    double waitedForText_ = 0;
     Result result_;
     std::vector<std::string> paths_;
     std::function<void(const std::string&)> onSnapshot_;

@@ -161,6 +161,23 @@ TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)
+{
+    // A reply still on its way: the button's text comes later than the step.
+    auto button = board->view()->subviews().back();
+    auto* titled = dynamic_cast<Button*>(button.get());
+    ASSERT_NE(titled, nullptr);
+    titled->setTitle("稍后");
+    auto player = play("tap 现在\n");
+    advance(3);
+    EXPECT_FALSE(player->isFinished());
+    titled->setTitle("现在");
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->presses, 1);
+}
+
 TEST_F(ScriptPlayerTest, StopsAtAStepThatCannotBeDone)
 {
     struct Case {
@@ -174,7 +191,7 @@ TEST_F(ScriptPlayerTest, StopsAtAStepThatCannotBeDone)
     };
     for (const Case& c : cases) {
         auto player = play(c.script);
-        advance(5);
+        advance(20);
         ASSERT_TRUE(player->isFinished()) << c.script;
         EXPECT_FALSE(player->result().ok);
         EXPECT_EQ(player->result().error.rfind(c.error, 0), 0u) << player->result().error;
