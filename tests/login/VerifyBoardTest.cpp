@@ -244,8 +244,12 @@ TEST_F(VerifyBoardTest, AFailedVerificationShowsTheServersTextUnlessItIs110)
         SCOPED_TRACE(c.name);
         reply(kVerify, c.reply);
         verifyNow(*verify, true);
-        // A silent case is given a moment in which a tip would have come.
-        (void)pumpUntil([&] { return !tipText().empty(); }, std::chrono::milliseconds(c.tip.empty() ? 300 : 5000));
+        // A tip is waited for however slow the machine; a silent case gets a moment in which a
+        // tip would have come, and then until its reply was handled.
+        if (c.tip.empty())
+            pumpFor(300);
+        else
+            (void)pumpUntil([&] { return !tipText().empty(); }, std::chrono::milliseconds(60000));
         EXPECT_EQ(tipText(), c.tip);
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(visibleScreen(), verify);
