@@ -19,6 +19,8 @@
 #include "platform/ui/Window.h"
 #include "public/SettingBoard.h"
 
+#include <algorithm>
+
 using namespace platform;
 using schoolsim::CastRequest;
 
@@ -69,6 +71,14 @@ protected:
                                                                : "unknown";
         }
         return kinds;
+    }
+    // The kinds of the datagrams the gateway got, once it has got as many as `expected` names:
+    // they come in real time. More that came by then show too.
+    std::string datagramKindsOnceCome(const std::string& expected)
+    {
+        size_t count = expected.empty() ? 0 : std::count(expected.begin(), expected.end(), ' ') + 1;
+        (void)pumpUntil([&] { return gateway().datagramCount() >= count; });
+        return datagramKinds();
     }
     bool chooserOpen() const
     {
@@ -135,7 +145,7 @@ TEST_P(PressTest, ReplyDecidesWhatThePressDoes)
     press(body);
     EXPECT_EQ(tipText(), c.tip);
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
-    EXPECT_EQ(datagramKinds(), c.datagramsAfter);
+    EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
     EXPECT_EQ(chooserOpen(), c.chooser);
     EXPECT_EQ(shownAlert() != nullptr, c.alert);
 }
@@ -207,7 +217,7 @@ TEST_P(GatewayTest, ConfirmingAClassroomAsksForItsGateway)
     EXPECT_EQ(request.header("sessionId"), kSessionId);
     EXPECT_EQ(tipText(), c.tip);
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
-    EXPECT_EQ(datagramKinds(), c.datagramsAfter);
+    EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenCast, GatewayTest,
@@ -286,7 +296,7 @@ TEST_F(ScreenCastTest, ALaterNavigationBarLookAddsNoButtonAndPressesStayWithTheF
     EXPECT_EQ(castButton()->target(), timetable);
     EXPECT_EQ(window()->subviews().back().get(), castButton());
     press(lessonReply());
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
 }
 
 TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTakesIt)
@@ -311,7 +321,7 @@ TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTa
     EXPECT_EQ(castButton()->target(), second);
     press(lessonReply());
     EXPECT_EQ(tipText(), kCastDone);
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
 }
 
 TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
@@ -341,7 +351,7 @@ TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
     ASSERT_TRUE(waitForRequestsTo(kGateway, 1));
     settle();
     EXPECT_EQ(requestsTo(kGateway).front().field("roomId"), "302");
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
     EXPECT_TRUE(castButton()->isSelected());
 }
 
@@ -353,10 +363,13 @@ TEST_F(ScreenCastTest, APressInClassCastsToTheLessonUnderWayNow)
     ASSERT_TRUE(enterClass(lesson(12, "127.0.0.2")));
     tap(*ListenMainBoard::sharedInstance()->tabbar()->centreButton());
     advance(1);
+    // Back on the main screen the timetable asks for its day again; its answer takes any tip
+    // away, the cast's too, so the press waits until it was handled.
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     // The lesson under way now names the gateway that listens.
     press(lessonReply("127.0.0.1"));
     EXPECT_EQ(tipText(), kCastDone);
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
 }
 
 }  // namespace
