@@ -25,6 +25,8 @@
 #include "platform/ui/Window.h"
 #include "public/SettingBoard.h"
 
+#include <algorithm>
+
 using namespace platform;
 using schoolsim::CastRequest;
 using schoolsim::SimReply;
@@ -81,6 +83,14 @@ protected:
                                                                : "unknown";
         }
         return kinds;
+    }
+    // The kinds of the datagrams the gateway got, once it has got as many as `expected` names:
+    // they come in real time. More that came by then show too.
+    std::string datagramKindsOnceCome(const std::string& expected)
+    {
+        size_t count = expected.empty() ? 0 : std::count(expected.begin(), expected.end(), ' ') + 1;
+        (void)pumpUntil([&] { return gateway().datagramCount() >= count; });
+        return datagramKinds();
     }
     bool chooserOpen() const
     {
@@ -183,7 +193,7 @@ TEST_P(PressTest, ReplyDecidesWhatThePressDoes)
     press(body);
     EXPECT_EQ(tipText(), c.tip);
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
-    EXPECT_EQ(datagramKinds(), c.datagramsAfter);
+    EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
     EXPECT_EQ(chooserOpen(), c.chooser);
     EXPECT_EQ(shownAlert() != nullptr, c.alert);
 }
@@ -255,7 +265,7 @@ TEST_P(GatewayTest, ConfirmingAClassroomAsksForItsGateway)
     EXPECT_EQ(request.header("sessionId"), kSessionId);
     EXPECT_EQ(tipText(), c.tip);
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
-    EXPECT_EQ(datagramKinds(), c.datagramsAfter);
+    EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenCast, GatewayTest,
@@ -342,13 +352,13 @@ TEST_F(ScreenCastTest, ALaterNavigationBarLookAddsNoButtonAndPressesGoToTheScree
     EXPECT_EQ(window()->subviews().back().get(), castButton());
     EXPECT_EQ(castButton()->target(), pushed);
     press(lessonReply());
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
     rootStack().pop(false);
     EXPECT_EQ(castButton()->target(), timetable);
     advance(1);
     press(noLesson());
     EXPECT_EQ(tipText(), kReleaseDone);
-    EXPECT_EQ(datagramKinds(), "cast stop");
+    EXPECT_EQ(datagramKindsOnceCome("cast stop"), "cast stop");
 }
 
 TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTakesIt)
@@ -373,7 +383,7 @@ TEST_F(ScreenCastTest, WhileItsScreenIsGoneAPressDoesNothingUntilTheNextScreenTa
     EXPECT_EQ(castButton()->target(), second);
     press(lessonReply());
     EXPECT_EQ(tipText(), kCastDone);
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
 }
 
 TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
@@ -403,7 +413,7 @@ TEST_F(ScreenCastTest, AnOpenChooserAnswersTheScreenThatTakesTheButtonOver)
     ASSERT_TRUE(waitForRequestsTo(kGateway, 1));
     settle();
     EXPECT_EQ(requestsTo(kGateway).front().field("roomId"), "302");
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
     EXPECT_TRUE(castButton()->isSelected());
 }
 
@@ -509,10 +519,13 @@ TEST_F(ScreenCastTest, APressInClassCastsToTheLessonUnderWayNow)
     ASSERT_TRUE(enterClass(lesson(12, "127.0.0.2")));
     tap(*ListenMainBoard::sharedInstance()->tabbar()->centreButton());
     advance(1);
+    // Back on the main screen the timetable asks for its day again; its answer takes any tip
+    // away, the cast's too, so the press waits until it was handled.
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     // The lesson under way now names the gateway that listens.
     press(lessonReply("127.0.0.1"));
     EXPECT_EQ(tipText(), kCastDone);
-    EXPECT_EQ(datagramKinds(), "cast");
+    EXPECT_EQ(datagramKindsOnceCome("cast"), "cast");
 }
 
 }  // namespace

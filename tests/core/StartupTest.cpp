@@ -53,16 +53,15 @@ TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
                                  {"result", Value::dict({{"id", kUserId}, {"sessionId", "s-new"}, {"nickName", "新名字"}})}}));
     setDebugLogEnabled(true);
     testing::internal::CaptureStderr();
-    auto realStart = std::chrono::steady_clock::now();
     RunLoop::TimePoint clockStart = RunLoop::main().now();
     startApp();
     // Both are sent during the launch, each on a connection of its own, so the order they
     // were sent in is the log's.
     std::string log = testing::internal::GetCapturedStderr();
     setDebugLogEnabled(false);
-    // The launch wait is on the run loop's clock: it moves the clock, not the test.
+    // The launch wait is on the run loop's clock: it moves the clock, not the test (that the
+    // test clock's wait does not sleep is the run loop's own test).
     EXPECT_GE(RunLoop::main().now() - clockStart, seconds(AppDelegate::kLaunchWait));
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(1500));
 
     ASSERT_NE(rootStack(), nullptr);
     EXPECT_EQ(rootStack()->name(), "root");

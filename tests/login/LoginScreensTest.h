@@ -64,12 +64,15 @@ protected:
         open->dismiss(false);
     }
 
-    // A school picked in the chooser, its academies and subjects come.
+    // A school picked in the chooser, its academies and subjects come. Every reply the pick
+    // asked for is handled before the test goes on: a late one would take a later tip away.
     void pickSchool(VerifyBoard& verify, const std::string& schoolId)
     {
         tap(*verify.field(VerifyBoard::kFieldSchool));
         pickInChooser(schoolId);
-        ASSERT_TRUE(pumpUntil([&] { return !verify.arrayAcademy().empty() && !verify.arrayPriSubject().empty(); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return !verify.arrayAcademy().empty() && !verify.arrayPriSubject().empty() && repliesHandled();
+        }));
     }
 
     void pickAcademy(VerifyBoard& verify, const std::string& academyId)

@@ -97,8 +97,11 @@ void AppHarness::startApp()
     window_ = sharedFrom(app().window());
     Window::layoutAll();
     // A teacher's timetable asks for today with a loading tip that holds every touch until the
-    // reply: tests begin once it is answered (a test that stalls it goes on after the guard).
-    (void)pumpUntil([&] { return tipText() != "正在加载"; });
+    // reply, and any reply of the launch takes a tip away: tests begin once every reply on its
+    // way has been handled (a test that stalls one goes on while it is held).
+    (void)pumpUntil([&] {
+        return repliesHandled() && (tipText() != "正在加载" || sim().http().stalledCount() > 0);
+    });
 }
 
 AppDelegate& AppHarness::app() const
@@ -136,7 +139,7 @@ bool AppHarness::enterClass(const Value& lessonRecord)
     if (!bar) return false;
     // Back on the main screen the timetable asks for its day again, and its loading tip holds
     // every touch until the reply.
-    if (!pumpUntil([&] { return tipText() != "正在加载"; })) return false;
+    if (!pumpUntil([&] { return tipText() != "正在加载" && repliesHandled(); })) return false;
     tap(*bar->centreButton());
     return pumpUntil([] { return DataUtils::sharedInstance()->isListen(); });
 }

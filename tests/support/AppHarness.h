@@ -35,7 +35,8 @@ protected:
     void signIn(bool teacher = true);
     // The school alone, no login.
     void storeSchool();
-    // Launches the application and waits until the timetable's first day is answered.
+    // Launches the application and waits until the timetable's first day, and every other
+    // reply of the launch, has been handled.
     void startApp();
     AppDelegate& app() const;
 

@@ -47,9 +47,6 @@ std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + 
 
 const char* kSeeDump = " (the screen is printed below)";
 
-// Long enough for a reply on a machine under heavy load; only a hang reaches it.
-constexpr std::chrono::milliseconds kReplyGuard(30000);
-
 }  // namespace
 
 ScreenHarness::ScreenHarness() = default;
@@ -168,7 +165,7 @@ void ScreenHarness::dropConnection(const std::string& path)
 
 bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
 {
-    return pumpUntil([&] { return requestsTo(path).size() >= count && repliesHandled(); }, kReplyGuard);
+    return pumpUntil([&] { return requestsTo(path).size() >= count && repliesHandled(); });
 }
 
 bool ScreenHarness::repliesHandled() const
@@ -186,7 +183,7 @@ bool ScreenHarness::repliesHandled() const
 void ScreenHarness::pumpFor(int milliseconds)
 {
     (void)pumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-    (void)pumpUntil([&] { return repliesHandled(); }, kReplyGuard);
+    (void)pumpUntil([&] { return repliesHandled(); });
 }
 
 std::vector<std::string> ScreenHarness::requestPaths()

@@ -70,9 +70,9 @@ protected:
     // Moves the test clock, running timers and delayed calls on the way.
     void advance(double seconds);
     // Runs real I/O (and what it posts) until the condition holds; false when the real-time
-    // guard ran out first. Time stands still meanwhile.
+    // guard (against hangs only) ran out first. Time stands still meanwhile.
     [[nodiscard]] bool pumpUntil(const std::function<bool()>& condition,
-                                 std::chrono::milliseconds guard = std::chrono::milliseconds(5000));
+                                 std::chrono::milliseconds guard = std::chrono::milliseconds(30000));
 
     // ---- what the screen shows ----
     platform::Window* window() const { return window_.get(); }

@@ -18,10 +18,20 @@ fail() {
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/setup installs it)"
 [ -x "$poke" ] || skip "window-poke was not built (libxtst-dev missing)"
 
+# Waits below are guards against hangs only, long enough for a machine under heavy load.
+guard=60
+
 work="$(mktemp -d)"
 pids=()
+# Asks each to end, and kills what has not ended after a grace period (a busy program may
+# not get to its signal handling).
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +42,7 @@ for n in $(seq 90 140); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq $((guard * 10))); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
@@ -56,7 +66,7 @@ JSON
 "$sim" --port 0 --data "$work/school" --request-log "$work/requests.jsonl" >"$work/sim.log" 2>&1 &
 pids+=($!)
 base=""
-for _ in $(seq 100); do
+for _ in $(seq $((guard * 10))); do
   base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
   [ -n "$base" ] && break
   sleep 0.1
@@ -80,19 +90,19 @@ TEACHER_LOG=1 "$client" --data-dir "$work/data" --platform-host "$base" --scale 
 client_pid=$!
 pids+=("$client_pid")
 
-"$poke" teacher-client wait 20 || fail "the window did not open"
-wait_requests "school_list.action" 1 20 || fail "the verification screen's school list did not reach the simulator"
+"$poke" teacher-client wait $guard || fail "the window did not open"
+wait_requests "school_list.action" 1 $guard || fail "the verification screen's school list did not reach the simulator"
 
 # Points of the 320-point-wide screen at one pixel a point; rows start below the bars (64).
-"$poke" teacher-client wait 10 \
+"$poke" teacher-client wait $guard \
   click 187 234 type "张三" key Return type "1001" key Return pause 200 \
   click 187 99 pause 300 || fail "could not drive the window"
-wait_requests "school_list.action" 2 10 ||
+wait_requests "school_list.action" 2 $guard ||
   fail "a click on the school field did not ask for the school list again"
 kill -0 "$client_pid" 2>/dev/null || fail "teacher-client ended while being driven"
 
-"$poke" teacher-client wait 10 close || fail "could not close the window"
-for _ in $(seq 100); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
+"$poke" teacher-client wait $guard close || fail "could not close the window"
+for _ in $(seq $((guard * 10))); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teacher-client"
 wait "$client_pid"
 status=$?

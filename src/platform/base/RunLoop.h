@@ -69,9 +69,10 @@ public:
     // own moments; real I/O is polled in between.
     void advance(Duration d);
     // Runs posted tasks, due calls and real I/O until the condition holds or the real-time
-    // guard expires; returns whether the condition held.
+    // guard expires; returns whether the condition held. The guard only stops a hang: it is
+    // long enough for a machine under heavy load.
     bool pumpUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds guard = std::chrono::milliseconds(5000));
+                   std::chrono::milliseconds guard = std::chrono::milliseconds(30000));
     // Runs everything that is ready now (posted tasks, I/O, calls due at the current time).
     void runPending();
 

@@ -9,6 +9,8 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -20,9 +22,15 @@ protected:
 
 TEST_F(TipsAndAlertsTest, MessageSuccessAndFailureTipsCloseAfterOneSecond)
 {
-    using Show = void (ToastCenter::*)(const std::string&, View*);
-    for (Show show : {&ToastCenter::showMessage, &ToastCenter::showSuccess, &ToastCenter::showFailure}) {
-        (tips.*show)("删除成功", nullptr);
+    // The three short tips. (Not a loop over member pointers: built with AddressSanitizer and
+    // UndefinedBehaviorSanitizer, GCC 12 calls such a loop's members on a wrong object.)
+    const std::function<void(ToastCenter&)> shows[] = {
+        [](ToastCenter& center) { center.showMessage("删除成功"); },
+        [](ToastCenter& center) { center.showSuccess("删除成功"); },
+        [](ToastCenter& center) { center.showFailure("删除成功"); },
+    };
+    for (const auto& show : shows) {
+        show(tips);
         EXPECT_EQ(tips.text(), "删除成功");
         advance(0.999);
         EXPECT_TRUE(tips.isShowing());

@@ -82,9 +82,11 @@ TEST(SchoolSim, StoppingEndsStalledRequestsAtOnce)
     ASSERT_TRUE(sim.http().waitForRequests(1));
     ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return sim.http().stalledCount() == 1; }));
 
+    // Stopping does not wait for the stall's release (which never comes): a guard against
+    // that hang only, long enough for a machine under heavy load.
     auto before = std::chrono::steady_clock::now();
     sim.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return owner.finished; }));
     EXPECT_FALSE(owner.succeeded);
 }

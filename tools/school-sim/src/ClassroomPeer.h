@@ -61,9 +61,10 @@ public:
     void dropConnections();
 
     // Blocks the calling thread until the condition holds or the time is up. A test whose
-    // client runs on the app's run loop on the same thread pumps that loop instead.
+    // client runs on the app's run loop on the same thread pumps that loop instead. The time
+    // only stops a hang: it is long enough for a machine under heavy load.
     bool waitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
 
     struct Impl;
 

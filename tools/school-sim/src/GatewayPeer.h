@@ -44,9 +44,10 @@ public:
     // Sends one datagram from the peer's socket; false unless host is an IPv4 address.
     bool reply(std::string bytes, const std::string& host, uint16_t port);
 
-    // Blocks the calling thread until the condition holds or the time is up.
+    // Blocks the calling thread until the condition holds or the time is up (a guard against
+    // a hang, long enough for a machine under heavy load).
     bool waitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
 
     struct Impl;
 

@@ -45,8 +45,8 @@ public:
     std::vector<SimRequest> requests() const;
     std::vector<SimRequest> requestsTo(const std::string& path) const;
     size_t requestCount() const;
-    // Waits (real time) until at least n requests have arrived.
-    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+    // Waits (real time) until at least n requests have arrived; the time only stops a hang.
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
     void clearRequests();
     // Connections accepted so far.
     size_t connectionCount() const;
