@@ -17,6 +17,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace platform;
@@ -128,6 +129,28 @@ TEST_F(ScreenHarnessTest, TapSendsTheRequestAndTheReplysTipClosesAfterOneSecond)
     EXPECT_EQ(tipText(), "已发送");
     advance(0.1);
     EXPECT_EQ(tipText(), "");
+}
+
+// Replies come in real time: a request that has arrived may be answered much later.
+TEST_F(ScreenHarnessTest, WaitingForARequestEndsOnceItsReplyWasHandledUnlessTheReplyIsHeld)
+{
+    const SimReply sent = SimReply::json(R"({"ERRCODE":"0"})");
+    sim().http().script(kSendPath, SimScript::replyWith(sent).after(std::chrono::milliseconds(300)));
+    tapText("发送");
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+    EXPECT_EQ(tipText(), "已发送");
+    EXPECT_TRUE(repliesHandled());
+    advance(1);
+
+    sim().http().script(kSendPath, SimScript::replyWith(sent).stallFirst());
+    tapText("发送");
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 2));
+    EXPECT_EQ(tipText(), "");
+    EXPECT_TRUE(repliesHandled());
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return !tipText().empty(); }));
+    EXPECT_EQ(tipText(), "已发送");
+    EXPECT_TRUE(repliesHandled());
 }
 
 TEST_F(ScreenHarnessTest, FailureAlertIsReadAndItsButtonsPressed)

@@ -36,24 +36,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses; Xvfb refuses one that is taken, and the next is tried.
-display=""
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq $((guard * 10))); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-    pids+=("$xvfb_pid")
-    display=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null
+# Xvfb picks a display number nobody uses and writes it once it takes connections (choosing
+# one here races with other runs starting at the same moment, which then share a display).
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+pids+=("$xvfb_pid")
+for _ in $(seq $((guard * 10))); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
 done
+display=""
+number="$(head -n 1 "$work/display" 2>/dev/null)"
+[ -n "$number" ] && display=":$number"
 [ -n "$display" ] || skip "no X server could be started"
 export DISPLAY="$display"
 unset WAYLAND_DISPLAY

@@ -159,7 +159,11 @@ struct SimHttpServer::Impl {
 
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
     SimRequest describe(const httplib::Request& req, const httplib::ContentReader* reader);
-    void record(SimRequest& request);
+    // Records the request, and takes its script and the stall release it waits for, in one
+    // step: a test that has seen it recorded and then scripts a path or releases stalls acts
+    // on the requests after it, however late this one's thread goes on.
+    SimScript record(SimRequest& request, std::uint64_t& generation);
+    // With the mutex held.
     SimScript takeScript(const std::string& path);
     // Runs the script's wait for a request to the path; false when the server is stopping
     // meanwhile.
@@ -212,21 +216,24 @@ SimRequest SimHttpServer::Impl::describe(const httplib::Request& req, const http
     return request;
 }
 
-void SimHttpServer::Impl::record(SimRequest& request)
+SimScript SimHttpServer::Impl::record(SimRequest& request, std::uint64_t& generation)
 {
+    SimScript script;
     {
         std::lock_guard lock(mutex);
+        generation = releaseGeneration;
         request.sequence = nextSequence++;
         request.time = SimRequestLog::timestampNow();
         requests.push_back(request);
+        script = takeScript(request.path);
     }
     changed.notify_all();
     if (log) log->write("http", logRecordOf(request));
+    return script;
 }
 
 SimScript SimHttpServer::Impl::takeScript(const std::string& path)
 {
-    std::lock_guard lock(mutex);
     auto queued = oneShot.find(path);
     if (queued != oneShot.end() && !queued->second.empty()) {
         SimScript script = std::move(queued->second.front());
@@ -261,15 +268,8 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
                                  const httplib::ContentReader* reader)
 {
     SimRequest request = describe(req, reader);
-    // A release that comes after a test saw this request recorded must free it, so the
-    // generation it waits on is taken before the request becomes visible.
     std::uint64_t generation = 0;
-    {
-        std::lock_guard lock(mutex);
-        generation = releaseGeneration;
-    }
-    record(request);
-    SimScript script = takeScript(request.path);
+    SimScript script = record(request, generation);
     if (!wait(script, request.path, generation)) {
         connections.dropCurrent();
         return;
