@@ -105,12 +105,13 @@ void ClassroomPeer::Impl::record(Connection& connection, std::string_view bytes)
 void ClassroomPeer::Impl::publish(std::vector<ClassroomMessage> pieces, int connection)
 {
     for (auto& piece : pieces) piece.connection = connection;
+    // Logged before it shows, so that a test which has seen it finds it in the log.
+    if (hook)
+        for (const auto& piece : pieces) hook(piece);
     {
         std::lock_guard lock(mutex);
         messages.insert(messages.end(), pieces.begin(), pieces.end());
     }
-    if (hook)
-        for (const auto& piece : pieces) hook(piece);
     signal.changed();
 }
 

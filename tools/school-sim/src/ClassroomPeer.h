@@ -32,8 +32,8 @@ public:
     ClassroomPeer& operator=(const ClassroomPeer&) = delete;
     ~ClassroomPeer();
 
-    // Called on the peer's thread for each piece as it is recorded (the request log). Set it
-    // before start().
+    // Called on the peer's thread for each piece as it is recorded (the request log), before
+    // messages() shows it. Set it before start().
     void setMessageHook(MessageHook hook);
 
     bool start(std::string* error = nullptr);

@@ -42,11 +42,12 @@ void GatewayPeer::Impl::receiveNext()
         if (error == asio::error::operation_aborted || !socket.is_open()) return;
         if (!error) {
             GatewayDatagram datagram{std::string(buffer.data(), count), sender.address().to_string(), sender.port()};
+            // Logged before it shows, so that a test which has seen it finds it in the log.
+            if (hook) hook(datagram);
             {
                 std::lock_guard lock(mutex);
                 datagrams.push_back(datagram);
             }
-            if (hook) hook(datagram);
             signal.changed();
         }
         receiveNext();

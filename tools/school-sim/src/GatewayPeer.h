@@ -28,8 +28,8 @@ public:
     GatewayPeer& operator=(const GatewayPeer&) = delete;
     ~GatewayPeer();
 
-    // Called on the peer's thread for each datagram as it is recorded (the request log). Set
-    // it before start().
+    // Called on the peer's thread for each datagram as it is recorded (the request log), before
+    // datagrams() shows it. Set it before start().
     void setDatagramHook(DatagramHook hook);
 
     bool start(std::string* error = nullptr);

@@ -224,11 +224,12 @@ SimScript SimHttpServer::Impl::record(SimRequest& request, std::uint64_t& genera
         generation = releaseGeneration;
         request.sequence = nextSequence++;
         request.time = SimRequestLog::timestampNow();
+        // Logged before it shows, so that a test which has seen it finds it in the log.
+        if (log) log->write("http", logRecordOf(request));
         requests.push_back(request);
         script = takeScript(request.path);
     }
     changed.notify_all();
-    if (log) log->write("http", logRecordOf(request));
     return script;
 }
 
