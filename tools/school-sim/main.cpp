@@ -16,14 +16,15 @@ namespace {
 void printUsage()
 {
     std::printf(
-        "usage: school-sim [--port N] [--data DIR] [--request-log FILE] [--classroom-port N] [--gateway-port N]\n"
+        "usage: school-sim [--port N] [--data DIR] [--generated DIR] [--request-log FILE] [--classroom-port N] [--gateway-port N]\n"
         "  --port N            HTTP port on 127.0.0.1 (default 8600; 0 lets the system choose)\n"
         "  --data DIR          the sample school's data folder (default %s)\n"
+        "  --generated DIR     the files the build made, served under files/ (default %s)\n"
         "  --request-log FILE  write every request, classroom message and datagram received as one JSON line\n"
         "  --classroom-port N  also run the classroom's TCP peer on N (0: a free port)\n"
         "  --gateway-port N    also run the classroom gateway's UDP peer on N (0: a free port)\n"
         "Runs until interrupted (SIGINT or SIGTERM).\n",
-        SCHOOL_SIM_DATA_DIR);
+        SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR);
 }
 
 bool parsePort(const char* text, int& port)
@@ -56,6 +57,8 @@ bool parseArguments(int argc, char** argv, schoolsim::SchoolSimOptions& options,
             }
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++i];
+        } else if (arg == "--generated" && hasValue) {
+            options.generatedDir = argv[++i];
         } else if (arg == "--request-log" && hasValue) {
             options.requestLogPath = argv[++i];
         } else {

@@ -28,6 +28,9 @@ protected:
         write("webservices/lumo.shtml.json", R"({"which":"plain","at":"${SIM_BASE}"})");
         write("webservices/lumo.shtml.getPicInfo.json", R"({"which":"getPicInfo"})");
         write("files/sub/a.PNG", std::string("\x89PNG\0\1", 6));
+        std::filesystem::create_directories(dir_ / "generated/sub");
+        write("generated/sub/a.PNG", "made by the build");
+        write("generated/sub/b.pdf", "%PDF-1.4");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -41,7 +44,7 @@ protected:
         SimRequest request;
         request.path = path;
         if (!method.empty()) request.queryFields = {{"method", method}};
-        return SimFixtures(dir_.string()).replyFor(request, "http://127.0.0.1:9/");
+        return SimFixtures(dir_.string(), (dir_ / "generated").string()).replyFor(request, "http://127.0.0.1:9/");
     }
 
     std::filesystem::path dir_;
@@ -83,4 +86,15 @@ TEST_F(SimFixturesTest, StaticFilesAreServedAsTheyAre)
     EXPECT_EQ(reply("files/sub").status, 404);
     EXPECT_EQ(reply("files/missing.bin").status, 404);
     EXPECT_EQ(reply("app/none.action").status, 404);
+}
+
+TEST_F(SimFixturesTest, FilesTheBuildMadeAreServedWhereTheDataHasNone)
+{
+    EXPECT_EQ(reply("files/sub/a.PNG").body, std::string("\x89PNG\0\1", 6));
+    auto pdf = reply("files/sub/b.pdf");
+    EXPECT_EQ(pdf.status, 200);
+    EXPECT_EQ(pdf.contentType, "application/pdf");
+    EXPECT_EQ(pdf.body, "%PDF-1.4");
+    EXPECT_EQ(reply("generated/sub/b.pdf").status, 404);
+    EXPECT_EQ(reply("files/generated/sub/b.pdf").status, 404);
 }

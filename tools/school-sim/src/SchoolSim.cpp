@@ -15,7 +15,7 @@ namespace schoolsim {
 SchoolSim::SchoolSim(SchoolSimOptions options)
     : options_(std::move(options)),
       log_(std::make_unique<SimRequestLog>()),
-      http_(std::make_unique<SimHttpServer>(options_.dataDir, log_.get()))
+      http_(std::make_unique<SimHttpServer>(options_.dataDir, options_.generatedDir, log_.get()))
 {
 }
 

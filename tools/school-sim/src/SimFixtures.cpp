@@ -45,7 +45,10 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 }  // namespace
 
-SimFixtures::SimFixtures(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+SimFixtures::SimFixtures(std::string dataDir, std::string generatedDir)
+    : dataDir_(std::move(dataDir)), generatedDir_(std::move(generatedDir))
+{
+}
 
 std::optional<std::string> SimFixtures::safePath(std::string_view path)
 {
@@ -87,8 +90,10 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     if (!path) return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
 
     if (path->rfind("files/", 0) == 0) {
-        if (auto bytes = readFile(dataDir_ + "/" + *path))
-            return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
+        std::optional<std::string> bytes = readFile(dataDir_ + "/" + *path);
+        if (!bytes && !generatedDir_.empty())
+            bytes = readFile(generatedDir_ + "/" + path->substr(std::string_view("files/").size()));
+        if (bytes) return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
         return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
     }
 

@@ -13,7 +13,9 @@ struct SimRequest;
 // Replies from the data folder. A request path is taken without its leading "/"s and without
 // its query; it must consist of segments of letters, digits, ".", "-", "_" and "~" (no "."
 // or ".." segments), so a request can never reach outside the folder.
-// - "files/<rest>" serves the file data/files/<rest> as it is (type from its extension).
+// - "files/<rest>" serves the file data/files/<rest> as it is (type from its extension), or,
+//   when the data folder has none, <generated>/<rest>: the files the build makes (PDFs,
+//   pictures, voice clips, media), so nothing binary is kept with the data.
 // - any other path P answers with data/P.json; when the request carries a field or query
 //   field named in kSelectorFields with value V, data/P.V.json is tried first (the selectors
 //   in their order): `method` for the media service's style, `dictType` for the subject
@@ -23,7 +25,7 @@ struct SimRequest;
 // SMS code whose sign is wrong is refused before any file is read (SmsSignCheck).
 class SimFixtures {
 public:
-    explicit SimFixtures(std::string dataDir);
+    explicit SimFixtures(std::string dataDir, std::string generatedDir = {});
 
     SimReply replyFor(const SimRequest& request, const std::string& baseUrl) const;
 
@@ -36,6 +38,7 @@ public:
 
 private:
     std::string dataDir_;
+    std::string generatedDir_;
 };
 
 }  // namespace schoolsim

@@ -155,7 +155,10 @@ struct SimHttpServer::Impl {
     std::map<std::string, size_t> stalledByPath;
     bool stopping = false;
 
-    Impl(std::string dataDir, SimRequestLog* requestLog) : fixtures(std::move(dataDir)), log(requestLog) {}
+    Impl(std::string dataDir, std::string generatedDir, SimRequestLog* requestLog)
+        : fixtures(std::move(dataDir), std::move(generatedDir)), log(requestLog)
+    {
+    }
 
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
     SimRequest describe(const httplib::Request& req, const httplib::ContentReader* reader);
@@ -294,8 +297,8 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
     }
 }
 
-SimHttpServer::SimHttpServer(std::string dataDir, SimRequestLog* log)
-    : impl_(std::make_unique<Impl>(std::move(dataDir), log))
+SimHttpServer::SimHttpServer(std::string dataDir, std::string generatedDir, SimRequestLog* log)
+    : impl_(std::make_unique<Impl>(std::move(dataDir), std::move(generatedDir), log))
 {
     auto& server = impl_->server;
     server.new_task_queue = [impl = impl_.get()] { return new TrackingTaskQueue(kWorkerThreads, impl->connections); };

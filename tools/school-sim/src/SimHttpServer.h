@@ -18,7 +18,7 @@ class SimRequestLog;
 // Scripting and reading the record are safe from any thread.
 class SimHttpServer {
 public:
-    SimHttpServer(std::string dataDir, SimRequestLog* log);
+    SimHttpServer(std::string dataDir, std::string generatedDir, SimRequestLog* log);
     ~SimHttpServer();
     SimHttpServer(const SimHttpServer&) = delete;
     SimHttpServer& operator=(const SimHttpServer&) = delete;
