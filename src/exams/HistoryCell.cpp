@@ -8,7 +8,6 @@ using namespace platform;
 namespace {
 
 const Color kBottomLine = Color::hex(0xCFDADC);
-constexpr double kDesignInset = 15;
 
 }  // namespace
 
@@ -34,9 +33,7 @@ std::shared_ptr<SignalLabel> HistoryCell::addLabel(Rect frame, double fontSize, 
 
 void HistoryCell::addBottomLine(double rowHeight)
 {
-    viBottom_ = make<View>(Rect{kDesignInset, rowHeight - 1, MainScreen::width() - 2 * kDesignInset, 1});
+    viBottom_ = make<View>(Rect{0, rowHeight - 1, MainScreen::width(), 1});
     viBottom_->setBackgroundColor(kBottomLine);
-    Rect frame = viBottom_->frame();
-    viBottom_->setFrame({0, frame.y, MainScreen::width(), frame.height});
     contentView()->addSubview(viBottom_);
 }

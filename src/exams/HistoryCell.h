@@ -27,8 +27,7 @@ public:
 protected:
     std::shared_ptr<platform::SignalLabel> addLabel(platform::Rect frame, double fontSize, platform::Color color,
                                                     platform::TextAlignment alignment = platform::TextAlignment::Left);
-    // The design's bottom line at its height, moved to x 0 and stretched to the screen's
-    // width: the list draws no separators of its own under these rows.
+    // The bottom line across the whole screen's width, at the row's foot.
     void addBottomLine(double rowHeight);
 
 private:

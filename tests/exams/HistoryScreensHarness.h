@@ -41,10 +41,12 @@ protected:
         return *screen;
     }
 
-    // Back to the main screen, no tip or alert left over.
+    // Back to the main screen once its timetable has its day again (that reply takes any tip
+    // away), no tip or alert left over.
     void closeAll()
     {
         mainStack().popToFirst(false);
+        EXPECT_TRUE(pumpUntil([&] { return tipText() != "正在加载" && repliesHandled(); }));
         platform::ToastCenter::shared().dismiss();
         while (shownAlert()) pressAlertButton(alertButtons().front());
     }
