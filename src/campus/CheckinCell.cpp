@@ -51,6 +51,8 @@ void CheckinCell::initSelf()
 
 void CheckinCell::load()
 {
+    // Also the creation hook, which runs before initSelf has built anything.
+    if (!slots_[0].btn) return;
     for (int i = 0; i < kSlots; ++i) {
         Slot& s = slots_[static_cast<size_t>(i)];
         const Value& record = dictUser_[static_cast<size_t>(i)];

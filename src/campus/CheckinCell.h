@@ -33,7 +33,7 @@ public:
     // Builds the four slots once, right after the row view is made.
     void initSelf();
     // Fills the slots from the records; a slot without one is hidden.
-    void load();
+    void load() override;
 
     void setDictUser(int slot, platform::Value record) { dictUser_.at(static_cast<size_t>(slot)) = std::move(record); }
     const platform::Value& dictUser(int slot) const { return dictUser_.at(static_cast<size_t>(slot)); }
