@@ -259,10 +259,10 @@ void CheckinBoard::courseCountShow(const Value& record)
 void CheckinBoard::fuwenbenLabel(AttributedLabel& label, const Font& font, long location, long length, Color color)
 {
     auto text = label.attString();
-    if (!text) {
+    if (!text) text = std::make_shared<AttributedString>(label.text());
+    if (text->stretches().size() <= 1 && text->attributesAt(0) == TextAttributes{}) {
         // The attributed text draws unset characters in the engine's defaults: give the whole
         // text the label's own look first, so only the range changes.
-        text = std::make_shared<AttributedString>(label.text());
         text->setFont(0, text->length(), label.font());
         text->setColor(0, text->length(), label.textColor());
     }

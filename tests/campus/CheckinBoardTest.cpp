@@ -162,56 +162,56 @@ TEST_F(CheckinBoardTest, AnAttendanceReplyWithoutARecordLeavesTheCounts)
     EXPECT_EQ(countTexts(), (std::vector<std::string>{"应到30人", "实到12人", "缺勤18人"}));
 }
 
-TEST_F(CheckinBoardTest, AFlipAsksForTheOppositeAndAppliesOnlyWhatTheServerAccepted)
+enum class Answer { Accepted, Refused, Dropped };
+struct FlipCase {
+    const char* name;
+    bool signedBefore;
+    Answer answer;
+    const char* rollCallStatus;
+    bool signedAfter;
+    size_t countRequests;
+    bool alert;
+};
+
+class CheckinFlipTest : public CheckinBoardTest, public ::testing::WithParamInterface<FlipCase> {};
+
+TEST_P(CheckinFlipTest, AFlipAsksForTheOppositeAndAppliesOnlyWhatTheServerAccepted)
 {
-    enum class Answer { Accepted, Refused, Dropped };
-    struct Case {
-        bool signedBefore;
-        Answer answer;
-        const char* rollCallStatus;
-        bool signedAfter;
-        size_t countRequests;
-        bool alert;
-    };
-    const Case cases[] = {
-        {true, Answer::Accepted, "0", false, 2, false},  {false, Answer::Accepted, "1", true, 2, false},
-        {true, Answer::Refused, "0", true, 1, false},    {false, Answer::Refused, "1", false, 1, false},
-        {true, Answer::Dropped, "0", true, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rollCallStatus + std::string(c.answer == Answer::Accepted ? " accepted" : " not accepted"));
-        Value rows = Value::array({student(0, c.signedBefore)});
-        open(rows);
-        if (c.answer == Answer::Accepted) {
-            reply(kFlip, envelope(0));
-            reply(kCounts, envelope(0, counts(30, 13, 17)));
-        } else if (c.answer == Answer::Refused) {
-            reply(kFlip, envelope(2));
-        } else {
-            dropConnection(kFlip);
-        }
-        flipSlot(0, 0);
-        auto request = requestsTo(kFlip).back();
-        EXPECT_EQ(names(request), (std::vector<std::string>{"id", "stuSignId", "rollCallStatus"}));
-        EXPECT_EQ(request.field("stuSignId"), "sign0");
-        EXPECT_EQ(request.field("rollCallStatus"), c.rollCallStatus);
-        ASSERT_TRUE(pumpUntil([&] { return repliesHandled() && tipText() != "正在操作"; }));
-        if (c.countRequests > 1) expectRequests(kCounts, c.countRequests);
-        pumpFor();
-        EXPECT_EQ(requestsTo(kCounts).size(), c.countRequests);
-        EXPECT_EQ(looksSigned(0, 0), c.signedAfter);
-        EXPECT_EQ(shownAlert() != nullptr, c.alert);
-        if (c.alert) {
-            EXPECT_EQ(alertTitle() + alertMessage(), "网络不给力，请检查网络");
-        }
-        EXPECT_EQ(tipText(), "");
-        EXPECT_EQ(countTexts()[1], c.answer == Answer::Accepted ? "实到13人" : "实到12人");
-        if (c.alert) pressAlertButton("确定");
-        sim().http().clearScripts();
-        sim().http().clearRequests();
-        board_.reset();
+    const FlipCase& c = GetParam();
+    open(Value::array({student(0, c.signedBefore)}));
+    if (c.answer == Answer::Accepted) {
+        reply(kFlip, envelope(0));
+        reply(kCounts, envelope(0, counts(30, 13, 17)));
+    } else if (c.answer == Answer::Refused) {
+        reply(kFlip, envelope(2));
+    } else {
+        dropConnection(kFlip);
     }
+    flipSlot(0, 0);
+    auto request = requestsTo(kFlip).back();
+    EXPECT_EQ(names(request), (std::vector<std::string>{"id", "stuSignId", "rollCallStatus"}));
+    EXPECT_EQ(request.field("stuSignId"), "sign0");
+    EXPECT_EQ(request.field("rollCallStatus"), c.rollCallStatus);
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled() && tipText() != "正在操作"; }));
+    if (c.countRequests > 1) expectRequests(kCounts, c.countRequests);
+    pumpFor();
+    EXPECT_EQ(requestsTo(kCounts).size(), c.countRequests);
+    EXPECT_EQ(looksSigned(0, 0), c.signedAfter);
+    EXPECT_EQ(shownAlert() != nullptr, c.alert);
+    if (c.alert) {
+        EXPECT_EQ(alertTitle() + alertMessage(), "网络不给力，请检查网络");
+    }
+    EXPECT_EQ(tipText(), "");
+    EXPECT_EQ(countTexts()[1], c.answer == Answer::Accepted ? "实到13人" : "实到12人");
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, CheckinFlipTest,
+                         ::testing::Values(FlipCase{"SignedAccepted", true, Answer::Accepted, "0", false, 2, false},
+                                           FlipCase{"AbsentAccepted", false, Answer::Accepted, "1", true, 2, false},
+                                           FlipCase{"SignedRefused", true, Answer::Refused, "0", true, 1, false},
+                                           FlipCase{"AbsentRefused", false, Answer::Refused, "1", false, 1, false},
+                                           FlipCase{"Dropped", true, Answer::Dropped, "0", true, 1, true}),
+                         [](const ::testing::TestParamInfo<FlipCase>& info) { return std::string(info.param.name); });
 
 // Another reply dismisses the flip's tip, so a second flip may leave before the first is
 // answered; each reply belongs to its own student.

@@ -230,10 +230,12 @@ TEST_F(ChooserTest, AListKeepsWhatTheServerGaveOrAsksAgainOnReloadAfterAFailure)
         }
         EXPECT_EQ(tipText(), "");
         sim().http().clearScripts();
+        // The HTTP layer may have retried a dropped request: count from here.
+        size_t before = requestsTo(kRooms).size();
         table->reloadData();
         Window::layoutAll();
         pumpFor();
-        EXPECT_EQ(requestsTo(kRooms).size(), answer == Answer::Empty ? 1u : 2u);
+        EXPECT_EQ(requestsTo(kRooms).size(), before + (answer == Answer::Empty ? 0u : 1u));
     }
 }
 

@@ -46,8 +46,10 @@ void MapView::setShowsUserLocation(bool shows)
 
 void MapView::positionDidChange(Coordinate position)
 {
-    // The user's position is the user's to give: without permission there is no mark.
-    if (!LocationService::shared().isAuthorized()) return;
+    // The user's position is the user's to give: with services off or without permission
+    // there is no mark.
+    const LocationService& service = LocationService::shared();
+    if (!service.servicesEnabled() || !service.isAuthorized()) return;
     userLocation_ = position;
     userAnnotation_->coordinate = position;
     setNeedsDisplay();
