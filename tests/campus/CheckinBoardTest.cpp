@@ -84,7 +84,8 @@ protected:
         size_t before = requestsTo(kFlip).size();
         tap(slotButton(r, k));
         EXPECT_EQ(tipText(), "正在操作");
-        ASSERT_TRUE(pumpUntil([&] { return requestsTo(kFlip).size() == before + 1; }));
+        // At least: the HTTP layer may retry a dropped request.
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(kFlip).size() >= before + 1; }));
     }
 
     std::shared_ptr<CheckinBoard> board_;
