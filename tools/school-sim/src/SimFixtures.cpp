@@ -99,6 +99,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
 
     // Lessons follow the real calendar, so no file can hold them.
     if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
+    // Rooms and roll calls change as teachers use them.
+    if (SimCampus::handles(*path)) return campus_->replyFor(request, *path, baseUrl);
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     for (std::string_view selector : kSelectorFields) {
