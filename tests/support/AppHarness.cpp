@@ -13,6 +13,7 @@
 #include "core/MainBoard.h"
 #include "core/MessageStatusBar.h"
 #include "core/SingalLetonButton.h"
+#include "inclass/QelModelLocator.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
 #include "inclass/UdpSocketAirPlay.h"
@@ -77,6 +78,7 @@ void AppHarness::resetProcessState()
     ListenMainBoard::resetSharedInstance();
     SingalLetonButton::resetSharedInstance();
     SocketData::resetSharedInstance();
+    QelModelLocator::shareModelLocator().setIsDownloading(false);
     UdpSocketAirPlay::resetSharedInstance();
     MessageRequest::resetSharedInstance();
     MessageStatusBar::resetSharedInstance();
