@@ -112,6 +112,7 @@ private:
     std::shared_ptr<platform::Button> btnReject_, btnAccept_, btnMessage_, btnRequest_;
     std::weak_ptr<DownloadPopupView> videoPopupView_, downloadPopupView_;
     std::shared_ptr<PreviewDataSource> dataSource_;
+    std::weak_ptr<platform::ViewController> playback_;
     // Each lesson list goes to the course it was asked for, whichever is open when it comes.
     std::vector<std::pair<std::weak_ptr<platform::FormRequest>, platform::Value>> lessonRequests_;
     std::weak_ptr<platform::FormRequest> friendRequest_;

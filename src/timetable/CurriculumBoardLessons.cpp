@@ -85,8 +85,9 @@ void CurriculumBoard::presentPlayback(const Value& row, const Value& menu)
 {
     const Value& type = menu.at(0)["menu_type"];
     // A quick second tap's menu finds the first playback up: one screen.
-    if (type.isAbsent() || presentedViewController()) return;
+    if (type.isAbsent() || !playback_.expired()) return;
     auto playback = make<RoPlaybackCourseViewController>();
+    playback_ = playback;
     playback->setCourse_id(row["uuid"].toText());
     playback->setSchoolServerAddress(row["masterUrl"].toText());
     playback->setVeServerAddress(row["veUrl"].toText());
