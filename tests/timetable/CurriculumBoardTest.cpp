@@ -97,7 +97,7 @@ TEST_F(CurriculumBoardTest, ACourseOpensIntoItsLessonsAndClosesAgain)
     EXPECT_EQ(sent.fieldNames(), (std::vector<std::string>{"id", "courseId"}));
     EXPECT_EQ(sent.field("courseId"), "31");
     sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(kLessonsPath, 1));
+    ASSERT_TRUE(pumpUntil([&] { return page().arrayCurriculum().at(0).has("courseChar"); }));
     Window::layoutAll();
 
     EXPECT_EQ(rowHeight(0), 228);

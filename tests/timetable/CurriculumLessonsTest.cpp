@@ -395,7 +395,8 @@ TEST_F(CurriculumLessonsTest, TwoQuickTapsOpenOnePlayback)
     tapPopupRow(*videos, 0);
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 2; }));
     sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(kMenuPath, 2));
+    ASSERT_TRUE(pumpUntil([&] { return playback() != nullptr; }));
+    pumpFor(300);   // the second menu reply too
     advance(ViewController::kPresentDuration);
     ASSERT_NE(playback(), nullptr);
     EXPECT_EQ(playback()->presentedViewController(), nullptr);
@@ -444,7 +445,9 @@ TEST_F(CurriculumLessonsTest, APdfShowsItsPagesAndOtherFilesGoToTheirProgram)
             drawViewTree(*preview()->view(), painter);
             EXPECT_TRUE(dynamic_cast<PdfPageView*>(pages[0])->isRendered());
             // The third page of the first file starts below the screen.
-            if (c.pages == 3) EXPECT_FALSE(dynamic_cast<PdfPageView*>(pages.back())->isRendered());
+            if (c.pages == 3) {
+                EXPECT_FALSE(dynamic_cast<PdfPageView*>(pages.back())->isRendered());
+            }
         } else {
             EXPECT_FALSE(preview()->showsPdf());
             ASSERT_EQ(opener->opened.size(), 1u);
