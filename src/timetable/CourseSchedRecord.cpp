@@ -1,6 +1,7 @@
 #include "timetable/CourseSchedRecord.h"
 
 #include "core/DateFormat.h"
+#include "platform/base/Utf16.h"
 
 namespace {
 
@@ -35,4 +36,13 @@ int CourseSchedRecord::minuteOfDay(std::string_view hhmm)
     int hours = leadingNumber(hhmm.substr(0, 2));
     int minutes = hhmm.size() > 3 ? leadingNumber(hhmm.substr(3)) : 0;
     return hours * 60 + minutes;
+}
+
+std::string CourseSchedRecord::lessonBand() const
+{
+    constexpr size_t kMonthDayStart = 5;   // past "yyyy-"
+    std::string time = teachTime();
+    size_t from = platform::utf16Length(time) > kMonthDayStart ? platform::utf16ToByteOffset(time, kMonthDayStart)
+                                                                 : time.size();
+    return time.substr(from) + " " + weekDay() + " 第" + orderNumChar() + "节";
 }

@@ -21,6 +21,12 @@ public:
     std::string classBeginTime() const { return record_["classBeginTime"].toText(); }
     std::string classEndTime() const { return record_["classEndTime"].toText(); }
     bool signStatus() const { return record_["signStatus"].toBool(); }
+    std::string weekDay() const { return record_["weekDay"].toText(); }
+    std::string orderNumChar() const { return record_["orderNumChar"].toText(); }
+
+    // The lesson's line "MM-dd 周x 第n节": `teachTime` from its sixth UTF-16 unit on (the
+    // year left out; nothing of it when shorter), `weekDay` and `orderNumChar`.
+    std::string lessonBand() const;
 
     // `teachTime` and `classBeginTime` joined by one blank and read as "yyyy-MM-dd HH:mm" in
     // local time; nothing when the text is not such a moment.

@@ -18,6 +18,7 @@
 #include "core/MainBoard.h"
 #include "core/MessageStatusBar.h"
 #include "core/SingalLetonButton.h"
+#include "inclass/QelModelLocator.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
 #include "inclass/UdpSocketAirPlay.h"
@@ -83,6 +84,7 @@ void AppHarness::resetProcessState()
     ListenMainBoard::resetSharedInstance();
     SingalLetonButton::resetSharedInstance();
     SocketData::resetSharedInstance();
+    QelModelLocator::shareModelLocator().setIsDownloading(false);
     UdpSocketAirPlay::resetSharedInstance();
     MessageRequest::resetSharedInstance();
     MessageStatusBar::resetSharedInstance();

@@ -1,11 +1,15 @@
 #include "platform/base/UrlOpener.h"
 
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
 #include "platform/base/ProgramUrlOpener.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -25,7 +29,40 @@ bool startsWithIgnoringCase(const std::string& text, std::string_view prefix)
            });
 }
 
+std::optional<std::string> resolved(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string text(real);
+    std::free(real);
+    return text;
+}
+
+// The resolved path of a regular file inside the cache folder.
+std::optional<std::string> fileInCache(const std::string& path)
+{
+    std::optional<std::string> file = resolved(path);
+    std::optional<std::string> folder = resolved(KeyFileCache::shared().folderPath());
+    if (!file || !folder || file->size() <= folder->size() + 1) return std::nullopt;
+    if (file->compare(0, folder->size(), *folder) != 0 || (*file)[folder->size()] != '/') return std::nullopt;
+    struct stat info {};
+    if (::stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return file;
+}
+
 }  // namespace
+
+bool UrlOpener::isOpenableFile(const std::string& path) { return fileInCache(path).has_value(); }
+
+bool UrlOpener::openFile(const std::string& path)
+{
+    std::optional<std::string> file = fileInCache(path);
+    if (!file) {
+        debugLog("not opening \"%s\": only files of the download cache are opened\n", path.c_str());
+        return false;
+    }
+    return shared()->launch(*file);
+}
 
 bool UrlOpener::isOpenable(const std::string& url)
 {

@@ -16,6 +16,11 @@ public:
     // False for an address that is refused or a program that cannot start.
     static bool open(const std::string& url);
     static bool isOpenable(const std::string& url);
+    // A downloaded file, handed to the desktop's program for its type the same way. Only a
+    // regular file inside the key-to-file cache's folder goes out (its names are ours, never
+    // a server's), by its resolved path; false for anything else.
+    static bool openFile(const std::string& path);
+    static bool isOpenableFile(const std::string& path);
 
     // The opener in use: the program of the settings (ProgramUrlOpener) unless a test put in
     // its own; null brings that one back.
@@ -23,7 +28,7 @@ public:
     static std::shared_ptr<UrlOpener> shared();
 
 protected:
-    // Gets only addresses that isOpenable accepted.
+    // Gets only addresses that isOpenable accepted and paths that isOpenableFile accepted.
     virtual bool launch(const std::string& url) = 0;
 };
 

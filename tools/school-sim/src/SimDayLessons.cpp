@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view kTeacherPath = "app/course/get_teacher_course_sched.action";
 constexpr std::string_view kStudentPath = "app/course/get_stu_course_sched.action";
+constexpr std::string_view kCourseLessonsPath = "app/my/get_simple_course_char.action";
 constexpr int kLastMinute = 24 * 60 - 1;
 
 struct Slot {
@@ -86,13 +88,13 @@ std::vector<Slot> todaySlots(const std::tm& now)
 
 std::vector<Slot> usualSlots() { return {{8 * 60, 9 * 60 + 35}, {13 * 60, 14 * 60 + 35}, {18 * 60, 19 * 60 + 35}}; }
 
-Value lesson(const std::tm& day, int index, const Slot& slot)
+// `orderNum`: the day's place in the course's lesson list (SimDayLessons::courseLessons), from 1.
+Value lesson(const std::tm& day, int index, const Slot& slot, int orderNum)
 {
     const Course& course = kCourses[index % 3];
     char teachTime[48];
     std::snprintf(teachTime, sizeof teachTime, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
     long long id = (static_cast<long long>(day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday) * 10 + index;
-    int orderNum = day.tm_yday / 7 + 1;
     int first = periodAt(slot.begin);
     return Value::dict({{"id", id},
                         {"courseId", course.courseId},
@@ -118,7 +120,10 @@ Value lesson(const std::tm& day, int index, const Slot& slot)
 
 }  // namespace
 
-bool SimDayLessons::handles(std::string_view path) { return path == kTeacherPath || path == kStudentPath; }
+bool SimDayLessons::handles(std::string_view path)
+{
+    return path == kTeacherPath || path == kStudentPath || path == kCourseLessonsPath;
+}
 
 Value SimDayLessons::lessonsFor(std::string_view dateStr, std::time_t now)
 {
@@ -135,12 +140,33 @@ Value SimDayLessons::lessonsFor(std::string_view dateStr, std::time_t now)
     std::tm day = localParts(*noon);
     std::vector<Slot> slots = days == 0 ? todaySlots(nowParts) : usualSlots();
     Value list = Value::array();
-    for (size_t i = 0; i < slots.size(); ++i) list.append(lesson(day, static_cast<int>(i), slots[i]));
+    int orderNum = static_cast<int>(days) + kDaysAround + 1;
+    for (size_t i = 0; i < slots.size(); ++i) list.append(lesson(day, static_cast<int>(i), slots[i], orderNum));
+    return list;
+}
+
+Value SimDayLessons::courseLessons(long long courseId, std::time_t now)
+{
+    Value list = Value::array();
+    for (int days = -kDaysAround; days <= kDaysAround; ++days) {
+        std::tm day = localParts(now + static_cast<std::time_t>(days) * 86400);
+        char dateStr[48];
+        std::snprintf(dateStr, sizeof dateStr, "%04d%02d%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+        Value lessons = lessonsFor(dateStr, now);
+        for (size_t i = 0; i < lessons.count(); ++i)
+            if (lessons.at(i)["courseId"].toInt() == courseId) list.append(lessons.at(i));
+    }
     return list;
 }
 
 SimReply SimDayLessons::replyFor(const SimRequest& request, std::time_t now)
 {
+    if (request.path == kCourseLessonsPath) {
+        Value lessons = courseLessons(std::atoll(request.field("courseId").c_str()), now);
+        Value body = lessons.empty() ? Value::dict({{"STATUS", 2}, {"ERRCODE", 0}, {"ERRMSG", "暂无课程"}})
+                                     : Value::dict({{"STATUS", 0}, {"ERRCODE", 0}, {"ERRMSG", ""}, {"result", lessons}});
+        return SimReply::json(platform::JsonCodec::serialize(body));
+    }
     Value lessons = lessonsFor(request.field("dateStr"), now);
     Value body = lessons.isAbsent() ? Value::dict({{"STATUS", 2}, {"ERRCODE", 0}, {"ERRMSG", "暂无课程"}})
                                     : Value::dict({{"STATUS", 0}, {"ERRCODE", 0}, {"ERRMSG", ""}, {"result", lessons}});

@@ -17,7 +17,7 @@ struct SimRequest;
 //
 // Today's list is built around the moment asked: one lesson that ended earlier today, one
 // under way (half an hour each side of now) and one later today; other days hold three fixed
-// lessons. The first lesson of each day is checked in (`signStatus` true), the others not.
+// lessons. The course lesson lists follow the same calendar. The first lesson of each day is checked in (`signStatus` true), the others not.
 class SimDayLessons {
 public:
     static constexpr int kDaysAround = 7;
@@ -26,6 +26,9 @@ public:
     static SimReply replyFor(const SimRequest& request, std::time_t now);
     // The list for the day named "yyyyMMdd", or absent when the simulator has no lessons then.
     static platform::Value lessonsFor(std::string_view dateStr, std::time_t now);
+    // A course's lessons ("app/my/get_simple_course_char.action" for its `courseId`): its day
+    // lesson of each of those days, in order; `orderNum` counts them from 1, on the day lists too.
+    static platform::Value courseLessons(long long courseId, std::time_t now);
 };
 
 }  // namespace schoolsim
