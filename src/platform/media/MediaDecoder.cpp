@@ -392,7 +392,10 @@ void MediaDecoder::seek(double position)
     // One seek by the timing stream: the demuxer moves every stream with it, and the picture
     // lands on the keyframe at or before the target.
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
-    av_seek_frame(impl_->format, index, timestampOf(position, impl_->stream(index)->time_base), AVSEEK_FLAG_BACKWARD);
+    int sought = av_seek_frame(impl_->format, index, timestampOf(position, impl_->stream(index)->time_base),
+                               AVSEEK_FLAG_BACKWARD);
+    // A raw stream has no timestamps to seek by: its start is still its first byte.
+    if (sought < 0 && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
     if (impl_->video) avcodec_flush_buffers(impl_->video);
     if (impl_->audio) avcodec_flush_buffers(impl_->audio);
     if (impl_->resampler) swr_init(impl_->resampler);

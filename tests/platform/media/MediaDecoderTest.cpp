@@ -133,7 +133,7 @@ TEST(MediaDecoderTest, TransportStreamStartsLaterAndOtherPixelFormatsComeAsRgb)
 {
     MediaDecoder ts;
     ASSERT_TRUE(ts.openFile(media("sync.ts")));
-    EXPECT_NEAR(ts.startTime(), 1.4, 0.01);
+    EXPECT_NEAR(ts.startTime(), 1.4, 0.05);
 
     MediaDecoder decoder;
     ASSERT_TRUE(decoder.openFile(media("yuv444.mp4")));

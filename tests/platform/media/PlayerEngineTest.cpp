@@ -184,9 +184,9 @@ TEST_F(PlayerEngineTest, SyncClipPlaysAgainstTheClockAndEndsWithOneReport)
     std::vector<float> played = device->takePlayed();
     for (int second = 0; second < 5; ++second) {
         double flashClock = drawn[static_cast<size_t>(second) * 25].clock;
-        size_t from = static_cast<size_t>((flashClock - 0.5) * 48000) * 2;
+        size_t from = static_cast<size_t>(std::max(0.0, flashClock - 0.5) * 48000) * 2;
         size_t toneAt = played.size();
-        for (size_t i = std::max<size_t>(from, 0); i < played.size(); ++i)
+        for (size_t i = from; i < played.size(); ++i)
             if (std::fabs(played[i]) > 0.05f) {
                 toneAt = i;
                 break;
