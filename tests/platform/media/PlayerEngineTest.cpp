@@ -266,4 +266,165 @@ TEST_F(PlayerEngineTest, TickCorrectionFollowsDriftAndRestartsBeyondOneSecond)
     EXPECT_NEAR(engine.tickCorrection(), -0.1, 1e-6);
 }
 
+TEST_F(PlayerEngineTest, PausedSeeksShowTheKeyframeAtOrBeforeTheClampedTargetWithOneReport)
+{
+    struct Case {
+        double target;
+        double shown;
+    };
+    for (bool network : {false, true}) {
+        Pane& pane = open(network ? served("sync.mp4") : media("sync.mp4"));
+        for (const Case& c : std::vector<Case>{{-5, 0.0}, {2.5, 2.0}, {120, 4.0}}) {
+            pane.host->reports.clear();
+            pane.engine->setMoviePosition(c.target);
+            advance(0.2);
+            EXPECT_FALSE(pane.engine->playing());
+            ASSERT_EQ(pane.host->reports.size(), 1u) << c.target;
+            EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-6) << c.target << " network " << network;
+            EXPECT_NEAR(pane.host->drawn.back().position, c.shown, 1e-6);
+        }
+    }
+    // Without a duration nothing bounds the target from above.
+    Pane& raw = open(media("sync.h264"));
+    raw.engine->setMoviePosition(120);
+    advance(0.2);
+    EXPECT_EQ(raw.engine->decoder()->position(), 120);
+}
+
+TEST_F(PlayerEngineTest, PlayingSeekReportsNothingUntilItResumesThere)
+{
+    Pane& pane = open(media("sync.mp4"));
+    pane.engine->viewDidAppear();
+    advance(0.5);
+    pane.engine->setMoviePosition(3.0);
+    size_t reports = pane.host->reports.size();
+    size_t drawn = pane.host->drawn.size();
+    advance(0.1);
+    EXPECT_EQ(pane.host->reports.size(), reports) << "no report while the seek runs";
+    advance(0.5);
+    EXPECT_TRUE(pane.engine->playing());
+    ASSERT_GT(pane.host->drawn.size(), drawn + 1);
+    EXPECT_NEAR(pane.host->drawn[drawn + 1].position, 3.0, 0.05);
+    EXPECT_GT(pane.host->reports.size(), reports);
+}
+
+TEST_F(PlayerEngineTest, APaneWithoutSoundNeverSilencesTheOther)
+{
+    device->followClock(true);
+    Pane& teacher = open(media("sync.mp4"), true);
+    Pane& courseware = open(media("solid-64x32.mp4"), false);
+    teacher.engine->viewDidAppear();
+    courseware.engine->viewDidAppear();
+    advance(1.5);
+    ASSERT_FALSE(courseware.engine->playing()) << "the short clip has ended";
+    AudioOutput& output = AudioOutput::shared();
+    EXPECT_TRUE(output.playing() && output.hasFillCallback());
+    courseware.engine->pause();
+    courseware.engine->setMoviePosition(0.5);
+    advance(0.3);
+    EXPECT_TRUE(output.playing() && output.hasFillCallback());
+    EXPECT_TRUE(teacher.engine->playing());
+    teacher.engine->pause();
+    EXPECT_FALSE(output.playing() || output.hasFillCallback());
+}
+
+TEST_F(PlayerEngineTest, APaneWithSoundOffHoldsNoAudioAndEndsWithOneReport)
+{
+    Pane& pane = open(media("sync.mp4"), false);
+    pane.engine->viewDidAppear();
+    size_t mostAudio = 0;
+    for (int i = 0; i < 60; ++i) {
+        advance(0.1);
+        mostAudio = std::max(mostAudio, pane.engine->queuedAudioFrames());
+    }
+    EXPECT_EQ(mostAudio, 0u);
+    EXPECT_FALSE(pane.engine->playing());
+    EXPECT_EQ(pane.host->drawn.size(), 125u);
+    EXPECT_NEAR(pane.host->reports.back().first, 4.96, 1e-6);
+    size_t reports = pane.host->reports.size();
+    advance(1.0);
+    EXPECT_EQ(pane.host->reports.size(), reports);
+}
+
+TEST_F(PlayerEngineTest, AudioOnlyShowsItsCoverAndFollowsTheSound)
+{
+    device->followClock(true);
+    Pane& pane = open(media("cover.m4a"));
+    EXPECT_FALSE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    advance(1.0);
+    EXPECT_EQ(pane.host->artworks, 1);
+    EXPECT_NEAR(pane.engine->moviePosition(), 0.9, 0.1);
+}
+
+TEST_F(PlayerEngineTest, MemoryWarnings)
+{
+    Pane& once = open(media("sync.mp4"));
+    once.engine->viewDidAppear();
+    advance(0.5);
+    once.engine->didReceiveMemoryWarning();
+    EXPECT_TRUE(once.engine->playing());
+    EXPECT_EQ(once.engine->maxBufferedDuration(), 0);
+    size_t drawn = once.host->drawn.size();
+    advance(0.5);
+    EXPECT_GT(once.host->drawn.size(), drawn) << "plays on without a buffer";
+    EXPECT_FALSE(once.engine->buffered());
+
+    once.engine->didReceiveMemoryWarning();
+    EXPECT_EQ(once.host->outOfMemoryAlerts, 1);
+    EXPECT_FALSE(once.engine->playing());
+    EXPECT_FALSE(once.engine->hasVideo() || once.engine->hasAudio());
+
+    Pane& paused = open(media("sync.mp4"));
+    paused.engine->didReceiveMemoryWarning();
+    EXPECT_FALSE(paused.engine->hasVideo() || paused.engine->hasAudio()) << "unusable before the close runs";
+    paused.engine->play();
+    EXPECT_FALSE(paused.engine->playing());
+    advance(0.1);
+    EXPECT_EQ(paused.host->outOfMemoryAlerts, 0);
+}
+
+TEST_F(PlayerEngineTest, HistoryResumesLocalMediaAndActiveAgainPlaysEvenAPausedPane)
+{
+    Pane& first = open(media("sync.mp4"));
+    first.engine->viewDidAppear();
+    advance(2.2);
+    first.engine->viewWillDisappear();
+    ASSERT_EQ(history.count(media("sync.mp4")), 1u);
+    EXPECT_NEAR(history[media("sync.mp4")], first.engine->moviePosition(), 1e-6);
+    first.engine->play();
+    EXPECT_FALSE(first.engine->playing()) << "interrupted for good";
+
+    Pane& again = open(media("sync.mp4"));
+    again.engine->viewDidAppear();
+    advance(0.5);
+    ASSERT_FALSE(again.host->drawn.empty());
+    EXPECT_NEAR(again.host->drawn.front().position, 2.0, 1e-6) << "the keyframe before the saved place";
+
+    again.engine->pause();
+    again.engine->applicationWillResignActive();
+    again.engine->applicationDidBecomeActive();
+    EXPECT_TRUE(again.engine->playing());
+
+    Pane& network = open(served("sync.mp4"));
+    network.engine->viewDidAppear();
+    advance(1.5);
+    network.engine->viewWillDisappear();
+    EXPECT_EQ(history.count(served("sync.mp4")), 0u) << "network media keeps no place";
+}
+
+TEST_F(PlayerEngineTest, DestroyingPanesAgainstRunningBatches)
+{
+    for (int round = 0; round < 5; ++round) {
+        Pane& pane = open(media("sync.mp4"));
+        pane.engine->viewDidAppear();
+        advance(0.3);
+        pane.engine->setMoviePosition(2.0);
+        RunLoop::main().advance(std::chrono::milliseconds(100));   // the seek is queued, not settled
+        panes.pop_back();
+        RunLoop::main().runPending();
+    }
+    SUCCEED();
+}
+
 }  // namespace
