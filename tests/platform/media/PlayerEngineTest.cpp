@@ -427,4 +427,25 @@ TEST_F(PlayerEngineTest, DestroyingPanesAgainstRunningBatches)
     SUCCEED();
 }
 
+TEST_F(PlayerEngineTest, AStalledStreamBuffersSilentlyUntilMoreThanTheMinimumArrives)
+{
+    // Pictures only: queued sound ahead of a stalled picture would count as something left.
+    std::string path = served("sync-silent.mp4");
+    sim->script("files/media/sync-silent.mp4", schoolsim::SimScript::partialThenStall(3000));
+    Pane& pane = open(path);
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    pane.engine->viewDidAppear();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() == 1; }));
+    for (int i = 0; i < 500 && !pane.engine->buffered(); ++i) advance(0.01);
+    ASSERT_TRUE(pane.engine->buffered());
+    EXPECT_TRUE(pane.host->spinning);
+    EXPECT_EQ(device->pull(64), std::vector<float>(128, 0.0f)) << "silent while buffering";
+
+    sim->releaseStalls();
+    for (int i = 0; i < 500 && pane.engine->buffered(); ++i) advance(0.01);
+    EXPECT_FALSE(pane.engine->buffered());
+    EXPECT_FALSE(pane.host->spinning);
+    EXPECT_TRUE(pane.engine->bufferedDuration() > pane.engine->minBufferedDuration() || pane.engine->reachedEnd());
+}
+
 }  // namespace
