@@ -442,6 +442,8 @@ TEST_F(PlayerEngineTest, AStalledStreamBuffersSilentlyUntilMoreThanTheMinimumArr
     EXPECT_EQ(device->pull(64), std::vector<float>(128, 0.0f)) << "silent while buffering";
 
     sim->releaseStalls();
+    // The rest is on its way: time moves once the read has it.
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return !pane.engine->decoder()->stalledInRead(); }));
     for (int i = 0; i < 500 && pane.engine->buffered(); ++i) advance(0.01);
     EXPECT_FALSE(pane.engine->buffered());
     EXPECT_FALSE(pane.host->spinning);
