@@ -2,6 +2,7 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
+#include "platform/device/MemoryWarning.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/MediaDecoder.h"
@@ -206,6 +207,25 @@ TEST_F(PlaybackPaneTest, TheSurfaceFitsOrFillsTheViewWithItsPicture)
             if (line.rfind("pixels rgb24 64x32", 0) == 0) drawn = true;
         EXPECT_TRUE(drawn);
     }
+}
+
+TEST_F(PlaybackPaneTest, ASecondMemoryWarningInOnePlaybackEndsItWithAnAlert)
+{
+    auto pane = make<RoPlaybackCoursewareViewController>(sampleMedia("sync.mp4"), false);
+    ASSERT_TRUE(opened(*pane));
+    window->setRootViewController(pane);
+    play(*pane, 0.3);
+    MemoryWarning::raise();
+    EXPECT_TRUE(pane->playing());
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    MemoryWarning::raise();
+    EXPECT_FALSE(pane->playing());
+    ASSERT_NE(AlertView::topAlert(), nullptr);
+    EXPECT_EQ(AlertView::topAlert()->title(), "Failure");
+    EXPECT_EQ(AlertView::topAlert()->message(), "Out of memory");
+    EXPECT_EQ(AlertView::topAlert()->buttonTitles(), std::vector<std::string>{"Close"});
+    pane->play();
+    EXPECT_FALSE(pane->playing());
 }
 
 }  // namespace
