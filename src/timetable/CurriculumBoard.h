@@ -99,7 +99,6 @@ private:
     void requestLessonList(int tag, const platform::Value& lesson);
     void showLessonPopup(int tag, const platform::Value& rows);
     void playVideo(const platform::Value& row);
-    void presentPlayback(const platform::Value& row, const platform::Value& menu);
     void openFile(const std::string& key);
     void closePopup(platform::UISignal& signal);
 
