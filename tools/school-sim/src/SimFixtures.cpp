@@ -98,7 +98,11 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     }
 
     // Lessons follow the real calendar, so no file can hold them.
-    if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
+    if (SimDayLessons::handles(*path)) {
+        SimReply lessons = SimDayLessons::replyFor(request, std::time(nullptr));
+        lessons.body = replaceAll(std::move(lessons.body), kBasePlaceholder, baseUrl);
+        return lessons;
+    }
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     for (std::string_view selector : kSelectorFields) {
