@@ -207,7 +207,11 @@ void ClassDetailBoard::loadContent()
 {
     observe(Keyboard::kWillShowNotification, [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
     observe(Keyboard::kWillHideNotification, [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
-    view()->setTapSignal(HIDE());
+    // The background behind everything takes the taps that close the comment bar; a tap
+    // recogniser on the screen's view would take the taps of the list and the wheel too.
+    auto background = make<View>(view()->bounds());
+    background->setTapSignal(HIDE());
+    view()->addSubview(background);
     buildHeader();
     buildTeacherStrip();
     buildNoteList();
