@@ -325,7 +325,7 @@ TEST_F(ClassDetailBoardTest, TwoQuickTapsOnAVideoRowOpenOnePlaybackScreen)
     ASSERT_TRUE(waitForRequestsTo("webservices/app_lumo.shtml", 2));
     pumpFor();
     ASSERT_NE(screenInFront<RoPlaybackCourseViewController>(), nullptr);
-    EXPECT_EQ(board().presentedViewController(), visibleScreen());
+    EXPECT_EQ(board().stack()->presentedViewController(), visibleScreen());
     EXPECT_EQ(visibleScreen()->presentedViewController(), nullptr);
 }
 

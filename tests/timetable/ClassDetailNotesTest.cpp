@@ -312,16 +312,14 @@ TEST_F(ClassDetailNotesTest, TheEmojiPanelWritesIntoTheInput)
     ASSERT_TRUE(openBar(1));
     board().field()->setText("ab");
     board().sendUISignal(ClassDetailBoard::FACE());
-    auto faces = ViewQuery::allOfClass(*board().faceChooseView(), "SignalButton");
+    std::vector<View*> faces;   // in the panel's order: the twenty faces, then the delete cell
+    for (const auto& v : board().faceChooseView()->subviews()) faces.push_back(v.get());
     ASSERT_EQ(faces.size(), 21u);
     tap(*faces[0]);
-    advance(1);
     EXPECT_EQ(board().field()->text(), "ab[微笑]");
     tap(*faces[20]);
-    advance(1);
     EXPECT_EQ(board().field()->text(), "ab");
     tap(*faces[20]);
-    advance(1);
     EXPECT_EQ(board().field()->text(), "ab");
 }
 
