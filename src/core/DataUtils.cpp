@@ -181,7 +181,7 @@ double DataUtils::getContentSize(const Value& array, double width) const
             // A character outside the basic plane is two units: its width goes with the first,
             // the second is a glyph of no width.
             std::u16string glyph = pairStart ? units.substr(i, 2) : std::u16string(1, unit);
-            place(platform::TextMeasurer::textSize(platform::utf16ToUtf8(glyph), font, {200, 36}).width);
+            place(platform::TextMeasurer::glyphWidth(platform::utf16ToUtf8(glyph), font));
             if (pairStart) {
                 place(0);
                 ++i;
