@@ -8,6 +8,10 @@
 #include "platform/device/Location.h"
 #include "platform/device/TerminationSignals.h"
 #include "platform/device/WifiInfo.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/media/SdlAudioDevice.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScriptPlayer.h"
 
@@ -30,6 +34,8 @@ struct Options {
     std::string script;
     std::string snapshotDir = "snapshots";
     std::string scale;
+    std::string audio;
+    std::string microphone;
 };
 
 void printUsage()
@@ -38,6 +44,7 @@ void printUsage()
         "usage: teacher-client [--data-dir DIR] [--platform-host URL] [--location LAT,LON]\n"
         "                      [--device-model NAME] [--sim-carrier NAME[:MNC]] [--wifi none|no-bssid|BSSID]\n"
         "                      [--headless] [--script FILE] [--snapshots DIR] [--scale N]\n"
+        "                      [--audio sdl|null] [--microphone granted|denied]\n"
         "  --data-dir DIR        user defaults, Documents and Caches (default: $XDG_DATA_HOME/teacher-client)\n"
         "  --platform-host URL   the platform host (default: $TEACHER_PLATFORM_HOST or http://127.0.0.1:8600/)\n"
         "  --location LAT,LON    the device's position in decimal degrees (default: none)\n"
@@ -50,6 +57,9 @@ void printUsage()
         "                        the program ends with it\n"
         "  --snapshots DIR       where the script's pictures go (default: ./snapshots)\n"
         "  --scale N             the window's pixels a point (default: 2 on a tall enough display)\n"
+        "  --audio sdl|null      the sound card: SDL's with a window (the default), or none (the default\n"
+        "                        headless; also when SDL opens no device)\n"
+        "  --microphone granted|denied  the answer to the microphone permission request (default: granted)\n"
         "  --help                this text\n"
         "  --version             the version\n");
 }
@@ -96,6 +106,10 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
             if (!takeValue(options.snapshotDir)) return exitCode = 2, false;
         } else if (arg == "--scale") {
             if (!takeValue(options.scale)) return exitCode = 2, false;
+        } else if (arg == "--audio") {
+            if (!takeValue(options.audio)) return exitCode = 2, false;
+        } else if (arg == "--microphone") {
+            if (!takeValue(options.microphone)) return exitCode = 2, false;
         } else {
             std::fprintf(stderr, "teacher-client: unknown option %s\n", arg.c_str());
             printUsage();
@@ -126,7 +140,31 @@ bool applyDeviceOptions(const Options& options)
         platform::DeviceInfo::setSubscriberCarrier(*carrier);
     }
     if (!options.wifi.empty() && !platform::WifiInfo::configure(options.wifi, &error)) return refuse("--wifi");
+    if (!options.microphone.empty() && options.microphone != "granted" && options.microphone != "denied") {
+        error = "takes granted or denied";
+        return refuse("--microphone");
+    }
+    platform::AudioSession::setMicrophoneGranted(options.microphone != "denied");
+    if (!options.audio.empty() && options.audio != "sdl" && options.audio != "null") {
+        error = "takes sdl or null";
+        return refuse("--audio");
+    }
     return true;
+}
+
+// SDL's sound card goes with a window; headless runs, and machines where SDL opens none, get
+// the null device, which plays nothing and records a tone.
+void chooseAudioDevice(const Options& options, bool haveWindow)
+{
+    const bool wantSdl = options.audio == "sdl" || (options.audio.empty() && haveWindow);
+    if (wantSdl) {
+        if (auto device = platform::SdlAudioDevice::open()) {
+            platform::AudioMixer::shared().setDevice(device);
+            return;
+        }
+        std::fprintf(stderr, "teacher-client: SDL opens no sound device; audio goes to the null device\n");
+    }
+    platform::AudioMixer::shared().setDevice(std::make_shared<platform::NullAudioDevice>());
 }
 
 // The data folder, the platform host and the device settings, before anything reads them.
@@ -205,6 +243,7 @@ int main(int argc, char** argv)
             window->attach(loop);
         }
     }
+    chooseAudioDevice(options, window != nullptr);
     // SIGINT and SIGTERM stop the loop, or end the process when it does not stop in time.
     platform::TerminationSignals signals(loop);
     platform::debugLog("teacher-client %s started (data folder %s, platform host %s)", TEACHER_VERSION,
@@ -214,6 +253,7 @@ int main(int argc, char** argv)
     if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
     platform::Application::shared().terminate();
+    platform::AudioMixer::shared().setDevice(nullptr);
     window.reset();
     return exitCode;
 }

@@ -1,7 +1,15 @@
 #include "core/MainInterface.h"
 
+#include "exams/HQClassDetailBoard.h"
+#include "exams/HQClassDetailCell.h"
+#include "exams/HTClassDetailBoard.h"
+#include "exams/HTClassDetailCell.h"
 #include "exams/HistoryQuestionBoard.h"
+#include "exams/HistoryQuestionCell.h"
+#include "exams/HistoryQuestionDetailBoard.h"
 #include "exams/HistoryTestBoard.h"
+#include "exams/HistoryTestCell.h"
+#include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
 #include "exams/TestBoard.h"
 #include "inclass/ResourceBoard.h"
@@ -17,6 +25,12 @@ void add(InterfaceResource& resource, const char* identifier)
     resource.registerScreen(identifier, [] { return make<T>(); });
 }
 
+template <class T>
+void addCell(InterfaceResource& resource, const char* reuseIdentifier)
+{
+    resource.registerCell(reuseIdentifier, [] { return make<T>(); });
+}
+
 }  // namespace
 
 void MainInterface::registerScreens()
@@ -27,4 +41,12 @@ void MainInterface::registerScreens()
     add<TestBoard>(resource, "TestBoard");
     add<HistoryTestBoard>(resource, "HistoryTestBoard");
     add<HistoryQuestionBoard>(resource, "HistoryQuestionBoard");
+    add<HTClassDetailBoard>(resource, "HTClassDetailBoard");
+    add<HistoryTestDetailBoard>(resource, "HistoryTestDetailBoard");
+    add<HQClassDetailBoard>(resource, "HQClassDetailBoard");
+    add<HistoryQuestionDetailBoard>(resource, "HistoryQuestionDetailBoard");
+    addCell<HistoryTestCell>(resource, "HistoryTestCell");
+    addCell<HTClassDetailCell>(resource, "HTClassDetailCell");
+    addCell<HistoryQuestionCell>(resource, "HistoryQuestionCell");
+    addCell<HQClassDetailCell>(resource, "HQClassDetailCell");
 }

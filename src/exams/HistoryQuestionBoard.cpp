@@ -1,29 +1,30 @@
 #include "exams/HistoryQuestionBoard.h"
 
-#include "platform/net/FormRequest.h"
-#include "platform/ui/UISignal.h"
+#include "exams/HQClassDetailBoard.h"
+#include "exams/HistoryQuestionCell.h"
+#include "exams/HistoryRequest.h"
+#include "platform/ui/InterfaceResource.h"
 
 using namespace platform;
 
 const ClassInfo& HistoryQuestionBoard::classInfo()
 {
-    static const ClassInfo info("HistoryQuestionBoard", &BaseBoard::classInfo(),
-                                {
-                                    handler("ScreenBoard", &HistoryQuestionBoard::handleUISignal_ScreenBoard),
-                                });
+    static const ClassInfo info("HistoryQuestionBoard", &HistoryListBoard::classInfo());
     return info;
 }
 
-void HistoryQuestionBoard::handleUISignal_ScreenBoard(UISignal& signal)
+// The rows draw their own bottom lines.
+const HistoryListBoard::Design& HistoryQuestionBoard::design() const
 {
-    if (signal.is(CREATE_VIEWS())) {
-        showNaviBar();
-        showBackBtn();
-        setTitle("历史提问");
-    } else if (signal.is(WILL_APPEAR())) {
-        showNavigationBar(true);
-    }
+    static const Design d{kPath, "HistoryQuestionCell", HistoryQuestionCell::kRowHeight, false, nullptr, true};
+    return d;
 }
 
-// This screen's replies are its own; none goes on to the base screen.
-void HistoryQuestionBoard::handleRequest(FormRequest&) {}
+void HistoryQuestionBoard::sendRequest() { HistoryRequest::send(this, kPath); }
+
+std::shared_ptr<ViewController> HistoryQuestionBoard::nextScreen(const Value& record) const
+{
+    auto next = InterfaceResource::main().instantiate<HQClassDetailBoard>("HQClassDetailBoard");
+    if (next) next->setDict(record);
+    return next;
+}

@@ -1,14 +1,21 @@
 #pragma once
 
-#include "core/BaseBoard.h"
+#include "exams/HistoryListBoard.h"
 
-// The question history, made from "Main" and pushed by the menu. For now the navigation bar,
-// its title and the back button; the history comes with the tests and questions feature.
-class HistoryQuestionBoard : public BaseBoard {
+// The courses that have question records, made from "Main" and pushed by the menu; a course
+// opens its questions.
+class HistoryQuestionBoard : public HistoryListBoard {
 public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
-    void handleUISignal_ScreenBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
+    static constexpr const char* kPath = "app/question/get_course_list4_question_record.action";
+
+    const platform::Value& arrayQuestion() const { return records(); }
+
+protected:
+    const Design& design() const override;
+    std::string screenTitle() const override { return "历史提问"; }
+    void sendRequest() override;
+    std::shared_ptr<platform::ViewController> nextScreen(const platform::Value& record) const override;
 };

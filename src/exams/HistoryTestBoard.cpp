@@ -1,29 +1,29 @@
 #include "exams/HistoryTestBoard.h"
 
-#include "platform/net/FormRequest.h"
-#include "platform/ui/UISignal.h"
+#include "exams/HTClassDetailBoard.h"
+#include "exams/HistoryRequest.h"
+#include "exams/HistoryTestCell.h"
+#include "platform/ui/InterfaceResource.h"
 
 using namespace platform;
 
 const ClassInfo& HistoryTestBoard::classInfo()
 {
-    static const ClassInfo info("HistoryTestBoard", &BaseBoard::classInfo(),
-                                {
-                                    handler("ScreenBoard", &HistoryTestBoard::handleUISignal_ScreenBoard),
-                                });
+    static const ClassInfo info("HistoryTestBoard", &HistoryListBoard::classInfo());
     return info;
 }
 
-void HistoryTestBoard::handleUISignal_ScreenBoard(UISignal& signal)
+const HistoryListBoard::Design& HistoryTestBoard::design() const
 {
-    if (signal.is(CREATE_VIEWS())) {
-        showNaviBar();
-        showBackBtn();
-        setTitle("历史测验");
-    } else if (signal.is(WILL_APPEAR())) {
-        showNavigationBar(true);
-    }
+    static const Design d{kPath, "HistoryTestCell", HistoryTestCell::kRowHeight, true, nullptr, true};
+    return d;
 }
 
-// This screen's replies are its own; none goes on to the base screen.
-void HistoryTestBoard::handleRequest(FormRequest&) {}
+void HistoryTestBoard::sendRequest() { HistoryRequest::send(this, kPath); }
+
+std::shared_ptr<ViewController> HistoryTestBoard::nextScreen(const Value& record) const
+{
+    auto next = InterfaceResource::main().instantiate<HTClassDetailBoard>("HTClassDetailBoard");
+    if (next) next->setDictTest(record);
+    return next;
+}

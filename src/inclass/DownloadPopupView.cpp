@@ -37,9 +37,10 @@ DownloadPopupView::~DownloadPopupView()
 
 const ClassInfo& DownloadPopupView::classInfo()
 {
+    // Keyed by the one signal, not by the row's class: the rows' other signals go on to the host.
     static const ClassInfo info("DownloadPopupView", &View::classInfo(),
                                 {
-                                    handler("DownloadPopupCell", &DownloadPopupView::handleUISignal_DownloadPopupCell),
+                                    handler("DownloadPopupCell_DOWNLOAD", &DownloadPopupView::handleUISignal_DownloadPopupCell),
                                 });
     return info;
 }

@@ -244,10 +244,9 @@ void CurriculumBoard::didSelectRow(TableView& table, IndexPath path)
     }
     selIndex_ = path.row;
     dictSelCurriculm_ = arrayCurriculum_.at(static_cast<size_t>(path.row));
-    if (dictSelCurriculm_.has("courseChar"))
-        table.reloadData();
-    else
-        getSimpleCourseChar();
+    // Open at once; lessons not fetched yet come with their reply.
+    if (!dictSelCurriculm_.has("courseChar")) getSimpleCourseChar();
+    table.reloadData();
 }
 
 // ---- the friend request ----

@@ -194,8 +194,7 @@ protected:
     }
     void askGateway()
     {
-        app().chooseView()->selectClassroom("301");
-        tapText("确定");
+        chooseClassroom("301");
     }
     void expectGateway()
     {

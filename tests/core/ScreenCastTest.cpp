@@ -115,8 +115,7 @@ protected:
     }
     void confirmClassroom(const std::string& classroomId)
     {
-        app().chooseView()->selectClassroom(classroomId);
-        tapText("确定");
+        chooseClassroom(classroomId);
     }
 
     size_t coversInWindow() const
@@ -280,7 +279,7 @@ TEST_F(ScreenCastTest, ConfirmingWithoutAClassroomAsksForOne)
     signIn();
     startApp();
     openChooser();
-    tapText("确定");
+    tapText("完成");
     EXPECT_EQ(tipText(), "请选择教室");
     EXPECT_TRUE(chooserOpen());
     pumpFor(100);

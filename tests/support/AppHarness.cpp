@@ -5,6 +5,11 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "core/AppDelegate.h"
+#include "campus/ChooseClassroomBoard.h"
+#include "campus/ChooseFloorBoard.h"
+#include "campus/ChooseViewController.h"
+#include "campus/chooseBtn.h"
+#include "campus/chooseBuildingAndFloor.h"
 #include "core/AppTabbar_iPhone.h"
 #include "core/DataUtils.h"
 #include "core/EmojiTable.h"
@@ -28,6 +33,7 @@
 #include "platform/device/Location.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
@@ -155,6 +161,30 @@ Value AppHarness::lesson(long long courseSchedId, const std::string& gatewayAddr
                         {"classRoomGateWay", gatewayAddress},
                         {"classRoomName", "A101"},
                         {"id", "5"}});
+}
+
+void AppHarness::chooseClassroom(const std::string& classroomId)
+{
+    chooseBuildingAndFloor* chooser = app().chooseView();
+    ASSERT_NE(chooser, nullptr);
+    const char* path = "app/course/get_building_list.action";
+    const std::string ids[] = {"1", "11", classroomId};
+    for (int level = 0; level < 3; ++level) {
+        size_t before = requestsTo(path).size();
+        Value row = Value::dict({{"id", ids[level]}, {"name", "第" + std::to_string(level + 1) + "项"}});
+        reply(path, Value::dict({{"STATUS", 0}, {"result", Value::array({row})}}));
+        tap(*chooser->fieldButton(level));
+        ASSERT_TRUE(waitForRequestsTo(path, before + 1));
+        BaseBoard* list = level == 0   ? static_cast<BaseBoard*>(chooser->chooseController())
+                          : level == 1 ? static_cast<BaseBoard*>(chooser->chooseFloor())
+                                       : static_cast<BaseBoard*>(chooser->chooseClass());
+        ASSERT_TRUE(pumpUntil([&] {
+            Window::layoutAll();
+            return list->myTableView->numberOfRows(0) == 1 && list->myTableView->cellForRow({0, 0});
+        }));
+        tap(*list->myTableView->cellForRow({0, 0}));
+    }
+    tapText("完成");
 }
 
 schoolsim::ClassroomPeer& AppHarness::classroom() { return *sim().classroom(); }

@@ -50,6 +50,9 @@ protected:
     [[nodiscard]] bool enterClass(const platform::Value& lessonRecord);
     // A lesson under way in the simulator's classroom, with its gateway.
     platform::Value lesson(long long courseSchedId = 12, const std::string& gateway = "127.0.0.1");
+    // In the open classroom chooser, a building, a floor and the classroom of that id picked
+    // through the three lists (their replies scripted), then "完成".
+    void chooseClassroom(const std::string& classroomId);
     schoolsim::ClassroomPeer& classroom();
     schoolsim::GatewayPeer& gateway();
     std::string schoolUrl();

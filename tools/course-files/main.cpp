@@ -20,7 +20,7 @@ void drawPage(cairo_t* cr, const std::string& heading, int page, double red, dou
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 36);
+    cairo_set_font_size(cr, 26);
     cairo_move_to(cr, 60, 240);
     cairo_show_text(cr, (heading + " - page " + std::to_string(page)).c_str());
     for (int line = 0; line < 12; ++line) {

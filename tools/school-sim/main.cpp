@@ -16,13 +16,14 @@ namespace {
 void printUsage()
 {
     std::printf(
-        "usage: school-sim [--port N] [--data DIR] [--generated DIR] [--request-log FILE] [--classroom-port N] [--gateway-port N]\n"
+        "usage: school-sim [--port N] [--data DIR] [--generated DIR] [--request-log FILE] [--classroom-port N] [--gateway-port N] [--no-lesson]\n"
         "  --port N            HTTP port on 127.0.0.1 (default 8600; 0 lets the system choose)\n"
         "  --data DIR          the sample school's data folder (default %s)\n"
         "  --generated DIR     the files the build made, served under files/ (default %s)\n"
         "  --request-log FILE  write every request, classroom message and datagram received as one JSON line\n"
         "  --classroom-port N  also run the classroom's TCP peer on N (0: a free port)\n"
         "  --gateway-port N    also run the classroom gateway's UDP peer on N (0: a free port)\n"
+        "  --no-lesson         no lesson under way: the screen-cast button opens the classroom chooser\n"
         "Runs until interrupted (SIGINT or SIGTERM).\n",
         SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR);
 }
@@ -55,6 +56,8 @@ bool parseArguments(int argc, char** argv, schoolsim::SchoolSimOptions& options,
                 std::fprintf(stderr, "school-sim: bad port %s\n", argv[i]);
                 return false;
             }
+        } else if (arg == "--no-lesson") {
+            options.noLessonUnderWay = true;
         } else if (arg == "--data" && hasValue) {
             options.dataDir = argv[++i];
         } else if (arg == "--generated" && hasValue) {

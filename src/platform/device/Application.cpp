@@ -1,5 +1,6 @@
 #include "platform/device/Application.h"
 
+#include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"
 
 namespace platform {
@@ -15,16 +16,14 @@ void Application::launch(std::shared_ptr<ApplicationDelegate> delegate)
     delegate_ = std::move(delegate);
     state_ = State::Inactive;
     if (delegate_) delegate_->didFinishLaunching();
-    state_ = State::Active;
-    if (delegate_) delegate_->didBecomeActive();
+    becomeActive();
 }
 
 void Application::enterBackground()
 {
     if (state_ != State::Active) return;
     auto delegate = delegate_;
-    state_ = State::Inactive;
-    if (delegate) delegate->willResignActive();
+    resignActive();
     state_ = State::Background;
     if (delegate) delegate->didEnterBackground();
     if (keepAlive_) startKeepAliveTimer();
@@ -37,15 +36,32 @@ void Application::enterForeground()
     stopKeepAliveTimer();
     state_ = State::Inactive;
     if (delegate) delegate->willEnterForeground();
+    becomeActive();
+}
+
+void Application::becomeActive()
+{
+    auto delegate = delegate_;
     state_ = State::Active;
     if (delegate) delegate->didBecomeActive();
+    NoticeCenter::shared().post(kDidBecomeActiveNotice);
+}
+
+void Application::resignActive()
+{
+    auto delegate = delegate_;
+    state_ = State::Inactive;
+    if (delegate) delegate->willResignActive();
+    NoticeCenter::shared().post(kWillResignActiveNotice);
 }
 
 void Application::terminate()
 {
     if (state_ == State::NotRunning) return;
     stopKeepAliveTimer();
-    if (delegate_) delegate_->willTerminate();
+    auto delegate = delegate_;
+    if (delegate) delegate->willTerminate();
+    NoticeCenter::shared().post(kWillTerminateNotice);
     state_ = State::NotRunning;
 }
 

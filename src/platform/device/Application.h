@@ -30,6 +30,12 @@ class Application {
 public:
     enum class State { NotRunning, Active, Inactive, Background };
 
+    // Posted on the shared notice center right after the delegate hears the same, for the
+    // screens that react to the application's life themselves (the PDF page, the player panes).
+    static constexpr const char* kWillResignActiveNotice = "ApplicationWillResignActiveNotification";
+    static constexpr const char* kDidBecomeActiveNotice = "ApplicationDidBecomeActiveNotification";
+    static constexpr const char* kWillTerminateNotice = "ApplicationWillTerminateNotification";
+
     // The platform's shortest keep-alive period.
     static constexpr double kMinimumKeepAliveTimeout = 600;
 
@@ -60,6 +66,8 @@ private:
     Application() = default;
     void startKeepAliveTimer();
     void stopKeepAliveTimer();
+    void becomeActive();
+    void resignActive();
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     State state_ = State::NotRunning;

@@ -60,6 +60,8 @@ void LocationService::reset()
 {
     position_.reset();
     followers_.clear();
+    servicesEnabled_ = true;
+    authorization_ = Authorization::Granted;
 }
 
 std::optional<Coordinate> LocationService::parse(const std::string& text, std::string* error)

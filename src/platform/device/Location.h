@@ -27,6 +27,15 @@ public:
     // No position any more; followers hear nothing until the next one.
     void clearPosition();
 
+    // The device's location services switch and the user's answer to the permission request,
+    // both settings here: on and granted unless a test or the command line says otherwise.
+    enum class Authorization { Granted, Refused };
+    bool servicesEnabled() const { return servicesEnabled_; }
+    void setServicesEnabled(bool enabled) { servicesEnabled_ = enabled; }
+    Authorization authorization() const { return authorization_; }
+    void setAuthorization(Authorization answer) { authorization_ = answer; }
+    bool isAuthorized() const { return authorization_ == Authorization::Granted; }
+
     // "LAT,LON" in decimal degrees, latitude within ±90 and longitude within ±180.
     static std::optional<Coordinate> parse(const std::string& text, std::string* error = nullptr);
 
@@ -41,7 +50,7 @@ public:
     void unfollow(Follower* follower);
     bool isFollowed(const Follower* follower) const;
 
-    // No position and no followers (tests start clean).
+    // No position and no followers, services on and granted (tests start clean).
     void reset();
 
 private:
@@ -56,6 +65,8 @@ private:
     };
     std::optional<Coordinate> position_;
     std::vector<Entry> followers_;
+    bool servicesEnabled_ = true;
+    Authorization authorization_ = Authorization::Granted;
 };
 
 }  // namespace platform

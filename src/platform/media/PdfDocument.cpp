@@ -1,6 +1,9 @@
 #include "platform/media/PdfDocument.h"
 
+#include "platform/base/Log.h"
+
 #include <poppler-document.h>
+#include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
@@ -18,6 +21,13 @@ PdfDocument::~PdfDocument() = default;
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 {
+    // A file that is no PDF is an answer here, not an error for the terminal.
+    static const bool quiet = [] {
+        poppler::set_debug_error_function([](const std::string& message, void*) { debugLog("pdf: %s\n", message.c_str()); },
+                                          nullptr);
+        return true;
+    }();
+    (void)quiet;
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document || document->is_locked()) return nullptr;
     auto impl = std::make_unique<Impl>();

@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 #include "platform/base/AppSettings.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/ProgramUrlOpener.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlOpener.h"
@@ -100,4 +101,35 @@ TEST_F(UrlOpenerTest, TheProgramComesFromTheSettingsWithXdgOpenAsDefault)
     EXPECT_EQ(AppSettings::urlOpener(), "/usr/bin/chromium");
     EXPECT_FALSE(AppSettings::setUrlOpener("xdg-open\n--x"));
     ::unsetenv(AppSettings::kUrlOpenerVariable);
+}
+
+TEST_F(UrlOpenerTest, OnlyRegularFilesOfTheDownloadCacheReachTheOpener)
+{
+    auto opener = std::make_shared<RecordingOpener>();
+    UrlOpener::setShared(opener);
+    platform::KeyFileCache& cache = platform::KeyFileCache::shared();
+    ASSERT_TRUE(cache.set("abc/lesson.pdf", std::string("%PDF")));
+    std::string file = cache.pathForKey("abc/lesson.pdf");
+    TempFolder outside;
+    std::string secret = outside / "secret.txt";
+    std::ofstream(secret) << "x";
+    std::string link = cache.folderPath() + "/link.txt";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(secret, link);
+    struct Case {
+        std::string path;
+        bool opened;
+    };
+    for (const Case& c : {Case{file, true}, Case{cache.folderPath(), false}, Case{secret, false},
+                          Case{cache.folderPath() + "/../" + std::filesystem::path(file).filename().string(), false},
+                          Case{cache.folderPath() + "/missing.pdf", false}, Case{link, false}, Case{"", false}}) {
+        SCOPED_TRACE(c.path);
+        size_t before = opener->opened.size();
+        EXPECT_EQ(UrlOpener::openFile(c.path), c.opened);
+        ASSERT_EQ(opener->opened.size(), before + (c.opened ? 1 : 0));
+        if (c.opened) {
+            EXPECT_EQ(opener->opened.back(), std::filesystem::canonical(file).string());
+        }
+    }
+    std::filesystem::remove(link);
 }

@@ -1,3 +1,4 @@
+#include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
 
@@ -51,6 +52,28 @@ TEST_F(ApplicationTest, LifeEventsArriveInThePlatformOrder)
     app.enterForeground();
     app.terminate();
     EXPECT_EQ(delegate->trace, "launch active resign background foreground active terminate");
+}
+
+TEST_F(ApplicationTest, NoticesFollowTheDelegateCallsTheyMirror)
+{
+    const std::pair<const char*, const char*> notices[] = {
+        {Application::kWillResignActiveNotice, "resign-notice"},
+        {Application::kDidBecomeActiveNotice, "active-notice"},
+        {Application::kWillTerminateNotice, "terminate-notice"},
+    };
+    int observer = 0;
+    for (const auto& [name, label] : notices)
+        NoticeCenter::shared().addObserver(&observer, name, [this, label](const Notice&) { delegate->add(label); });
+
+    Application& app = Application::shared();
+    app.launch(delegate);
+    app.enterBackground();
+    app.enterForeground();
+    app.terminate();
+    NoticeCenter::shared().removeObserver(&observer);
+    EXPECT_EQ(delegate->trace,
+              "launch active active-notice resign resign-notice background foreground active active-notice "
+              "terminate terminate-notice");
 }
 
 TEST_F(ApplicationTest, KeepAliveRunsEveryPeriodOnlyWhileInTheBackground)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -81,3 +82,31 @@ TEST_F(SimDayLessonsTest, RepliesInTheEnvelopeForBothRoles)
     request.fields = {{"id", "7"}, {"dateStr", "20270101"}};
     EXPECT_EQ(platform::JsonCodec::parse(SimDayLessons::replyFor(request, kNow).body)["STATUS"].toInt(), 2);
 }
+
+namespace schoolsim {
+namespace {
+
+TEST(SimCourseLessonsTest, ACourseHoldsItsDayLessonOfEachDayInOrder)
+{
+    constexpr std::time_t kMoment = 1773196200;   // 2026-03-11, mid-morning in China
+    Value lessons = SimDayLessons::courseLessons(302, kMoment);
+    ASSERT_EQ(lessons.count(), static_cast<size_t>(2 * SimDayLessons::kDaysAround + 1));
+    for (size_t i = 0; i < lessons.count(); ++i) {
+        const Value& lesson = lessons.at(i);
+        EXPECT_EQ(lesson["courseId"].toInt(), 302);
+        EXPECT_EQ(lesson["orderNum"].toInt(), static_cast<long long>(i + 1));
+        EXPECT_EQ(lesson["orderNumChar"].toText(), std::to_string(i + 1));
+        // The day list of that day holds the same lesson.
+        std::string day = lesson["teachTime"].toText();
+        day.erase(std::remove(day.begin(), day.end(), '-'), day.end());
+        Value dayList = SimDayLessons::lessonsFor(day, kMoment);
+        bool found = false;
+        for (size_t j = 0; j < dayList.count(); ++j)
+            if (dayList.at(j)["id"].toInt() == lesson["id"].toInt()) found = dayList.at(j)["orderNum"] == lesson["orderNum"];
+        EXPECT_TRUE(found) << day;
+    }
+    EXPECT_TRUE(SimDayLessons::courseLessons(999, kMoment).empty());
+}
+
+}  // namespace
+}  // namespace schoolsim

@@ -3,6 +3,7 @@
 #include "ClassroomPeer.h"
 #include "GatewayPeer.h"
 #include "HexBytes.h"
+#include "SimCampus.h"
 #include "SimHttpServer.h"
 #include "SimRequestLog.h"
 
@@ -58,6 +59,7 @@ void SchoolSim::stop()
 // its own sharing the request log; the HTTP server is already up when they start.
 bool SchoolSim::startPeers()
 {
+    http_->campus().setNoLessonUnderWay(options_.noLessonUnderWay);
     std::string error;
     if (options_.classroomPort >= 0) {
         classroom_ = std::make_unique<ClassroomPeer>(static_cast<uint16_t>(options_.classroomPort), options_.host);
@@ -68,6 +70,7 @@ bool SchoolSim::startPeers()
                                                            {"bytes", hexBytes(message.bytes)}}));
         });
         if (!classroom_->start(&error)) return reportFailure("classroom peer", options_.classroomPort, error);
+        http_->campus().setClassroomPort(classroom_->port());
     }
     if (options_.gatewayPort >= 0) {
         gateway_ = std::make_unique<GatewayPeer>(static_cast<uint16_t>(options_.gatewayPort), options_.host);

@@ -21,6 +21,9 @@ struct SchoolSimOptions {
     // The classroom's TCP peer and UDP gateway: -1 leaves them out, 0 takes a free port.
     int classroomPort = -1;
     int gatewayPort = -1;
+    // The lesson-under-way request answers no lesson (`courseSchedId` "0"): the cast opens the
+    // classroom chooser.
+    bool noLessonUnderWay = false;
 };
 
 // The simulated peers of the teacher client in one object: the HTTP server (platform host,

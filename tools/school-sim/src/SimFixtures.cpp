@@ -103,6 +103,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
         lessons.body = replaceAll(std::move(lessons.body), kBasePlaceholder, baseUrl);
         return lessons;
     }
+    // Rooms and roll calls change as teachers use them.
+    if (SimCampus::handles(*path)) return campus_->replyFor(request, *path, baseUrl);
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     for (std::string_view selector : kSelectorFields) {

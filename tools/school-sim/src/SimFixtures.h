@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SimCampus.h"
 #include "SimScript.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,7 @@ public:
     explicit SimFixtures(std::string dataDir, std::string generatedDir = {});
 
     SimReply replyFor(const SimRequest& request, const std::string& baseUrl) const;
+    SimCampus& campus() const { return *campus_; }
 
     // The request path as the rule above takes it, or nothing when it is not acceptable.
     static std::optional<std::string> safePath(std::string_view path);
@@ -39,6 +42,7 @@ public:
 private:
     std::string dataDir_;
     std::string generatedDir_;
+    std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
 };
 
 }  // namespace schoolsim

@@ -349,6 +349,8 @@ bool SimHttpServer::isRunning() const { return impl_->running; }
 int SimHttpServer::port() const { return impl_->port; }
 std::string SimHttpServer::baseUrl() const { return impl_->baseUrl(); }
 
+SimCampus& SimHttpServer::campus() { return impl_->fixtures.campus(); }
+
 std::string SimHttpServer::normalizedPath(std::string_view path)
 {
     size_t question = path.find('?');

@@ -10,6 +10,7 @@
 
 namespace schoolsim {
 
+class SimCampus;
 class SimRequestLog;
 
 // The simulator's HTTP side: the platform host, the school server, the media service and
@@ -50,6 +51,9 @@ public:
     void clearRequests();
     // Connections accepted so far.
     size_t connectionCount() const;
+
+    // The sample school's rooms and roll calls, and its lesson under way.
+    SimCampus& campus();
 
     static std::string normalizedPath(std::string_view path);
 

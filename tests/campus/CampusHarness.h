@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/ScreenHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "SimRequest.h"
+#include "SimScript.h"
+
+#include "core/LoginStore.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/Value.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A signed-in teacher whose school is the simulator, and one screen on a stack of its own.
+class CampusHarness : public ScreenHarness {
+protected:
+    static constexpr const char* kUserId = "7";
+    static constexpr const char* kSessionId = "s-7";
+
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        LoginStore::setSchool(platform::Value::dict({{"schoolId", 1}, {"schoolServiceURL", sim().baseUrl()}}));
+        LoginStore::replaceOwnRecord(platform::Value::dict({{"id", kUserId}, {"sessionId", kSessionId}}));
+        LoginStore::setTeacher(true);
+        LoginStore::setHasLogin(true);
+    }
+
+    static platform::Value envelope(int status, platform::Value result = platform::Value())
+    {
+        platform::Value body = platform::Value::dict({{"STATUS", status}, {"ERRMSG", "不行"}});
+        if (!result.isAbsent()) body.set("result", std::move(result));
+        return body;
+    }
+    // The next reply to the path, held until released.
+    void stallReply(const std::string& path, const platform::Value& body)
+    {
+        sim().http().script(path, schoolsim::SimScript::replyWith(
+                                      schoolsim::SimReply::json(platform::JsonCodec::serialize(body)))
+                                      .stallFirst());
+    }
+    void replyText(const std::string& path, const std::string& text)
+    {
+        sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(text)));
+    }
+    // Waits for the request and its reply to be handled.
+    void expectRequests(const std::string& path, size_t count) { ASSERT_TRUE(waitForRequestsTo(path, count)); }
+
+    static std::vector<std::string> names(const schoolsim::SimRequest& request)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, value] : request.fields) out.push_back(name);
+        return out;
+    }
+};
