@@ -69,12 +69,11 @@ bool DataUtils::isValidPhone(const std::string& text)
     return false;
 }
 
-platform::ImageRef DataUtils::scaleImage(const platform::ImageRef& image, float factor)
+platform::PixelImageRef DataUtils::scaleImage(const platform::PixelImageRef& image, float factor)
 {
     if (!image) return nullptr;
-    platform::Size size = image->size();
-    platform::Size scaled{std::round(size.width * factor), std::round(size.height * factor)};
-    return std::make_shared<platform::Image>(image->name(), scaled, 1, image->path());
+    return image->scaled(static_cast<int>(std::lround(image->width() * factor)),
+                         static_cast<int>(std::lround(image->height() * factor)));
 }
 
 std::optional<std::string> DataUtils::getMessageTime(const std::string& text)
