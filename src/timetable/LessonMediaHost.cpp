@@ -8,6 +8,7 @@
 #include "inclass/QelModelLocator.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/net/JsonWebClient.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/PreviewController.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
@@ -68,7 +69,9 @@ void LessonMediaHost::playVideo(const std::shared_ptr<ViewController>& host, con
 void LessonMediaHost::presentPlayback(ViewController& host, const Value& row, const Value& menu)
 {
     const Value& type = menu.at(0)["menu_type"];
-    if (type.isAbsent() || host.presentedViewController()) return;
+    // A screen presented over the host (or over the stack it stands on) is the first playback.
+    BoardStack* stack = host.navigationController();
+    if (type.isAbsent() || host.presentedViewController() || (stack && stack->presentedViewController())) return;
     auto playback = make<RoPlaybackCourseViewController>();
     playback->setCourse_id(row["uuid"].toText());
     playback->setSchoolServerAddress(row["masterUrl"].toText());

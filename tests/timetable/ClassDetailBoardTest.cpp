@@ -4,6 +4,7 @@
 
 #include "campus/CheckinBoard.h"
 #include "inclass/DownloadPopupView.h"
+#include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "campus/StudentListBoard.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/AlertView.h"
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RollCallTest,
 TEST_F(ClassDetailBoardTest, AStudentOpensTheClassmatesAndTheWriterGetsTheSelectedLesson)
 {
     openWith(lessonNo(2), lessonList(3), false);
-    tap(*board().lab(2));
+    tap(*board().counterImage(2));
     ASSERT_NE(screenInFront<StudentListBoard>(), nullptr);
     EXPECT_EQ(dynamic_cast<StudentListBoard*>(visibleScreen())->dictCourse()["id"].toInt(), 102);
     board().stack()->pop(false);
@@ -322,10 +323,10 @@ TEST_F(ClassDetailBoardTest, TwoQuickTapsOnAVideoRowOpenOnePlaybackScreen)
     board().sendUISignal(ClassDetailBoard::PLAY_VIDEO(), row);
     board().sendUISignal(ClassDetailBoard::PLAY_VIDEO(), row);
     ASSERT_TRUE(waitForRequestsTo("webservices/app_lumo.shtml", 2));
-    ASSERT_TRUE(pumpUntil([&] { return board().presentedViewController() != nullptr; }));
     pumpFor();
-    EXPECT_EQ(board().presentedViewController()->info().name(), "RoPlaybackCourseViewController");
-    EXPECT_EQ(board().presentedViewController()->presentedViewController(), nullptr);
+    ASSERT_NE(screenInFront<RoPlaybackCourseViewController>(), nullptr);
+    EXPECT_EQ(board().stack()->presentedViewController(), visibleScreen());
+    EXPECT_EQ(visibleScreen()->presentedViewController(), nullptr);
 }
 
 }  // namespace

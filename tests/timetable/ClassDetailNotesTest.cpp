@@ -178,7 +178,11 @@ TEST_F(ClassDetailNotesTest, ABlankCommentIsRefusedAndASentOneClosesTheBarAndAsk
     tapText("发表");   // while the first is on its way
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kCommentPath) == 1; }));
     EXPECT_FALSE(board().toolBar()->isHidden());   // until the reply
+    // The notes asked again after the comment are held, so that their reply (which takes any
+    // tip away) does not come before the tip is read.
+    sim().http().script(kNotesPath, schoolsim::SimScript::fixture().stallFirst());
     sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kNotesPath) == 1; }));
     settle(kCommentPath, 1);
     pumpFor(50);
     ASSERT_EQ(requestsTo(kCommentPath).size(), 1u);
@@ -187,6 +191,7 @@ TEST_F(ClassDetailNotesTest, ABlankCommentIsRefusedAndASentOneClosesTheBarAndAsk
     EXPECT_EQ(requestsTo(kCommentPath)[0].field("content"), "好笔记[微笑]");
     EXPECT_EQ(tipText(), "评论成功");
     EXPECT_TRUE(board().toolBar()->isHidden());
+    sim().http().releaseStalls();
     settle(kNotesPath, 3);
 }
 
@@ -235,9 +240,9 @@ TEST_F(ClassDetailNotesTest, RepliesActOnTheNoteTheirRequestWasFor)
     openShowing(Value::array({a, b}));
     sim().http().script(kPraisePath, schoolsim::SimScript::fixture().stallFirst());
     sim().http().script(kPraisePath, schoolsim::SimScript::fixture().stallFirst());
-    tap(*rowOf(1).heart());
-    tap(*rowOf(1).heart());   // that note's praise is on its way: nothing
-    tap(*rowOf(2).heart());
+    tapNearBottom(*rowOf(1).heart());
+    tapNearBottom(*rowOf(1).heart());   // that note's praise is on its way: nothing
+    tapNearBottom(*rowOf(2).heart());
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kPraisePath) == 2; }));
     EXPECT_EQ(board().dictSelNote()["id"].toInt(), 2);
     sim().http().releaseStalls();
@@ -307,7 +312,8 @@ TEST_F(ClassDetailNotesTest, TheEmojiPanelWritesIntoTheInput)
     ASSERT_TRUE(openBar(1));
     board().field()->setText("ab");
     board().sendUISignal(ClassDetailBoard::FACE());
-    auto faces = ViewQuery::allOfClass(*board().faceChooseView(), "SignalButton");
+    std::vector<View*> faces;   // in the panel's order: the twenty faces, then the delete cell
+    for (const auto& v : board().faceChooseView()->subviews()) faces.push_back(v.get());
     ASSERT_EQ(faces.size(), 21u);
     tap(*faces[0]);
     EXPECT_EQ(board().field()->text(), "ab[微笑]");

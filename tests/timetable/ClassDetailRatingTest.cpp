@@ -23,7 +23,11 @@ class ClassDetailRatingTest : public DetailHarness {
 protected:
     void settle(const std::string& path, size_t n) { ASSERT_TRUE(waitForRequestsTo(path, n)) << path; }
     StarPopupView* popup() const { return dynamic_cast<StarPopupView*>(ViewQuery::findClass("StarPopupView")); }
-    void tapStar(int i) { tap(*popup()->btnStar(i)); }
+    void tapStar(int i)
+    {
+        ASSERT_NE(popup(), nullptr);
+        tap(*popup()->btnStar(i));
+    }
 };
 
 struct LookCase {
@@ -73,7 +77,7 @@ TEST_P(RatingChoiceTest, TheLastChoiceIsSent)
 {
     const ChoiceCase& c = GetParam();
     openWith(lessonNo(2), lessonList(3), false);
-    tap(*board().infoLabel());
+    tapAtLeft(*board().infoLabel());
     ASSERT_NE(popup(), nullptr);
     for (int t : c.taps) tapStar(t);
     for (int i = 0; i < 5 && !c.taps.empty(); ++i)
@@ -98,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RatingChoiceTest,
 TEST_F(ClassDetailRatingTest, ThePopupsOwnCloseOnlyRemovesIt)
 {
     openWith(lessonNo(2), lessonList(3), false);
-    tap(*board().infoLabel());
+    tapAtLeft(*board().infoLabel());
+    ASSERT_NE(popup(), nullptr);
     tapStar(3);
-    popup()->sendUISignal(StarPopupView::CLOSE());
+    tap(*popup()->btnStar(0)->superview()->subviews()[1]);   // the panel's close button
     EXPECT_EQ(popup(), nullptr);
     pumpFor(50);
     EXPECT_TRUE(requestsTo(kRatingPath).empty());
@@ -110,7 +115,8 @@ TEST_F(ClassDetailRatingTest, ASuccessShowsTheStarsAndStaysAfterAwayAndBack)
 {
     openWith(lessonNo(2), lessonList(3), false);
     reply(kRatingPath, ok(Value::dict({{"evaluateScore", 4}, {"courseSchedId", "102"}})));
-    tap(*board().infoLabel());
+    tapAtLeft(*board().infoLabel());
+    ASSERT_NE(popup(), nullptr) << screenDump();
     tapStar(3);
     tapText("确  定");
     settle(kRatingPath, 1);
@@ -131,7 +137,8 @@ TEST_F(ClassDetailRatingTest, AFailureKeepsTheLabelAndALateSuccessLandsInTheRate
     Value first = lessonNo(2);
     openWith(first, lessonList(3), false);
     reply(kRatingPath, status(1, "评分失败"));
-    tap(*board().infoLabel());
+    tapAtLeft(*board().infoLabel());
+    ASSERT_NE(popup(), nullptr) << screenDump();
     tapStar(0);
     tapText("确  定");
     settle(kRatingPath, 1);
@@ -143,7 +150,8 @@ TEST_F(ClassDetailRatingTest, AFailureKeepsTheLabelAndALateSuccessLandsInTheRate
     sim().http().script(kRatingPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(
                                          JsonCodec::serialize(ok(Value::dict({{"evaluateScore", 5}, {"courseSchedId", 102}})))))
                                          .stallFirst());
-    tap(*board().infoLabel());
+    tapAtLeft(*board().infoLabel());
+    ASSERT_NE(popup(), nullptr) << screenDump();
     tapStar(4);
     tapText("确  定");
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kRatingPath) == 1; }));

@@ -127,6 +127,21 @@ protected:
 
     ClassDetailBoard& board() const { return *board_; }
 
+    // Taps the view near its left end, bottom edge: the layout lets the counters lie over the
+    // rating label's right part and the order button over the first row's top right.
+    void tapAtLeft(platform::View& view)
+    {
+        platform::Window::layoutAll();
+        platform::Rect f = view.screenFrame();
+        tap(platform::Point{f.x + 4, f.y + f.height / 2});
+    }
+    void tapNearBottom(platform::View& view)
+    {
+        platform::Window::layoutAll();
+        platform::Rect f = view.screenFrame();
+        tap(platform::Point{f.x + f.width / 2, f.maxY() - 3});
+    }
+
     // The screen of that class in front once the push or presentation has run its course.
     template <class Screen>
     Screen* screenInFront()

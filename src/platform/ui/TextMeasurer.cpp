@@ -43,9 +43,12 @@ double TextMeasurer::glyphWidth(const std::string& glyph, const Font& font)
 
 void TextMeasurer::clearCaches()
 {
-    GlyphWidths& cache = glyphWidths();
-    std::lock_guard lock(cache.mutex);
-    cache.widths.clear();
+    {
+        GlyphWidths& cache = glyphWidths();
+        std::lock_guard lock(cache.mutex);
+        cache.widths.clear();
+    }
+    fontengine::forgetResults();
 }
 
 Size TextMeasurer::textSize(const std::string& text, const Font& font, Size maxSize, int maxLines)

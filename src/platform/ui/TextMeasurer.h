@@ -48,7 +48,7 @@ public:
 
     // The width of one character (a text of one glyph) on a line, kept once measured: texts
     // laid out a character at a time (runs mixed with emoji pictures) measure each character
-    // once. clearCaches() forgets them.
+    // once. clearCaches() forgets them and every text laid out so far.
     static double glyphWidth(const std::string& glyph, const Font& font);
     static void clearCaches();
     // Whether a typeface of that family name is installed (letter case ignored).
