@@ -315,7 +315,9 @@ TEST_F(ClassDetailNotesTest, TheEmojiPanelWritesIntoTheInput)
     FaceSelectView& panel = *board().faceChooseView();
     View* first = panel.viewWithTag(1);
     View* del = nullptr;   // the first page's delete cell: the untagged one at column 6, row 2
-    for (View* v : ViewQuery::allOfClass(panel, "SignalButton"))
+    std::shared_ptr<View> firstPage = panel.facePageCtrl()->dequeueReusablePage(0);
+    ASSERT_NE(firstPage, nullptr);
+    for (View* v : ViewQuery::allOfClass(*firstPage, "SignalButton"))
         if (!del && v->tag() == 0) del = v;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(del, nullptr);
