@@ -2,6 +2,7 @@
 
 #include "core/EmojiTable.h"
 #include "messaging/FaceSelectHost.h"
+#include "platform/ui/SignalBus.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/UISignal.h"
 
@@ -62,15 +63,29 @@ std::shared_ptr<View> FaceSelectView::scrollPageViewViewForPageAtIndex(CVScrollP
             int tag = cellTag(static_cast<int>(index), c, r);
             if (tag == 0) {
                 button->setImageNamed("face_del_ico_dafeult.png");
-                if (deleteEnabled_) button->setSignal(DELETE());
+                if (deleteEnabled_) sendFromPanel(*button, DELETE(), Value());
             } else {
                 button->setTag(tag);
                 button->setImageNamed("face_" + std::to_string(tag));
-                button->setSignal(FACE(), Value(tag));
+                sendFromPanel(*button, FACE(), Value(tag));
             }
             page->addSubview(button);
         }
     return page;
+}
+
+// The cells live in the pager's own screen, where a signal would stop at the pager; the panel
+// sends their signals from itself, so they reach its handler and, past it, the host's screen.
+void FaceSelectView::sendFromPanel(Control& cell, const std::string& name, const Value& object)
+{
+    auto panel = std::static_pointer_cast<FaceSelectView>(sharedView());
+    std::weak_ptr<FaceSelectView> weakPanel = panel;
+    cell.addAction(TouchUpInside, [weakPanel, name, object](Control& source) {
+        auto self = weakPanel.lock();
+        if (!self) return;
+        UISignal signal(name, &source, object);
+        SignalBus::sendFrom(self.get(), signal);
+    });
 }
 
 void FaceSelectView::handleUISignal_FaceSelectView(UISignal& signal)

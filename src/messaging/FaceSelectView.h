@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CVScrollPageViewController.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 
@@ -47,6 +48,7 @@ public:
                                                                       size_t index) override;
 
     void handleUISignal_FaceSelectView(platform::UISignal& signal);
+    void sendFromPanel(platform::Control& cell, const std::string& name, const platform::Value& object);
 
 private:
     platform::WeakRef<FaceSelectHost> mainCtrl_;
