@@ -1,10 +1,9 @@
 #include "messaging/MojiFaceView.h"
 
-#include "core/DataUtils.h"
 #include "core/EmojiTable.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Painter.h"
 #include "platform/ui/TextMeasurer.h"
 
 using namespace platform;
@@ -14,18 +13,23 @@ namespace {
 const Color kNameColor = Color::rgb(69, 108, 151);
 const Color kTextColor = Color::rgb(137, 137, 137);
 
+bool isBracketed(const std::string& s) { return s.size() >= 2 && s.front() == '[' && s.back() == ']'; }
+
 }  // namespace
 
-// The pieces of one line not yet laid down as a label, and where the pen stands.
-struct MojiFaceView::Line {
-    double width = 0;
+struct MojiFaceView::Pen {
     double x = 0, y = 0;
-    double labelX = 0;
-    std::string pending;
-    Color color;
+    double wrapAt;
+
+    void wrapIfPast()
+    {
+        if (x <= wrapAt) return;
+        x = 0;
+        y += kLineStep;
+    }
 };
 
-MojiFaceView::MojiFaceView() : View(Rect{}) {}
+MojiFaceView::MojiFaceView() : View(Rect{}) { setBackgroundColor(Color::clear()); }
 
 const ClassInfo& MojiFaceView::classInfo()
 {
@@ -35,66 +39,46 @@ const ClassInfo& MojiFaceView::classInfo()
 
 void MojiFaceView::showMessage(const Value& runs, double width)
 {
-    for (const auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
-    shownText_.clear();
-    Line line;
-    line.width = width;
+    data_ = runs;
+    viewWidth_ = width;
+    setNeedsDisplay();
+}
+
+std::string MojiFaceView::displayText() const
+{
+    std::string text;
+    for (const Value& run : data_.elements()) text += run.toText();
+    return text;
+}
+
+void MojiFaceView::draw(Painter& painter, Rect)
+{
+    if (!data_.isArray()) return;
     const EmojiTable& table = EmojiTable::shared();
-    for (size_t i = 0; i < runs.count(); ++i) {
-        std::string run = runs.at(i).toText();
-        shownText_ += run;
-        if (const std::string* image = table.imageFor(run))
-            addEmoji(line, *image);
-        else
-            addText(line, run, i == 0 && !commentName_.empty() && run == commentName_ ? kNameColor : kTextColor);
-    }
-    flush(line);
-}
-
-void MojiFaceView::addText(Line& line, const std::string& text, Color color)
-{
-    if (line.color != color) flush(line);
-    line.color = color;
-    const Font font = Font::system(kFontSize);
-    std::u16string units;
-    appendUtf8AsUtf16(units, text);
-    for (size_t i = 0; i < units.size(); ++i) {
-        size_t n = (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size()) ? 2 : 1;
-        std::string glyph = utf16ToUtf8(units.substr(i, n));
-        i += n - 1;
-        if (line.x > line.width - DataUtils::kEmojiWidth) {
-            flush(line);
-            line.x = line.labelX = 0;
-            line.y += DataUtils::kLineHeight;
+    Pen pen{0, 0, viewWidth_ - kEmojiSize};
+    for (const Value& run : data_.elements()) {
+        std::string element = run.toText();
+        const std::string* image = isBracketed(element) ? table.imageFor(element) : nullptr;
+        if (image && Image::named(*image)->exists()) {
+            pen.wrapIfPast();
+            painter.drawImage(*image, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize});
+            pen.x += kEmojiSize;
+        } else {
+            drawText(painter, pen, element, element == commentName_ ? kNameColor : kTextColor);
         }
-        line.pending += glyph;
-        line.x += TextMeasurer::glyphWidth(glyph, font);
     }
 }
 
-void MojiFaceView::addEmoji(Line& line, const std::string& image)
+// One UTF-16 unit at a time, as the line is measured by its hosts; a pair of units outside the
+// basic plane goes as one character, since half of one cannot be drawn.
+void MojiFaceView::drawText(Painter& painter, Pen& pen, const std::string& text, Color color) const
 {
-    flush(line);
-    if (line.x > line.width - DataUtils::kEmojiWidth) {
-        line.x = 0;
-        line.y += DataUtils::kLineHeight;
+    const Font font = Font::system(kFontSize);
+    for (char32_t codePoint : codePoints(text)) {
+        std::string glyph = toUtf8(codePoint);
+        double w = std::min(TextMeasurer::glyphWidth(glyph, font), viewWidth_);
+        pen.wrapIfPast();
+        painter.drawText(glyph, font, color, Rect{pen.x, pen.y, w, height()}, TextAlignment::Left);
+        pen.x += w;
     }
-    auto picture = make<ImageView>(Rect{line.x, line.y, DataUtils::kEmojiWidth, DataUtils::kEmojiWidth});
-    picture->setImageNamed(image);
-    addSubview(picture);
-    line.x += DataUtils::kEmojiWidth;
-    line.labelX = line.x;
-}
-
-void MojiFaceView::flush(Line& line)
-{
-    if (!line.pending.empty()) {
-        auto label = make<Label>(Rect{line.labelX, line.y, line.x - line.labelX + 1, DataUtils::kEmojiWidth});
-        label->setFont(Font::system(kFontSize));
-        label->setTextColor(line.color);
-        label->setText(line.pending);
-        addSubview(label);
-        line.pending.clear();
-    }
-    line.labelX = line.x;
 }

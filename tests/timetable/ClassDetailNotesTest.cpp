@@ -312,14 +312,20 @@ TEST_F(ClassDetailNotesTest, TheEmojiPanelWritesIntoTheInput)
     ASSERT_TRUE(openBar(1));
     board().field()->setText("ab");
     board().sendUISignal(ClassDetailBoard::FACE());
-    std::vector<View*> faces;   // in the panel's order: the twenty faces, then the delete cell
-    for (const auto& v : board().faceChooseView()->subviews()) faces.push_back(v.get());
-    ASSERT_EQ(faces.size(), 21u);
-    tap(*faces[0]);
+    FaceSelectView& panel = *board().faceChooseView();
+    View* first = panel.viewWithTag(1);
+    View* del = nullptr;   // the first page's delete cell: the untagged one at column 6, row 2
+    std::shared_ptr<View> firstPage = panel.facePageCtrl()->dequeueReusablePage(0);
+    ASSERT_NE(firstPage, nullptr);
+    for (View* v : ViewQuery::allOfClass(*firstPage, "SignalButton"))
+        if (!del && v->tag() == 0) del = v;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(del, nullptr);
+    tap(*first);
     EXPECT_EQ(board().field()->text(), "ab[微笑]");
-    tap(*faces[20]);
+    tap(*del);
     EXPECT_EQ(board().field()->text(), "ab");
-    tap(*faces[20]);
+    tap(*del);
     EXPECT_EQ(board().field()->text(), "ab");
 }
 
