@@ -62,11 +62,13 @@ std::shared_ptr<View> FaceSelectView::scrollPageViewViewForPageAtIndex(CVScrollP
             auto button = make<SignalButton>(Rect{c * cell, r * kRowStep, cell, cell});
             int tag = cellTag(static_cast<int>(index), c, r);
             if (tag == 0) {
-                button->setImageNamed("face_del_ico_dafeult.png");
+                button->setImageNamed("face_del_ico_dafeult");
                 if (deleteEnabled_) sendFromPanel(*button, DELETE(), Value());
             } else {
                 button->setTag(tag);
-                button->setImageNamed("face_" + std::to_string(tag));
+                // The cell's picture is the table's "face_N" (face_{1..60} in the artwork).
+                std::string picture = "face_" + std::to_string(tag);
+                button->setImageNamed(picture);
                 sendFromPanel(*button, FACE(), Value(tag));
             }
             page->addSubview(button);
