@@ -123,15 +123,6 @@ protected:
         DetailHarness::SetUp();
         EmojiTable::shared() = EmojiTable::fromBundle();
     }
-    // The detail of lesson 2 of 3 showing these notes.
-    void openShowing(const Value& notes)
-    {
-        reply(kLessonsPath, ok(lessonList(3)));
-        answerNotes(notes);
-        answerNotes(notes);
-        open(lessonNo(2));
-        ASSERT_TRUE(pumpUntil([&] { return rows().size() == notes.count(); }));
-    }
     void settle(const std::string& path, size_t n) { ASSERT_TRUE(waitForRequestsTo(path, n)) << path; }
     ClassDetailCell& rowOf(int id)
     {

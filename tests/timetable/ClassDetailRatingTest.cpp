@@ -175,14 +175,6 @@ protected:
         DetailHarness::SetUp();
         EmojiTable::shared() = EmojiTable::fromBundle();
     }
-    void openShowing(const Value& notes)
-    {
-        reply(kLessonsPath, ok(lessonList(3)));
-        answerNotes(notes);
-        answerNotes(notes);
-        open(lessonNo(2));
-        ASSERT_TRUE(pumpUntil([&] { return rows().size() == notes.count(); }));
-    }
     Value pictures(int n)
     {
         Value list = Value::array();

@@ -124,6 +124,15 @@ protected:
         return opened;
     }
     void answerNotes(const platform::Value& notes) { reply(kNotesPath, ok(notes)); }
+    // The detail of lesson 2 of 3 showing these notes.
+    void openShowing(const platform::Value& notes)
+    {
+        reply(kLessonsPath, ok(lessonList(3)));
+        answerNotes(notes);
+        answerNotes(notes);
+        open(lessonNo(2));
+        ASSERT_TRUE(pumpUntil([&] { return rows().size() == notes.count(); }));
+    }
 
     ClassDetailBoard& board() const { return *board_; }
 
