@@ -54,7 +54,7 @@ void printUsage()
         "  --sim-carrier NAME[:MNC]  the SIM card's carrier and mobile network code (default: no SIM card)\n"
         "  --wifi SETTING        none (the default), no-bssid, or the BSSID of the Wi-Fi network\n"
         "  --headless            no window: the screens run without being drawn\n"
-        "  --script FILE         play a screen script (tap, drag, type, return, delete, wait,\n"
+        "  --script FILE         play a screen script (tap, drag, hold, type, return, delete, wait,\n"
         "                        snapshot; see scripts/first-use.script); headless,\n"
         "                        the program ends with it\n"
         "  --snapshots DIR       where the script's pictures go (default: ./snapshots)\n"

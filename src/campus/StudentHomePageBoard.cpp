@@ -1,5 +1,6 @@
 #include "campus/StudentHomePageBoard.h"
 
+#include "core/ZoPhotoBrowser.h"
 #include "platform/ui/UISignal.h"
 
 using namespace platform;
@@ -9,6 +10,15 @@ const ClassInfo& StudentHomePageBoard::classInfo()
     static const ClassInfo info("StudentHomePageBoard", &BaseBoard::classInfo(),
                                 {handler("ScreenBoard", &StudentHomePageBoard::handleUISignal_ScreenBoard)});
     return info;
+}
+
+std::string StudentHomePageBoard::DEL_NOTE() { return signalName("StudentHomePageBoard", "DEL_NOTE"); }
+std::string StudentHomePageBoard::LIKE_NOTE() { return signalName("StudentHomePageBoard", "LIKE_NOTE"); }
+std::string StudentHomePageBoard::COMMENT() { return signalName("StudentHomePageBoard", "COMMENT"); }
+
+void StudentHomePageBoard::showFullImage(const Value& pics, ImageView& imgV, size_t index)
+{
+    ZoPhotoBrowser::showPictures(pics, imgV, index);
 }
 
 void StudentHomePageBoard::handleUISignal_ScreenBoard(UISignal& signal)

@@ -3,13 +3,24 @@
 #include "core/BaseBoard.h"
 #include "platform/base/Value.h"
 
+#include <cstddef>
+#include <string>
+
+namespace platform {
+class ImageView;
+}
+
 // A user's home page. For now it keeps what its opener gives it (the user, the page mode and,
-// for a friend request, the conversation row) and shows the back button; the page itself comes
-// with the people feature.
+// for a friend request, the conversation row), shows the back button, names the note actions
+// its note rows send and opens a note's pictures; the page itself comes with the people feature.
 class StudentHomePageBoard : public BaseBoard {
 public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
+
+    static std::string DEL_NOTE();
+    static std::string LIKE_NOTE();
+    static std::string COMMENT();
 
     void setDictUser(platform::Value user) { dictUser_ = std::move(user); }
     const platform::Value& dictUser() const { return dictUser_; }
@@ -19,6 +30,9 @@ public:
     // The conversation row of a friend request.
     void setDictMessage(platform::Value row) { dictMessage_ = std::move(row); }
     const platform::Value& dictMessage() const { return dictMessage_; }
+
+    // A note's pictures full screen, from the tapped one.
+    void showFullImage(const platform::Value& pics, platform::ImageView& imgV, size_t index);
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
 

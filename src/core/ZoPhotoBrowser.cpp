@@ -1,5 +1,6 @@
 #include "core/ZoPhotoBrowser.h"
 
+#include "platform/base/Value.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalButton.h"
@@ -73,6 +74,21 @@ void ZoPhotoBrowser::loadView()
     if (!photos_.empty()) currentPhotoIndex_ = std::min(currentPhotoIndex_, photos_.size() - 1);
     // Placing the scroll view at a later page reports a scroll, which shows the pictures there.
     photoScrollView_->setContentOffset({width * static_cast<double>(currentPhotoIndex_), 0});
+}
+
+void ZoPhotoBrowser::showPictures(const platform::Value& pics, platform::ImageView& tapped, size_t index)
+{
+    std::vector<platform::PhotoItemRef> photos;
+    for (size_t i = 0; i < pics.count(); ++i) {
+        auto item = std::make_shared<platform::PhotoItem>();
+        item->setUrl(pics.at(i)["url"].toText());
+        if (i == index) item->setSrcImageView(&tapped);
+        photos.push_back(item);
+    }
+    auto browser = platform::make<ZoPhotoBrowser>();
+    browser->setCurrentPhotoIndex(index);
+    browser->setPhotos(std::move(photos));
+    browser->show();
 }
 
 void ZoPhotoBrowser::show()

@@ -11,8 +11,10 @@
 #include <vector>
 
 namespace platform {
+class ImageView;
 class UISignal;
-}
+class Value;
+}  // namespace platform
 
 // A full-screen viewer of a list of pictures, opened at the one the user tapped: the picture
 // grows out of its thumbnail, the user swipes between pictures (photo views are recycled, the
@@ -47,6 +49,9 @@ public:
     size_t currentPhotoIndex() const { return currentPhotoIndex_; }
     void setCurrentPhotoIndex(size_t index);
     void show();
+    // A browser over picture records (each with `url`), opened at the tapped one, which
+    // grows out of the tapped view.
+    static void showPictures(const platform::Value& pics, platform::ImageView& tapped, size_t index);
 
     platform::ScrollView* photoScrollView() const { return photoScrollView_.get(); }
     size_t visiblePhotoViewCount() const { return visiblePhotoViews_.size(); }

@@ -363,31 +363,12 @@ void ClassDetailBoard::didReloadCount(const Notice& notice) { getCourseCount(not
 
 void ClassDetailBoard::track(const std::shared_ptr<FormRequest>& request, int tag, Value subject)
 {
-    std::erase_if(pending_, [](const Pending& p) { return p.request.expired(); });
-    if (request) pending_.push_back({request, tag, std::move(subject)});
+    pending_.track(request, tag, std::move(subject));
 }
 
-Value ClassDetailBoard::takeSubject(FormRequest& request)
-{
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        if (it->request.lock().get() != &request) continue;
-        Value subject = it->subject;
-        pending_.erase(it);
-        return subject;
-    }
-    return Value();
-}
+Value ClassDetailBoard::takeSubject(FormRequest& request) { return pending_.take(request); }
 
-bool ClassDetailBoard::underway(int tag, const Value& noteId) const
-{
-    for (const Pending& p : pending_) {
-        auto request = p.request.lock();
-        if (!request || p.tag != tag) continue;
-        bool live = request->state() == FormRequest::State::Started || request->state() == FormRequest::State::Ready;
-        if (live && p.subject["id"].toInt() == noteId.toInt()) return true;
-    }
-    return false;
-}
+bool ClassDetailBoard::underway(int tag, const Value& noteId) const { return pending_.underway(tag, noteId); }
 
 bool ClassDetailBoard::isSelectedLesson(const Value& lessonId) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/ReplyHandler.h"
+#include "core/RequestSubjects.h"
 #include "messaging/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/PickerView.h"
@@ -146,11 +147,6 @@ public:
 private:
     // What a request was sent for: the lesson id of a notes or counters request, the note of a
     // delete, comment or praise, the lesson record of a rating.
-    struct Pending {
-        std::weak_ptr<platform::FormRequest> request;
-        int tag = 0;
-        platform::Value subject;
-    };
     void track(const std::shared_ptr<platform::FormRequest>& request, int tag, platform::Value subject);
     // The subject of the request, no longer tracked; absent when it was not tracked.
     platform::Value takeSubject(platform::FormRequest& request);
@@ -219,5 +215,5 @@ private:
     std::shared_ptr<platform::ImageView> counterImages_[3];
     // The note whose comment control opened the bar: the comment is on it.
     platform::Value commentNote_;
-    std::vector<Pending> pending_;
+    RequestSubjects pending_;
 };

@@ -173,17 +173,7 @@ void ClassDetailBoard::toggleOrder()
 
 void ClassDetailBoard::showFullImage(const Value& pics, ImageView& imgV, size_t index)
 {
-    std::vector<PhotoItemRef> photos;
-    for (size_t i = 0; i < pics.count(); ++i) {
-        auto item = std::make_shared<PhotoItem>();
-        item->setUrl(pics.at(i)["url"].toText());
-        if (i == index) item->setSrcImageView(&imgV);
-        photos.push_back(item);
-    }
-    auto browser = make<ZoPhotoBrowser>();
-    browser->setCurrentPhotoIndex(index);
-    browser->setPhotos(std::move(photos));
-    browser->show();
+    ZoPhotoBrowser::showPictures(pics, imgV, index);
 }
 
 // ---- the comment bar ----
@@ -274,8 +264,7 @@ void ClassDetailBoard::sendComment()
         return;
     }
     // One comment at a time: a second tap while it goes sends nothing.
-    for (const Pending& p : pending_)
-        if (p.tag == kTagComment && !p.request.expired()) return;
+    if (pending_.tracks(kTagComment)) return;
     auto request = ServerRequest::signedIn(this, kCommentPath)
                        .field("courseNoteId", commentNote_["id"])
                        .field("content", field_->text())

@@ -11,8 +11,10 @@
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/AudioSession.h"
 #include "platform/net/FormRequest.h"
+#include "platform/render/GifFile.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Label.h"
@@ -264,6 +266,7 @@ void PublishMediaBoard::recording()
         AlertBox::showMessage(kMicrophoneAlert);
         return;
     }
+    showGif(true);
     startTime_ = RunLoop::main().now();
     startRecording();
 }
@@ -285,6 +288,7 @@ void PublishMediaBoard::stopRecording()
 void PublishMediaBoard::stop()
 {
     if (!startTime_) return;
+    showGif(false);
     stopRecording();
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(RunLoop::main().now() - *startTime_).count();
     startTime_.reset();
@@ -297,7 +301,29 @@ void PublishMediaBoard::cancel()
 {
     if (!startTime_) return;
     startTime_.reset();
+    showGif(false);
     stopRecording();
+}
+
+// Without the resource, or with a single frame, recording goes on with no indicator.
+void PublishMediaBoard::showGif(bool show)
+{
+    if (!imgGif_ && !gifTried_) {
+        gifTried_ = true;
+        std::optional<GifFile> gif;
+        if (auto path = Bundle::pathFor("recording", "gif")) gif = GifFile::read(*path);
+        if (gif && gif->frames().size() > 1) {
+            imgGif_ = view()->addSubview(make<PixelImageView>(Rect{80, 10, 160, 160}));
+            imgGif_->setAnimationFrames(gif->frames(), gif->duration());
+            imgGif_->startAnimating();
+            auto label = imgGif_->addSubview(make<Label>(Rect{0, 130, 160, 20}));
+            label->setText("松开停止录音");
+            label->setFont(Font::boldSystem(15));
+            label->setTextColor(Color::rgb(187, 187, 187));
+            label->setTextAlignment(TextAlignment::Center);
+        }
+    }
+    if (imgGif_) imgGif_->setHidden(!show);
 }
 
 void PublishMediaBoard::success()

@@ -16,6 +16,7 @@ namespace platform {
 class AudioPlayer;
 class AudioRecorder;
 class Button;
+class PixelImageView;
 class ScrollView;
 class SignalButton;
 class SignalTextField;
@@ -91,6 +92,8 @@ private:
     void startRecording();
     void stopRecording();
     void success();
+    // The recording indicator, made on first use from the bundle's animation.
+    void showGif(bool show);
     void deleteVoice();
     void playRecording();
     void stopPlaying();
@@ -123,4 +126,6 @@ private:
     platform::SignalButton* imgVoiceBg_ = nullptr;
     platform::Label* timeRecording_ = nullptr;
     platform::SignalButton* btnDeleteVoice_ = nullptr;
+    platform::PixelImageView* imgGif_ = nullptr;
+    bool gifTried_ = false;
 };

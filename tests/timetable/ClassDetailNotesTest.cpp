@@ -33,13 +33,6 @@ std::string f(double value)
     return text;
 }
 
-Value pics(int n)
-{
-    Value list = Value::array();
-    for (int i = 0; i < n; ++i) list.append(Value::dict({{"url", "http://127.0.0.1:1/p" + std::to_string(i) + ".png"}}));
-    return list;
-}
-
 double textHeight(const std::string& text)
 {
     return TextMeasurer::textSize(text, Font::system(14), {240, TextMeasurer::kNoLimit}).height;

@@ -78,6 +78,15 @@ inline platform::Value note(int id, int userId, const std::string& text = "笔�
                                   {"commentNum", 0}});
 }
 
+// n picture records of a note.
+inline platform::Value pics(int n)
+{
+    platform::Value list = platform::Value::array();
+    for (int i = 0; i < n; ++i)
+        list.append(platform::Value::dict({{"url", "http://127.0.0.1:1/p" + std::to_string(i) + ".png"}}));
+    return list;
+}
+
 inline platform::Value comments(int count, const std::string& content = "好[微笑]")
 {
     platform::Value list = platform::Value::array();

@@ -7,6 +7,7 @@
 #include "platform/media/NullAudioDevice.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PixelImage.h"
+#include "platform/ui/PixelImageView.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/PublishMediaBoard.h"
@@ -111,6 +112,29 @@ TEST_F(PublishHarness, HoldsAttachAVoiceOfWholeSecondsFromHalfASecond)
         }
     }
     EXPECT_EQ(PublishMediaBoard::voiceLengthText(75), "1'15''");
+}
+
+// The indicator plays the bundle's animation over the screen while the button is held.
+TEST_F(PublishHarness, TheRecordingIndicatorShowsWhileTheButtonIsHeld)
+{
+    writer->sendUISignal(PublishMediaBoard::CHANGE());
+    advance(0);
+    Point at = centreOf(holdButton());
+    UserInput::press(at);
+    auto* indicator = dynamic_cast<PixelImageView*>(ViewQuery::findClass("PixelImageView"));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->frame(), (Rect{80, 10, 160, 160}));
+    EXPECT_GT(indicator->animationFrames().size(), 1u);
+    EXPECT_TRUE(indicator->isAnimating());
+    EXPECT_DOUBLE_EQ(indicator->animationDuration(), 1.0);   // four frames of 25 hundredths
+    const PixelImageRef first = indicator->currentPixels();
+    advance(0.25);
+    EXPECT_NE(indicator->currentPixels(), first);
+    advance(1);
+    UserInput::release(at);
+    EXPECT_TRUE(indicator->isHidden());
+    EXPECT_TRUE(writer->haseVoice());
 }
 
 TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)

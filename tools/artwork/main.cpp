@@ -6,6 +6,7 @@
 
 #include "ArtworkList.h"
 #include "Glyphs.h"
+#include "GifWriter.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -461,8 +462,62 @@ const std::map<std::string, std::function<void(cairo_t*, const Picture&)>>& shap
     return table;
 }
 
+// Frame k of a pulse: the glyph in white on the colour, with k + 1 level bars beside it.
+void drawPulseFrame(cairo_t* c, const Picture& p, int k)
+{
+    setColour(c, colour(p.colour));
+    cairo_paint(c);
+    const double size = std::min(p.width, p.height) * 0.45;
+    const double x = p.width / 2 - size * 0.75, y = p.height * 0.38 - size / 2;
+    cairo_set_source_rgb(c, 1, 1, 1);
+    if (!artwork::drawGlyph(c, p.option("glyph", "mic"), x, y, size))
+        throw std::runtime_error("no glyph \"" + p.option("glyph") + "\"");
+    for (int bar = 0; bar <= k; ++bar) {
+        const double w = size * 0.12, h = size * (0.2 + 0.15 * bar);
+        cairo_rectangle(c, x + size + 4 + bar * w * 1.8, y + size * 0.75 - h, w, h);
+    }
+    cairo_fill(c);
+}
+
+// An animated GIF (<name>.gif) of `frames` pulse frames, `delay` hundredths of a second each.
+void drawAnimation(const Picture& p, const std::filesystem::path& folder)
+{
+    const int width = static_cast<int>(std::lround(p.width * kScale));
+    const int height = static_cast<int>(std::lround(p.height * kScale));
+    const int count = static_cast<int>(p.numberOption("frames", 4));
+    std::vector<std::vector<uint8_t>> frames;
+    for (int k = 0; k < count; ++k) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* c = cairo_create(surface);
+        cairo_scale(c, kScale, kScale);
+        drawPulseFrame(c, p, k);
+        cairo_destroy(c);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::vector<uint8_t> rgb;
+        rgb.reserve(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint32_t px = *reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride + x * 4);
+                rgb.insert(rgb.end(), {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)});
+            }
+        frames.push_back(std::move(rgb));
+        cairo_surface_destroy(surface);
+    }
+    const Rgba dark = colour(p.colour);
+    const uint32_t packed = (uint32_t(std::lround(dark.r * 255)) << 16) | (uint32_t(std::lround(dark.g * 255)) << 8) |
+                            uint32_t(std::lround(dark.b * 255));
+    artwork::writeShadedGif((folder / (p.name + ".gif")).string(), width, height, frames,
+                            static_cast<int>(p.numberOption("delay", 25)), packed);
+}
+
 void drawPicture(const Picture& p, const std::filesystem::path& folder)
 {
+    if (p.shape == "pulse") {
+        drawAnimation(p, folder);
+        return;
+    }
     const auto shape = shapes().find(p.shape);
     if (shape == shapes().end()) throw std::runtime_error("no shape \"" + p.shape + "\"");
     const int width = static_cast<int>(std::lround(p.width * kScale));

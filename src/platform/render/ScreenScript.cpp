@@ -77,6 +77,19 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.to = *end;
         return true;
     }
+    if (command == "hold") {
+        std::istringstream words(argument);
+        std::string at, span, extra;
+        words >> at >> span;
+        auto where = point(at);
+        auto seconds = number(span);
+        if (!where || !seconds || *seconds < 0 || *seconds > 3600 || (words >> extra))
+            return why = "hold needs a point and seconds, X,Y SECONDS (0 to 3600)", false;
+        step.kind = Kind::Hold;
+        step.point = *where;
+        step.seconds = *seconds;
+        return true;
+    }
     if (command == "type") {
         if (argument.empty()) return why = "type needs the keys to type", false;
         step.kind = Kind::Type;

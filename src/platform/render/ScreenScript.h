@@ -10,12 +10,12 @@ namespace platform {
 
 // One step of a screen script.
 struct ScriptStep {
-    enum class Kind { TapText, TapPoint, Drag, Type, Return, Delete, Wait, Snapshot };
+    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, Snapshot };
     Kind kind = Kind::Wait;
     std::string text;      // TapText: the text shown; Type: the keys; Snapshot: the picture's name
-    Point point;           // TapPoint, and where a Drag starts
+    Point point;           // TapPoint, Hold, and where a Drag starts
     Point to;              // where a Drag ends
-    double seconds = 0;    // Wait
+    double seconds = 0;    // Wait, Hold
     int count = 1;         // Delete: how many characters
     int line = 0;          // in the script file, for messages
 };
@@ -26,6 +26,7 @@ struct ScriptStep {
 //   tap 身份验证          a tap on the shown view with this text
 //   tap 187,234          a tap at a screen point
 //   drag 160,400 160,200 a finger pressed at the first point, moved to the second, lifted
+//   hold 187,223 2       a finger pressed at the point, lifted there when the seconds passed
 //   type 张三             keys into the focused text field
 //   return               the return key
 //   delete [N]           N backspaces (1 when not given)

@@ -71,6 +71,10 @@ void ScriptPlayer::scheduleNext(double delaySeconds)
 void ScriptPlayer::runNext()
 {
     if (finished_) return;
+    if (holding_) {
+        UserInput::release(*holding_);
+        holding_.reset();
+    }
     if (next_ >= script_.steps().size()) {
         finish({});
         return;
@@ -88,7 +92,8 @@ void ScriptPlayer::runNext()
         finish({false, "line " + std::to_string(step.line) + ": " + why});
         return;
     }
-    scheduleNext(step.kind == ScriptStep::Kind::Wait ? step.seconds : 0);
+    const bool timed = step.kind == ScriptStep::Kind::Wait || step.kind == ScriptStep::Kind::Hold;
+    scheduleNext(timed ? step.seconds : 0);
 }
 
 std::string ScriptPlayer::perform(const ScriptStep& step)
@@ -106,6 +111,10 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         return {};
     case Kind::Drag:
         UserInput::drag(step.point, step.to);
+        return {};
+    case Kind::Hold:
+        UserInput::press(step.point);
+        holding_ = step.point;
         return {};
     case Kind::Type:
         return UserInput::type(step.text) ? std::string() : "nothing takes typing (tap a text field first)";

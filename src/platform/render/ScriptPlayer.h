@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ private:
     size_t next_ = 0;
     bool finished_ = false;
     double waitedForText_ = 0;
+    // Where a held finger is lifted before the next step.
+    std::optional<Point> holding_;
     Result result_;
     std::vector<std::string> paths_;
     std::function<void(const std::string&)> onSnapshot_;

@@ -71,6 +71,10 @@ std::optional<std::string> Bundle::pathFor(const std::string& name, const std::s
     if (!subdir.empty()) path /= subdir;
     path /= file;
     std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return path.string();
+    // Files the build draws (an animation) stand beside the drawn pictures.
+    if (!subdir.empty()) return std::nullopt;
+    path = std::filesystem::path(artworkDir()) / file;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     return path.string();
 }

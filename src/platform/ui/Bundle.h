@@ -22,7 +22,8 @@ public:
     // folder's images or else among the drawn pictures, if it exists.
     static std::optional<std::string> imagePath(const std::string& name);
 
-    // The path of <subdir>/<name>.<type> if that file exists.
+    // The path of <subdir>/<name>.<type> if that file exists; without a subfolder, a file the
+    // build drew (among the drawn pictures) counts too.
     static std::optional<std::string> pathFor(const std::string& name, const std::string& type,
                                               const std::string& subdir = "");
     static std::optional<std::string> readText(const std::string& name, const std::string& type,

@@ -3,7 +3,12 @@
 #include "platform/ui/PixelImage.h"
 #include "platform/ui/View.h"
 
+#include <memory>
+#include <vector>
+
 namespace platform {
+
+class Timer;
 
 // Shows a picture held as pixels (a picked or taken photo), filling the view with its middle
 // and cutting what sticks out, so thumbnails of any shape line up.
@@ -14,13 +19,30 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
 
+    ~PixelImageView() override;
+
     const PixelImageRef& pixels() const { return pixels_; }
     void setPixels(PixelImageRef pixels);
+
+    // Frames shown in turn, each for an equal share of the duration, over and over while
+    // animating (a decoded GIF).
+    void setAnimationFrames(std::vector<PixelImageRef> frames, double duration);
+    const std::vector<PixelImageRef>& animationFrames() const { return frames_; }
+    double animationDuration() const { return duration_; }
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const;
+    // What is on screen now: the animation frame while animating, else the pixels.
+    const PixelImageRef& currentPixels() const;
 
     void draw(Painter& painter, Rect) override;
 
 private:
     PixelImageRef pixels_;
+    std::vector<PixelImageRef> frames_;
+    double duration_ = 0;
+    size_t frame_ = 0;
+    std::shared_ptr<Timer> timer_;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "core/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
 #include "platform/render/BundlePictures.h"
+#include "platform/render/GifFile.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Image.h"
@@ -61,12 +62,44 @@ TEST_F(ArtworkTest, EveryListedPictureIsDrawnAtItsSize)
     EXPECT_EQ(byName.size(), pictures.size()) << "a name is listed twice";
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.name);
+        if (picture.shape == "pulse") continue;   // an animation, below
         ImageRef image = Image::named(picture.name);
         ASSERT_TRUE(image && image->exists());
         EXPECT_EQ(image->size(), (Size{picture.width, picture.height}));
         EXPECT_EQ(image->scale(), 2);
         EXPECT_NE(BundlePictures::named(picture.name).surface, nullptr);
     }
+}
+
+// Animations are GIF files beside the pictures: every frame at twice the listed size, the frames
+// differing from each other, one pass the frames' delays together.
+TEST_F(ArtworkTest, AnimationsDecodeIntoTheirFrames)
+{
+    int found = 0;
+    for (const auto& picture : pictures) {
+        if (picture.shape != "pulse") continue;
+        SCOPED_TRACE(picture.name);
+        ++found;
+        auto path = Bundle::pathFor(picture.name, "gif");
+        ASSERT_TRUE(path);
+        auto gif = GifFile::read(*path);
+        ASSERT_TRUE(gif);
+        const size_t count = static_cast<size_t>(picture.numberOption("frames", 4));
+        ASSERT_EQ(gif->frames().size(), count);
+        for (const auto& frame : gif->frames()) {
+            EXPECT_EQ(frame->width(), picture.width * 2);
+            EXPECT_EQ(frame->height(), picture.height * 2);
+        }
+        EXPECT_NE(gif->frames().front()->rgb(), gif->frames().back()->rgb());
+        EXPECT_NEAR(gif->duration(), count * picture.numberOption("delay", 25) / 100.0, 1e-9);
+    }
+    EXPECT_EQ(found, 1);
+    // What is no GIF does not read.
+    const std::string notGif = (std::filesystem::temp_directory_path() / "artwork-test-not.gif").string();
+    std::ofstream(notGif) << "GIF89a, cut short";
+    EXPECT_FALSE(GifFile::read(notGif));
+    EXPECT_FALSE(GifFile::read(notGif + ".missing"));
+    std::filesystem::remove(notGif);
 }
 
 // Stretching keeps the caps and repeats what lies right of and below them: a picture no larger

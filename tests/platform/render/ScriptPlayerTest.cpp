@@ -75,6 +75,10 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("wait soon", "wait needs");
     expectRejected("wait -1", "wait needs");
     expectRejected("drag 1,2", "drag needs");
+    expectRejected("hold 1,2", "hold needs");
+    expectRejected("hold 1,2 soon", "hold needs");
+    expectRejected("hold 1,2 -1", "hold needs");
+    expectRejected("hold 1,2 3 4", "hold needs");
     expectRejected("delete 0", "delete takes");
     expectRejected("return now", "return takes");
     expectRejected("type", "type needs");
@@ -159,6 +163,30 @@ TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
     EXPECT_EQ(player->snapshotPaths(), std::vector<std::string>{path});
     EXPECT_EQ(told, std::vector<std::string>{path});
     EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+// A hold presses the button and lifts the finger only when its seconds have passed.
+TEST_F(ScriptPlayerTest, AHoldLiftsTheFingerWhenItsSecondsHavePassed)
+{
+    auto button = board->view()->subviews().back();
+    auto* held = dynamic_cast<Button*>(button.get());
+    ASSERT_NE(held, nullptr);
+    int downs = 0;
+    held->addAction(TouchDown, [&](Control&) { ++downs; });
+    auto player = play("hold 160,202 2.5
+snapshot held
+");
+    advance(0);
+    EXPECT_EQ(downs, 1);
+    EXPECT_TRUE(held->isHighlighted());
+    advance(2.4);
+    EXPECT_EQ(board->presses, 0);
+    EXPECT_FALSE(player->isFinished());
+    advance(0.1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->presses, 1);
+    EXPECT_FALSE(held->isHighlighted());
 }
 
 TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)

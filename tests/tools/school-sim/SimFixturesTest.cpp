@@ -1,6 +1,9 @@
 #include "SimFixtures.h"
 #include "SimRequest.h"
 
+#include "platform/base/JsonCodec.h"
+#include "platform/base/Value.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,4 +100,70 @@ TEST_F(SimFixturesTest, FilesTheBuildMadeAreServedWhereTheDataHasNone)
     EXPECT_EQ(pdf.body, "%PDF-1.4");
     EXPECT_EQ(reply("generated/sub/b.pdf").status, 404);
     EXPECT_EQ(reply("files/generated/sub/b.pdf").status, 404);
+}
+
+TEST_F(SimFixturesTest, PagedListsAnswerThePageAskedFor)
+{
+    std::filesystem::create_directories(dir_ / "app/my");
+    write("app/my/list.action.json", R"({"STATUS":0,"ERRMSG":"","result":[1,2,3,4,5,6,7,8,9,10,11,12,13]})");
+    write("app/my/one.action.json", R"({"STATUS":0,"ERRMSG":"","result":{"id":1}})");
+    SimFixtures fixtures(dir_.string());
+    auto page = [&](const std::string& path, schoolsim::SimFields fields) {
+        SimRequest request;
+        request.path = path;
+        request.fields = std::move(fields);
+        return platform::JsonCodec::parse(fixtures.replyFor(request, "http://127.0.0.1:9/").body);
+    };
+    struct Case {
+        const char* offset;
+        const char* size;
+        std::string result;   // the `result` as JSON; "" for STATUS 2
+    } cases[] = {
+        {"0", "10", "[1,2,3,4,5,6,7,8,9,10]"},
+        {"10", "10", "[11,12,13]"},
+        {"13", "10", ""},
+        {"20", "10", ""},
+        {"x", "10", "[1,2,3,4,5,6,7,8,9,10,11,12,13]"},   // not a page request: all of it
+        {"0", "0", "[1,2,3,4,5,6,7,8,9,10,11,12,13]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offset) + "/" + c.size);
+        platform::Value body = page("app/my/list.action", {{"pageOffset", c.offset}, {"pageSize", c.size}});
+        if (c.result.empty()) {
+            EXPECT_EQ(body["STATUS"].toInt(), 2);
+            EXPECT_FALSE(body.has("result"));
+        } else {
+            EXPECT_EQ(body["STATUS"].toInt(), 0);
+            EXPECT_EQ(platform::JsonCodec::serialize(body["result"]), c.result);
+        }
+    }
+    // A reply whose result is no list passes as it is.
+    EXPECT_EQ(page("app/my/one.action", {{"pageOffset", "10"}, {"pageSize", "10"}})["result"]["id"].toInt(), 1);
+}
+
+TEST_F(SimFixturesTest, UploadedPicturesAreServedBackUnderTheirUrl)
+{
+    SimFixtures fixtures(dir_.string());
+    auto upload = [&](const std::string& bytes) {
+        SimRequest request;
+        request.path = "app/common/upload_pic.action";
+        request.files.push_back({"file", "pic.jpg", "image/jpeg", bytes});
+        return platform::JsonCodec::parse(fixtures.replyFor(request, "http://127.0.0.1:9/").body);
+    };
+    platform::Value first = upload("\xFF\xD8jpeg one");
+    platform::Value second = upload(std::string("\x89PNG two", 8));
+    ASSERT_EQ(first["STATUS"].toInt(), 0);
+    const std::string id = first["result"]["id"].toText(), url = first["result"]["url"].toText();
+    EXPECT_NE(id, second["result"]["id"].toText());
+    ASSERT_EQ(url.rfind("http://127.0.0.1:9/files/uploads/", 0), 0u) << url;
+    SimRequest fetch;
+    fetch.path = url.substr(std::string("http://127.0.0.1:9/").size());
+    schoolsim::SimReply served = fixtures.replyFor(fetch, "http://127.0.0.1:9/");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.body, "\xFF\xD8jpeg one");
+    EXPECT_EQ(served.contentType, "image/jpeg");
+    fetch.path = "files/uploads/none.jpg";
+    EXPECT_EQ(fixtures.replyFor(fetch, "http://127.0.0.1:9/").status, 404);
+    // An upload without a picture is refused.
+    EXPECT_EQ(upload("")["STATUS"].toInt(), 1);
 }

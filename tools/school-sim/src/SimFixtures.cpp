@@ -1,6 +1,7 @@
 #include "SimFixtures.h"
 
 #include "SimDayLessons.h"
+#include "SimPaging.h"
 #include "SimRequest.h"
 #include "SmsSignCheck.h"
 
@@ -89,6 +90,7 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     std::optional<std::string> path = safePath(request.path);
     if (!path) return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
 
+    if (SimUploads::handles(*path)) return uploads_->replyFor(request, *path, baseUrl);
     if (path->rfind("files/", 0) == 0) {
         std::optional<std::string> bytes = readFile(dataDir_ + "/" + *path);
         if (!bytes && !generatedDir_.empty())
@@ -111,10 +113,10 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
         std::string value = request.field(selector);
         if (value.empty() || !safePath(value) || value.find('/') != std::string::npos) continue;
         if (auto text = readFile(dataDir_ + "/" + *path + "." + value + ".json"))
-            return SimReply::json(replaceAll(std::move(*text), kBasePlaceholder, baseUrl));
+            return SimReply::json(SimPaging::slice(replaceAll(std::move(*text), kBasePlaceholder, baseUrl), request));
     }
     if (auto text = readFile(dataDir_ + "/" + *path + ".json"))
-        return SimReply::json(replaceAll(std::move(*text), kBasePlaceholder, baseUrl));
+        return SimReply::json(SimPaging::slice(replaceAll(std::move(*text), kBasePlaceholder, baseUrl), request));
     return SimReply::text("no fixture for " + *path, "text/plain;charset=UTF-8", 404);
 }
 

@@ -2,6 +2,7 @@
 
 #include "SimCampus.h"
 #include "SimScript.h"
+#include "SimUploads.h"
 
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ struct SimRequest;
 //   in their order): `method` for the media service's style, `dictType` for the subject
 //   catalogues, `phone` for answers that depend on the person (the identity check).
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
-// so the records it serves point back at it. A path with no file gets 404. A request for an
+// so the records it serves point back at it; a paged list answers the page asked for
+// (SimPaging). Uploaded pictures are kept and served back (SimUploads). A path with no file gets 404. A request for an
 // SMS code whose sign is wrong is refused before any file is read (SmsSignCheck).
 class SimFixtures {
 public:
@@ -43,6 +45,7 @@ private:
     std::string dataDir_;
     std::string generatedDir_;
     std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
+    std::unique_ptr<SimUploads> uploads_ = std::make_unique<SimUploads>();
 };
 
 }  // namespace schoolsim

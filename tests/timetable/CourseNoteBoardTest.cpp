@@ -1,0 +1,315 @@
+#include "timetable/ClassDetailTestSupport.h"
+
+#include "SimScript.h"
+
+#include "messaging/CommentListBoard.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
+#include "timetable/ClassNoteCell.h"
+#include "timetable/CourseNoteBoard.h"
+
+using namespace platform;
+using namespace detail_test;
+
+namespace {
+
+constexpr const char* kList = CourseNoteBoard::kListPath;
+
+std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
+}
+
+// Notes with ids from `first`, every third one the signed-in user's (7).
+Value page(int first, int count)
+{
+    Value list = Value::array();
+    for (int id = first; id < first + count; ++id) {
+        Value n = note(id, id % 3 == 0 ? 7 : 8, "笔记" + std::to_string(id));
+        n.set("courseName", "高等数学");
+        n.set("courseId", 31);
+        n.set("praiseNum", "4");
+        list.append(n);
+    }
+    return list;
+}
+
+class CourseNoteTest : public DetailHarness {
+protected:
+    void SetUp() override
+    {
+        DetailHarness::SetUp();
+        signIn(true);
+    }
+
+    // The notes of the course of a note by that author, the first page answered with `first`.
+    CourseNoteBoard& open(const Value& first, int authorId = 7, bool fromHomePage = true)
+    {
+        reply(kList, first);
+        Value opened = note(1, authorId);
+        opened.set("courseName", "高等数学");
+        opened.set("courseId", 31);
+        board = make<CourseNoteBoard>();
+        board->setDictCourseNote(opened);
+        board->setIsUserHomePageEnter(fromHomePage);
+        showScreen(board);
+        Window::layoutAll();
+        EXPECT_TRUE(waitForRequestsTo(kList, 1));
+        return *board;
+    }
+    void stallReply(const std::string& path, const Value& body)
+    {
+        sim().http().script(
+            path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))).stallFirst());
+    }
+    std::vector<long long> ids() const
+    {
+        std::vector<long long> out;
+        for (size_t i = 0; i < board->arrayNotes().count(); ++i) out.push_back(board->arrayNotes().at(i)["id"].toInt());
+        return out;
+    }
+    std::vector<ClassNoteCell*> rows() const
+    {
+        Window::layoutAll();
+        std::vector<ClassNoteCell*> cells;
+        for (auto* cell : board->myTableView->visibleCells())
+            if (auto* row = dynamic_cast<ClassNoteCell*>(cell)) cells.push_back(row);
+        return cells;
+    }
+    std::string lastOffset() const { return fieldOf(requestsTo(kList).back(), "pageOffset"); }
+
+    std::shared_ptr<CourseNoteBoard> board;
+};
+
+std::vector<long long> range(long long first, long long count)
+{
+    std::vector<long long> out;
+    for (long long id = first; id < first + count; ++id) out.push_back(id);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsOpener)
+{
+    struct Case {
+        int authorId;
+        bool fromHomePage;
+        int tag;
+    } cases[] = {{7, true, 9531}, {8, true, 9527}, {7, false, 9527}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.authorId);
+        sim().http().clearRequests();
+        open(ok(page(1, 3)), c.authorId, c.fromHomePage);
+        EXPECT_EQ(board->listTag(), c.tag);
+        auto request = requestsTo(kList).at(0);
+        std::vector<std::pair<std::string, std::string>> expected{
+            {"id", "7"}, {"pageOffset", "0"}, {"pageSize", "10"}, {"courseId", "31"}};
+        EXPECT_EQ(request.fields, expected);
+        EXPECT_EQ(viewWithText("我的笔记") != nullptr, true);
+        EXPECT_NE(viewWithText("高等数学"), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
+    }
+}
+
+TEST_F(CourseNoteTest, BottomLoadsAppendTheNextPageAndNoMoreShowsItsTipEachTime)
+{
+    open(ok(page(1, 10)));
+    ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
+    reply(kList, ok(page(11, 3)));
+    board->more();
+    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    EXPECT_EQ(lastOffset(), "10");
+    EXPECT_EQ(fieldOf(requestsTo(kList).back(), "pageSize"), "10");
+    EXPECT_EQ(ids(), range(1, 13));
+
+    for (int n = 3; n <= 4; ++n) {
+        advance(3);
+        reply(kList, status(2));
+        board->more();
+        ASSERT_TRUE(waitForRequestsTo(kList, static_cast<size_t>(n)));
+        EXPECT_EQ(tipText(), "没有更多查询结果");
+    }
+    EXPECT_EQ(lastOffset(), "30");
+    EXPECT_EQ(ids(), range(1, 13));
+
+    // A pull-down starts over and replaces the list.
+    reply(kList, ok(page(40, 2)));
+    board->refresh();
+    ASSERT_TRUE(waitForRequestsTo(kList, 5));
+    EXPECT_EQ(lastOffset(), "0");
+    EXPECT_EQ(ids(), range(40, 2));
+}
+
+TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CourseNoteTest&)> fail;
+    } cases[] = {
+        {"dropped", [](CourseNoteTest& t) { t.dropConnection(kList); }},
+        {"status 1", [](CourseNoteTest& t) { t.reply(kList, status(1, "查询失败")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().http().clearRequests();
+        open(ok(page(1, 10)));
+        c.fail(*this);
+        board->more();
+        ASSERT_TRUE(waitForRequestsTo(kList, 2));
+        sim().http().clearScripts();
+        if (shownAlert()) pressAlertButton("确定");
+        advance(3);
+        reply(kList, ok(page(11, 2)));
+        board->more();
+        size_t sent = requestsTo(kList).size();
+        ASSERT_TRUE(waitForRequestsTo(kList, sent));
+        EXPECT_EQ(lastOffset(), "10");
+        EXPECT_EQ(ids(), range(1, 12));
+    }
+}
+
+TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
+{
+    for (bool bottomFirst : {true, false}) {
+        SCOPED_TRACE(bottomFirst);
+        sim().http().clearRequests();
+        open(ok(page(1, 10)));
+        ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
+        // The bottom load's page, then the pull-down's; the one answered later is held back.
+        if (bottomFirst) {
+            reply(kList, ok(page(11, 10)));
+            stallReply(kList, ok(page(50, 10)));
+        } else {
+            stallReply(kList, ok(page(11, 10)));
+            reply(kList, ok(page(50, 10)));
+        }
+        board->more();
+        board->refresh();
+        ASSERT_TRUE(waitForRequestsTo(kList, 3));
+        sim().http().releaseStalls();
+        ASSERT_TRUE(waitForRequestsTo(kList, 3));
+        EXPECT_EQ(ids(), range(50, 10));
+        reply(kList, status(2));
+        board->more();
+        ASSERT_TRUE(waitForRequestsTo(kList, 4));
+        EXPECT_EQ(lastOffset(), "10");
+    }
+}
+
+TEST_F(CourseNoteTest, APullDownWithNoNotesEmptiesWithNoDataKeeps)
+{
+    open(ok(page(1, 4)));
+    ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 4; }));
+    reply(kList, status(2));
+    board->refresh();
+    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    EXPECT_EQ(ids(), range(1, 4));
+    reply(kList, ok(Value::array()));
+    board->refresh();
+    ASSERT_TRUE(waitForRequestsTo(kList, 3));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(CourseNoteTest, DeletingTheThirdOfFiveRemovesJustThatRow)
+{
+    open(ok(page(1, 5)));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 5; }));
+    ClassNoteCell& third = *rows().at(2);
+    ASSERT_FALSE(third.del()->isHidden());   // note 3 is the user's own
+    EXPECT_TRUE(rows().at(0)->del()->isHidden());
+    reply(CourseNoteBoard::kDeletePath, ok());
+    tap(*third.del());
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kDeletePath, 1));
+    auto request = requestsTo(CourseNoteBoard::kDeletePath).at(0);
+    std::vector<std::pair<std::string, std::string>> expected{{"id", "7"}, {"courseNoteId", "3"}};
+    EXPECT_EQ(request.fields, expected);
+    EXPECT_EQ(tipText(), "删除成功");
+    EXPECT_EQ(ids(), (std::vector<long long>{1, 2, 4, 5}));
+    EXPECT_EQ(rows().size(), 4u);
+    reply(kList, status(2));
+    board->more();
+    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    EXPECT_EQ(lastOffset(), "10");
+}
+
+TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
+{
+    open(ok(page(1, 5)));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 5; }));
+    // A double-tapped heart: one praise.
+    stallReply(CourseNoteBoard::kPraisePath, ok());
+    tap(*rows().at(0)->heart());
+    tap(*rows().at(0)->heart());
+    // Another note's praise, answered before the first.
+    reply(CourseNoteBoard::kPraisePath, ok());
+    tap(*rows().at(1)->likeCount());
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
+    EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
+    EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
+    sim().http().releaseStalls();
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
+    EXPECT_EQ(tipText(), "操作成功");
+    auto praises = requestsTo(CourseNoteBoard::kPraisePath);
+    EXPECT_EQ(fieldOf(praises[0], "courseNoteId"), "1");
+    EXPECT_EQ(fieldOf(praises[1], "courseNoteId"), "2");
+    EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "5");
+    EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
+    EXPECT_EQ(rows().at(0)->likeCount()->text(), "5");
+
+    // After its reply a note may be praised again.
+    reply(CourseNoteBoard::kPraisePath, ok());
+    tap(*rows().at(0)->heart());
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 3));
+    EXPECT_EQ(rows().at(0)->likeCount()->text(), "6");
+}
+
+TEST_F(CourseNoteTest, FailuresShowTheirMessagesAndChangeNothing)
+{
+    open(ok(page(1, 3)));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
+    reply(CourseNoteBoard::kPraisePath, status(1, "已经赞过了"));
+    tap(*rows().at(0)->heart());
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 1));
+    EXPECT_EQ(tipText(), "已经赞过了");
+    advance(3);
+    dropConnection(CourseNoteBoard::kDeletePath);
+    tap(*rows().at(2)->del());
+    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kDeletePath, 1));
+    EXPECT_EQ(alertMessage() + alertTitle(), "网络不给力，请检查网络");
+    EXPECT_EQ(ids(), range(1, 3));
+    EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
+}
+
+TEST_F(CourseNoteTest, ACommentCountChangedInTheCommentListShowsOnReturnWithoutARequest)
+{
+    open(ok(page(1, 3)));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
+    EXPECT_EQ(rows().at(1)->comment()->text(), "评论0");
+    tap(*rows().at(1)->comment());
+    auto* comments = screenInFront<CommentListBoard>();
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(comments->type(), CommentListBoard::kTypeCourseNote);
+    ASSERT_TRUE(comments->dictNote().sameObject(board->arrayNotes().at(1)));
+    comments->dictNote().set("commentNum", "2");
+    pumpFor();
+    topStack()->pop(false);
+    ASSERT_EQ(screenInFront<CourseNoteBoard>(), board.get());
+    EXPECT_EQ(rows().at(1)->comment()->text(), "评论2");
+    EXPECT_EQ(requestsTo(kList).size(), 1u);
+}
+
+TEST_F(CourseNoteTest, TheScreenAsShown)
+{
+    Value notes = page(1, 3);
+    notes.at(0).set("pics", pics(4));
+    notes.at(1).set("voiceRecordUrl", "http://127.0.0.1:1/voice/a.amr");
+    notes.at(1).set("voiceRecordTime", 7);
+    open(ok(notes));
+    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
+    EXPECT_TRUE(snapshot(dataDir() + "/course-notes.png"));
+}
