@@ -92,9 +92,11 @@ TEST_F(NoteCellTest, ANoteLaysOutItsBodyPicturesAndHeight)
         EXPECT_EQ(cell->content()->isHidden(), c.voice);
         EXPECT_EQ(cell->voiceView()->isHidden(), !c.voice);
         EXPECT_EQ(cell->title()->frame(), (Rect{37, 18, 263, 20}));
-        EXPECT_EQ(cell->background()->frame(), (Rect{19, 10, 293, c.height - 20}));
+        EXPECT_EQ(cell->background()->frame(), (Rect{19, 10, 293, c.note["height"].toDouble() - 20}));
         double body = c.voice ? cell->voiceView()->frame().maxY() : cell->content()->frame().maxY();
-        if (c.voice) EXPECT_EQ(cell->voiceView()->frame(), (Rect{37, 48.5, 300, 32}));
+        if (c.voice) {
+            EXPECT_EQ(cell->voiceView()->frame(), (Rect{37, 48.5, 300, 32}));
+        }
         EXPECT_EQ(shownPhotos(*cell), c.photos);
         double end = body;
         for (int i = 0; i < c.photos; ++i) {

@@ -79,6 +79,13 @@ protected:
             if (auto* row = dynamic_cast<ClassNoteCell*>(cell)) cells.push_back(row);
         return cells;
     }
+    // The count's label runs past the screen's edge: tapped at its left end.
+    void tapLeftOf(View& view)
+    {
+        Window::layoutAll();
+        Rect f = view.screenFrame();
+        tap(Point{f.x + 4, f.y + f.height / 2});
+    }
     std::string lastOffset() const { return fieldOf(requestsTo(kList).back(), "pageOffset"); }
 
     std::shared_ptr<CourseNoteBoard> board;
@@ -109,8 +116,11 @@ TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsO
         std::vector<std::pair<std::string, std::string>> expected{
             {"id", "7"}, {"pageOffset", "0"}, {"pageSize", "10"}, {"courseId", "31"}};
         EXPECT_EQ(request.fields, expected);
-        EXPECT_EQ(viewWithText("我的笔记") != nullptr, true);
-        EXPECT_NE(viewWithText("高等数学"), nullptr);
+        EXPECT_NE(viewWithText("我的笔记"), nullptr);
+        auto* header = dynamic_cast<Label*>(board->view()->subviews().at(0).get());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->text(), "高等数学");
+        EXPECT_EQ(header->frame(), (Rect{0, 0, 320, 50}));
         ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
     }
 }
@@ -148,16 +158,16 @@ TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
 {
     struct Case {
         const char* name;
-        std::function<void(CourseNoteTest&)> fail;
+        std::function<void()> fail;
     } cases[] = {
-        {"dropped", [](CourseNoteTest& t) { t.dropConnection(kList); }},
-        {"status 1", [](CourseNoteTest& t) { t.reply(kList, status(1, "查询失败")); }},
+        {"dropped", [this] { dropConnection(kList); }},
+        {"status 1", [this] { reply(kList, status(1, "查询失败")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim().http().clearRequests();
         open(ok(page(1, 10)));
-        c.fail(*this);
+        c.fail();
         board->more();
         ASSERT_TRUE(waitForRequestsTo(kList, 2));
         sim().http().clearScripts();
@@ -247,7 +257,7 @@ TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
     tap(*rows().at(0)->heart());
     // Another note's praise, answered before the first.
     reply(CourseNoteBoard::kPraisePath, ok());
-    tap(*rows().at(1)->likeCount());
+    tapLeftOf(*rows().at(1)->likeCount());
     ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
     EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
     EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
@@ -261,7 +271,8 @@ TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
     EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
     EXPECT_EQ(rows().at(0)->likeCount()->text(), "5");
 
-    // After its reply a note may be praised again.
+    // After its reply (and its tip) a note may be praised again.
+    advance(3);
     reply(CourseNoteBoard::kPraisePath, ok());
     tap(*rows().at(0)->heart());
     ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 3));

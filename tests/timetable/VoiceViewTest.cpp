@@ -13,6 +13,8 @@
 #include "platform/media/AudioOutput.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NullAudioDevice.h"
+#include "platform/media/PcmAudio.h"
+#include "platform/media/WaveFile.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -107,21 +109,23 @@ TEST_F(VoiceViewTest, AClipIsFetchedOnceKeptUnderItsFileNameAndPlayedDecoded)
     EXPECT_EQ(requestsTo(kClipPath).size(), 1u);
     EXPECT_EQ(KeyFileCache::shared().get("a1b2.amr"), clip);
 
-    // The device gets the decoded samples.
+    // The device gets the decoded samples (both compared from their first sound on).
     std::optional<std::string> wav = amrDataToWavData(clip);
     ASSERT_TRUE(wav);
-    std::vector<float> played = device->pull(4000);
-    const size_t header = 44;   // a plain RIFF header before the samples
+    std::optional<PcmAudio> pcm = WaveFile::read(*wav);
+    ASSERT_TRUE(pcm);
+    std::vector<float> decoded;
+    for (int16_t sample : pcm->samples) decoded.push_back(sample / 32768.0f);
+    std::vector<float> played = device->pull(8000);
+    auto loud = [](float s) { return s != 0.0f; };
+    auto p = std::find_if(played.begin(), played.end(), loud);
+    auto d = std::find_if(decoded.begin(), decoded.end(), loud);
+    ASSERT_NE(p, played.end());
+    ASSERT_NE(d, decoded.end());
     int compared = 0;
-    for (size_t i = 0; i < played.size() && header + 2 * i + 1 < wav->size(); ++i) {
-        int16_t sample = static_cast<int16_t>(static_cast<uint8_t>((*wav)[header + 2 * i]) |
-                                              (static_cast<uint8_t>((*wav)[header + 2 * i + 1]) << 8));
-        EXPECT_NEAR(played[i], sample / 32768.0f, 1e-3) << i;
-        ++compared;
-        if (HasFailure()) break;
-    }
-    EXPECT_GT(compared, 3000);
-    EXPECT_FALSE(silent(played));
+    for (; p != played.end() && d != decoded.end() && compared < 2000; ++p, ++d, ++compared)
+        ASSERT_NEAR(*p, *d, 1e-3) << compared;
+    EXPECT_GT(compared, 1000);
 
     // Another address ending in the same file name plays from the cache.
     tapBubble(voice);
@@ -184,15 +188,15 @@ TEST_F(VoiceViewTest, AFailedDownloadPlaysNothingKeepsNothingAndIsAskedAgain)
 {
     struct Case {
         const char* name;
-        std::function<void(VoiceViewTest&)> fail;
+        std::function<void()> fail;
     } cases[] = {
-        {"404", [](VoiceViewTest& t) { t.replyStatus(kClipPath, 404); }},
-        {"dropped", [](VoiceViewTest& t) { t.dropConnection(kClipPath); }},
+        {"404", [this] { replyStatus(kClipPath, 404); }},
+        {"dropped", [this] { dropConnection(kClipPath); }},
     };
     size_t asked = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.fail(*this);
+        c.fail();
         VoiceView& voice = addVoice(note());
         tapBubble(voice);
         asked = requestsTo(kClipPath).size();

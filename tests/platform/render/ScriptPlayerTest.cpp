@@ -173,9 +173,7 @@ TEST_F(ScriptPlayerTest, AHoldLiftsTheFingerWhenItsSecondsHavePassed)
     ASSERT_NE(held, nullptr);
     int downs = 0;
     held->addAction(TouchDown, [&](Control&) { ++downs; });
-    auto player = play("hold 160,202 2.5
-snapshot held
-");
+    auto player = play("hold 160,202 2.5\nsnapshot held\n");
     advance(0);
     EXPECT_EQ(downs, 1);
     EXPECT_TRUE(held->isHighlighted());
