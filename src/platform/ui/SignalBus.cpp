@@ -1,5 +1,7 @@
 #include "platform/ui/SignalBus.h"
 
+#include "platform/ui/NaviBar.h"
+
 #include "platform/base/Log.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
@@ -32,6 +34,11 @@ Route routeFrom(Responder* start)
     if (auto* view = dynamic_cast<View*>(start)) {
         for (View* v = view; v; v = v->superview()) {
             route.add(v);
+            // A control a screen lays on its stack's navigation bar ("完成") speaks for that screen.
+            if (auto* bar = dynamic_cast<NaviBar*>(v); bar && bar->shownController()) {
+                route.add(bar->shownController());
+                break;
+            }
             if (auto* controller = v->viewController()) {
                 route.add(controller);
                 break;

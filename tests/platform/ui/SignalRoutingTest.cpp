@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalBus.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
@@ -173,6 +175,21 @@ TEST_F(SignalRoutingTest, HandlerMayRemoveTheSender)
     SignalBus::setObserver(nullptr);
     EXPECT_EQ(gTrace, "host:COMMENT:cover;");
     EXPECT_TRUE(weak.expired());
+}
+
+// A button a screen puts on its stack's navigation bar sends the screen's signal to the screen
+// shown, not to the stack.
+TEST_F(SignalRoutingTest, AControlOnTheNavigationBarSpeaksForTheShownScreen)
+{
+    auto stack = make<BoardStack>("notes", board);
+    stack->view()->setFrame(window->bounds());
+    window->addSubview(stack->view()->sharedView());
+    NaviBar* bar = stack->naviBar();
+    ASSERT_NE(bar, nullptr);
+    auto done = std::make_shared<View>(Rect{270, 0, 50, 44});
+    bar->addSubview(done);
+    done->sendUISignal(HostBoard::COMMENT(), Value(7));
+    EXPECT_EQ(gTrace, "host:COMMENT:7;");
 }
 
 TEST(SignalName, Format)
