@@ -65,6 +65,13 @@ protected:
         sim().http().script(
             path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))).stallFirst());
     }
+    // Lets the held replies go and waits until they were handled.
+    void releaseAndWait(const std::string& path, size_t count)
+    {
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
+        ASSERT_TRUE(waitForRequestsTo(path, count));
+    }
     std::vector<long long> ids() const
     {
         std::vector<long long> out;
@@ -200,8 +207,7 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
         board->more();
         board->refresh();
         ASSERT_TRUE(waitForRequestsTo(kList, 3));
-        sim().http().releaseStalls();
-        ASSERT_TRUE(waitForRequestsTo(kList, 3));
+        releaseAndWait(kList, 3);
         EXPECT_EQ(ids(), range(50, 10));
         reply(kList, status(2));
         board->more();
@@ -261,8 +267,7 @@ TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
     ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
     EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
     EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
-    sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
+    releaseAndWait(CourseNoteBoard::kPraisePath, 2);
     EXPECT_EQ(tipText(), "操作成功");
     auto praises = requestsTo(CourseNoteBoard::kPraisePath);
     EXPECT_EQ(fieldOf(praises[0], "courseNoteId"), "1");
