@@ -18,8 +18,8 @@ class Notice;
 class FaceSelectView;
 
 // The chat with one user: the conversation as the chat store holds it, an input bar with emoji,
-// and sending text to the school server. While shown it is the poller's open chat: the poller
-// asks every 5 s, counts the partner's messages as read and reloads this list.
+// and sending text and pictures to the school server. While shown it is the poller's open chat:
+// the poller asks every 5 s, counts the partner's messages as read and reloads this list.
 class ChatBoard : public BaseBoard,
                   public ChatRegistration,
                   public FaceSelectHost,
