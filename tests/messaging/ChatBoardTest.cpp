@@ -58,6 +58,9 @@ protected:
         chat_->setDictFriend(Value::dict({{"id", partner}, {"nickName", name}}));
         MainBoard::sharedInstance()->stack()->push(chat_, true);
         advance(BoardStack::kPushDuration);
+        // The poll of the opening is answered before the test goes on: a send's answer, queued
+        // by the simulator for the next poll, must not land in it.
+        pumpFor();
         return *chat_;
     }
 
@@ -137,7 +140,6 @@ TEST_F(ChatBoardTest, TheListScrollsToItsEndAfterATextNotAfterAPicture)
     start();
     storeHistory(20);
     open();
-    pumpFor();   // the poll of the opening reloads and scrolls once more
     advance(1);
     EXPECT_TRUE(showsEnd());
     chat_->myTableView->setContentOffset({0, 0});
