@@ -45,6 +45,8 @@ const ClassInfo& ChatBoard::classInfo()
 
 std::string ChatBoard::FACE() { return signalName("ChatBoard", "FACE"); }
 std::string ChatBoard::PHOTO() { return signalName("ChatBoard", "PHOTO"); }
+std::string ChatBoard::CAMERA() { return signalName("ChatBoard", "CAMERA"); }
+std::string ChatBoard::LOCAL() { return signalName("ChatBoard", "LOCAL"); }
 std::string ChatBoard::SEND() { return signalName("ChatBoard", "SEND"); }
 std::string ChatBoard::PHOTO_FULL() { return signalName("ChatBoard", "PHOTO_FULL"); }
 
@@ -81,6 +83,12 @@ void ChatBoard::handleUISignal_ChatBoard(UISignal& signal)
         openFaces();
     else if (signal.is(SEND()))
         send();
+    else if (signal.is(PHOTO()))
+        choosePhoto();
+    else if (signal.is(CAMERA()))
+        presentPicker(ImagePicker::Source::Camera);
+    else if (signal.is(LOCAL()))
+        presentPicker(ImagePicker::Source::PhotoLibrary);
     else if (signal.is(PHOTO_FULL()))
         showFullPicture(signal);
 }

@@ -5,6 +5,7 @@
 #include "messaging/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/AutoGrowTextView.h"
+#include "platform/ui/ImagePicker.h"
 
 #include <memory>
 
@@ -17,18 +18,21 @@ class Notice;
 class FaceSelectView;
 
 // The chat with one user: the conversation as the chat store holds it, an input bar with emoji,
-// and sending text to the school server. While shown it is the poller's open chat: the poller
-// asks every 5 s, counts the partner's messages as read and reloads this list.
+// and sending text and pictures to the school server. While shown it is the poller's open chat:
+// the poller asks every 5 s, counts the partner's messages as read and reloads this list.
 class ChatBoard : public BaseBoard,
                   public ChatRegistration,
                   public FaceSelectHost,
-                  public platform::AutoGrowTextViewDelegate {
+                  public platform::AutoGrowTextViewDelegate,
+                  public platform::ImagePickerDelegate {
 public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
     static std::string FACE();
     static std::string PHOTO();
+    static std::string CAMERA();
+    static std::string LOCAL();
     static std::string SEND();
     static std::string PHOTO_FULL();
 
@@ -38,6 +42,9 @@ public:
     static constexpr double kBarHeight = 50;
     static constexpr double kBarsAbove = 64;
     static constexpr double kFacePanelHeight = 160;
+    // Pictures wider than this are scaled down to it before they are sent.
+    static constexpr int kMaxPictureWidth = 640;
+    static constexpr const char* kSendingTip = "正在发送";
 
     // The partner: `id` and `nickName` are read, never changed.
     void setDictFriend(platform::Value user) { dictFriend_ = std::move(user); }
@@ -65,6 +72,8 @@ public:
     void delFace() override {}
     void growingTextViewWillChangeHeight(platform::AutoGrowTextView& view, double height) override;
     void growingTextViewDidChange(platform::AutoGrowTextView& view) override;
+    void imagePickerDidFinishPicking(platform::ImagePicker& picker, const platform::PixelImageRef& original) override;
+    void imagePickerDidCancel(platform::ImagePicker& picker) override;
 
 private:
     void loadContent();
@@ -75,6 +84,9 @@ private:
     void clearUnreadCount();
     void openFaces();
     void send();
+    void choosePhoto();
+    void presentPicker(platform::ImagePicker::Source source);
+    void sendImage(const platform::PixelImageRef& picture);
     void sendFinished(platform::FormRequest& request);
     void fileSent(const platform::Value& message, int tag);
     void saveMessage(const platform::Value& message);

@@ -1,7 +1,8 @@
-// The chat screen's sending: request 9529 for text, the replies, and filing a sent message in
-// the chat and conversation stores.
+// The chat screen's sending: request 9529 for text, 9530 for a picture from the picker, the
+// replies, and filing a sent message in the chat and conversation stores.
 #include "messaging/ChatBoard.h"
 
+#include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
@@ -9,8 +10,11 @@
 #include "messaging/FaceSelectView.h"
 #include "messaging/MessageDB.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/ImageCodec.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/SignalActionSheet.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ToastCenter.h"
 
 using namespace platform;
 
@@ -39,6 +43,46 @@ void ChatBoard::send()
                     .field("talkType", "1")
                     .field("talkContent", textView_->text())
                     .send(kTagText);
+}
+
+void ChatBoard::choosePhoto()
+{
+    auto sheet = make<SignalActionSheet>("请选择操作");
+    sheet->addButton("拍照", CAMERA());
+    sheet->addButton("从相册选择", LOCAL());
+    sheet->addCancelButton("取消");
+    sheet->showIn(view());
+}
+
+void ChatBoard::presentPicker(ImagePicker::Source source)
+{
+    auto picker = make<ImagePicker>();
+    picker->setSourceType(source);
+    picker->setDelegate(this);
+    present(picker, true);
+}
+
+void ChatBoard::imagePickerDidFinishPicking(ImagePicker&, const PixelImageRef& original)
+{
+    PixelImageRef picture = original;
+    if (picture && picture->width() > kMaxPictureWidth)
+        picture = DataUtils::scaleImage(picture, static_cast<float>(kMaxPictureWidth) / static_cast<float>(picture->width()));
+    dismiss(true);
+    if (picture && !picture->isEmpty()) sendImage(picture);
+}
+
+void ChatBoard::imagePickerDidCancel(ImagePicker&) { dismiss(true); }
+
+// The tip's mask keeps the user from sending more while the picture is on its way.
+void ChatBoard::sendImage(const PixelImageRef& picture)
+{
+    ToastCenter::shared().showLoading(kSendingTip);
+    ServerRequest::signedIn(this, kSendPath)
+        .field("bisId", dictFriend_["id"])
+        .field("bisType", "1")
+        .field("talkType", "2")
+        .file(ImageCodec::encodePng(*picture), "image/png")
+        .send(kTagPicture);
 }
 
 void ChatBoard::handleRequest(FormRequest& request)

@@ -73,6 +73,7 @@ bool ChatCell::isMine() const { return dictMessage_["sendUserId"].toInt() == Log
 
 void ChatCell::load()
 {
+    if (!mojiView_) return;
     bool mine = isMine();
     double top = dictMessage_["showTime"].toBool() ? kTimeTop : 0;
     mojiView_->removeAllSubviews();

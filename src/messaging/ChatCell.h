@@ -30,7 +30,8 @@ public:
     void setIsFriendChat(bool friendChat) { isFriendChat_ = friendChat; }
 
     void initSelf();
-    void load();
+    // Fills the cell from its row; also the creation hook, which runs before initSelf.
+    void load() override;
 
     platform::Label* lbTime() const { return lbTime_.get(); }
     platform::ImageView* imgAvatar() const;

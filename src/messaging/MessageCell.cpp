@@ -49,6 +49,7 @@ void MessageCell::initSelf()
 
 void MessageCell::load()
 {
+    if (!time_) return;
     time_->setHidden(false);
     badgeBack_->setHidden(true);
     setImageWithURL(*avatar_, dictMessage_["sendPic"].toText(), "default_avatar");

@@ -24,7 +24,8 @@ public:
     const platform::Value& dictMessage() const { return dictMessage_; }
 
     void initSelf();
-    void load();
+    // Fills the cell from its row; also the creation hook, which runs before initSelf.
+    void load() override;
 
     platform::Label* nameLabel() const { return name_.get(); }
     platform::Label* textLabelView() const { return text_.get(); }

@@ -3,10 +3,11 @@
 # free loopback port, with the desktop's opener replaced by `true`. Fails when a step fails,
 # when the program ends badly or when it has not ended within the guard.
 #
-# Arguments: teacher-client, school-sim, the script, the folder for its pictures.
+# Arguments: teacher-client, school-sim, the script, the folder for its pictures, and
+# optionally the folder the picture picker offers.
 # The script's "# client-args: ..." and "# sim-args: ..." lines add arguments to either.
 set -uo pipefail
-client="$1" sim="$2" script="$3" shots="$4"
+client="$1" sim="$2" script="$3" shots="$4" pictures="${5:-}"
 guard_seconds=400
 
 work="$(mktemp -d)"
@@ -28,6 +29,7 @@ script_args() {
 }
 read -r -a client_args <<<"$(script_args client-args)"
 read -r -a sim_args <<<"$(script_args sim-args)"
+[ -n "$pictures" ] && client_args+=(--pictures "$pictures")
 
 "$sim" --port 0 --request-log "$work/requests.jsonl" "${sim_args[@]}" >"$work/sim.log" 2>&1 &
 sim_pid=$!

@@ -1,7 +1,9 @@
 #include "core/EmojiTable.h"
 #include "messaging/ChatRowHeights.h"
 #include "messaging/FaceSelectView.h"
+#include "messaging/MojiFaceView.h"
 #include "messaging/MojiView.h"
+#include "platform/ui/RecordingPainter.h"
 #include "platform/base/Value.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +107,41 @@ TEST_F(ChatLayoutTest, EmojiCellTags)
     for (int page = 0; page < 3; ++page) EXPECT_EQ(FaceSelectView::cellTag(page, 6, 2), 0);
     EXPECT_EQ(FaceSelectView::tokenForTag(1), "[微笑]");
     EXPECT_EQ(FaceSelectView::tokenForTag(999), "");
+}
+
+TEST_F(ChatLayoutTest, CommentLineColoursOnlyTheNameAndDrawsUnknownTokensAsText)
+{
+    MojiFaceView line;
+    line.setCommentName("张老师:");
+    line.showMessage(Value::array({"张老师:", "好", "[微笑]", "[未知]", "张老师:"}), 240);
+    RecordingPainter painter;
+    line.draw(painter, line.bounds());
+    const std::string blue = RecordingPainter::describe(Color::rgb(69, 108, 151));
+    const std::string grey = RecordingPainter::describe(Color::rgb(137, 137, 137));
+    std::string drawn;   // each glyph, "B" blue or "G" grey, and "I" for a picture
+    for (const std::string& l : painter.lines()) {
+        if (l.rfind("image ", 0) == 0) drawn += "I";
+        if (l.rfind("text ", 0) != 0) continue;
+        drawn += l.find(blue) != std::string::npos ? "B" : l.find(grey) != std::string::npos ? "G" : "?";
+    }
+    // The name twice (both equal to it), "好", the face, then "[未知]" letter by letter.
+    EXPECT_EQ(drawn, "BBBBGIGGGGBBBB");
+    EXPECT_EQ(line.displayText(), "张老师:好[微笑][未知]张老师:");
+}
+
+TEST_F(ChatLayoutTest, CommentLineWrapsOncePastTheWidthLessAFace)
+{
+    MojiFaceView line;
+    Value runs = Value::array();
+    for (int i = 0; i < 14; ++i) runs.append("[微笑]");
+    line.showMessage(runs, 240);
+    RecordingPainter painter;
+    line.draw(painter, line.bounds());
+    std::vector<std::string> rects;
+    for (const std::string& l : painter.lines())
+        if (l.rfind("image ", 0) == 0) rects.push_back(l.substr(l.find("rect=") + 5));
+    ASSERT_EQ(rects.size(), 14u);
+    // Thirteen faces end at 234, past 222: the fourteenth starts a line 24 lower.
+    EXPECT_EQ(rects[12], "216,0,18,18");
+    EXPECT_EQ(rects[13], "0,24,18,18");
 }

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
 {
     schoolsim::SchoolSimOptions options;
     options.httpPort = 8600;
+    options.sampleMessages = true;
     bool helpOnly = false;
     if (!parseArguments(argc, argv, options, helpOnly)) return 2;
     if (helpOnly) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include <cairo.h>
 #include <jpeglib.h>
 
 namespace platform {
@@ -65,7 +67,43 @@ unsigned char* compress(const PixelImage& image, int quality, unsigned long* siz
     return buffer;
 }
 
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The pixels in cairo's native-endian 0xRRGGBB words, which it writes out as an RGB PNG.
+cairo_surface_t* rgbSurface(const PixelImage& image)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width(), image.height());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* source = image.rgb().data();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        for (int x = 0; x < image.width(); ++x, source += 3)
+            row[x] = (uint32_t{source[0]} << 16) | (uint32_t{source[1]} << 8) | source[2];
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 }  // namespace
+
+std::string ImageCodec::encodePng(const PixelImage& image)
+{
+    if (image.isEmpty()) return {};
+    cairo_surface_t* surface = rgbSurface(image);
+    std::string bytes;
+    bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                   cairo_surface_write_to_png_stream(surface, appendBytes, &bytes) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!written) debugLog("PNG encoding failed\n");
+    return written ? bytes : std::string();
+}
 
 std::string ImageCodec::encodeJpeg(const PixelImage& image, int quality)
 {

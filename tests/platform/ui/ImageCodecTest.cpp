@@ -1,8 +1,12 @@
 #include "platform/net/ImageProbe.h"
+#include "platform/render/PictureFile.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/PixelImage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
 
 using platform::ImageCodec;
 using platform::PixelImage;
@@ -60,4 +64,22 @@ TEST(ImageCodecTest, EmptyOrMalformedPicturesGiveNoBytes)
     PixelImage shortOfPixels(4, 4, std::vector<uint8_t>(10, 0));
     EXPECT_TRUE(shortOfPixels.isEmpty());
     EXPECT_TRUE(ImageCodec::encodeJpeg(shortOfPixels, 50).empty());
+}
+
+TEST(ImageCodecTest, PngKeepsEveryPixel)
+{
+    PixelImage picture = gradient(37, 21);
+    std::string png = ImageCodec::encodePng(picture);
+    auto info = platform::probeImage(png);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->format, "png");
+    EXPECT_EQ(info->width, 37);
+    EXPECT_EQ(info->height, 21);
+    std::string path = ::testing::TempDir() + "image-codec-test.png";
+    std::ofstream(path, std::ios::binary) << png;
+    auto decoded = platform::readPixelImage(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->rgb(), picture.rgb());
+    EXPECT_TRUE(ImageCodec::encodePng(PixelImage(0, 0, {})).empty());
 }

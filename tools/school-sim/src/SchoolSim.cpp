@@ -4,6 +4,7 @@
 #include "GatewayPeer.h"
 #include "HexBytes.h"
 #include "SimCampus.h"
+#include "SimMessages.h"
 #include "SimHttpServer.h"
 #include "SimRequestLog.h"
 
@@ -60,6 +61,7 @@ void SchoolSim::stop()
 bool SchoolSim::startPeers()
 {
     http_->campus().setNoLessonUnderWay(options_.noLessonUnderWay);
+    http_->messages().setSampleBatch(options_.sampleMessages);
     std::string error;
     if (options_.classroomPort >= 0) {
         classroom_ = std::make_unique<ClassroomPeer>(static_cast<uint16_t>(options_.classroomPort), options_.host);

@@ -24,6 +24,8 @@ struct SchoolSimOptions {
     // The lesson-under-way request answers no lesson (`courseSchedId` "0"): the cast opens the
     // classroom chooser.
     bool noLessonUnderWay = false;
+    // Each user's first poll brings the sample chats (the program's default; tests ask for it).
+    bool sampleMessages = false;
 };
 
 // The simulated peers of the teacher client in one object: the HTTP server (platform host,

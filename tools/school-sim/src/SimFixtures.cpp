@@ -89,6 +89,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
 {
     std::optional<std::string> path = safePath(request.path);
     if (!path) return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
+    // Chats depend on who asks and on what was sent before.
+    if (auto chat = messages_->replyFor(request, *path, baseUrl)) return std::move(*chat);
 
     if (SimUploads::handles(*path)) return uploads_->replyFor(request, *path, baseUrl);
     if (path->rfind("files/", 0) == 0) {

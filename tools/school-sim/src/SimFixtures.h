@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimCampus.h"
+#include "SimMessages.h"
 #include "SimScript.h"
 #include "SimUploads.h"
 
@@ -33,6 +34,7 @@ public:
 
     SimReply replyFor(const SimRequest& request, const std::string& baseUrl) const;
     SimCampus& campus() const { return *campus_; }
+    SimMessages& messages() const { return *messages_; }
 
     // The request path as the rule above takes it, or nothing when it is not acceptable.
     static std::optional<std::string> safePath(std::string_view path);
@@ -46,6 +48,7 @@ private:
     std::string generatedDir_;
     std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
     std::unique_ptr<SimUploads> uploads_ = std::make_unique<SimUploads>();
+    std::unique_ptr<SimMessages> messages_ = std::make_unique<SimMessages>();
 };
 
 }  // namespace schoolsim

@@ -380,6 +380,7 @@ int SimHttpServer::port() const { return impl_->port; }
 std::string SimHttpServer::baseUrl() const { return impl_->baseUrl(); }
 
 SimCampus& SimHttpServer::campus() { return impl_->fixtures.campus(); }
+SimMessages& SimHttpServer::messages() { return impl_->fixtures.messages(); }
 
 std::string SimHttpServer::normalizedPath(std::string_view path)
 {

@@ -11,6 +11,7 @@
 namespace schoolsim {
 
 class SimCampus;
+class SimMessages;
 class SimRequestLog;
 
 // The simulator's HTTP side: the platform host, the school server, the media service and
@@ -54,6 +55,8 @@ public:
 
     // The sample school's rooms and roll calls, and its lesson under way.
     SimCampus& campus();
+    // The sample school's chats.
+    SimMessages& messages();
 
     static std::string normalizedPath(std::string_view path);
 

@@ -1,0 +1,343 @@
+#include "StoreTestSupport.h"
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "SimRequest.h"
+
+#include "core/MainBoard.h"
+#include "messaging/ChatBoard.h"
+#include "messaging/FaceSelectView.h"
+#include "messaging/MessageRequest.h"
+#include "platform/net/ImageProbe.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImagePicker.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/PixelImage.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewQuery.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kSendPath = "app/talk/send_msg.action";
+constexpr const char* kPollPath = "app/common/get_all_msg.action";
+
+PixelImageRef picture(int width, int height)
+{
+    return std::make_shared<PixelImage>(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3, 200));
+}
+
+Value sent(const Value& result = Value())
+{
+    Value body = Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
+    if (!result.isAbsent()) body.set("result", result);
+    return body;
+}
+
+class ChatBoardTest : public AppHarness {
+protected:
+    void TearDown() override
+    {
+        MainScreen::reset();
+        AppHarness::TearDown();
+    }
+
+    void start()
+    {
+        signIn();
+        startApp();
+    }
+
+    ChatBoard& open(const std::string& partner = "12", const std::string& name = "李老师")
+    {
+        chat_ = make<ChatBoard>();
+        chat_->setDictFriend(Value::dict({{"id", partner}, {"nickName", name}}));
+        MainBoard::sharedInstance()->stack()->push(chat_, true);
+        advance(BoardStack::kPushDuration);
+        // The poll of the opening is answered before the test goes on: a send's answer, queued
+        // by the simulator for the next poll, must not land in it.
+        pumpFor();
+        return *chat_;
+    }
+
+    // Rows of the partner's chat in the store, each "sender:content".
+    static std::string storedChat(const std::string& partner = "12")
+    {
+        std::string rows;
+        Value stored = ChatDB::sharedInstance()->queryFriendMessage(partner);
+        for (const Value& row : stored.elements())
+            rows += (rows.empty() ? "" : ",") + row["sendUserId"].toText() + ":" + row["content"].toText();
+        return rows;
+    }
+    static std::string conversations()
+    {
+        return readStoreColumn(messageStorePath(),
+                               "SELECT friendId || ':' || friendName || ':' || unReadCount FROM message ORDER BY friendId");
+    }
+    // Whether the list shows its end.
+    bool showsEnd() const
+    {
+        TableView& list = *chat_->myTableView;
+        return list.contentOffset().y + list.height() >= list.contentSize().height - 0.5;
+    }
+    void storeHistory(int rows)
+    {
+        for (int i = 0; i < rows; ++i) {
+            Value row = chatMessage("h" + std::to_string(i), "12", 1, "第" + std::to_string(i) + "条",
+                                    "20160301 10:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00");
+            ChatDB::sharedInstance()->insert(row);
+        }
+    }
+    void typeAndSend(const std::string& text)
+    {
+        type(*chat_->textView()->internalTextView(), text);
+        tap(*chat_->btnSend());
+    }
+
+    std::shared_ptr<ChatBoard> chat_;
+};
+
+}  // namespace
+
+TEST_F(ChatBoardTest, TextIsSentAsTypedFiledInBothStoresAndShownOnce)
+{
+    start();
+    open();
+    typeAndSend("  hi [微笑] ");
+    tap(*chat_->btnSend());   // a second tap while the first is on its way sends nothing
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+    pumpFor();
+    auto requests = requestsTo(kSendPath);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.fieldNames(), (std::vector<std::string>{"id", "bisId", "bisType", "talkType", "talkContent"}));
+    EXPECT_EQ(request.field("id"), kUserId);
+    EXPECT_EQ(request.field("bisId"), "12");
+    EXPECT_EQ(request.field("bisType"), "1");
+    EXPECT_EQ(request.field("talkType"), "1");
+    EXPECT_EQ(request.field("talkContent"), "  hi [微笑] ");
+    EXPECT_EQ(request.header("sessionId"), kSessionId);
+
+    EXPECT_EQ(storedChat(), "7:  hi [微笑] ");
+    EXPECT_EQ(conversations(), "12:李老师:0");
+    EXPECT_EQ(chat_->textView()->text(), "");
+    EXPECT_FALSE(chat_->btnSend()->isEnabled());
+    ASSERT_EQ(chat_->arrayMessage().count(), 1u);
+    EXPECT_EQ(chat_->myTableView->numberOfRows(0), 1);
+
+    // The guard is down again: the next text goes out.
+    typeAndSend("再见");
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 2));
+    EXPECT_EQ(storedChat(), "7:  hi [微笑] ,7:再见");
+}
+
+TEST_F(ChatBoardTest, TheListScrollsToItsEndAfterATextNotAfterAPicture)
+{
+    start();
+    storeHistory(20);
+    open();
+    advance(1);
+    EXPECT_TRUE(showsEnd());
+    chat_->myTableView->setContentOffset({0, 0});
+    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(20, 20));
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+    advance(1);
+    EXPECT_EQ(chat_->myTableView->numberOfRows(0), 21);
+    EXPECT_EQ(chat_->myTableView->contentOffset().y, 0);
+    typeAndSend("hi");
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 2));
+    advance(1);
+    EXPECT_EQ(chat_->myTableView->numberOfRows(0), 22);
+    EXPECT_TRUE(showsEnd());
+}
+
+TEST_F(ChatBoardTest, PicturesGoAsPngAtMostSixHundredFortyWide)
+{
+    struct Case {
+        int width, height;
+        int sentWidth, sentHeight;
+    } cases[] = {{641, 100, 640, 100}, {1280, 960, 640, 480}, {640, 2000, 640, 2000}, {30, 20, 30, 20}};
+    start();
+    open();
+    typeAndSend("");
+    chat_->textView()->setText("草稿");
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(c.width, c.height));
+        EXPECT_EQ(tipText(), ChatBoard::kSendingTip);
+        ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+        const auto request = requestsTo(kSendPath).back();
+        EXPECT_EQ(request.partNames, (std::vector<std::string>{"id", "bisId", "bisType", "talkType", "file"}));
+        EXPECT_EQ(request.field("talkType"), "2");
+        ASSERT_EQ(request.files.size(), 1u);
+        auto info = probeImage(request.files[0].bytes);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->format, "png");
+        EXPECT_EQ(info->width, c.sentWidth);
+        EXPECT_EQ(info->height, c.sentHeight);
+        EXPECT_EQ(tipText(), "");
+    }
+    EXPECT_EQ(chat_->textView()->text(), "草稿");
+    EXPECT_EQ(chat_->arrayMessage().count(), std::size(cases));
+    EXPECT_EQ(chat_->arrayMessage().at(0)["contentType"].toInt(), 2);
+}
+
+TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
+{
+    struct Case {
+        const char* name;
+        Value body;   // absent: the connection drops
+        bool alert;
+    } cases[] = {
+        {"dropped", Value(), true},
+        {"status 1", Value::dict({{"STATUS", 1}, {"ERRMSG", "x"}}), false},
+        {"no result", sent(), false},
+        {"result not a message", sent(Value("ok")), false},
+    };
+    start();
+    open();
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.body.isAbsent())
+            dropConnection(kSendPath);
+        else
+            reply(kSendPath, c.body);
+        typeAndSend("hi");
+        ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+        EXPECT_EQ(shownAlert() != nullptr, c.alert);
+        if (c.alert) {
+            EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+            pressAlertButton("确定");
+        }
+        EXPECT_EQ(chat_->textView()->text(), "hi");
+        EXPECT_EQ(storedChat(), "");
+        EXPECT_EQ(conversations(), "");
+        EXPECT_EQ(chat_->arrayMessage().count(), 0u);
+        chat_->textView()->setText("");
+    }
+    // A dropped picture takes its tip down too.
+    dropConnection(kSendPath);
+    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(10, 10));
+    EXPECT_EQ(tipText(), ChatBoard::kSendingTip);
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+    EXPECT_EQ(tipText(), "");
+    EXPECT_NE(shownAlert(), nullptr);
+}
+
+TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker)
+{
+    start();
+    pumpFor();
+    size_t polls = requestsTo(kPollPath).size();
+    reply(kPollPath, sent(Value::array({chatMessage("p1", "12", 1, "在吗", "20160301 10:00:00"),
+                                        chatMessage("o1", "11", 1, "别人", "20160301 10:00:01")})));
+    // Opening polls at once, then every 5 s.
+    open();
+    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    EXPECT_EQ(chat_->arrayMessage().count(), 1u);
+    EXPECT_EQ(conversations(), "11:name-11:1,12:name-12:0");
+    // The push took its time: the clock started when the chat was about to appear.
+    advance(4.9 - BoardStack::kPushDuration);
+    pumpFor();
+    EXPECT_EQ(requestsTo(kPollPath).size(), polls + 1);
+    advance(0.1);
+    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 2));
+
+    // Covered by the picker and shown again, the chat still takes its partner's messages.
+    chat_->sendUISignal(ChatBoard::LOCAL());
+    advance(1);
+    ASSERT_NE(dynamic_cast<ImagePicker*>(visibleScreen()), nullptr);
+    tapText(ImagePicker::kCancelTitle);
+    advance(1);
+    ASSERT_EQ(visibleScreen(), chat_.get());
+    pumpFor();   // the polls of leaving and coming back
+    polls = requestsTo(kPollPath).size();
+    reply(kPollPath, sent(Value::array({chatMessage("p2", "12", 1, "还在吗", "20160301 10:00:02")})));
+    advance(5);
+    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    pumpFor();
+    EXPECT_EQ(chat_->arrayMessage().count(), 2u);
+    EXPECT_EQ(conversations(), "11:name-11:1,12:name-12:0");
+
+    // Leaving polls at once, then every 20 s.
+    polls = requestsTo(kPollPath).size();
+    MainBoard::sharedInstance()->stack()->pop(true);
+    advance(BoardStack::kPushDuration);
+    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    advance(19.5);
+    pumpFor();
+    EXPECT_EQ(requestsTo(kPollPath).size(), polls + 1);
+    advance(0.5);
+    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 2));
+}
+
+TEST_F(ChatBoardTest, TheBarFollowsTheKeyboardOnAPhoneOnly)
+{
+    for (bool phone : {true, false}) {
+        SCOPED_TRACE(phone);
+        MainScreen::setPhone(phone);
+        start();
+        open();
+        double H = MainScreen::height();
+        double bottom = H - ChatBoard::kBarsAbove - ChatBoard::kBarHeight;
+        tap(*chat_->textView()->internalTextView());
+        advance(1);
+        double expected = phone ? H - Keyboard::kHeight - ChatBoard::kBarHeight - ChatBoard::kBarsAbove : bottom;
+        EXPECT_EQ(chat_->imgToolBar()->frame().y, expected);
+        EXPECT_EQ(chat_->myTableView->height(), phone ? expected : bottom);
+        // A tap on the list gives the keyboard up.
+        tap(*chat_->myTableView);
+        advance(1);
+        EXPECT_FALSE(Keyboard::isShown());
+        EXPECT_EQ(chat_->imgToolBar()->frame().y, bottom);
+        MainBoard::sharedInstance()->stack()->pop(false);
+        chat_.reset();
+        if (phone) {
+            shutDown();
+            boot();
+        }
+    }
+}
+
+TEST_F(ChatBoardTest, TheEmojiPanelStaysUntilSendAndItsDeleteCellDoesNothing)
+{
+    start();
+    open();
+    double H = MainScreen::height();
+    tap(*chat_->textView()->internalTextView());
+    advance(1);
+    chat_->sendUISignal(ChatBoard::FACE());
+    advance(1);
+    FaceSelectView* panel = chat_->facePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->frame(), (Rect{0, H - 224, MainScreen::width(), 160}));
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(chat_->imgToolBar()->frame().y, H - 224 - ChatBoard::kBarHeight);
+
+    View* first = panel->viewWithTag(1);
+    View* del = nullptr;   // the first page's delete cell: the untagged one
+    std::shared_ptr<View> firstPage = panel->facePageCtrl()->dequeueReusablePage(0);
+    ASSERT_NE(firstPage, nullptr);
+    for (View* v : ViewQuery::allOfClass(*firstPage, "SignalButton"))
+        if (!del && v->tag() == 0) del = v;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(del, nullptr);
+    tap(*first);
+    tap(*del);
+    EXPECT_EQ(chat_->textView()->text(), "[微笑]");
+    EXPECT_TRUE(chat_->btnSend()->isEnabled());
+
+    // A tap on the list leaves the panel up.
+    tap(*chat_->myTableView);
+    EXPECT_FALSE(panel->isHidden());
+    tap(*chat_->btnSend());
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(chat_->imgToolBar()->frame().y, H - ChatBoard::kBarsAbove - ChatBoard::kBarHeight);
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+}
