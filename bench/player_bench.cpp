@@ -302,6 +302,7 @@ void printRow(const Row& row)
     const double ours = median(row.ours), theirs = median(row.theirs);
     std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05)  peak %6.1f / %6.1f MB\n",
                 row.name.c_str(), ours, theirs, ours / theirs, median(row.oursMb), median(row.theirsMb));
+    std::fflush(stdout);
 }
 
 std::vector<double> playOffsets(const std::string& self, const std::string& clip, double& peakMb)
@@ -346,13 +347,14 @@ int main(int argc, char** argv)
 
     std::printf("2 x 60 s 1080p25 H.264 + AAC, medians of %d alternating runs each\n", kRuns);
     std::vector<Row> rows;
-    rows.push_back(compare("decode, 1 thread", {{self, "--decode", "1", "yuv", a, b}},
-                           {reference("1", a, false), reference("1", b, false)}));
-    rows.push_back(compare("decode, automatic threads", {{self, "--decode", "0", "yuv", a, b}},
-                           {reference("0", a, false), reference("0", b, false)}));
-    rows.push_back(compare("decode to RGB, automatic threads", {{self, "--decode", "0", "rgb", a, b}},
-                           {reference("0", a, true), reference("0", b, true)}));
-    for (const Row& row : rows) printRow(row);
+    const auto row = [&](const std::string& name, const std::string& threads, bool rgb) {
+        rows.push_back(compare(name, {{self, "--decode", threads, rgb ? "rgb" : "yuv", a, b}},
+                               {reference(threads, a, rgb), reference(threads, b, rgb)}));
+        printRow(rows.back());
+    };
+    row("decode, 1 thread", "1", false);
+    row("decode, automatic threads", "0", false);
+    row("decode to RGB, automatic threads", "0", true);
 
     const std::vector<std::string> both{"ffmpeg", "-hide_banner", "-nostdin", "-threads", "0", "-i", a, "-threads", "0",
                                         "-i", b, "-map", "0:v", "-map", "0:a", "-map", "1:v", "-map", "1:a",
