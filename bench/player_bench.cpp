@@ -273,6 +273,9 @@ int playWorker(const std::string& clip)
     if (!RunLoop::main().pumpUntil([&] { return !teacher->opening() && !courseware->opening(); }) ||
         !teacher->hasDecoder() || !courseware->hasDecoder())
         return 1;
+    // As the panes do once their surfaces are set up.
+    teacher->setupVideoFrameFormat(true);
+    courseware->setupVideoFrameFormat(true);
     host->start = quietHost->start = Clock::now();
     std::vector<double> tones;
     {
