@@ -2,6 +2,7 @@
 
 #include "platform/render/BundlePictures.h"
 #include "platform/render/PixelConversion.h"
+#include "platform/render/ScaledPixels.h"
 #include "platform/ui/FontEngine.h"
 #include "platform/ui/TextLayout.h"
 
@@ -232,6 +233,23 @@ void CairoPainter::drawPixels(const PixelBuffer& pixels, const Rect& rect)
         return;
     drawPart(cairo_, surface, {0, 0, double(pixels.width), double(pixels.height)}, rect);
     cairo_surface_destroy(surface);
+}
+
+void CairoPainter::drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>& cache)
+{
+    if (rect.isEmpty())
+        return;
+    double width = rect.width, height = rect.height;
+    cairo_user_to_device_distance(cairo_, &width, &height);
+    const int pixelWidth = static_cast<int>(std::lround(std::fabs(width)));
+    const int pixelHeight = static_cast<int>(std::lround(std::fabs(height)));
+    auto* scaled = dynamic_cast<ScaledPixels*>(cache.get());
+    if (!scaled) {
+        cache = std::make_unique<ScaledPixels>();
+        scaled = static_cast<ScaledPixels*>(cache.get());
+    }
+    if (cairo_surface_t* surface = scaled->update(pixels, pixelWidth, pixelHeight))
+        drawPart(cairo_, surface, {0, 0, double(pixelWidth), double(pixelHeight)}, rect);
 }
 
 void CairoPainter::setPath(const Path& path)

@@ -35,6 +35,9 @@ public:
     void drawImage(const std::string& name, const Rect& rect) override;
     void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
     void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;
+    // Converts the pixels to the rectangle's size in device pixels with libswscale, once
+    // until they change, and draws that picture one pixel to a pixel.
+    void drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>& cache) override;
 
 private:
     cairo_t* cairo_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include <jpeglib.h>
 
@@ -32,11 +33,8 @@ void jpegWarnedFails(j_common_ptr info, int level)
 }
 
 // Decoded to RGB and packed into cairo's native-endian 0xRRGGBB words.
-cairo_surface_t* readJpeg(const std::string& path, bool whole)
+cairo_surface_t* readJpeg(const std::string& bytes, bool whole)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return nullptr;
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -46,13 +44,12 @@ cairo_surface_t* readJpeg(const std::string& path, bool whole)
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        std::fclose(file);
         if (surface)
             cairo_surface_destroy(surface);
         return nullptr;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -73,33 +70,36 @@ cairo_surface_t* readJpeg(const std::string& path, bool whole)
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    std::fclose(file);
     cairo_surface_mark_dirty(surface);
     return surface;
 }
 
-}  // namespace
+struct PngSource {
+    const std::string& bytes;
+    size_t offset = 0;
+};
 
-cairo_surface_t* readPictureFile(const std::string& path, bool whole)
+cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length)
 {
-    unsigned char head[4] = {};
-    if (!std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head))
-        return nullptr;
-    cairo_surface_t* surface = nullptr;
-    if (std::memcmp(head, "\x89PNG", 4) == 0)
-        surface = cairo_image_surface_create_from_png(path.c_str());
-    else if (head[0] == 0xFF && head[1] == 0xD8)
-        return readJpeg(path, whole);
-    if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        surface = nullptr;
-    }
-    return surface;
+    auto* source = static_cast<PngSource*>(closure);
+    if (source->bytes.size() - source->offset < length)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, source->bytes.data() + source->offset, length);
+    source->offset += length;
+    return CAIRO_STATUS_SUCCESS;
 }
 
-PixelImageRef readPixelImage(const std::string& path)
+bool readWholeFile(const std::string& path, std::string& bytes)
 {
-    cairo_surface_t* surface = readPictureFile(path, true);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+PixelImageRef pixelImageFromSurface(cairo_surface_t* surface)
+{
     if (!surface)
         return nullptr;
     cairo_surface_flush(surface);
@@ -122,6 +122,42 @@ PixelImageRef readPixelImage(const std::string& path)
     cairo_surface_destroy(surface);
     auto image = std::make_shared<PixelImage>(width, height, std::move(rgb));
     return image->isEmpty() ? nullptr : image;
+}
+
+}  // namespace
+
+cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole)
+{
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 4)
+        return nullptr;
+    if (head[0] == 0xFF && head[1] == 0xD8)
+        return readJpeg(bytes, whole);
+    if (std::memcmp(head, "\x89PNG", 4) != 0)
+        return nullptr;
+    PngSource source{bytes};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPngBytes, &source);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+cairo_surface_t* readPictureFile(const std::string& path, bool whole)
+{
+    std::string bytes;
+    return readWholeFile(path, bytes) ? readPictureBytes(bytes, whole) : nullptr;
+}
+
+PixelImageRef decodePixelImage(const std::string& bytes)
+{
+    return pixelImageFromSurface(readPictureBytes(bytes, true));
+}
+
+PixelImageRef readPixelImage(const std::string& path)
+{
+    return pixelImageFromSurface(readPictureFile(path, true));
 }
 
 }  // namespace platform

@@ -12,9 +12,13 @@ namespace platform {
 // surface that the caller owns; null for another format or a file that does not read. A JPEG
 // cut short or corrupt shows what decodes, unless whole is asked for: then it does not read.
 cairo_surface_t* readPictureFile(const std::string& path, bool whole = false);
+// The same from the file's bytes held in memory.
+cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole = false);
 
 // The same file, whole, as RGB pixels (transparent parts laid on white); null when it does not
 // read.
 PixelImageRef readPixelImage(const std::string& path);
+// The same from the file's bytes (a cover inside a media file).
+PixelImageRef decodePixelImage(const std::string& bytes);
 
 }  // namespace platform

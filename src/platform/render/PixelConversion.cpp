@@ -9,17 +9,6 @@ namespace platform {
 
 namespace {
 
-bool complete(const PixelBuffer& pixels)
-{
-    if (pixels.width <= 0 || pixels.height <= 0)
-        return false;
-    if (pixels.format == PixelFormat::RGB24)
-        return pixels.planes[0] && pixels.strides[0] >= pixels.width * 3;
-    const int half = (pixels.width + 1) / 2;
-    return pixels.planes[0] && pixels.planes[1] && pixels.planes[2] && pixels.strides[0] >= pixels.width &&
-           pixels.strides[1] >= half && pixels.strides[2] >= half;
-}
-
 uint32_t packed(int r, int g, int b)
 {
     auto channel = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -34,9 +23,20 @@ uint32_t fromYuv(int y, int u, int v)
 
 }  // namespace
 
+bool pixelsComplete(const PixelBuffer& pixels)
+{
+    if (pixels.width <= 0 || pixels.height <= 0)
+        return false;
+    if (pixels.format == PixelFormat::RGB24)
+        return pixels.planes[0] && pixels.strides[0] >= pixels.width * 3;
+    const int half = (pixels.width + 1) / 2;
+    return pixels.planes[0] && pixels.planes[1] && pixels.planes[2] && pixels.strides[0] >= pixels.width &&
+           pixels.strides[1] >= half && pixels.strides[2] >= half;
+}
+
 cairo_surface_t* surfaceFromPixels(const PixelBuffer& pixels)
 {
-    if (!complete(pixels))
+    if (!pixelsComplete(pixels))
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -11,4 +11,7 @@ namespace platform {
 // The caller destroys it.
 cairo_surface_t* surfaceFromPixels(const PixelBuffer& pixels);
 
+// True when the buffer has every plane its format needs, with strides long enough for a row.
+bool pixelsComplete(const PixelBuffer& pixels);
+
 }  // namespace platform

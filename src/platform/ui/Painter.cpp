@@ -22,4 +22,9 @@ void Painter::drawTextLayout(const TextLayout& layout, const std::string& text, 
     drawTruncatedText(text, layout.font(), color, rect, layout.alignment(), layout.metrics().lineCount);
 }
 
+void Painter::drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>&)
+{
+    drawPixels(pixels, rect);
+}
+
 }  // namespace platform

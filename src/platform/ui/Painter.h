@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -43,6 +44,17 @@ struct PixelBuffer {
     int width = 0, height = 0;
     const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     int strides[3] = {0, 0, 0};
+};
+
+// What a painter made of pixels that stay the same until their owner marks them changed (a
+// video frame converted to the device's pixels), kept by the owner between draws.
+class PixelCache {
+public:
+    virtual ~PixelCache() = default;
+    void markChanged() { changed_ = true; }
+
+protected:
+    bool changed_ = true;
 };
 
 // What views that draw themselves draw on. Coordinates are in points of the view being drawn,
@@ -88,6 +100,10 @@ public:
     virtual void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) = 0;
     // Pixels scaled to fill the rectangle.
     virtual void drawPixels(const PixelBuffer& pixels, const Rect& rect) = 0;
+    // As drawPixels, for pixels drawn again and again until they change: a painter may keep
+    // what it made of them in the cache (made when empty) and draw that while it is unchanged.
+    // Painters that convert nothing draw the pixels each time.
+    virtual void drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>& cache);
 
     void fillRect(const Rect& rect, Color color);
 };

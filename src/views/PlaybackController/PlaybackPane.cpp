@@ -6,6 +6,7 @@
 #include "platform/device/MemoryWarning.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/VideoSurface.h"
+#include "platform/render/PictureFile.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/MainScreen.h"
@@ -96,9 +97,10 @@ void PlaybackPane::drawVideoFrame(const std::shared_ptr<VideoFrame>& frame)
     else if (pictureView_) pictureView_->render(frame);
 }
 
-void PlaybackPane::drawArtwork(const ArtworkFrame&)
+void PlaybackPane::drawArtwork(const ArtworkFrame& artwork)
 {
-    if (pictureView_) pictureView_->setNeedsDisplay();
+    if (!pictureView_) return;
+    if (PixelImageRef cover = decodePixelImage(artwork.picture)) pictureView_->showPicture(std::move(cover));
 }
 
 void PlaybackPane::setSpinning(bool on)

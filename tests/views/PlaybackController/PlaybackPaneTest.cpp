@@ -183,6 +183,29 @@ TEST_F(PlaybackPaneTest, PicturesComeAsRgbWithoutASurfaceOrForOtherPixelFormats)
     EXPECT_EQ(other->surface()->lastFrame()->format, VideoFrameFormat::RGB);
 }
 
+TEST_F(PlaybackPaneTest, AClipWithoutVideoShowsItsCoverCentredAtItsSize)
+{
+    auto pane = make<RoPlaybackCourseVideoViewController>(sampleMedia("cover.m4a"));
+    ASSERT_TRUE(opened(*pane));
+    window->setRootViewController(pane);
+    play(*pane, 0.3);
+    auto* picture = dynamic_cast<VideoSurface*>(pane->frameView());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->picture(), nullptr);
+    // A blue 48 x 48 JPEG.
+    EXPECT_EQ(picture->picture()->width(), 48);
+    EXPECT_LT(picture->picture()->rgb()[0], 60);
+    EXPECT_GT(picture->picture()->rgb()[2], 200);
+    const Rect bounds = picture->bounds();
+    EXPECT_EQ(picture->pictureRect(), Rect({(bounds.width - 48) / 2, (bounds.height - 48) / 2, 48, 48}));
+    RecordingPainter painter;
+    picture->draw(painter, bounds);
+    bool drawn = false;
+    for (const std::string& line : painter.lines())
+        if (line.rfind("pixels rgb24 48x48", 0) == 0) drawn = true;
+    EXPECT_TRUE(drawn);
+}
+
 TEST_F(PlaybackPaneTest, TheSurfaceFitsOrFillsTheViewWithItsPicture)
 {
     MediaDecoder decoder;
@@ -195,17 +218,18 @@ TEST_F(PlaybackPaneTest, TheSurfaceFitsOrFillsTheViewWithItsPicture)
     struct Case {
         ContentMode mode;
         Rect rect;
+        std::string pixels;   // filled, only the columns in view are drawn
     };
-    for (const Case& c : std::vector<Case>{{ContentMode::AspectFit, {0, 40, 320, 160}},
-                                           {ContentMode::AspectFill, {-80, 0, 480, 240}}}) {
+    for (const Case& c : std::vector<Case>{{ContentMode::AspectFit, {0, 40, 320, 160}, "pixels rgb24 64x32"},
+                                           {ContentMode::AspectFill, {-80, 0, 480, 240}, "pixels rgb24 44x32"}}) {
         surface->setContentMode(c.mode);
         EXPECT_EQ(surface->pictureRect(), c.rect);
         RecordingPainter painter;
         surface->draw(painter, surface->bounds());
         bool drawn = false;
         for (const std::string& line : painter.lines())
-            if (line.rfind("pixels rgb24 64x32", 0) == 0) drawn = true;
-        EXPECT_TRUE(drawn);
+            if (line.rfind(c.pixels, 0) == 0) drawn = true;
+        EXPECT_TRUE(drawn) << c.pixels;
     }
 }
 

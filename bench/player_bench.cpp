@@ -1,0 +1,380 @@
+// The recorded-lesson player's two panes against the ffmpeg tool on two 60 s 1080p25 H.264 +
+// AAC clips (made once, with a 1080p sync clip, in $TMPDIR/player_bench). Each side is a whole
+// process timed with wait4 (wall time, peak RSS), ours and ffmpeg's alternating, 5 runs each;
+// medians and ratios.
+//  - decode: both panes' decode path unpaced, one decode queue per pane, frames dropped once
+//    filed (a null surface and a null device), against two `ffmpeg -benchmark -threads N -i X
+//    -f null -` side by side; N = 1, then FFmpeg's automatic count (ours alike); then RGB frames
+//    (ours converts on the decode queue) against `-pix_fmt rgb24 -filter_threads 1`.
+//    Goal: ours <= 1.05x the reference's wall time in each row.
+//  - memory: against one ffmpeg decoding both clips; ours unpaced and playing in real time.
+//    Goal: ours <= the reference + 81 MB (per pane 12 queued frames and the surface's one).
+//  - A/V in real time: both panes play the sync clip for 60 s, the null device pulled at the
+//    real rate; flash-to-tone offsets of the pane with sound. Goal: p95 <= 0.1 s + one frame
+//    + one device pull.
+#include "platform/base/RunLoop.h"
+#include "platform/base/SerialQueue.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/media/PlayerEngine.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kRate = 48000;
+constexpr int kChannels = 2;
+constexpr int kPullFrames = 256;
+constexpr double kFrame = 1.0 / 25;
+constexpr double kPlaySeconds = 60;
+constexpr double kPaneBoundMb = 81;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+double median(const std::vector<double>& v) { return percentile(v, 0.5); }
+
+// ---- whole processes ----
+
+struct Measure {
+    double wall = 0;
+    double peakMb = 0;
+};
+
+// Its standard output goes to the file (none: nowhere), its errors nowhere.
+pid_t spawn(const std::vector<std::string>& args, const std::string& output)
+{
+    std::fflush(stdout);   // else the child's copy of what is buffered is written again
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!std::freopen(output.empty() ? "/dev/null" : output.c_str(), "w", stdout) ||
+        !std::freopen("/dev/null", "w", stderr))
+        _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Starts the commands side by side; the wall time until the last ends, the largest peak RSS.
+Measure run(const std::vector<std::vector<std::string>>& commands, const std::string& output = {})
+{
+    const Clock::time_point start = Clock::now();
+    std::vector<pid_t> pids;
+    for (const auto& command : commands) pids.push_back(spawn(command, output));
+    Measure measure;
+    for (pid_t pid : pids) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::fprintf(stderr, "a measured process failed (%s)\n", commands.front().front().c_str());
+        measure.peakMb = std::max(measure.peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    measure.wall = secondsSince(start);
+    return measure;
+}
+
+struct Row {
+    std::string name;
+    std::vector<double> ours, theirs, oursMb, theirsMb;
+};
+
+// Ours and the reference alternate, so a busy spell of the machine hits both alike.
+Row compare(const std::string& name, const std::vector<std::vector<std::string>>& ours,
+            const std::vector<std::vector<std::string>>& theirs)
+{
+    Row row{name, {}, {}, {}, {}};
+    for (int round = 0; round < kRuns; ++round) {
+        const Measure a = run(ours);
+        const Measure b = run(theirs);
+        row.ours.push_back(a.wall);
+        row.oursMb.push_back(a.peakMb);
+        row.theirs.push_back(b.wall);
+        row.theirsMb.push_back(b.peakMb);
+    }
+    return row;
+}
+
+// ---- the clips ----
+
+bool makeClips(const std::string& ffmpeg, const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const std::string h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a aac -b:a 128k "
+                             "-movflags +faststart";
+    const std::string quiet = ffmpeg + " -hide_banner -loglevel error -nostdin -y ";
+    struct Clip {
+        std::string name, video, audio;
+    };
+    const std::string duration = std::to_string(static_cast<int>(kPlaySeconds));
+    const std::string flash = "color=c=black:s=1920x1080:r=25:d=" + duration +
+                              ",drawbox=c=white:t=fill:enable='lt(mod(t\\,1)\\,0.04)'";
+    const std::string beep = "if(lt(mod(t\\,1)\\,0.04)\\,0.5*sin(2*PI*1000*t)\\,0)";
+    const std::vector<Clip> clips{
+        {"a.mp4", "testsrc2=s=1920x1080:r=25:d=" + duration, "sine=f=440:r=48000:d=" + duration},
+        {"b.mp4", "testsrc2=s=1920x1080:r=25:d=" + duration + ",hue=h=90", "sine=f=660:r=48000:d=" + duration},
+        {"sync.mp4", flash, "aevalsrc=exprs='" + beep + "':s=48000:d=" + duration},
+    };
+    for (const Clip& clip : clips) {
+        const std::filesystem::path path = folder / clip.name;
+        if (std::filesystem::exists(path)) continue;
+        std::printf("making %s ...\n", path.c_str());
+        std::fflush(stdout);
+        const std::string command = quiet + "-f lavfi -i \"" + clip.video + "\" -f lavfi -i \"" + clip.audio +
+                                    "\" -ac 2 " + h264 + " \"" + path.string() + ".part.mp4\" && mv \"" +
+                                    path.string() + ".part.mp4\" \"" + path.string() + "\"";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+// ---- the workers (child processes of this program) ----
+
+// Both panes' decode path without pacing: each clip on a decode queue of its own, as in the app.
+int decodeWorker(int threads, bool rgb, const std::vector<std::string>& clips)
+{
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    std::vector<std::future<bool>> done;
+    for (const std::string& clip : clips) {
+        auto finished = std::make_shared<std::promise<bool>>();
+        done.push_back(finished->get_future());
+        queues.push_back(std::make_unique<SerialQueue>());
+        queues.back()->async([clip, threads, rgb, finished] {
+            MediaDecoder decoder;
+            decoder.setAudioFormat(kRate, kChannels);
+            decoder.setCodecThreads(threads);
+            if (!decoder.openFile(clip)) return finished->set_value(false);
+            decoder.setupVideoFrameFormat(rgb ? VideoFrameFormat::RGB : VideoFrameFormat::YUV);
+            // The null surface and the null device take each batch as it is filed.
+            while (!decoder.isEOF() && !decoder.decodeFrames(0.1).empty()) {
+            }
+            finished->set_value(true);
+        });
+    }
+    bool ok = true;
+    for (auto& future : done) ok = future.get() && ok;
+    return ok ? 0 : 1;
+}
+
+// Notes when the pictures turn from dark to bright (the flashes), on the main loop.
+struct FlashHost : PlayerEngineHost {
+    Clock::time_point start;
+    std::vector<double> flashes;
+    bool bright = false;
+    void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override
+    {
+        if (!frame->picture || frame->format != VideoFrameFormat::YUV) return;
+        const uint8_t luma = frame->plane(0)[static_cast<ptrdiff_t>(frame->height / 2) * frame->lineSize(0) +
+                                             frame->width / 2];
+        const bool now = luma > 128;
+        if (now && !bright) flashes.push_back(secondsSince(start));
+        bright = now;
+    }
+    void drawArtwork(const ArtworkFrame&) override {}
+    void setSpinning(bool) override {}
+    bool isSpinning() const override { return false; }
+    void reportPosition(double, double) override {}
+    void decoderReady() override {}
+    void decoderFailed() override {}
+    void outOfMemory() override {}
+};
+
+// Pulls the device at the real rate on a thread of its own and notes where each tone begins.
+class TonePuller {
+public:
+    TonePuller(std::shared_ptr<NullAudioDevice> device, Clock::time_point start)
+        : device_(std::move(device)), start_(start), thread_([this] { loop(); })
+    {
+    }
+    ~TonePuller()
+    {
+        running_ = false;
+        thread_.join();
+    }
+    std::vector<double> tones()
+    {
+        std::lock_guard lock(mutex_);
+        return tones_;
+    }
+
+private:
+    void loop()
+    {
+        Clock::time_point next = Clock::now();
+        uint64_t quiet = kRate;
+        while (running_) {
+            const double pulledAt = secondsSince(start_);
+            const std::vector<float> block = device_->pull(kPullFrames);
+            for (int i = 0; i < kPullFrames; ++i) {
+                const bool loud = std::fabs(block[static_cast<size_t>(i) * kChannels]) > 0.05f;
+                if (loud && quiet > kRate / 4) {
+                    std::lock_guard lock(mutex_);
+                    tones_.push_back(pulledAt + static_cast<double>(i) / kRate);
+                }
+                quiet = loud ? 0 : quiet + 1;
+            }
+            next += std::chrono::microseconds(static_cast<int64_t>(kPullFrames) * 1000000 / kRate);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    std::shared_ptr<NullAudioDevice> device_;
+    Clock::time_point start_;
+    std::atomic<bool> running_{true};
+    std::mutex mutex_;
+    std::vector<double> tones_;
+    std::thread thread_;
+};
+
+// Both panes play the sync clip in real time, the teacher's with sound; prints the offsets of
+// each tone from the flash nearest to it, one a line.
+int playWorker(const std::string& clip)
+{
+    RunLoop::main().reset(false);
+    auto device = std::make_shared<NullAudioDevice>(kRate, kChannels);
+    AudioMixer::shared().setDevice(device);
+    const PlayerParameterKeys keys{"Min", "Max", "NoDeinterlace"};
+    PlayerEngine::PositionHistory history;
+    auto host = std::make_shared<FlashHost>();
+    auto quietHost = std::make_shared<FlashHost>();
+    auto teacher = PlayerEngine::create(clip, Value(), true, keys, &history);
+    auto courseware = PlayerEngine::create(clip, Value(), false, keys, &history);
+    teacher->setHost(host);
+    courseware->setHost(quietHost);
+    if (!RunLoop::main().pumpUntil([&] { return !teacher->opening() && !courseware->opening(); }) ||
+        !teacher->hasDecoder() || !courseware->hasDecoder())
+        return 1;
+    // As the panes do once their surfaces are set up.
+    teacher->setupVideoFrameFormat(true);
+    courseware->setupVideoFrameFormat(true);
+    host->start = quietHost->start = Clock::now();
+    std::vector<double> tones;
+    {
+        TonePuller puller(device, host->start);
+        teacher->viewDidAppear();
+        courseware->viewDidAppear();
+        auto stop = Timer::schedule(seconds(kPlaySeconds), false, nullptr, [](Timer&) { RunLoop::main().stop(); });
+        RunLoop::main().run();
+        teacher->viewWillDisappear();
+        courseware->viewWillDisappear();
+        tones = puller.tones();
+    }
+    for (double tone : tones) {
+        double nearest = INFINITY;
+        for (double flash : host->flashes)
+            if (std::fabs(tone - flash) < std::fabs(nearest)) nearest = tone - flash;
+        if (std::isfinite(nearest)) std::printf("%.6f\n", nearest);
+    }
+    std::printf("flashes %zu tones %zu\n", host->flashes.size(), tones.size());
+    return 0;
+}
+
+// ---- the report ----
+
+void printRow(const Row& row)
+{
+    const double ours = median(row.ours), theirs = median(row.theirs);
+    std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05)  peak %6.1f / %6.1f MB\n",
+                row.name.c_str(), ours, theirs, ours / theirs, median(row.oursMb), median(row.theirsMb));
+    std::fflush(stdout);
+}
+
+std::vector<double> playOffsets(const std::string& self, const std::string& clip, double& peakMb)
+{
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "player_bench_offsets.txt";
+    const Measure measure = run({{self, "--play", clip}}, out.string());
+    peakMb = measure.peakMb;
+    std::vector<double> offsets;
+    if (std::FILE* file = std::fopen(out.c_str(), "r")) {
+        double value = 0;
+        while (std::fscanf(file, "%lf", &value) == 1) offsets.push_back(value);
+        std::fclose(file);
+    }
+    std::filesystem::remove(out);
+    return offsets;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv, argv + argc);
+    if (args.size() >= 5 && args[1] == "--decode")
+        return decodeWorker(std::atoi(args[2].c_str()), args[3] == "rgb", {args.begin() + 4, args.end()});
+    if (args.size() == 3 && args[1] == "--play") return playWorker(args[2]);
+
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "player_bench";
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0 || !makeClips("ffmpeg", folder)) {
+        std::fprintf(stderr, "the ffmpeg tool is needed to make the clips\n");
+        return 1;
+    }
+    const std::string a = (folder / "a.mp4").string(), b = (folder / "b.mp4").string();
+    const std::string sync = (folder / "sync.mp4").string();
+    const auto reference = [&](const std::string& threads, const std::string& clip, bool rgb) {
+        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads", threads, "-i",
+                                         clip};
+        if (rgb) command.insert(command.end(), {"-pix_fmt", "rgb24", "-filter_threads", "1"});
+        command.insert(command.end(), {"-f", "null", "-"});
+        return command;
+    };
+
+    std::printf("2 x 60 s 1080p25 H.264 + AAC, medians of %d alternating runs each\n", kRuns);
+    std::vector<Row> rows;
+    const auto row = [&](const std::string& name, const std::string& threads, bool rgb) {
+        rows.push_back(compare(name, {{self, "--decode", threads, rgb ? "rgb" : "yuv", a, b}},
+                               {reference(threads, a, rgb), reference(threads, b, rgb)}));
+        printRow(rows.back());
+    };
+    row("decode, 1 thread", "1", false);
+    row("decode, automatic threads", "0", false);
+    row("decode to RGB, automatic threads", "0", true);
+
+    const std::vector<std::string> both{"ffmpeg", "-hide_banner", "-nostdin", "-threads", "0", "-i", a, "-threads", "0",
+                                        "-i", b, "-map", "0:v", "-map", "0:a", "-map", "1:v", "-map", "1:a",
+                                        "-f", "null", "-"};
+    std::vector<double> referenceMb;
+    for (int round = 0; round < kRuns; ++round) referenceMb.push_back(run({both}).peakMb);
+    double playMb = 0;
+    const std::vector<double> offsets = playOffsets(self, sync, playMb);
+    const double floorMb = median(referenceMb);
+    std::printf("memory: ffmpeg with both clips %.1f MB; ours unpaced %.1f MB, in real time %.1f MB "
+                "(goal <= %.1f MB)\n",
+                floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb);
+
+    std::vector<double> magnitudes;
+    for (double offset : offsets) magnitudes.push_back(std::fabs(offset));
+    std::printf("A/V in real time (%zu tones): p50 %.4f s, p95 %.4f s (goal <= %.4f s)\n", offsets.size(),
+                percentile(magnitudes, 0.5), percentile(magnitudes, 0.95),
+                0.1 + kFrame + static_cast<double>(kPullFrames) / kRate);
+    return 0;
+}

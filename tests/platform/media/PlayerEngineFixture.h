@@ -1,0 +1,111 @@
+#pragma once
+
+// The player engine driven on the test clock: panes with a host that records what the engine
+// asks of it, and the null device at 48 kHz stereo.
+#include "platform/base/RunLoop.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/media/PlayerEngine.h"
+#include "platform/media/SampleMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+
+namespace enginetest {
+
+using namespace platform;
+
+inline std::string media(const std::string& name) { return sampleMedia(name); }
+
+inline const PlayerParameterKeys kKeys{"Min", "Max", "NoDeinterlace"};
+
+// What the pane would do with the engine's calls, as a trace a test reads.
+struct RecordingHost : PlayerEngineHost {
+    struct Drawn {
+        double clock;
+        double position;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<std::pair<double, double>> reports;
+    std::vector<double> reportClock;
+    bool spinning = false;
+    int ready = 0, failed = 0, outOfMemoryAlerts = 0, artworks = 0;
+
+    static double clock() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
+    void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override { drawn.push_back({clock(), frame->position}); }
+    void drawArtwork(const ArtworkFrame&) override { ++artworks; }
+    void setSpinning(bool on) override { spinning = on; }
+    bool isSpinning() const override { return spinning; }
+    void reportPosition(double position, double duration) override
+    {
+        reports.emplace_back(position, duration);
+        reportClock.push_back(clock());
+    }
+    void decoderReady() override { ++ready; }
+    void decoderFailed() override { ++failed; }
+    void outOfMemory() override { ++outOfMemoryAlerts; }
+};
+
+struct Pane {
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<PlayerEngine> engine;
+};
+
+class PlayerEngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunLoop::main().reset(true);
+        device = std::make_shared<NullAudioDevice>(48000, 2);
+        AudioMixer::shared().setDevice(device);
+        AudioOutput::shared().reset();
+    }
+    void TearDown() override
+    {
+        panes.clear();
+        RunLoop::main().runPending();
+        device->followClock(false);
+        AudioOutput::shared().reset();
+    }
+
+    Pane& open(const std::string& path, bool audio = true, Value parameters = Value())
+    {
+        Pane& pane = panes.emplace_back();
+        pane.engine = PlayerEngine::create(path, parameters, audio, kKeys, &history);
+        pane.engine->setHost(pane.host);
+        EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return !pane.engine->opening(); }));
+        return pane;
+    }
+
+    // Lets every decode queue finish what it was given before time moves on.
+    void settle()
+    {
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] {
+            for (auto& pane : panes)
+                if (!pane.engine->decodeQueueSettled()) return false;
+            return true;
+        }));
+        RunLoop::main().runPending();
+    }
+
+    // Moves the test clock in 10 ms steps, the decode queues settled before each.
+    void advance(double secs)
+    {
+        for (int step = 0; step < static_cast<int>(std::lround(secs * 100)); ++step) {
+            settle();
+            RunLoop::main().advance(std::chrono::milliseconds(10));
+        }
+        settle();
+    }
+
+    std::shared_ptr<NullAudioDevice> device;
+    PlayerEngine::PositionHistory history;
+    std::deque<Pane> panes;
+};
+
+}  // namespace enginetest

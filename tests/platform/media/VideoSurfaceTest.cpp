@@ -1,0 +1,91 @@
+#include "platform/media/VideoSurface.h"
+
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/SampleMedia.h"
+#include "platform/render/ScaledPixels.h"
+#include "platform/render/Snapshot.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::shared_ptr<VideoFrame>> firstPictures(const std::string& clip, VideoFrameFormat format, size_t count)
+{
+    MediaDecoder decoder;
+    EXPECT_TRUE(decoder.openFile(sampleMedia(clip)));
+    decoder.setupVideoFrameFormat(format);
+    std::vector<std::shared_ptr<VideoFrame>> pictures;
+    for (int guard = 0; guard < 100 && pictures.size() < count && !decoder.isEOF(); ++guard)
+        for (auto& frame : decoder.decodeFrames(0.1))
+            if (frame->type == MovieFrameType::Video && pictures.size() < count)
+                pictures.push_back(std::static_pointer_cast<VideoFrame>(frame));
+    EXPECT_EQ(pictures.size(), count);
+    return pictures;
+}
+
+const ScaledPixels* drawn(const VideoSurface& surface)
+{
+    return dynamic_cast<const ScaledPixels*>(surface.drawnPicture());
+}
+
+// The sync clip's first picture is white, its second black.
+TEST(VideoSurfaceTest, TheCairoPainterConvertsEachNewFrameOnceToTheViewsPixels)
+{
+    struct Case {
+        VideoFrameFormat format;
+        ContentMode mode;
+        Size view;
+        int pixelWidth, pixelHeight;
+    };
+    for (const Case& c : std::vector<Case>{{VideoFrameFormat::YUV, ContentMode::AspectFit, {160, 120}, 320, 240},
+                                           {VideoFrameFormat::YUV, ContentMode::AspectFill, {100, 120}, 200, 240},
+                                           {VideoFrameFormat::RGB, ContentMode::AspectFill, {320, 120}, 640, 240}}) {
+        SCOPED_TRACE(testing::Message() << c.view.width << "x" << c.view.height);
+        auto pictures = firstPictures("sync.mp4", c.format, 2);
+        ASSERT_EQ(pictures.size(), 2u);
+        ASSERT_EQ(pictures[0]->format, c.format);
+        auto surface = VideoSurface::create({0, 0, c.view.width, c.view.height}, 320, 240);
+        surface->setContentMode(c.mode);
+        Snapshot snapshot(c.view);
+        const Point middle{c.view.width / 2, c.view.height / 2};
+
+        surface->render(pictures[0]);
+        surface->draw(snapshot.painter(), surface->bounds());
+        surface->draw(snapshot.painter(), surface->bounds());
+        ASSERT_NE(drawn(*surface), nullptr);
+        EXPECT_EQ(drawn(*surface)->conversions(), 1) << "a redraw converts nothing";
+        EXPECT_EQ(drawn(*surface)->width(), c.pixelWidth);
+        EXPECT_EQ(drawn(*surface)->height(), c.pixelHeight);
+        EXPECT_GT(snapshot.pixelAt(middle).g, 220);
+        EXPECT_GT(snapshot.pixelAt({1, 1}).g, 220) << "the picture reaches the view's edge";
+
+        surface->render(pictures[1]);
+        surface->draw(snapshot.painter(), surface->bounds());
+        EXPECT_EQ(drawn(*surface)->conversions(), 2);
+        EXPECT_LT(snapshot.pixelAt(middle).g, 30);
+
+        surface->render(nullptr);
+        surface->draw(snapshot.painter(), surface->bounds());
+        EXPECT_EQ(drawn(*surface)->conversions(), 2) << "no new frame, the last picture stays";
+    }
+}
+
+TEST(VideoSurfaceTest, APaintedSurfaceShowsTheWholePictureInItsFitRectangle)
+{
+    auto pictures = firstPictures("solid-64x32.mp4", VideoFrameFormat::YUV, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    auto surface = VideoSurface::create({0, 0, 160, 160}, 64, 32);
+    surface->render(pictures[0]);
+    Snapshot snapshot({160, 160});
+    surface->draw(snapshot.painter(), surface->bounds());
+    ASSERT_NE(drawn(*surface), nullptr);
+    EXPECT_EQ(drawn(*surface)->width(), 320);
+    EXPECT_EQ(drawn(*surface)->height(), 160);
+    EXPECT_GT(snapshot.pixelAt({80, 80}).r, 200);
+    EXPECT_LT(snapshot.pixelAt({80, 80}).g, 60);
+    EXPECT_GT(snapshot.pixelAt({80, 30}).g, 200) << "the snapshot's white is left above the picture";
+}
+
+}  // namespace
