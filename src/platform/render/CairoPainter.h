@@ -14,6 +14,7 @@ namespace platform {
 class CairoPainter : public Painter {
 public:
     explicit CairoPainter(cairo_t* cairo);
+    ~CairoPainter() override;
 
     void save() override;
     void restore() override;
@@ -35,9 +36,14 @@ public:
     void drawImage(const std::string& name, const Rect& rect) override;
     void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
     void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;
+    void drawPicture(const OffscreenPicture& picture, const Rect& rect) override;
+    std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale) override;
+    double pixelsPerPoint() const override;
 
 private:
     cairo_t* cairo_;
+    // Set on painters made by painterInto, which own their context.
+    bool ownsContext_ = false;
 
     void setPath(const Path& path);
     void setColor(Color color);

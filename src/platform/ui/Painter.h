@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -9,6 +10,7 @@
 
 namespace platform {
 
+class OffscreenPicture;
 class TextLayout;
 
 enum class LineCap { Butt, Round, Square };
@@ -88,6 +90,13 @@ public:
     virtual void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) = 0;
     // Pixels scaled to fill the rectangle.
     virtual void drawPixels(const PixelBuffer& pixels, const Rect& rect) = 0;
+    // An offscreen picture, with its own alpha, scaled to fill the rectangle.
+    virtual void drawPicture(const OffscreenPicture& picture, const Rect& rect) = 0;
+    // A painter drawing into the picture at `scale` pixels a point while it lives (the picture
+    // outlives it); nullptr from painters that draw on no pixels.
+    virtual std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale);
+    // Pixels a point of what is drawn on, along x, at the current transform (1 without pixels).
+    virtual double pixelsPerPoint() const { return 1; }
 
     void fillRect(const Rect& rect, Color color);
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/SignalBus.h"
+#include "platform/ui/ContinuousGesture.h"
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/ViewController.h"
@@ -434,6 +435,26 @@ TapGesture* View::addTapGesture(std::function<void(View&)> action, int numberOfT
     tapGestures_.push_back(std::make_unique<TapGesture>(*this, std::move(action), numberOfTaps));
     return tapGestures_.back().get();
 }
+
+TapGesture* View::addTwoFingerTapGesture(std::function<void(View&)> action, int numberOfTaps)
+{
+    tapGestures_.push_back(std::make_unique<TapGesture>(*this, std::move(action), numberOfTaps, 2));
+    return tapGestures_.back().get();
+}
+
+ContinuousGesture* View::addPanGesture(std::function<void(ContinuousGesture&)> action)
+{
+    continuousGestures_.push_back(std::make_unique<ContinuousGesture>(*this, ContinuousGesture::Kind::Pan, std::move(action)));
+    return continuousGestures_.back().get();
+}
+
+ContinuousGesture* View::addPinchGesture(std::function<void(ContinuousGesture&)> action)
+{
+    continuousGestures_.push_back(std::make_unique<ContinuousGesture>(*this, ContinuousGesture::Kind::Pinch, std::move(action)));
+    return continuousGestures_.back().get();
+}
+
+void View::removeContinuousGestures() { continuousGestures_.clear(); }
 
 void View::removeTapGestures()
 {

@@ -1,0 +1,213 @@
+// The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
+// recording delegate, the bar's hiding, links, and the whiteboard over it.
+#include "inclass/PaintView.h"
+#include "inclass/PaintViewController.h"
+#include "inclass/ReaderPageView.h"
+#include "inclass/ReaderViewController.h"
+#include "inclass/ReaderViewControllerDelegate.h"
+#include "platform/base/TempFolder.h"
+#include "platform/base/UrlOpener.h"
+#include "platform/media/PdfDocument.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
+
+#include "WhiteboardHarness.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace platform;
+
+namespace {
+
+const std::string kReading = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/reading-12.pdf";
+
+struct Report {
+    int page;
+    bool isAutoTimer;
+    bool operator==(const Report&) const = default;
+};
+
+class RecordingDelegate : public ReaderViewControllerDelegate {
+public:
+    void showCurrentPage(int page, bool isAutoTimer) override { reports.push_back({page, isAutoTimer}); }
+    std::vector<Report> take() { return std::exchange(reports, {}); }
+    std::vector<Report> reports;
+};
+
+class RecordingOpener : public UrlOpener {
+protected:
+    bool launch(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+
+public:
+    std::vector<std::string> opened;
+};
+
+class ReaderViewControllerTest : public WhiteboardHarness {
+protected:
+    void SetUp() override
+    {
+        WhiteboardHarness::SetUp();
+        path = folder / "lesson.pdf";
+        std::ifstream in(kReading, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << std::string(std::istreambuf_iterator<char>(in), {});
+        stack = make<BoardStack>("root", make<ViewController>());
+        window->setRootViewController(stack);
+        opener = std::make_shared<RecordingOpener>();
+        UrlOpener::setShared(opener);
+    }
+
+    void TearDown() override
+    {
+        UrlOpener::setShared(nullptr);
+        reader.reset();
+        stack.reset();
+        WhiteboardHarness::TearDown();
+    }
+
+    // Opens the page as the resource browser does.
+    void open(int rememberedPage = 0)
+    {
+        if (rememberedPage) PdfDocument::open(path)->setPageNumber(rememberedPage);
+        reader = ReaderViewController::create(PdfDocument::open(path));
+        ASSERT_NE(reader, nullptr);
+        reader->setDelegate(&delegate);
+        reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", Value::dict()}}));
+        stack->push(reader, true);
+        advance(BoardStack::kPushDuration);
+    }
+
+    // A single tap is recognised once no double tap can follow.
+    void tapAndSettle(Point at)
+    {
+        UserInput::tap(at);
+        advance(0.35);
+        advance(ScrollView::kScrollDuration);
+    }
+
+    Point onPage(int page, Point pagePoint)
+    {
+        ReaderPageView* view = reader->pageView(page);
+        Rect rect = view->pageRect();
+        double scale = rect.width / reader->document().pageSize(page - 1).width;
+        return view->convertToScreen({rect.x + pagePoint.x * scale, rect.y + pagePoint.y * scale});
+    }
+
+    TempFolder folder;
+    std::string path;
+    RecordingDelegate delegate;
+    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<BoardStack> stack;
+    std::shared_ptr<ReaderViewController> reader;
+};
+
+TEST_F(ReaderViewControllerTest, OpeningReportsTheRememberedPageOnce)
+{
+    for (int remembered : {0, 4}) {
+        open(remembered);
+        EXPECT_EQ(delegate.take(), (std::vector<Report>{{remembered ? remembered : 1, true}}));
+        EXPECT_EQ(reader->currentPage(), remembered ? remembered : 1);
+        EXPECT_EQ(MainScreen::bounds().size(), (Size{568, 320}));
+        // The switch button keeps its distance from the right edge.
+        EXPECT_EQ(reader->openBtn()->frame().x, 568 - ReaderViewController::kSwitchFromRight);
+        stack->pop(false);
+        advance(1);
+    }
+}
+
+TEST_F(ReaderViewControllerTest, PageChangesAreReportedOnceAtOnce)
+{
+    open();
+    delegate.take();
+    UserInput::drag({400, 160}, {100, 160});
+    advance(ScrollView::kSettleDuration);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
+    // Settling back on the same page reports nothing.
+    UserInput::drag({300, 160}, {260, 160});
+    advance(ScrollView::kSettleDuration);
+    EXPECT_TRUE(delegate.take().empty());
+    EXPECT_EQ(reader->currentPage(), 2);
+    tapAndSettle({560, 160});
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, false}}));
+    tapAndSettle({10, 160});
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
+}
+
+TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
+{
+    open();
+    delegate.take();
+    tapAndSettle(onPage(1, {130, 595}));
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/lesson"}));
+    tapAndSettle(onPage(1, {130, 695}));
+    EXPECT_EQ(reader->currentPage(), 3);
+    EXPECT_TRUE(delegate.take().empty());
+    advance(ReaderViewController::kReportInterval);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, true}}));
+}
+
+TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
+{
+    open();
+    delegate.take();
+    UserInput::tap(*reader->openBtn());
+    ASSERT_NE(reader->paint(), nullptr);
+    EXPECT_TRUE(reader->openBtn()->isHidden());
+    // A tap on the whiteboard is a stroke, not a tap on the page.
+    UserInput::tap({300, 100});
+    EXPECT_EQ(reader->paint()->paintView()->myallline().size(), 1u);
+    advance(ReaderViewController::kReportInterval);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
+    stack->push(make<ViewController>(), false);
+    advance(3 * ReaderViewController::kReportInterval);
+    EXPECT_TRUE(delegate.take().empty());
+    stack->pop(false);
+    advance(0.01);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
+}
+
+TEST_F(ReaderViewControllerTest, TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
+{
+    open();
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(ReaderViewController::kFirstHide);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    UserInput::tap({280, 60});
+    advance(0.35);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(2);
+    UserInput::tap({280, 60});
+    advance(0.35);
+    advance(ReaderViewController::kTapHide - 2 - 0.01);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(0.02);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    // A hide due after the page was popped leaves the stack's bar alone.
+    UserInput::tap({280, 60});
+    advance(0.35);
+    stack->pop(false);
+    stack->setNaviBarHidden(false, false);
+    advance(ReaderViewController::kTapHide);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+}
+
+TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
+{
+    open();
+    UserInput::tap(*reader->openBtn());
+    UserInput::tap({300, 100});
+    auto first = sharedFrom(reader->paint());
+    ASSERT_EQ(first->paintView()->myallline().size(), 1u);
+    UserInput::tap(*first->openBt());
+    EXPECT_EQ(first->view()->superview(), nullptr);
+    EXPECT_FALSE(reader->openBtn()->isHidden());
+    UserInput::tap(*reader->openBtn());
+    ASSERT_NE(reader->paint(), first.get());
+    EXPECT_TRUE(reader->paint()->paintView()->myallline().empty());
+}
+
+}  // namespace
