@@ -42,6 +42,8 @@ public:
     int32_t Segment() const { return Segment_; }
     int32_t SegmentWidth() const { return SegmentWidth_; }
     bool isPlacing() const;
+    // Only ever over the landscape PDF page.
+    unsigned supportedOrientations() const override { return platform::OrientationLandscapeRight; }
 
     PaintView* paintView() const { return paintView_.get(); }
     platform::View* backView() const { return backView_.get(); }
