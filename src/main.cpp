@@ -14,6 +14,7 @@
 #include "platform/media/SdlAudioDevice.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScriptPlayer.h"
+#include "platform/ui/ImagePicker.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@ struct Options {
     std::string scale;
     std::string audio;
     std::string microphone;
+    std::string pictures;
 };
 
 void printUsage()
@@ -44,7 +46,7 @@ void printUsage()
         "usage: teacher-client [--data-dir DIR] [--platform-host URL] [--location LAT,LON]\n"
         "                      [--device-model NAME] [--sim-carrier NAME[:MNC]] [--wifi none|no-bssid|BSSID]\n"
         "                      [--headless] [--script FILE] [--snapshots DIR] [--scale N]\n"
-        "                      [--audio sdl|null] [--microphone granted|denied]\n"
+        "                      [--audio sdl|null] [--microphone granted|denied] [--pictures DIR]\n"
         "  --data-dir DIR        user defaults, Documents and Caches (default: $XDG_DATA_HOME/teacher-client)\n"
         "  --platform-host URL   the platform host (default: $TEACHER_PLATFORM_HOST or http://127.0.0.1:8600/)\n"
         "  --location LAT,LON    the device's position in decimal degrees (default: none)\n"
@@ -60,6 +62,8 @@ void printUsage()
         "  --audio sdl|null      the sound card: SDL's with a window (the default), or none (the default\n"
         "                        headless; also when SDL opens no device)\n"
         "  --microphone granted|denied  the answer to the microphone permission request (default: granted)\n"
+        "  --pictures DIR        the photos the image picker and the camera offer (default: the XDG\n"
+        "                        pictures folder)\n"
         "  --help                this text\n"
         "  --version             the version\n");
 }
@@ -110,6 +114,8 @@ bool parseOptions(int argc, char** argv, Options& options, int& exitCode)
             if (!takeValue(options.audio)) return exitCode = 2, false;
         } else if (arg == "--microphone") {
             if (!takeValue(options.microphone)) return exitCode = 2, false;
+        } else if (arg == "--pictures") {
+            if (!takeValue(options.pictures)) return exitCode = 2, false;
         } else {
             std::fprintf(stderr, "teacher-client: unknown option %s\n", arg.c_str());
             printUsage();
@@ -145,6 +151,7 @@ bool applyDeviceOptions(const Options& options)
         return refuse("--microphone");
     }
     platform::AudioSession::setMicrophoneGranted(options.microphone != "denied");
+    if (!options.pictures.empty()) platform::ImagePicker::setPicturesFolder(options.pictures);
     if (!options.audio.empty() && options.audio != "sdl" && options.audio != "null") {
         error = "takes sdl or null";
         return refuse("--audio");

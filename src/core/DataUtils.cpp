@@ -69,12 +69,11 @@ bool DataUtils::isValidPhone(const std::string& text)
     return false;
 }
 
-platform::ImageRef DataUtils::scaleImage(const platform::ImageRef& image, float factor)
+platform::PixelImageRef DataUtils::scaleImage(const platform::PixelImageRef& image, float factor)
 {
     if (!image) return nullptr;
-    platform::Size size = image->size();
-    platform::Size scaled{std::round(size.width * factor), std::round(size.height * factor)};
-    return std::make_shared<platform::Image>(image->name(), scaled, 1, image->path());
+    return image->scaled(static_cast<int>(std::lround(image->width() * factor)),
+                         static_cast<int>(std::lround(image->height() * factor)));
 }
 
 std::optional<std::string> DataUtils::getMessageTime(const std::string& text)
@@ -181,7 +180,7 @@ double DataUtils::getContentSize(const Value& array, double width) const
             // A character outside the basic plane is two units: its width goes with the first,
             // the second is a glyph of no width.
             std::u16string glyph = pairStart ? units.substr(i, 2) : std::u16string(1, unit);
-            place(platform::TextMeasurer::textSize(platform::utf16ToUtf8(glyph), font, {200, 36}).width);
+            place(platform::TextMeasurer::glyphWidth(platform::utf16ToUtf8(glyph), font));
             if (pairStart) {
                 place(0);
                 ++i;

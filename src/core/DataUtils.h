@@ -2,7 +2,7 @@
 
 #include "platform/base/ModelBase.h"
 #include "platform/base/Value.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/PixelImage.h"
 
 #include <memory>
 #include <optional>
@@ -23,8 +23,9 @@ public:
     static const std::shared_ptr<DataUtils>& sharedInstance();
 
     static bool isValidPhone(const std::string& text);
-    // A new picture of the size times the factor, rounded to whole points, at scale 1.
-    static platform::ImageRef scaleImage(const platform::ImageRef& image, float factor);
+    // A new picture of the size times the factor, rounded to whole pixels, its pixels
+    // resampled; null for none.
+    static platform::PixelImageRef scaleImage(const platform::PixelImageRef& image, float factor);
     // "yyyyMMdd HH:mm" (longer texts are cut to that) as "刚刚", "%d分钟前", "%d小时前" or
     // "%d天前" from now, in the past or the future alike; nothing for an empty text.
     static std::optional<std::string> getMessageTime(const std::string& text);

@@ -1,21 +1,94 @@
 #pragma once
 
 #include "core/BaseBoard.h"
+#include "messaging/ChatRegistration.h"
+#include "messaging/FaceSelectHost.h"
 #include "platform/base/Value.h"
+#include "platform/ui/AutoGrowTextView.h"
 
-// The chat with one friend. For now titled with the friend's name, with the back button and
-// the friend it was given; the messages come with the messaging feature.
-class ChatBoard : public BaseBoard {
+#include <memory>
+
+namespace platform {
+class Button;
+class SignalButton;
+class FormRequest;
+class Notice;
+}  // namespace platform
+class FaceSelectView;
+
+// The chat with one user: the conversation as the chat store holds it, an input bar with emoji,
+// and sending text to the school server. While shown it is the poller's open chat: the poller
+// asks every 5 s, counts the partner's messages as read and reloads this list.
+class ChatBoard : public BaseBoard,
+                  public ChatRegistration,
+                  public FaceSelectHost,
+                  public platform::AutoGrowTextViewDelegate {
 public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
-    // The friend: `id` and `nickName` are read.
+    static std::string FACE();
+    static std::string PHOTO();
+    static std::string SEND();
+    static std::string PHOTO_FULL();
+
+    static constexpr const char* kSendPath = "app/talk/send_msg.action";
+    static constexpr int kTagText = 9529;
+    static constexpr int kTagPicture = 9530;
+    static constexpr double kBarHeight = 50;
+    static constexpr double kBarsAbove = 64;
+    static constexpr double kFacePanelHeight = 160;
+
+    // The partner: `id` and `nickName` are read, never changed.
     void setDictFriend(platform::Value user) { dictFriend_ = std::move(user); }
     const platform::Value& dictFriend() const { return dictFriend_; }
 
+    // ChatRegistration
+    std::string chatPartnerId() const override { return dictFriend_["id"].toText(); }
+    void loadCache() override;
+
+    const platform::Value& arrayMessage() const { return arrayMessage_; }
+    platform::View* imgToolBar() const { return imgToolBar_.get(); }
+    platform::AutoGrowTextView* textView() const { return textView_.get(); }
+    platform::Button* btnSend() const;
+    FaceSelectView* facePanel() const { return facePanel_.get(); }
+
+    void handleUISignal_ChatBoard(platform::UISignal& signal);
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
+    void handleRequest(platform::FormRequest& request) override;
+
+    int numberOfRows(platform::TableView& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table, platform::IndexPath path) override;
+    std::optional<double> heightForRow(platform::TableView& table, platform::IndexPath path) override;
+
+    void chooseFace(const std::string& token) override;
+    void delFace() override {}
+    void growingTextViewWillChangeHeight(platform::AutoGrowTextView& view, double height) override;
+    void growingTextViewDidChange(platform::AutoGrowTextView& view) override;
 
 private:
+    void loadContent();
+    void buildInputBar();
+    void layoutForAppearance();
+    void register_();
+    void unregister();
+    void clearUnreadCount();
+    void openFaces();
+    void send();
+    void sendFinished(platform::FormRequest& request);
+    void fileSent(const platform::Value& message, int tag);
+    void saveMessage(const platform::Value& message);
+    void receiveMessage(const platform::Value& message);
+    void refreshSendButton();
+    void keyboardWillChangeFrame(const platform::Notice& notice);
+    void showFullPicture(platform::UISignal& signal);
+    void scrollToEnd();
+
     platform::Value dictFriend_;
+    platform::Value arrayMessage_ = platform::Value::array();
+    std::shared_ptr<platform::View> imgToolBar_;
+    std::shared_ptr<platform::AutoGrowTextView> textView_;
+    std::shared_ptr<platform::SignalButton> btnFace_, btnPhoto_, btnSend_;
+    std::shared_ptr<FaceSelectView> facePanel_;
+    std::weak_ptr<platform::FormRequest> textSend_;
 };

@@ -38,11 +38,13 @@ int CourseSchedRecord::minuteOfDay(std::string_view hhmm)
     return hours * 60 + minutes;
 }
 
-std::string CourseSchedRecord::lessonBand() const
+std::string CourseSchedRecord::monthDay() const
 {
     constexpr size_t kMonthDayStart = 5;   // past "yyyy-"
     std::string time = teachTime();
     size_t from = platform::utf16Length(time) > kMonthDayStart ? platform::utf16ToByteOffset(time, kMonthDayStart)
                                                                  : time.size();
-    return time.substr(from) + " " + weekDay() + " 第" + orderNumChar() + "节";
+    return time.substr(from);
 }
+
+std::string CourseSchedRecord::lessonBand() const { return monthDay() + " " + weekDay() + " 第" + orderNumChar() + "节"; }

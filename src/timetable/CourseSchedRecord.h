@@ -24,6 +24,8 @@ public:
     std::string weekDay() const { return record_["weekDay"].toText(); }
     std::string orderNumChar() const { return record_["orderNumChar"].toText(); }
 
+    // `teachTime` from its sixth UTF-16 unit on ("MM-dd" of "yyyy-MM-dd"); empty when shorter.
+    std::string monthDay() const;
     // The lesson's line "MM-dd 周x 第n节": `teachTime` from its sixth UTF-16 unit on (the
     // year left out; nothing of it when shorter), `weekDay` and `orderNumChar`.
     std::string lessonBand() const;

@@ -99,7 +99,6 @@ private:
     void requestLessonList(int tag, const platform::Value& lesson);
     void showLessonPopup(int tag, const platform::Value& rows);
     void playVideo(const platform::Value& row);
-    void presentPlayback(const platform::Value& row, const platform::Value& menu);
     void openFile(const std::string& key);
     void closePopup(platform::UISignal& signal);
 
@@ -112,7 +111,6 @@ private:
     std::shared_ptr<platform::Button> btnReject_, btnAccept_, btnMessage_, btnRequest_;
     std::weak_ptr<DownloadPopupView> videoPopupView_, downloadPopupView_;
     std::shared_ptr<PreviewDataSource> dataSource_;
-    std::weak_ptr<platform::ViewController> playback_;
     // Each lesson list goes to the course it was asked for, whichever is open when it comes.
     std::vector<std::pair<std::weak_ptr<platform::FormRequest>, platform::Value>> lessonRequests_;
     std::weak_ptr<platform::FormRequest> friendRequest_;

@@ -187,14 +187,26 @@ TEST_F(DataUtilsTest, TextGlyphsAreMeasuredOneByOne)
     EXPECT_GT(narrow, 24);
 }
 
-TEST_F(DataUtilsTest, ScaledPicturesAreRoundedToWholePoints)
+TEST_F(DataUtilsTest, ScaledPicturesAreResampledToWholePixels)
 {
-    auto big = std::make_shared<platform::Image>("photo", platform::Size{1280, 960}, 2);
-    auto half = DataUtils::scaleImage(big, 0.5f);
-    EXPECT_EQ(half->size(), (platform::Size{640, 480}));
-    EXPECT_EQ(half->scale(), 1);
-    auto odd = std::make_shared<platform::Image>("photo", platform::Size{641, 481}, 1);
-    EXPECT_EQ(DataUtils::scaleImage(odd, 640.0f / 641)->size(), (platform::Size{640, 480}));
+    // A 1280-wide picture of two halves: black and white.
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x) rgb.insert(rgb.end(), 3, x < 640 ? 0 : 255);
+    auto big = std::make_shared<const platform::PixelImage>(1280, 960, std::move(rgb));
+    auto half = DataUtils::scaleImage(big, 640.0f / 1280);
+    ASSERT_EQ(half->width(), 640);
+    ASSERT_EQ(half->height(), 480);
+    EXPECT_EQ(half->rgb().size(), 640u * 480 * 3);
+    EXPECT_EQ(half->rgb()[3 * 319], 0);
+    EXPECT_EQ(half->rgb()[3 * 320], 255);
+
+    auto odd = std::make_shared<const platform::PixelImage>(641, 481, std::vector<uint8_t>(641 * 481 * 3, 7));
+    auto scaled = DataUtils::scaleImage(odd, 640.0f / 641);
+    EXPECT_EQ(scaled->width(), 640);
+    EXPECT_EQ(scaled->height(), 480);
+    EXPECT_EQ(scaled->rgb().back(), 7);
+    EXPECT_EQ(DataUtils::scaleImage(nullptr, 0.5f), nullptr);
 }
 
 TEST_F(DataUtilsTest, PhoneNumbers)

@@ -24,6 +24,12 @@ void SerialQueue::async(std::function<void()> task)
     wake_.notify_one();
 }
 
+bool SerialQueue::isIdle()
+{
+    std::lock_guard lock(mutex_);
+    return tasks_.empty() && !busy_;
+}
+
 void SerialQueue::run()
 {
     for (;;) {
@@ -34,8 +40,12 @@ void SerialQueue::run()
             if (stopping_) return;
             task = std::move(tasks_.front());
             tasks_.pop_front();
+            busy_ = true;
         }
         task();
+        task = nullptr;
+        std::lock_guard lock(mutex_);
+        busy_ = false;
     }
 }
 

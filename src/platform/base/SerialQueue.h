@@ -20,6 +20,8 @@ public:
 
     // Safe from any thread.
     void async(std::function<void()> task);
+    // No task waits and none runs (tests wait for it before moving the clock).
+    bool isIdle();
 
 private:
     void run();
@@ -28,6 +30,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
+    bool busy_ = false;
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
+#include "platform/device/KeepAwake.h"
 #include "platform/render/CairoPainter.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
@@ -52,6 +53,7 @@ struct DesktopWindow::State {
 
     ~State()
     {
+        KeepAwake::shared().setFollower(nullptr);
         if (loop) loop->setAfterEachTurn(nullptr);
         watch.reset();
         if (descriptor >= 0) ::close(descriptor);
@@ -370,6 +372,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     state->descriptor = ::dup(descriptor);
     if (state->descriptor < 0) return fail("cannot watch the display connection");
     SDL_StopTextInput();
+    // The keep-awake switch holds the screensaver off while it is on.
+    KeepAwake::shared().setFollower([](bool on) { on ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); });
     debugLog("desktop window: %s driver, %g pixels a point", SDL_GetCurrentVideoDriver(), state->scale);
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
 }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +25,14 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
+// A warning is data the decoder had to make up (a file cut short, a corrupt stream).
+void jpegWarnedFails(j_common_ptr info, int level)
+{
+    if (level < 0) jpegFailed(info);
+}
+
 // Decoded to RGB and packed into cairo's native-endian 0xRRGGBB words.
-cairo_surface_t* readJpeg(const std::string& path)
+cairo_surface_t* readJpeg(const std::string& path, bool whole)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -34,6 +41,7 @@ cairo_surface_t* readJpeg(const std::string& path)
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFailed;
+    if (whole) error.manager.emit_message = jpegWarnedFails;
     // Set after setjmp and read after the jump back, so volatile.
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(error.jump)) {
@@ -72,7 +80,7 @@ cairo_surface_t* readJpeg(const std::string& path)
 
 }  // namespace
 
-cairo_surface_t* readPictureFile(const std::string& path)
+cairo_surface_t* readPictureFile(const std::string& path, bool whole)
 {
     unsigned char head[4] = {};
     if (!std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head))
@@ -81,12 +89,39 @@ cairo_surface_t* readPictureFile(const std::string& path)
     if (std::memcmp(head, "\x89PNG", 4) == 0)
         surface = cairo_image_surface_create_from_png(path.c_str());
     else if (head[0] == 0xFF && head[1] == 0xD8)
-        return readJpeg(path);
+        return readJpeg(path, whole);
     if (surface && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         surface = nullptr;
     }
     return surface;
+}
+
+PixelImageRef readPixelImage(const std::string& path)
+{
+    cairo_surface_t* surface = readPictureFile(path, true);
+    if (!surface)
+        return nullptr;
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (int y = 0; pixels && y < height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        for (int x = 0; x < width; ++x) {
+            // Premultiplied, so white shows through by what alpha leaves.
+            const uint32_t under = alpha ? 255 - (row[x] >> 24) : 0;
+            for (int shift : {16, 8, 0})
+                rgb.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, ((row[x] >> shift) & 0xFF) + under)));
+        }
+    }
+    cairo_surface_destroy(surface);
+    auto image = std::make_shared<PixelImage>(width, height, std::move(rgb));
+    return image->isEmpty() ? nullptr : image;
 }
 
 }  // namespace platform

@@ -261,6 +261,13 @@ public:
         g_object_unref(layout);
     }
 
+    void forgetResults()
+    {
+        std::lock_guard lock(mutex_);
+        results_.clear();
+        rememberedBytes_ = 0;
+    }
+
     bool hasTypeface(const std::string& family)
     {
         std::lock_guard lock(mutex_);
@@ -588,5 +595,7 @@ void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& u
 size_t charactersLaidOut() { return laidOutCharacters; }
 
 bool hasTypeface(const std::string& family) { return Engine::shared().hasTypeface(family); }
+
+void forgetResults() { Engine::shared().forgetResults(); }
 
 }  // namespace platform::fontengine

@@ -68,6 +68,9 @@ void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& u
 // Whether a typeface of that family name is installed (letter case ignored).
 bool hasTypeface(const std::string& family);
 
+// Forgets the texts laid out so far (their results are kept for texts measured again).
+void forgetResults();
+
 // Characters handed to pango since the program started.
 size_t charactersLaidOut();
 

@@ -17,6 +17,9 @@ public:
     int height() const { return height_; }
     const std::vector<uint8_t>& rgb() const { return rgb_; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    // The picture resampled to the size: each new pixel averages the old pixels its area
+    // covers (at least the nearest one, when growing). Empty for a size below one pixel.
+    std::shared_ptr<const PixelImage> scaled(int width, int height) const;
 
 private:
     int width_ = 0;

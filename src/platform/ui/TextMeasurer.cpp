@@ -1,4 +1,7 @@
 #include "platform/ui/TextMeasurer.h"
+
+#include <mutex>
+#include <unordered_map>
 #include "platform/ui/FontEngine.h"
 
 namespace platform {
@@ -6,6 +9,46 @@ namespace platform {
 double TextMeasurer::lineWidth(const std::string& text, const Font& font)
 {
     return measure(text, font, {kNoLimit, kNoLimit}).size.width;
+}
+
+namespace {
+
+struct GlyphWidths {
+    std::mutex mutex;
+    std::unordered_map<std::string, double> widths;
+};
+
+GlyphWidths& glyphWidths()
+{
+    static GlyphWidths* cache = new GlyphWidths();   // lives for the process
+    return *cache;
+}
+
+}  // namespace
+
+double TextMeasurer::glyphWidth(const std::string& glyph, const Font& font)
+{
+    std::string key = font.family + '\x1f' + std::to_string(font.size) + (font.bold ? "b" : "") +
+                      (font.italic ? "i" : "") + '\x1f' + glyph;
+    GlyphWidths& cache = glyphWidths();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto found = cache.widths.find(key); found != cache.widths.end()) return found->second;
+    }
+    double width = lineWidth(glyph, font);
+    std::lock_guard lock(cache.mutex);
+    cache.widths.emplace(std::move(key), width);
+    return width;
+}
+
+void TextMeasurer::clearCaches()
+{
+    {
+        GlyphWidths& cache = glyphWidths();
+        std::lock_guard lock(cache.mutex);
+        cache.widths.clear();
+    }
+    fontengine::forgetResults();
 }
 
 Size TextMeasurer::textSize(const std::string& text, const Font& font, Size maxSize, int maxLines)

@@ -46,6 +46,11 @@ public:
     // Size and line count together, for callers that need both.
     static TextMetrics measure(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
 
+    // The width of one character (a text of one glyph) on a line, kept once measured: texts
+    // laid out a character at a time (runs mixed with emoji pictures) measure each character
+    // once. clearCaches() forgets them and every text laid out so far.
+    static double glyphWidth(const std::string& glyph, const Font& font);
+    static void clearCaches();
     // Whether a typeface of that family name is installed (letter case ignored).
     static bool hasTypeface(const std::string& family);
 

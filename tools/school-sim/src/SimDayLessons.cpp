@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kTeacherPath = "app/course/get_teacher_course_sched.action";
 constexpr std::string_view kStudentPath = "app/course/get_stu_course_sched.action";
 constexpr std::string_view kCourseLessonsPath = "app/my/get_simple_course_char.action";
+constexpr std::string_view kLessonListPath = "app/course/get_course_character.action";
 constexpr int kLastMinute = 24 * 60 - 1;
 
 struct Slot {
@@ -113,16 +114,17 @@ Value lesson(const std::tm& day, int index, const Slot& slot, int orderNum)
                         {"classroomLatitude", course.latitude},
                         {"classroomLongitude", course.longitude},
                         {"teacherName", "张老师"},
-                        {"teacherPicUrl", ""},
-                        {"evaluateScore", 0},
-                        {"evaluateStatus", false}});
+                        {"teacherPicUrl", "${SIM_BASE}files/course/board-1.png"},
+                        // A few lessons come rated.
+                        {"evaluateScore", orderNum % 4 == 0 ? Value(4.5) : Value(0)},
+                        {"evaluateStatus", orderNum % 4 == 0}});
 }
 
 }  // namespace
 
 bool SimDayLessons::handles(std::string_view path)
 {
-    return path == kTeacherPath || path == kStudentPath || path == kCourseLessonsPath;
+    return path == kTeacherPath || path == kStudentPath || path == kCourseLessonsPath || path == kLessonListPath;
 }
 
 Value SimDayLessons::lessonsFor(std::string_view dateStr, std::time_t now)
@@ -161,7 +163,7 @@ Value SimDayLessons::courseLessons(long long courseId, std::time_t now)
 
 SimReply SimDayLessons::replyFor(const SimRequest& request, std::time_t now)
 {
-    if (request.path == kCourseLessonsPath) {
+    if (request.path == kCourseLessonsPath || request.path == kLessonListPath) {
         Value lessons = courseLessons(std::atoll(request.field("courseId").c_str()), now);
         Value body = lessons.empty() ? Value::dict({{"STATUS", 2}, {"ERRCODE", 0}, {"ERRMSG", "暂无课程"}})
                                      : Value::dict({{"STATUS", 0}, {"ERRCODE", 0}, {"ERRMSG", ""}, {"result", lessons}});

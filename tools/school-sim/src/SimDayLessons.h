@@ -26,7 +26,8 @@ public:
     static SimReply replyFor(const SimRequest& request, std::time_t now);
     // The list for the day named "yyyyMMdd", or absent when the simulator has no lessons then.
     static platform::Value lessonsFor(std::string_view dateStr, std::time_t now);
-    // A course's lessons ("app/my/get_simple_course_char.action" for its `courseId`): its day
+    // A course's lessons ("app/my/get_simple_course_char.action" and the lesson detail's
+    // "app/course/get_course_character.action" for its `courseId`): its day
     // lesson of each of those days, in order; `orderNum` counts them from 1, on the day lists too.
     static platform::Value courseLessons(long long courseId, std::time_t now);
 };

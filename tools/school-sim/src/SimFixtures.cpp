@@ -98,7 +98,11 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     }
 
     // Lessons follow the real calendar, so no file can hold them.
-    if (SimDayLessons::handles(*path)) return SimDayLessons::replyFor(request, std::time(nullptr));
+    if (SimDayLessons::handles(*path)) {
+        SimReply lessons = SimDayLessons::replyFor(request, std::time(nullptr));
+        lessons.body = replaceAll(std::move(lessons.body), kBasePlaceholder, baseUrl);
+        return lessons;
+    }
     // Rooms and roll calls change as teachers use them.
     if (SimCampus::handles(*path)) return campus_->replyFor(request, *path, baseUrl);
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;

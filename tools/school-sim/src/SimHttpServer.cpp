@@ -171,6 +171,8 @@ struct SimHttpServer::Impl {
     // Runs the script's wait for a request to the path; false when the server is stopping
     // meanwhile.
     bool wait(const SimScript& script, const std::string& path, std::uint64_t generation);
+    void sendPartThenStall(SimReply reply, const SimScript& script, const std::string& path,
+                           std::uint64_t generation, httplib::Response& res);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
 };
 
@@ -268,6 +270,30 @@ bool SimHttpServer::Impl::wait(const SimScript& script, const std::string& path,
     return true;
 }
 
+// The body goes out through a provider, so byte ranges still work: what lies before the part's
+// end is sent at once, the rest after a release.
+void SimHttpServer::Impl::sendPartThenStall(SimReply reply, const SimScript& script, const std::string& path,
+                                            std::uint64_t generation, httplib::Response& res)
+{
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    size_t part = script.partBytes;
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    res.set_content_provider(body->size(), reply.contentType,
+                             [this, body, part, path, generation, released = false](
+                                 size_t offset, size_t length, httplib::DataSink& sink) mutable {
+                                 if (offset >= part && !released) {
+                                     SimScript stall;
+                                     stall.stall = true;
+                                     if (!wait(stall, path, generation)) return false;
+                                     released = true;
+                                 }
+                                 size_t end = released ? body->size() : std::min(body->size(), part);
+                                 size_t count = std::min(length, end - std::min(end, offset));
+                                 return sink.write(body->data() + offset, count);
+                             });
+}
+
 void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader* reader)
 {
@@ -289,6 +315,10 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
     case SimScript::Action::Fixture: {
         SimReply reply = script.action == SimScript::Action::Reply ? script.reply
                                                                    : fixtures.replyFor(request, baseUrl());
+        if (script.stallAfterPart && reply.status == 200) {
+            sendPartThenStall(std::move(reply), script, request.path, generation, res);
+            return;
+        }
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         res.set_content(reply.body, reply.contentType);

@@ -52,6 +52,14 @@ SimScript SimScript::stalled()
     return script;
 }
 
+SimScript SimScript::partialThenStall(size_t bytes)
+{
+    SimScript script;
+    script.stallAfterPart = true;
+    script.partBytes = bytes;
+    return script;
+}
+
 SimScript& SimScript::after(std::chrono::milliseconds wait)
 {
     delay = wait;

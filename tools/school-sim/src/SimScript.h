@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ struct SimScript {
     std::chrono::milliseconds delay{0};
     bool stall = false;
     bool standing = false;
+    // Sends the first partBytes of the answer, then stalls until released (a stream that stops).
+    bool stallAfterPart = false;
+    size_t partBytes = 0;
 
     static SimScript fixture();
     static SimScript replyWith(SimReply reply);
@@ -38,6 +42,8 @@ struct SimScript {
     static SimScript redirect(std::string location, int status = 302);
     // A stall that answers from the data folder once released.
     static SimScript stalled();
+    // Answers from the data folder: its first `bytes` bytes, then the rest once released.
+    static SimScript partialThenStall(size_t bytes);
 
     SimScript& after(std::chrono::milliseconds wait);
     SimScript& stallFirst();

@@ -1,0 +1,44 @@
+#include "platform/base/BackgroundQueue.h"
+
+namespace platform {
+
+BackgroundQueue& BackgroundQueue::shared()
+{
+    // Lives for the process: its threads may still be running a task at exit.
+    static BackgroundQueue* queue = new BackgroundQueue();
+    return *queue;
+}
+
+void BackgroundQueue::async(std::function<void()> task)
+{
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (idle_ < tasks_.size()) {
+            std::thread thread([this] { run(); });
+            thread.detach();
+            ++idle_;
+        }
+    }
+    wake_.notify_one();
+}
+
+void BackgroundQueue::run()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !tasks_.empty(); });
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            --idle_;
+        }
+        task();
+        task = nullptr;
+        std::lock_guard lock(mutex_);
+        ++idle_;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,404 @@
+#include "platform/media/MediaDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Redirects and HLS segments may go through these; "tcp", "tls" and "crypto" only beneath an
+// http(s) address, never as its own scheme.
+constexpr const char* kNetworkProtocols = "http,https,tcp,tls,crypto";
+constexpr const char* kLocalProtocols = "file";
+// Polls of the interruption test (one each 100 ms of a waiting read) that make a read stalled.
+constexpr int kStalledPolls = 5;
+
+std::string schemeOf(const std::string& path)
+{
+    size_t colon = path.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(path[0])))
+        return {};
+    for (size_t i = 1; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    }
+    std::string scheme = path.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+double seconds(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
+
+// Seconds to a stream timestamp, saturating instead of overflowing.
+int64_t timestampOf(double secs, AVRational base)
+{
+    constexpr double kLimit = static_cast<double>(INT64_MAX / 4);
+    double ts = secs / av_q2d(base);
+    if (!(ts == ts)) return 0;
+    if (ts >= kLimit) return INT64_MAX / 4;
+    if (ts <= -kLimit) return -(INT64_MAX / 4);
+    return static_cast<int64_t>(ts);
+}
+
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+std::shared_ptr<AVFrame> shareFrame(AVFrame* frame) { return std::shared_ptr<AVFrame>(frame, FrameDeleter()); }
+
+}  // namespace
+
+struct DecodeBatch {
+    std::vector<MovieFrameRef> frames;
+    double counted = 0;
+    double minDuration = 0;
+    bool finished = false;
+};
+
+struct MediaDecoder::Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    int videoStream = -1;
+    int audioStream = -1;
+    int artworkStream = -1;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    double fps = 25;
+    bool drained = false;
+
+    ~Impl()
+    {
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        avformat_close_input(&format);
+    }
+
+    AVStream* stream(int index) const { return format->streams[index]; }
+};
+
+MediaDecoder::MediaDecoder() = default;
+MediaDecoder::~MediaDecoder() { closeFile(); }
+
+void MediaDecoder::setInterruptCallback(std::function<bool()> callback) { interrupt_ = std::move(callback); }
+
+void MediaDecoder::setAudioFormat(int sampleRate, int channels)
+{
+    sampleRate_ = sampleRate > 0 ? sampleRate : 44100;
+    channels_ = channels > 0 ? channels : 2;
+}
+
+bool MediaDecoder::isNetworkPath(const std::string& path)
+{
+    std::string scheme = schemeOf(path);
+    return !scheme.empty() && scheme != "file";
+}
+
+int MediaDecoder::interruptThunk(void* opaque)
+{
+    auto* self = static_cast<MediaDecoder*>(opaque);
+    if (self->reading_) ++self->pollsInRead_;
+    return self->interrupt_ && self->interrupt_() ? 1 : 0;
+}
+
+bool MediaDecoder::stalledInRead() const { return reading_ && pollsInRead_ >= kStalledPolls; }
+
+namespace {
+
+bool fail(std::string* error, const char* reason)
+{
+    if (error) *error = reason;
+    return false;
+}
+
+AVCodecContext* openCodec(AVStream* stream, int threads)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return nullptr;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) return nullptr;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = threads;
+    if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
+    return context;
+}
+
+}  // namespace
+
+bool MediaDecoder::openFile(const std::string& path, std::string* error)
+{
+    closeFile();
+    path_ = path;
+    std::string scheme = schemeOf(path);
+    bool network = !scheme.empty() && scheme != "file";
+    if (path.empty() || (network && scheme != "http" && scheme != "https"))
+        return fail(error, "the input cannot be opened");
+    if (network) {
+        static std::once_flag once;
+        std::call_once(once, [] { avformat_network_init(); });
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->format = avformat_alloc_context();
+    if (!impl->format) return fail(error, "the input cannot be opened");
+    impl->format->interrupt_callback.callback = &MediaDecoder::interruptThunk;
+    impl->format->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", network ? kNetworkProtocols : kLocalProtocols, 0);
+    int opened = avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        impl->format = nullptr;   // freed by the failed open
+        return fail(error, "the input cannot be opened");
+    }
+    if (avformat_find_stream_info(impl->format, nullptr) < 0) return fail(error, "no stream information");
+
+    int subtitles = 0;
+    for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
+        AVStream* stream = impl->format->streams[i];
+        stream->discard = AVDISCARD_ALL;
+        switch (stream->codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+                if (impl->artworkStream < 0) impl->artworkStream = static_cast<int>(i);
+            } else if (impl->videoStream < 0 && !impl->video) {
+                impl->video = openCodec(stream, codecThreads_);
+                if (impl->video) impl->videoStream = static_cast<int>(i);
+            }
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            if (impl->audioStream < 0 && !impl->audio) {
+                impl->audio = openCodec(stream, codecThreads_);
+                if (impl->audio) impl->audioStream = static_cast<int>(i);
+            }
+            break;
+        case AVMEDIA_TYPE_SUBTITLE: ++subtitles; break;
+        default: break;
+        }
+    }
+    if (impl->videoStream < 0 && impl->audioStream < 0) return fail(error, "no usable stream");
+    impl->frame = av_frame_alloc();
+    impl->packet = av_packet_alloc();
+    if (!impl->frame || !impl->packet) return fail(error, "a frame cannot be allocated");
+
+    if (impl->audioStream >= 0) {
+        AVChannelLayout out;
+        av_channel_layout_default(&out, channels_);
+        int made = swr_alloc_set_opts2(&impl->resampler, &out, AV_SAMPLE_FMT_FLT, sampleRate_, &impl->audio->ch_layout,
+                                       impl->audio->sample_fmt, impl->audio->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&out);
+        if (made < 0 || swr_init(impl->resampler) < 0) return fail(error, "the resampler cannot be set up");
+    }
+
+    double start = 0;
+    int timed = impl->videoStream >= 0 ? impl->videoStream : impl->audioStream;
+    if (impl->stream(timed)->start_time != AV_NOPTS_VALUE)
+        start = seconds(impl->stream(timed)->start_time, impl->stream(timed)->time_base);
+    if (impl->videoStream >= 0) {
+        AVStream* stream = impl->stream(impl->videoStream);
+        AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0) impl->fps = av_q2d(rate);
+        frameWidth_ = impl->video->width;
+        frameHeight_ = impl->video->height;
+        stream->discard = AVDISCARD_DEFAULT;
+    }
+    if (impl->audioStream >= 0) impl->stream(impl->audioStream)->discard = AVDISCARD_DEFAULT;
+    if (impl->artworkStream >= 0) impl->stream(impl->artworkStream)->discard = AVDISCARD_DEFAULT;
+
+    duration_ = impl->format->duration == AV_NOPTS_VALUE
+                    ? kUnknownDuration
+                    : static_cast<double>(impl->format->duration) / AV_TIME_BASE;
+    startTime_ = start;
+    position_ = 0;
+    eof_ = false;
+    subtitleStreams_ = subtitles;
+    validVideo_ = impl->videoStream >= 0;
+    validAudio_ = impl->audioStream >= 0;
+    impl_ = std::move(impl);
+    return true;
+}
+
+void MediaDecoder::markClosed()
+{
+    validVideo_ = false;
+    validAudio_ = false;
+}
+
+void MediaDecoder::closeFile()
+{
+    markClosed();
+    impl_.reset();
+    subtitleStreams_ = 0;
+    duration_ = 0;
+    startTime_ = 0;
+    frameWidth_ = 0;
+    frameHeight_ = 0;
+}
+
+bool MediaDecoder::setupVideoFrameFormat(VideoFrameFormat format)
+{
+    bool planar420 = impl_ && impl_->video &&
+                     (impl_->video->pix_fmt == AV_PIX_FMT_YUV420P || impl_->video->pix_fmt == AV_PIX_FMT_YUVJ420P);
+    frameFormat_ = format == VideoFrameFormat::YUV && planar420 ? VideoFrameFormat::YUV : VideoFrameFormat::RGB;
+    return frameFormat_ == format;
+}
+
+std::vector<MovieFrameRef> MediaDecoder::decodeFrames(double minDuration)
+{
+    DecodeBatch batch;
+    batch.minDuration = minDuration;
+    if (!impl_ || (!validVideo_ && !validAudio_)) return {};
+    while (!batch.finished) {
+        reading_ = true;
+        pollsInRead_ = 0;
+        int read = av_read_frame(impl_->format, impl_->packet);
+        reading_ = false;
+        if (read < 0) {
+            drain(batch);
+            eof_ = true;
+            break;
+        }
+        decodePacket(batch);
+        av_packet_unref(impl_->packet);
+    }
+    return std::move(batch.frames);
+}
+
+void MediaDecoder::decodePacket(DecodeBatch& batch)
+{
+    AVPacket* packet = impl_->packet;
+    if (packet->stream_index == impl_->videoStream) {
+        if (avcodec_send_packet(impl_->video, packet) == 0) receiveVideo(batch);
+    } else if (packet->stream_index == impl_->audioStream) {
+        if (decodeAudio_ && avcodec_send_packet(impl_->audio, packet) == 0) receiveAudio(batch);
+    } else if (packet->stream_index == impl_->artworkStream) {
+        auto artwork = std::make_shared<ArtworkFrame>();
+        artwork->picture.assign(reinterpret_cast<const char*>(packet->data), packet->size);
+        batch.frames.push_back(std::move(artwork));
+    }
+}
+
+// At the end of input the codecs give back the frames they still hold (frame threads keep a few).
+void MediaDecoder::drain(DecodeBatch& batch)
+{
+    if (impl_->drained) return;
+    impl_->drained = true;
+    if (impl_->video && avcodec_send_packet(impl_->video, nullptr) == 0) receiveVideo(batch);
+    if (impl_->audio && decodeAudio_ && avcodec_send_packet(impl_->audio, nullptr) == 0) receiveAudio(batch);
+}
+
+void MediaDecoder::receiveVideo(DecodeBatch& batch)
+{
+    AVFrame* decoded = impl_->frame;
+    AVRational base = impl_->stream(impl_->videoStream)->time_base;
+    while (avcodec_receive_frame(impl_->video, decoded) == 0) {
+        auto frame = std::make_shared<VideoFrame>();
+        frame->width = decoded->width;
+        frame->height = decoded->height;
+        bool yuv = frameFormat_ == VideoFrameFormat::YUV &&
+                   (decoded->format == AV_PIX_FMT_YUV420P || decoded->format == AV_PIX_FMT_YUVJ420P);
+        if (yuv) {
+            frame->format = VideoFrameFormat::YUV;
+            frame->picture = shareFrame(av_frame_clone(decoded));
+        } else {
+            AVFrame* rgb = av_frame_alloc();
+            rgb->format = AV_PIX_FMT_RGB24;
+            rgb->width = decoded->width;
+            rgb->height = decoded->height;
+            impl_->scaler = sws_getCachedContext(impl_->scaler, decoded->width, decoded->height,
+                                                 static_cast<AVPixelFormat>(decoded->format), decoded->width,
+                                                 decoded->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
+                                                 nullptr);
+            if (!impl_->scaler || av_frame_get_buffer(rgb, 0) < 0) {
+                av_frame_free(&rgb);
+                av_frame_unref(decoded);
+                continue;
+            }
+            sws_scale(impl_->scaler, decoded->data, decoded->linesize, 0, decoded->height, rgb->data, rgb->linesize);
+            frame->picture = shareFrame(rgb);
+        }
+        int64_t ts = decoded->best_effort_timestamp;
+        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : seconds(ts, base);
+        if (decoded->pkt_duration > 0)
+            frame->duration = seconds(decoded->pkt_duration, base) + decoded->repeat_pict * 0.5 * av_q2d(base);
+        else
+            frame->duration = 1.0 / impl_->fps;
+        av_frame_unref(decoded);
+        position_ = frame->position;
+        batch.counted += frame->duration;
+        batch.frames.push_back(std::move(frame));
+        if (batch.counted > batch.minDuration) batch.finished = true;
+    }
+}
+
+void MediaDecoder::receiveAudio(DecodeBatch& batch)
+{
+    AVFrame* decoded = impl_->frame;
+    AVRational base = impl_->stream(impl_->audioStream)->time_base;
+    while (avcodec_receive_frame(impl_->audio, decoded) == 0) {
+        int capacity = swr_get_out_samples(impl_->resampler, decoded->nb_samples);
+        auto frame = std::make_shared<AudioFrame>();
+        frame->samples.resize(static_cast<size_t>(capacity) * channels_);
+        uint8_t* out = reinterpret_cast<uint8_t*>(frame->samples.data());
+        int made = swr_convert(impl_->resampler, &out, capacity, const_cast<const uint8_t**>(decoded->extended_data),
+                               decoded->nb_samples);
+        if (made <= 0) {
+            av_frame_unref(decoded);
+            continue;
+        }
+        frame->samples.resize(static_cast<size_t>(made) * channels_);
+        int64_t ts = decoded->best_effort_timestamp;
+        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : seconds(ts, base);
+        frame->duration = decoded->pkt_duration > 0
+                              ? seconds(decoded->pkt_duration, base)
+                              : static_cast<double>(frame->samples.size()) / channels_ / sampleRate_;
+        av_frame_unref(decoded);
+        if (!validVideo_) {
+            position_ = frame->position;
+            batch.counted += frame->duration;
+        }
+        batch.frames.push_back(std::move(frame));
+        if (!validVideo_ && batch.counted > batch.minDuration) batch.finished = true;
+    }
+}
+
+void MediaDecoder::seek(double position)
+{
+    position_ = position;
+    eof_ = false;
+    if (!impl_) return;
+    impl_->drained = false;
+    // One seek by the timing stream: the demuxer moves every stream with it, and the picture
+    // lands on the keyframe at or before the target.
+    int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
+    int sought = av_seek_frame(impl_->format, index, timestampOf(position, impl_->stream(index)->time_base),
+                               AVSEEK_FLAG_BACKWARD);
+    // A raw stream has no timestamps to seek by: its start is still its first byte.
+    if (sought < 0 && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (impl_->video) avcodec_flush_buffers(impl_->video);
+    if (impl_->audio) avcodec_flush_buffers(impl_->audio);
+    if (impl_->resampler) swr_init(impl_->resampler);
+}
+
+}  // namespace platform

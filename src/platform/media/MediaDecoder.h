@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/media/MovieFrame.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Demuxes and decodes one media file or http(s) address with FFmpeg for a player pane.
+//
+// Driven from one thread at a time (the pane's decode queue: open, decode, seek, close); the
+// snapshot getters (duration, start time, position, end flag, usable streams) may be read from
+// any thread meanwhile.
+class MediaDecoder {
+public:
+    // The duration of media whose container gives none (the largest single-precision value).
+    static constexpr double kUnknownDuration = 3.4028234663852886e38;
+
+    MediaDecoder();
+    ~MediaDecoder();
+    MediaDecoder(const MediaDecoder&) = delete;
+    MediaDecoder& operator=(const MediaDecoder&) = delete;
+
+    // Polled during blocking input (open, read, seek); true aborts it.
+    void setInterruptCallback(std::function<bool()> callback);
+
+    // The audio format frames are made in (the audio output's); set before open.
+    void setAudioFormat(int sampleRate, int channels);
+    // Off: audio packets are skipped (a pane with video that plays no sound files none).
+    void setDecodeAudio(bool on) { decodeAudio_ = on; }
+    // Codec threads; 0 lets FFmpeg choose.
+    void setCodecThreads(int count) { codecThreads_ = count; }
+    void setDisableDeinterlacing(bool disable) { disableDeinterlacing_ = disable; }
+
+    // False with a reason on failure. Only http and https addresses go to the network; a path
+    // without a scheme, or with "file", is local; every other scheme fails.
+    bool openFile(const std::string& path, std::string* error = nullptr);
+    void closeFile();
+    // Marks every stream unusable at once, ahead of a close queued behind running work.
+    void markClosed();
+
+    static bool isNetworkPath(const std::string& path);
+    bool isNetwork() const { return isNetworkPath(path_); }
+    const std::string& path() const { return path_; }
+
+    bool validVideo() const { return validVideo_; }
+    bool validAudio() const { return validAudio_; }
+    int subtitleStreamsCount() const { return subtitleStreams_; }
+    int selectedSubtitleStream() const { return -1; }
+
+    double duration() const { return duration_; }
+    double startTime() const { return startTime_; }
+    double position() const { return position_; }
+    bool isEOF() const { return eof_; }
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
+
+    // YUV is taken only for planar 4:2:0 video; returns whether it was.
+    bool setupVideoFrameFormat(VideoFrameFormat format);
+    VideoFrameFormat videoFrameFormat() const { return frameFormat_; }
+
+    // Reads and decodes until the decoded video (audio without video) exceeds minDuration or
+    // reading fails.
+    std::vector<MovieFrameRef> decodeFrames(double minDuration);
+    // Lands on the keyframe at or before the target.
+    void seek(double position);
+
+    // Test hook: the decoder is inside a read that has waited several interruption polls.
+    bool stalledInRead() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+    std::function<bool()> interrupt_;
+    int sampleRate_ = 44100;
+    int channels_ = 2;
+    std::atomic<bool> decodeAudio_{true};
+    int codecThreads_ = 0;
+    bool disableDeinterlacing_ = false;
+    std::atomic<VideoFrameFormat> frameFormat_{VideoFrameFormat::RGB};
+
+    std::atomic<bool> validVideo_{false};
+    std::atomic<bool> validAudio_{false};
+    std::atomic<int> subtitleStreams_{0};
+    std::atomic<double> duration_{0};
+    std::atomic<double> startTime_{0};
+    std::atomic<double> position_{0};
+    std::atomic<bool> eof_{false};
+    std::atomic<int> frameWidth_{0};
+    std::atomic<int> frameHeight_{0};
+    std::atomic<bool> reading_{false};
+    std::atomic<int> pollsInRead_{0};
+
+    static int interruptThunk(void* opaque);
+    void decodePacket(struct DecodeBatch& batch);
+    void drain(struct DecodeBatch& batch);
+    void receiveVideo(struct DecodeBatch& batch);
+    void receiveAudio(struct DecodeBatch& batch);
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFrame;
+
+namespace platform {
+
+enum class MovieFrameType { Video, Audio, Artwork, Subtitle };
+enum class VideoFrameFormat { RGB, YUV };
+
+// What the media decoder delivers: a kind, a position and a duration in media seconds.
+struct MovieFrame {
+    explicit MovieFrame(MovieFrameType t) : type(t) {}
+    virtual ~MovieFrame() = default;
+    MovieFrameType type;
+    double position = 0;
+    double duration = 0;
+};
+
+// A picture: the decoder's own reference-counted frame (planar YUV 4:2:0), or one converted to
+// packed 24-bit RGB (plane 0 only). Shared, never copied plane by plane.
+struct VideoFrame : MovieFrame {
+    VideoFrame() : MovieFrame(MovieFrameType::Video) {}
+    int width = 0;
+    int height = 0;
+    VideoFrameFormat format = VideoFrameFormat::RGB;
+    std::shared_ptr<AVFrame> picture;
+    const uint8_t* plane(int index) const;
+    int lineSize(int index) const;
+};
+
+// Interleaved 32-bit float samples at the audio output's rate and channel count.
+struct AudioFrame : MovieFrame {
+    AudioFrame() : MovieFrame(MovieFrameType::Audio) {}
+    std::vector<float> samples;
+};
+
+// The cover of media without video, as the file holds it (JPEG or PNG bytes).
+struct ArtworkFrame : MovieFrame {
+    ArtworkFrame() : MovieFrame(MovieFrameType::Artwork) {}
+    std::string picture;
+};
+
+struct SubtitleFrame : MovieFrame {
+    SubtitleFrame() : MovieFrame(MovieFrameType::Subtitle) {}
+    std::string text;
+};
+
+using MovieFrameRef = std::shared_ptr<MovieFrame>;
+
+}  // namespace platform

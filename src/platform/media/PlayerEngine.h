@@ -1,0 +1,166 @@
+#pragma once
+
+#include "platform/base/Value.h"
+#include "platform/media/MovieFrame.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class MediaDecoder;
+class SerialQueue;
+
+// What a player engine asks of the pane that shows it; called on the main loop only.
+class PlayerEngineHost {
+public:
+    virtual ~PlayerEngineHost() = default;
+    // Draws a picture (the surface keeps it until the next).
+    virtual void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) = 0;
+    virtual void drawArtwork(const ArtworkFrame& artwork) = 0;
+    virtual void setSpinning(bool on) = 0;
+    virtual bool isSpinning() const = 0;
+    // The position report (the engine has checked that reports are on).
+    virtual void reportPosition(double position, double duration) = 0;
+    // The open finished: the decoder is kept (ready) or dropped (failed).
+    virtual void decoderReady() = 0;
+    virtual void decoderFailed() = 0;
+    // A second memory warning in one playback ended it.
+    virtual void outOfMemory() = 0;
+};
+
+// The parameter keys a pane class reads (its own names for the same three settings).
+struct PlayerParameterKeys {
+    std::string minBufferedDuration;
+    std::string maxBufferedDuration;
+    std::string disableDeinterlacing;
+};
+
+// The engine of a player pane, shared by the recorded-lesson panes and the movie player: it
+// opens one media on the shared background queue, decodes it in batches on a serial queue of
+// its own into the frame lists, runs the clock on the main loop (each tick shows the next
+// picture and schedules the next tick after its duration, corrected for drift), feeds the
+// shared audio output from its thread, holding back or dropping samples to stay with the
+// picture, and seeks.
+//
+// Threads: everything public runs on the main loop except audioCallbackFillData (the audio
+// thread) and addFrames/decodeFrames (the decode queue). Tasks hold the engine weakly and
+// hand their strong hold back to the main loop, so the engine is never destroyed off it.
+class PlayerEngine : public std::enable_shared_from_this<PlayerEngine> {
+public:
+    using PositionHistory = std::map<std::string, float>;
+
+    // Activates the audio output and starts opening. The history outlives the engine (one per
+    // pane class); the host is held weakly.
+    static std::shared_ptr<PlayerEngine> create(const std::string& path, const Value& parameters,
+                                                bool audioEnabled, PlayerParameterKeys keys,
+                                                PositionHistory* history);
+    ~PlayerEngine();
+    void setHost(const std::shared_ptr<PlayerEngineHost>& host) { host_ = host; }
+
+    // ---- what the pane drives ----
+    void play();
+    void pause();
+    void playDidTouch() { playing_ ? pause() : play(); }
+    void setMoviePosition(double position);
+    void restorePlay();
+    void viewDidAppear();
+    void viewWillDisappear();
+    void applicationWillResignActive() { pause(); }
+    void applicationDidBecomeActive() { play(); }
+    void didReceiveMemoryWarning();
+    // Asks the decoder for YUV frames; false when it gives RGB.
+    bool setupVideoFrameFormat(bool yuv);
+
+    // ---- state the pane and tests read ----
+    bool playing() const { return playing_; }
+    bool decoding() const { return decoding_; }
+    bool buffered() const { return buffered_; }
+    bool interrupted() const { return interrupted_; }
+    bool interruptDecoder() const { return interrupted_; }
+    bool audioEnabled() const { return audioEnabled_; }
+    bool opening() const { return opening_; }
+    bool hasDecoder() const { return static_cast<bool>(decoder_); }
+    bool hasVideo() const;
+    bool hasAudio() const;
+    const std::string& path() const { return path_; }
+    double moviePosition() const { return moviePosition_; }
+    double bufferedDuration() const { return bufferedDuration_; }
+    double minBufferedDuration() const { return minBufferedDuration_; }
+    double maxBufferedDuration() const { return maxBufferedDuration_; }
+    double duration() const;
+    double startTime() const;
+    bool reachedEnd() const;
+    unsigned long long tickCounter() const { return tickCounter_; }
+    size_t queuedVideoFrames() const;
+    size_t queuedAudioFrames() const;
+    MediaDecoder* decoder() const { return decoder_.get(); }
+
+    // ---- the engine's own steps (public for the decode queue, the audio thread and tests) ----
+    bool addFrames(const std::vector<MovieFrameRef>& frames);
+    void freeBufferedFrames();
+    void audioCallbackFillData(float* data, int numFrames, int numChannels);
+    double tickCorrection();
+    void updatePosition(double position, bool playMode);
+    // Test hooks: the decode queue has nothing to do, or waits on a stalled read.
+    bool decodeQueueSettled() const;
+    void setMoviePositionForTest(double position) { moviePosition_ = position; }
+
+private:
+    PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
+                 PositionHistory* history);
+    void startOpening();
+    void setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const std::string& error);
+    void applyThresholds();
+    void asyncDecodeFrames();
+    void runDecodeTask(double minDuration);
+    void decodeFrames();
+    void tick();
+    void scheduleTick(double delay);
+    double presentFrame();
+    void enableAudio(bool on);
+    void updateHUD();
+    void closeDecoder();
+    std::shared_ptr<PlayerEngineHost> host() const { return host_.lock(); }
+
+    const std::string path_;
+    const Value parameters_;
+    const bool audioEnabled_;
+    const PlayerParameterKeys keys_;
+    PositionHistory* const history_;
+    std::weak_ptr<PlayerEngineHost> host_;
+
+    // Set once on the main loop when the open succeeded, before the queue first runs.
+    std::shared_ptr<MediaDecoder> decoder_;
+    std::unique_ptr<SerialQueue> dispatchQueue_;
+
+    mutable std::mutex videoMutex_;
+    std::deque<std::shared_ptr<VideoFrame>> videoFrames_;
+    mutable std::mutex audioMutex_;   // also guards currentAudioFrame_ and its position
+    std::deque<std::shared_ptr<AudioFrame>> audioFrames_;
+    std::shared_ptr<AudioFrame> currentAudioFrame_;
+    size_t currentAudioFramePos_ = 0;
+    std::shared_ptr<ArtworkFrame> artworkFrame_;   // guarded by audioMutex_
+
+    std::atomic<double> moviePosition_{0};
+    std::atomic<double> bufferedDuration_{0};
+    std::atomic<double> minBufferedDuration_{0};
+    std::atomic<double> maxBufferedDuration_{0};
+    std::atomic<bool> buffered_{false};
+    std::atomic<bool> playing_{false};
+    std::atomic<bool> decoding_{false};
+    std::atomic<bool> interrupted_{false};
+    std::atomic<bool> opening_{false};
+    std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
+    bool disableUpdateHUD_ = false;
+    double tickCorrectionTime_ = 0;
+    double tickCorrectionPosition_ = 0;
+    unsigned long long tickCounter_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+#include "views/PlaybackController/PlaybackPane.h"
+
+#include "platform/base/NoticeCenter.h"
+#include "platform/device/Application.h"
+#include "platform/device/KeepAwake.h"
+#include "platform/device/MemoryWarning.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/VideoSurface.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/MainScreen.h"
+#include "views/PlaybackController/PlaybackPaneDelegate.h"
+
+using namespace platform;
+
+const ClassInfo& PlaybackPane::classInfo()
+{
+    static const ClassInfo info("PlaybackPane", &ViewController::classInfo());
+    return info;
+}
+
+PlaybackPane::PlaybackPane(const std::string& path, const Value& parameters, bool audioEnabled,
+                           PlayerParameterKeys keys, PlayerEngine::PositionHistory* history)
+    : engine_(PlayerEngine::create(path, parameters, audioEnabled, std::move(keys), history))
+{
+}
+
+void PlaybackPane::start()
+{
+    engine_->setHost(std::dynamic_pointer_cast<PlaybackPane>(shared_from_this()));
+    // Memory warnings reach the pane whether or not it is on screen.
+    NoticeCenter::shared().addObserver(this, MemoryWarning::kNotice, [this](const Notice&) { didReceiveMemoryWarning(); });
+}
+
+PlaybackPane::~PlaybackPane()
+{
+    engine_->pause();
+    NoticeCenter::shared().removeObserver(this);
+}
+
+View* PlaybackPane::frameView() const
+{
+    if (surface_) return surface_.get();
+    return pictureView_.get();
+}
+
+void PlaybackPane::loadView()
+{
+    // The application frame: the screen below the status bar.
+    Rect frame = MainScreen::bounds();
+    if (!StatusBar::isHidden()) {
+        frame.y += StatusBar::kHeight;
+        frame.height -= StatusBar::kHeight;
+    }
+    auto root = std::make_shared<View>(frame);
+    root->setBackgroundColor(Color::black());
+    spinner_ = std::make_shared<ActivityIndicator>(ActivityStyle::WhiteLarge);
+    Rect bounds = root->bounds();
+    Rect box = spinner_->frame();
+    spinner_->setFrame({(bounds.width - box.width) / 2, (bounds.height - box.height) / 2, box.width, box.height});
+    spinner_->setAutoresizingMask(FlexibleMargins);
+    root->addSubview(spinner_);
+    setView(root);
+    if (engine_->hasDecoder()) setupPresentView();
+}
+
+void PlaybackPane::setupPresentView()
+{
+    View* root = view();
+    Rect bounds = root->bounds();
+    MediaDecoder* decoder = engine_->decoder();
+    if (engine_->hasVideo()) {
+        surface_ = VideoSurface::create(bounds, decoder->frameWidth(), decoder->frameHeight());
+        if (surface_) engine_->setupVideoFrameFormat(true);
+    }
+    std::shared_ptr<View> frame = surface_;
+    if (!surface_) {
+        engine_->setupVideoFrameFormat(false);
+        pictureView_ = std::make_shared<VideoSurface>(bounds, std::max(1, decoder->frameWidth()),
+                                                      std::max(1, decoder->frameHeight()));
+        frame = pictureView_;
+    }
+    frame->setContentMode(engine_->hasVideo() ? ContentMode::AspectFit : ContentMode::Center);
+    if (surfaceFollowsRoot())
+        frame->setAutoresizingMask(FlexibleSize | FlexibleMargins);
+    root->insertSubviewAt(frame, 0);
+    if (engine_->hasVideo()) frame->setUserInteractionEnabled(true);
+    root->setBackgroundColor(Color::clear());
+}
+
+// ---- engine host ----
+
+void PlaybackPane::drawVideoFrame(const std::shared_ptr<VideoFrame>& frame)
+{
+    if (surface_) surface_->render(frame);
+    else if (pictureView_) pictureView_->render(frame);
+}
+
+void PlaybackPane::drawArtwork(const ArtworkFrame&)
+{
+    if (pictureView_) pictureView_->setNeedsDisplay();
+}
+
+void PlaybackPane::setSpinning(bool on)
+{
+    if (!spinner_) return;
+    on ? spinner_->startAnimating() : spinner_->stopAnimating();
+}
+
+bool PlaybackPane::isSpinning() const { return spinner_ && spinner_->isAnimating(); }
+
+void PlaybackPane::reportPosition(double position, double duration)
+{
+    if (PlaybackPaneDelegate* delegate = paneDelegate()) delegate->updateTopHud(position, duration, typeText());
+}
+
+void PlaybackPane::decoderReady()
+{
+    if (!isViewLoaded()) return;
+    setupPresentView();
+    if (isSpinning()) {
+        setSpinning(false);
+        startAfterOpen();
+    }
+}
+
+void PlaybackPane::decoderFailed()
+{
+    if (!isViewLoaded() || !view()->window()) return;
+    setSpinning(false);
+    if (engine_->interrupted()) return;
+    auto alert = std::make_shared<AlertView>("提示", "教室视频不存在！", "确定");
+    alert->show();
+}
+
+void PlaybackPane::outOfMemory()
+{
+    auto alert = std::make_shared<AlertView>("Failure", "Out of memory", "Close");
+    alert->show();
+}
+
+void PlaybackPane::didReceiveMemoryWarning()
+{
+    ViewController::didReceiveMemoryWarning();
+    engine_->didReceiveMemoryWarning();
+}
+
+// ---- appearance, HUD and the application's notices ----
+
+void PlaybackPane::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (isPresentedModally()) fullscreenMode(true);
+    savedIdleTimer_ = KeepAwake::shared().isOn();
+    showHUD(true);
+    engine_->viewDidAppear();
+    observeApplication();
+}
+
+void PlaybackPane::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    stopObserving();
+    engine_->viewWillDisappear();
+    if (fullscreen_) fullscreenMode(false);
+    KeepAwake::shared().setOn(savedIdleTimer_);
+}
+
+void PlaybackPane::showHUD(bool show)
+{
+    hiddenHUD_ = !show;
+    KeepAwake::shared().setOn(hiddenHUD_);
+}
+
+void PlaybackPane::fullscreenMode(bool on)
+{
+    fullscreen_ = on;
+    StatusBar::setHidden(on, false);
+}
+
+void PlaybackPane::observeApplication()
+{
+    NoticeCenter& center = NoticeCenter::shared();
+    center.addObserver(this, Application::kWillResignActiveNotice, [this](const Notice&) {
+        showHUD(true);
+        engine_->applicationWillResignActive();
+    });
+    center.addObserver(this, Application::kDidBecomeActiveNotice, [this](const Notice&) {
+        showHUD(false);
+        engine_->applicationDidBecomeActive();
+    });
+}
+
+void PlaybackPane::stopObserving()
+{
+    NoticeCenter::shared().removeObserver(this, Application::kWillResignActiveNotice);
+    NoticeCenter::shared().removeObserver(this, Application::kDidBecomeActiveNotice);
+}

@@ -1,0 +1,108 @@
+#include "core/EmojiTable.h"
+#include "messaging/ChatRowHeights.h"
+#include "messaging/FaceSelectView.h"
+#include "messaging/MojiView.h"
+#include "platform/base/Value.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ChatLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { EmojiTable::shared() = EmojiTable::fromBundle(); }
+    void TearDown() override { EmojiTable::shared() = EmojiTable(); }
+};
+
+std::string tokens(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "[微笑]";
+    return text;
+}
+
+Value textRow(const std::string& content, const std::string& date)
+{
+    return Value::dict({{"contentType", 1}, {"content", content}, {"sendDate", date}});
+}
+
+}  // namespace
+
+TEST_F(ChatLayoutTest, TokensLayOutFontIndependently)
+{
+    struct Case {
+        int count;
+        Size size;
+    } cases[] = {{0, {0, 18}}, {9, {162, 18}}, {10, {150, 36}}, {3, {54, 18}}};
+    for (const Case& c : cases) EXPECT_EQ(MojiView::layout(tokens(c.count), 150), c.size) << c.count;
+}
+
+TEST_F(ChatLayoutTest, ScanAlternatesPlainAndBracketedPieces)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    } cases[] = {{"ab][x]", {"ab]", "[x]", ""}}, {"[a[b]", {"[a[b]", ""}}, {"[", {"["}}, {"", {""}}};
+    for (const Case& c : cases) {
+        std::vector<std::string_view> pieces;
+        MojiView::getImageRange(c.text, pieces);
+        EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), c.pieces) << c.text;
+    }
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "[]";
+    std::vector<std::string_view> pieces;
+    MojiView::getImageRange(many, pieces);
+    EXPECT_EQ(pieces.size(), 20001u);
+}
+
+TEST_F(ChatLayoutTest, RowHeightsByKindAndTimeLabel)
+{
+    struct Case {
+        Value row;
+        bool first;
+        std::string height;   // "" when none is stored
+    } cases[] = {
+        {textRow(tokens(9), "20240101 10:00:00"), false, "70"},
+        {textRow(tokens(10), "20240101 10:00:00"), false, "76"},
+        {textRow(tokens(9), "20240101 10:00:00"), true, "100"},
+        {textRow(tokens(10), "20240101 10:00:00"), true, "106"},
+        {Value::dict({{"contentType", 2}, {"sendDate", "20240101 10:00:00"}}), false, "115"},
+        {Value::dict({{"contentType", 2}, {"sendDate", "20240101 10:00:00"}}), true, "145"},
+        {Value::dict({{"contentType", 3}, {"sendDate", "20240101 10:00:00"}}), false, "25"},
+        {Value::dict({{"contentType", 4}, {"sendDate", "20240101 10:00:00"}}), false, ""},
+    };
+    Value previous = textRow("", "20240101 10:00:00");
+    for (const Case& c : cases) {
+        ChatRowHeights::mark(c.row, c.first ? nullptr : &previous);
+        EXPECT_EQ(c.row["height"].toText(), c.height);
+        EXPECT_EQ(c.row["height"].toDouble(), c.height.empty() ? 0 : std::stod(c.height));
+    }
+}
+
+TEST_F(ChatLayoutTest, TimeLabelsFollowTheFiveMinuteGap)
+{
+    auto labels = [](std::vector<std::string> dates) {
+        Value rows = Value::array();
+        for (const auto& d : dates) rows.append(textRow("x", d));
+        ChatRowHeights::markAll(rows);
+        std::vector<bool> shown;
+        for (const Value& r : rows.elements()) shown.push_back(r["showTime"].toBool());
+        return shown;
+    };
+    EXPECT_EQ(labels({"20240101 10:00:00", "20240101 10:04:59", "20240101 10:09:59"}),
+              (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(labels({"20240101 10:09:59", "20240101 10:04:59", "20240101 10:00:00"}),
+              (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(labels({"garbled", "20240101 10:00:00"}), (std::vector<bool>{true, false}));
+}
+
+TEST_F(ChatLayoutTest, EmojiCellTags)
+{
+    EXPECT_EQ(FaceSelectView::cellTag(1, 5, 2), 40);
+    EXPECT_EQ(FaceSelectView::cellTag(2, 0, 0), 41);
+    for (int page = 0; page < 3; ++page) EXPECT_EQ(FaceSelectView::cellTag(page, 6, 2), 0);
+    EXPECT_EQ(FaceSelectView::tokenForTag(1), "[微笑]");
+    EXPECT_EQ(FaceSelectView::tokenForTag(999), "");
+}

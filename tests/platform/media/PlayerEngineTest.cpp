@@ -1,0 +1,453 @@
+#include "SimHttpServer.h"
+#include "platform/base/RunLoop.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/media/PlayerEngine.h"
+
+#include "platform/media/SampleMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+std::string media(const std::string& name) { return sampleMedia(name); }
+
+const PlayerParameterKeys kKeys{"Min", "Max", "NoDeinterlace"};
+
+// What the pane would do with the engine's calls, as a trace a test reads.
+struct RecordingHost : PlayerEngineHost {
+    struct Drawn {
+        double clock;
+        double position;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<std::pair<double, double>> reports;
+    std::vector<double> reportClock;
+    bool spinning = false;
+    int ready = 0, failed = 0, outOfMemoryAlerts = 0, artworks = 0;
+
+    static double clock() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
+    void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override { drawn.push_back({clock(), frame->position}); }
+    void drawArtwork(const ArtworkFrame&) override { ++artworks; }
+    void setSpinning(bool on) override { spinning = on; }
+    bool isSpinning() const override { return spinning; }
+    void reportPosition(double position, double duration) override
+    {
+        reports.emplace_back(position, duration);
+        reportClock.push_back(clock());
+    }
+    void decoderReady() override { ++ready; }
+    void decoderFailed() override { ++failed; }
+    void outOfMemory() override { ++outOfMemoryAlerts; }
+};
+
+struct Pane {
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<PlayerEngine> engine;
+};
+
+class PlayerEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunLoop::main().reset(true);
+        device = std::make_shared<NullAudioDevice>(48000, 2);
+        AudioMixer::shared().setDevice(device);
+        AudioOutput::shared().reset();
+    }
+    void TearDown() override
+    {
+        panes.clear();
+        RunLoop::main().runPending();
+        device->followClock(false);
+        AudioOutput::shared().reset();
+        if (sim) sim->stop();
+    }
+
+    Pane& open(const std::string& path, bool audio = true, Value parameters = Value())
+    {
+        Pane& pane = panes.emplace_back();
+        pane.engine = PlayerEngine::create(path, parameters, audio, kKeys, &history);
+        pane.engine->setHost(pane.host);
+        EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return !pane.engine->opening(); }));
+        return pane;
+    }
+
+    std::string served(const std::string& name)
+    {
+        if (!sim) {
+            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+            EXPECT_TRUE(sim->start("127.0.0.1", 0));
+        }
+        return sim->baseUrl() + "files/media/" + name;
+    }
+
+    // Lets every decode queue finish what it was given before time moves on.
+    void settle()
+    {
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] {
+            for (auto& pane : panes)
+                if (!pane.engine->decodeQueueSettled()) return false;
+            return true;
+        }));
+        RunLoop::main().runPending();
+    }
+
+    // Moves the test clock in 10 ms steps, the decode queues settled before each.
+    void advance(double secs)
+    {
+        for (int step = 0; step < static_cast<int>(std::lround(secs * 100)); ++step) {
+            settle();
+            RunLoop::main().advance(std::chrono::milliseconds(10));
+        }
+        settle();
+    }
+
+    std::shared_ptr<NullAudioDevice> device;
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
+    PlayerEngine::PositionHistory history;
+    std::deque<Pane> panes;
+};
+
+TEST_F(PlayerEngineTest, ThresholdsByMediaKindAndParameters)
+{
+    struct Case {
+        std::string file;
+        bool network;
+        Value parameters;
+        double min, max;
+    };
+    Value minOneMaxHalf = Value::dict();
+    minOneMaxHalf.set("Min", 1);
+    minOneMaxHalf.set("Max", 0.5);
+    Value textOnly = Value::dict();
+    textOnly.set("Min", "abc");
+    std::vector<Case> cases = {
+        {"sync.mp4", false, Value(), 0.2, 0.4},
+        {"cover.m4a", false, Value(), 2.0, 0.4},
+        {"sync.mp4", true, Value(), 2.0, 4.0},
+        {"cover.m4a", true, Value(), 20.0, 4.0},
+        {"sync.mp4", false, minOneMaxHalf, 1.0, 2.0},
+        {"cover.m4a", false, textOnly, 2.0, 4.0},
+    };
+    for (const Case& c : cases) {
+        Pane& pane = open(c.network ? served(c.file) : media(c.file), true, c.parameters);
+        ASSERT_TRUE(pane.engine->hasDecoder()) << c.file;
+        EXPECT_NEAR(pane.engine->minBufferedDuration(), c.min, 1e-6) << c.file << " " << c.network;
+        EXPECT_NEAR(pane.engine->maxBufferedDuration(), c.max, 1e-6) << c.file << " " << c.network;
+    }
+}
+
+TEST_F(PlayerEngineTest, FailedOpensReportOnceAndLeaveNoDecoder)
+{
+    for (std::string path : {std::string(), std::string("rtmp://127.0.0.1:1/a"), std::string("ftp://127.0.0.1:1/a"),
+                             std::string("tcp://127.0.0.1:1"), served("missing.mp4")}) {
+        Pane& pane = open(path);
+        EXPECT_EQ(pane.host->failed, 1) << path;
+        EXPECT_FALSE(pane.engine->hasDecoder());
+        pane.engine->setMoviePosition(10);   // harmless without a decoder
+        pane.engine->play();
+        EXPECT_FALSE(pane.engine->playing());
+    }
+}
+
+TEST_F(PlayerEngineTest, SyncClipPlaysAgainstTheClockAndEndsWithOneReport)
+{
+    device->followClock(true);
+    Pane& pane = open(media("sync.mp4"));
+    pane.engine->viewDidAppear();
+    advance(6.0);
+
+    auto& drawn = pane.host->drawn;
+    ASSERT_EQ(drawn.size(), 125u);
+    for (const auto& frame : drawn) EXPECT_NEAR(frame.clock - 0.1, frame.position, 0.05) << frame.position;
+    EXPECT_FALSE(pane.engine->playing());
+    EXPECT_TRUE(pane.engine->reachedEnd());
+
+    // One report every third tick, and one at the end.
+    auto& reports = pane.host->reports;
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.size(), 125u / 3 + 1 + 1);
+    EXPECT_NEAR(reports.back().first, 4.96, 1e-6);
+    EXPECT_NEAR(reports.back().second, 5.0, 0.05);
+    unsigned long long ticks = pane.engine->tickCounter();
+    advance(1.0);
+    EXPECT_EQ(pane.engine->tickCounter(), ticks) << "no tick after the end";
+
+    // Each flash's tone starts within 0.1 s + one frame + one pull of its picture.
+    std::vector<float> played = device->takePlayed();
+    for (int second = 0; second < 5; ++second) {
+        double flashClock = drawn[static_cast<size_t>(second) * 25].clock;
+        size_t from = static_cast<size_t>(std::max(0.0, flashClock - 0.5) * 48000) * 2;
+        size_t toneAt = played.size();
+        for (size_t i = from; i < played.size(); ++i)
+            if (std::fabs(played[i]) > 0.05f) {
+                toneAt = i;
+                break;
+            }
+        double toneClock = static_cast<double>(toneAt / 2) / 48000;
+        EXPECT_NEAR(toneClock, flashClock, 0.1 + 0.04 + 0.01) << "second " << second;
+    }
+}
+
+TEST_F(PlayerEngineTest, TransportStreamReportsCountFromItsStartTime)
+{
+    Pane& pane = open(media("sync.ts"));
+    pane.engine->viewDidAppear();
+    advance(0.5);
+    ASSERT_FALSE(pane.host->reports.empty());
+    EXPECT_NEAR(pane.host->reports.front().first, 0.0, 1e-6);
+}
+
+TEST_F(PlayerEngineTest, AudioFillHoldsBackDropsAndCopiesAcrossFrames)
+{
+    Pane& pane = open(media("sync.mp4"), true);   // video and sound: the fill follows the picture
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    auto frame = [](double position, std::vector<float> samples) -> MovieFrameRef {
+        auto audio = std::make_shared<AudioFrame>();
+        audio->position = position;
+        audio->duration = 0.02;
+        audio->samples = std::move(samples);
+        return audio;
+    };
+    struct Case {
+        const char* name;
+        std::vector<MovieFrameRef> queued;
+        int frames;
+        std::vector<float> expected;
+        size_t left;
+    };
+    std::vector<Case> cases = {
+        {"ahead: silence, still queued", {frame(10.15, {1, 1})}, 1, {0, 0}, 1},
+        {"behind: two dropped", {frame(9.5, {1, 1}), frame(9.7, {2, 2}), frame(9.95, {3, 3})}, 1, {3, 3}, 0},
+        {"a lone late frame is played", {frame(9.5, {4, 4})}, 1, {4, 4}, 0},
+        {"partial copy goes on into the next frame",
+         {frame(10.0, {1, 1, 2, 2}), frame(10.02, {3, 3, 4, 4})},
+         3,
+         {1, 1, 2, 2, 3, 3},
+         0},
+        {"nothing queued: silence", {}, 2, {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        pane.engine->freeBufferedFrames();
+        pane.engine->setMoviePositionForTest(10.0);
+        pane.engine->addFrames(c.queued);
+        std::vector<float> out(static_cast<size_t>(c.frames) * 2, -9);
+        pane.engine->audioCallbackFillData(out.data(), c.frames, 2);
+        EXPECT_EQ(out, c.expected) << c.name;
+        EXPECT_EQ(pane.engine->queuedAudioFrames(), c.left) << c.name;
+    }
+    // The rest of a partly copied frame comes first in the next call.
+    std::vector<float> rest(2, -9);
+    pane.engine->audioCallbackFillData(rest.data(), 1, 2);
+    EXPECT_EQ(rest, (std::vector<float>{0, 0}));
+}
+
+TEST_F(PlayerEngineTest, TickCorrectionFollowsDriftAndRestartsBeyondOneSecond)
+{
+    Pane& pane = open(media("sync.mp4"));
+    PlayerEngine& engine = *pane.engine;
+    engine.setMoviePositionForTest(1.0);
+    EXPECT_EQ(engine.tickCorrection(), 0) << "the measurement starts";
+    RunLoop::main().advance(std::chrono::milliseconds(500));
+    engine.setMoviePositionForTest(1.7);
+    EXPECT_NEAR(engine.tickCorrection(), 0.2, 1e-6) << "0.2 s ahead lengthens the wait";
+    engine.setMoviePositionForTest(3.2);
+    EXPECT_EQ(engine.tickCorrection(), 0) << "1.5 s drift: restart";
+    RunLoop::main().advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(engine.tickCorrection(), 0) << "measuring afresh";
+    RunLoop::main().advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(engine.tickCorrection(), -0.1, 1e-6);
+}
+
+TEST_F(PlayerEngineTest, PausedSeeksShowTheKeyframeAtOrBeforeTheClampedTargetWithOneReport)
+{
+    struct Case {
+        double target;
+        double shown;
+    };
+    for (bool network : {false, true}) {
+        Pane& pane = open(network ? served("sync.mp4") : media("sync.mp4"));
+        for (const Case& c : std::vector<Case>{{-5, 0.0}, {2.5, 2.0}, {120, 4.0}}) {
+            pane.host->reports.clear();
+            pane.engine->setMoviePosition(c.target);
+            advance(0.2);
+            EXPECT_FALSE(pane.engine->playing());
+            ASSERT_EQ(pane.host->reports.size(), 1u) << c.target;
+            EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-6) << c.target << " network " << network;
+            EXPECT_NEAR(pane.host->drawn.back().position, c.shown, 1e-6);
+        }
+    }
+    // Without a duration nothing bounds the target from above.
+    Pane& raw = open(media("sync.h264"));
+    raw.engine->setMoviePosition(120);
+    advance(0.2);
+    EXPECT_EQ(raw.engine->decoder()->position(), 120);
+}
+
+TEST_F(PlayerEngineTest, PlayingSeekReportsNothingUntilItResumesThere)
+{
+    Pane& pane = open(media("sync.mp4"));
+    pane.engine->viewDidAppear();
+    advance(0.5);
+    pane.engine->setMoviePosition(3.0);
+    size_t reports = pane.host->reports.size();
+    size_t drawn = pane.host->drawn.size();
+    advance(0.1);
+    EXPECT_EQ(pane.host->reports.size(), reports) << "no report while the seek runs";
+    advance(0.5);
+    EXPECT_TRUE(pane.engine->playing());
+    ASSERT_GT(pane.host->drawn.size(), drawn + 1);
+    EXPECT_NEAR(pane.host->drawn[drawn + 1].position, 3.0, 0.05);
+    EXPECT_GT(pane.host->reports.size(), reports);
+}
+
+TEST_F(PlayerEngineTest, APaneWithoutSoundNeverSilencesTheOther)
+{
+    device->followClock(true);
+    Pane& teacher = open(media("sync.mp4"), true);
+    Pane& courseware = open(media("solid-64x32.mp4"), false);
+    teacher.engine->viewDidAppear();
+    courseware.engine->viewDidAppear();
+    advance(1.5);
+    ASSERT_FALSE(courseware.engine->playing()) << "the short clip has ended";
+    AudioOutput& output = AudioOutput::shared();
+    EXPECT_TRUE(output.playing() && output.hasFillCallback());
+    courseware.engine->pause();
+    courseware.engine->setMoviePosition(0.5);
+    advance(0.3);
+    EXPECT_TRUE(output.playing() && output.hasFillCallback());
+    EXPECT_TRUE(teacher.engine->playing());
+    teacher.engine->pause();
+    EXPECT_FALSE(output.playing() || output.hasFillCallback());
+}
+
+TEST_F(PlayerEngineTest, APaneWithSoundOffHoldsNoAudioAndEndsWithOneReport)
+{
+    Pane& pane = open(media("sync.mp4"), false);
+    pane.engine->viewDidAppear();
+    size_t mostAudio = 0;
+    for (int i = 0; i < 60; ++i) {
+        advance(0.1);
+        mostAudio = std::max(mostAudio, pane.engine->queuedAudioFrames());
+    }
+    EXPECT_EQ(mostAudio, 0u);
+    EXPECT_FALSE(pane.engine->playing());
+    EXPECT_EQ(pane.host->drawn.size(), 125u);
+    EXPECT_NEAR(pane.host->reports.back().first, 4.96, 1e-6);
+    size_t reports = pane.host->reports.size();
+    advance(1.0);
+    EXPECT_EQ(pane.host->reports.size(), reports);
+}
+
+TEST_F(PlayerEngineTest, AudioOnlyShowsItsCoverAndFollowsTheSound)
+{
+    device->followClock(true);
+    Pane& pane = open(media("cover.m4a"));
+    EXPECT_FALSE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    advance(1.0);
+    EXPECT_EQ(pane.host->artworks, 1);
+    EXPECT_NEAR(pane.engine->moviePosition(), 0.9, 0.1);
+}
+
+TEST_F(PlayerEngineTest, MemoryWarnings)
+{
+    Pane& once = open(media("sync.mp4"));
+    once.engine->viewDidAppear();
+    advance(0.5);
+    once.engine->didReceiveMemoryWarning();
+    EXPECT_TRUE(once.engine->playing());
+    EXPECT_EQ(once.engine->maxBufferedDuration(), 0);
+    size_t drawn = once.host->drawn.size();
+    advance(0.5);
+    EXPECT_GT(once.host->drawn.size(), drawn) << "plays on without a buffer";
+    EXPECT_FALSE(once.engine->buffered());
+
+    once.engine->didReceiveMemoryWarning();
+    EXPECT_EQ(once.host->outOfMemoryAlerts, 1);
+    EXPECT_FALSE(once.engine->playing());
+    EXPECT_FALSE(once.engine->hasVideo() || once.engine->hasAudio());
+
+    Pane& paused = open(media("sync.mp4"));
+    paused.engine->didReceiveMemoryWarning();
+    EXPECT_FALSE(paused.engine->hasVideo() || paused.engine->hasAudio()) << "unusable before the close runs";
+    paused.engine->play();
+    EXPECT_FALSE(paused.engine->playing());
+    advance(0.1);
+    EXPECT_EQ(paused.host->outOfMemoryAlerts, 0);
+}
+
+TEST_F(PlayerEngineTest, HistoryResumesLocalMediaAndActiveAgainPlaysEvenAPausedPane)
+{
+    Pane& first = open(media("sync.mp4"));
+    first.engine->viewDidAppear();
+    advance(2.2);
+    first.engine->viewWillDisappear();
+    ASSERT_EQ(history.count(media("sync.mp4")), 1u);
+    EXPECT_NEAR(history[media("sync.mp4")], first.engine->moviePosition(), 1e-6);
+    first.engine->play();
+    EXPECT_FALSE(first.engine->playing()) << "interrupted for good";
+
+    Pane& again = open(media("sync.mp4"));
+    again.engine->viewDidAppear();
+    advance(0.5);
+    ASSERT_FALSE(again.host->drawn.empty());
+    EXPECT_NEAR(again.host->drawn.front().position, 2.0, 1e-6) << "the keyframe before the saved place";
+
+    again.engine->pause();
+    again.engine->applicationWillResignActive();
+    again.engine->applicationDidBecomeActive();
+    EXPECT_TRUE(again.engine->playing());
+
+    Pane& network = open(served("sync.mp4"));
+    network.engine->viewDidAppear();
+    advance(1.5);
+    network.engine->viewWillDisappear();
+    EXPECT_EQ(history.count(served("sync.mp4")), 0u) << "network media keeps no place";
+}
+
+TEST_F(PlayerEngineTest, DestroyingPanesAgainstRunningBatches)
+{
+    for (int round = 0; round < 5; ++round) {
+        Pane& pane = open(media("sync.mp4"));
+        pane.engine->viewDidAppear();
+        advance(0.3);
+        pane.engine->setMoviePosition(2.0);
+        RunLoop::main().advance(std::chrono::milliseconds(100));   // the seek is queued, not settled
+        panes.pop_back();
+        RunLoop::main().runPending();
+    }
+    SUCCEED();
+}
+
+TEST_F(PlayerEngineTest, AStalledStreamBuffersSilentlyUntilMoreThanTheMinimumArrives)
+{
+    // Pictures only: queued sound ahead of a stalled picture would count as something left.
+    std::string path = served("sync-silent.mp4");
+    sim->script("files/media/sync-silent.mp4", schoolsim::SimScript::partialThenStall(3000));
+    Pane& pane = open(path);
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    pane.engine->viewDidAppear();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() == 1; }));
+    for (int i = 0; i < 500 && !pane.engine->buffered(); ++i) advance(0.01);
+    ASSERT_TRUE(pane.engine->buffered());
+    EXPECT_TRUE(pane.host->spinning);
+    EXPECT_EQ(device->pull(64), std::vector<float>(128, 0.0f)) << "silent while buffering";
+
+    sim->releaseStalls();
+    // The rest is on its way: time moves once the read has it.
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return !pane.engine->decoder()->stalledInRead(); }));
+    for (int i = 0; i < 500 && pane.engine->buffered(); ++i) advance(0.01);
+    EXPECT_FALSE(pane.engine->buffered());
+    EXPECT_FALSE(pane.host->spinning);
+    EXPECT_TRUE(pane.engine->bufferedDuration() > pane.engine->minBufferedDuration() || pane.engine->reachedEnd());
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include "timetable/ClassDetailTestSupport.h"
+
+#include "platform/base/Value.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PixelImage.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/ViewQuery.h"
+#include "timetable/PublishMediaBoard.h"
+
+using namespace platform;
+using namespace detail_test;
+
+namespace {
+
+constexpr const char* kUploadPath = "app/common/upload_pic.action";
+
+std::vector<std::string> names(const schoolsim::SimFields& fields)
+{
+    std::vector<std::string> out;
+    for (const auto& [name, value] : fields) out.push_back(name);
+    return out;
+}
+
+std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
+}
+
+PixelImageRef photo(int width)
+{
+    return std::make_shared<PixelImage>(width, width / 2, std::vector<uint8_t>(size_t(width) * (width / 2) * 3, 90));
+}
+
+class PublishHarness : public DetailHarness {
+protected:
+    void SetUp() override
+    {
+        DetailHarness::SetUp();
+        device = std::make_shared<NullAudioDevice>(8000, 1);
+        AudioMixer::shared().setDevice(device);
+        AudioSession::shared().reset();
+        signIn(true);
+        writer = make<PublishMediaBoard>();
+        writer->setDictCourse(lessonNo(1));
+        showScreen(writer);
+        Window::layoutAll();
+    }
+    void TearDown() override
+    {
+        writer.reset();
+        AudioOutput::shared().reset();
+        AudioSession::shared().reset();
+        DetailHarness::TearDown();
+    }
+
+    Button& holdButton() { return *static_cast<Button*>(ViewQuery::findText("按住说话")); }
+    Point centreOf(View& view) { return view.convertPoint({view.width() / 2, view.height() / 2}, nullptr); }
+
+    // Voice mode on, then a hold of the button for the milliseconds, released inside or not.
+    void hold(int milliseconds, bool inside = true)
+    {
+        if (!writer->isVoice()) writer->sendUISignal(PublishMediaBoard::CHANGE());
+        advance(0);
+        Point at = centreOf(holdButton());
+        UserInput::press(at);
+        advance(milliseconds / 1000.0);
+        if (inside) {
+            UserInput::release(at);
+        } else {
+            UserInput::move({at.x, at.y + 300});
+            UserInput::release({at.x, at.y + 300});
+        }
+    }
+
+    void pick(int width)
+    {
+        writer->imagePickerDidFinishPicking(*make<ImagePicker>(), photo(width));
+    }
+
+    std::shared_ptr<NullAudioDevice> device;
+    std::shared_ptr<PublishMediaBoard> writer;
+};
+
+}  // namespace
+
+TEST_F(PublishHarness, HoldsAttachAVoiceOfWholeSecondsFromHalfASecond)
+{
+    struct Case {
+        int milliseconds;
+        bool inside;
+        const char* shown;   // nullptr: no voice row
+        int seconds;
+    } cases[] = {
+        {499, true, nullptr, 0},  {500, true, "0''", 0},  {1500, true, "1''", 1},
+        {1501, true, "2''", 2},   {61600, true, "1'2''", 62}, {3000, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.milliseconds);
+        writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
+        hold(c.milliseconds, c.inside);
+        EXPECT_EQ(writer->haseVoice(), c.shown != nullptr);
+        if (c.shown) {
+            EXPECT_NE(ViewQuery::findText(c.shown), nullptr);
+            EXPECT_EQ(writer->recordSeconds(), c.seconds);
+        }
+    }
+    EXPECT_EQ(PublishMediaBoard::voiceLengthText(75), "1'15''");
+}
+
+TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)
+{
+    hold(1500);
+    reply(PublishMediaBoard::kPublishPath, ok());
+    writer->sendUISignal(PublishMediaBoard::DONE());
+    ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, 1));
+    auto request = requestsTo(PublishMediaBoard::kPublishPath).at(0);
+    EXPECT_EQ(names(request.fields), (std::vector<std::string>{"id", "courseId", "courseSchedId", "content", "voiceTime"}));
+    EXPECT_EQ(fieldOf(request, "courseId"), "31");
+    EXPECT_EQ(fieldOf(request, "courseSchedId"), "101");
+    EXPECT_EQ(fieldOf(request, "content"), "");
+    EXPECT_EQ(fieldOf(request, "voiceTime"), "1");
+    ASSERT_EQ(request.files.size(), 1u);
+    const std::string& amr = request.files[0].bytes;
+    // 12,000 samples and the edit count: 75 frames of 160 samples (the last one padded).
+    ASSERT_EQ(amr.size(), 6u + 75 * 32);
+    EXPECT_EQ(amr.substr(0, 6), "#!AMR\n");
+    for (size_t frame = 0; frame < 75; ++frame) EXPECT_EQ(static_cast<unsigned char>(amr[6 + frame * 32]), 0x3C);
+    EXPECT_TRUE(pumpUntil([&] { return tipText() == "发布成功"; }));
+}
+
+TEST_F(PublishHarness, PhotosAreUploadedSixHundredFortyWideAndTheirIdsJoined)
+{
+    for (const char* id : {"a", "b", "c"})
+        reply(kUploadPath, ok(Value::dict({{"id", id}, {"url", "http://127.0.0.1:1/p.jpg"}})));
+    reply(PublishMediaBoard::kPublishPath, ok());
+    pick(1280);
+    pick(640);
+    pick(200);
+    ASSERT_EQ(writer->arrayImages().size(), 3u);
+    EXPECT_EQ(writer->arrayImages()[0]->width(), 640);
+    EXPECT_EQ(writer->arrayImages()[0]->height(), 320);
+    EXPECT_EQ(writer->arrayImages()[1]->width(), 640);
+    type(*ViewQuery::findClass("SignalTextField"), "  看图 ");
+    writer->sendUISignal(PublishMediaBoard::DONE());
+    ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, 1));
+    auto request = requestsTo(PublishMediaBoard::kPublishPath).at(0);
+    EXPECT_EQ(fieldOf(request, "picIds"), "a,b,c");
+    EXPECT_EQ(fieldOf(request, "content"), "  看图 ");
+    EXPECT_TRUE(request.files.empty());
+    EXPECT_EQ(fieldOf(request, "voiceTime"), "<none>");
+}
+
+TEST_F(PublishHarness, NinePhotosRefuseAnotherAndADeleteRenumbersTheBadges)
+{
+    for (int i = 0; i < 9; ++i) pick(100 + i);
+    writer->sendUISignal(PublishMediaBoard::ADD());
+    EXPECT_EQ(tipText(), "您最多可以同时上传9张照片");
+    EXPECT_EQ(ViewQuery::findText("从相册选择"), nullptr);
+    advance(2);
+    // Deleting the second of the first three.
+    tap(*writer->view()->viewWithTag(PublishMediaBoard::kPhotoTag + 1));
+    ASSERT_EQ(writer->arrayImages().size(), 8u);
+    EXPECT_EQ(writer->arrayImages()[1]->width(), 102);
+    EXPECT_NE(writer->view()->viewWithTag(PublishMediaBoard::kPhotoTag + 7), nullptr);
+    EXPECT_EQ(writer->view()->viewWithTag(PublishMediaBoard::kPhotoTag + 8), nullptr);
+    writer->sendUISignal(PublishMediaBoard::ADD());
+    EXPECT_NE(ViewQuery::findText("从相册选择"), nullptr);
+}
+
+TEST_F(PublishHarness, NoTextAndNoVoiceIsRefusedAndADeletedVoiceNoLongerCounts)
+{
+    type(*ViewQuery::findClass("SignalTextField"), " \t ");
+    writer->sendUISignal(PublishMediaBoard::DONE());
+    EXPECT_EQ(alertMessage(), "请输入笔记说明或者录音");
+    pressAlertButton("确定");
+    hold(1000);
+    writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
+    EXPECT_TRUE(writer->isVoice());
+    writer->sendUISignal(PublishMediaBoard::DONE());
+    EXPECT_EQ(alertMessage(), "请输入笔记说明或者录音");
+    pumpFor();
+    EXPECT_TRUE(requestsTo(PublishMediaBoard::kPublishPath).empty());
+}
+
+TEST_F(PublishHarness, ACaptureThatFailsAttachesNothingAndARefusedMicrophoneAlertsAtEachPress)
+{
+    hold(1000);
+    writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
+    device->setCaptureFails(true);
+    hold(1000);
+    EXPECT_FALSE(writer->haseVoice()) << "never the earlier, deleted recording";
+    device->setCaptureFails(false);
+
+    AudioSession::setMicrophoneGranted(false);
+    writer->sendUISignal(PublishMediaBoard::CHANGE());
+    writer->sendUISignal(PublishMediaBoard::CHANGE());
+    advance(0);
+    for (int press = 0; press < 2; ++press) {
+        hold(1000);
+        EXPECT_EQ(alertMessage(), "Velmora需要访问您的麦克风。\n请启用麦克风-设置/隐私/麦克风");
+        EXPECT_FALSE(writer->haseVoice());
+        pressAlertButton("确定");
+    }
+    AudioSession::setMicrophoneGranted(true);
+}
+
+TEST_F(PublishHarness, ASecondDoneWaitsForTheRequestAndAnyEndFreesIt)
+{
+    type(*ViewQuery::findClass("SignalTextField"), "笔记");
+    // Each way a note request can end without success.
+    std::function<void()> cases[] = {
+        [&] { reply(PublishMediaBoard::kPublishPath, status(2)); },
+        [&] { reply(PublishMediaBoard::kPublishPath, status(1, "不行")); },
+        [&] { replyStatus(PublishMediaBoard::kPublishPath, 500); },
+    };
+    size_t sent = 0;
+    for (auto& c : cases) {
+        c();
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        ++sent;
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, sent));
+        pumpFor();
+        EXPECT_EQ(requestsTo(PublishMediaBoard::kPublishPath).size(), sent);
+        if (!alertMessage().empty()) pressAlertButton("确定");
+        advance(2);
+    }
+    reply(PublishMediaBoard::kPublishPath, ok());
+    writer->sendUISignal(PublishMediaBoard::DONE());
+    EXPECT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, sent + 1));
+}

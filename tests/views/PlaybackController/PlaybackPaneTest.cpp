@@ -1,0 +1,231 @@
+#include "SimHttpServer.h"
+#include "platform/base/NoticeCenter.h"
+#include "platform/device/Application.h"
+#include "platform/device/KeepAwake.h"
+#include "platform/device/MemoryWarning.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/NullAudioDevice.h"
+#include "platform/media/SampleMedia.h"
+#include "platform/media/VideoSurface.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/RecordingPainter.h"
+#include "platform/ui/UiTestSupport.h"
+#include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
+#include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct ReportingDelegate : RoPlaybackCourseVideoDelegete {
+    std::vector<std::string> types;
+    void updateTopHud(double, double, const std::string& type) override { types.push_back(type); }
+};
+
+class PlaybackPaneTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        device = std::make_shared<NullAudioDevice>(48000, 2);
+        AudioMixer::shared().setDevice(device);
+        AudioOutput::shared().reset();
+        RoPlaybackCourseVideoViewController::positionHistory().clear();
+        RoPlaybackCoursewareViewController::positionHistory().clear();
+    }
+    void TearDown() override
+    {
+        VideoSurface::setFailsSetUpForTesting(false);
+        window->setRootViewController(nullptr);
+        AudioOutput::shared().reset();
+        if (sim) sim->stop();
+        UiTest::TearDown();
+    }
+
+    template <class Pane>
+    std::shared_ptr<Pane> make(const std::string& path, bool audio = true)
+    {
+        return Pane::movieViewControllerWithContentPath(path, Value(), audio);
+    }
+    static bool opened(PlaybackPane& pane)
+    {
+        return RunLoop::main().pumpUntil([&] { return !pane.engine().opening(); });
+    }
+    // Moves the clock in 10 ms steps with the decode queue settled before each.
+    void play(PlaybackPane& pane, double secs)
+    {
+        for (int step = 0; step < static_cast<int>(secs * 100); ++step) {
+            ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine().decodeQueueSettled(); }));
+            advance(0.01);
+        }
+    }
+    std::string served(const std::string& name)
+    {
+        if (!sim) {
+            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+            EXPECT_TRUE(sim->start("127.0.0.1", 0));
+        }
+        return sim->baseUrl() + "files/media/" + name;
+    }
+
+    std::shared_ptr<NullAudioDevice> device;
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
+};
+
+TEST_F(PlaybackPaneTest, AFailedOpenOnScreenAlertsOnceAndOneBeforeSpinsForGood)
+{
+    auto shown = make<RoPlaybackCourseVideoViewController>("");
+    window->setRootViewController(shown);
+    ASSERT_TRUE(opened(*shown));
+    ASSERT_EQ(AlertView::shownAlerts().size(), 1u);
+    AlertView* alert = AlertView::topAlert();
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "教室视频不存在！");
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
+    EXPECT_FALSE(shown->activityIndicatorView()->isAnimating());
+    alert->pressButton("确定");
+
+    auto before = make<RoPlaybackCoursewareViewController>("rtmp://127.0.0.1:1/live");
+    ASSERT_TRUE(opened(*before));
+    window->setRootViewController(before);
+    advance(1);
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    EXPECT_TRUE(before->activityIndicatorView()->isAnimating());
+}
+
+TEST_F(PlaybackPaneTest, AStalledOpenEndsPromptlyWhenThePaneDisappearsWithoutAlert)
+{
+    std::string path = served("sync.mp4");
+    sim->script("files/media/sync.mp4", schoolsim::SimScript::stalled());
+    auto pane = make<RoPlaybackCourseVideoViewController>(path);
+    window->setRootViewController(pane);
+    EXPECT_TRUE(pane->activityIndicatorView()->isAnimating());
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() == 1; }));
+    window->setRootViewController(nullptr);
+    EXPECT_TRUE(pane->interruptDecoder());
+    ASSERT_TRUE(opened(*pane));
+    EXPECT_FALSE(pane->engine().hasDecoder());
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    sim->releaseStalls();
+}
+
+TEST_F(PlaybackPaneTest, OpenedAfterAppearingTheTeacherPaneResumesAndTheCoursewarePaneStartsAtZero)
+{
+    std::string path = sampleMedia("sync.mp4");
+    struct Case {
+        bool teacher;
+        bool showFirst;
+        double firstShown;
+        std::shared_ptr<PlaybackPane> pane;
+    };
+    for (Case c : std::vector<Case>{{true, true, 2.0, nullptr}, {false, true, 0.0, nullptr}, {false, false, 2.0, nullptr}}) {
+        // Each pane that leaves stores its own place: every case starts from the same entry.
+        RoPlaybackCourseVideoViewController::positionHistory()[path] = 2.5f;
+        RoPlaybackCoursewareViewController::positionHistory()[path] = 2.5f;
+        if (c.teacher) c.pane = make<RoPlaybackCourseVideoViewController>(path);
+        else c.pane = make<RoPlaybackCoursewareViewController>(path);
+        if (c.showFirst) window->setRootViewController(c.pane);
+        ASSERT_TRUE(opened(*c.pane));
+        if (!c.showFirst) window->setRootViewController(c.pane);
+        EXPECT_FALSE(c.pane->activityIndicatorView()->isAnimating());
+        play(*c.pane, 0.3);
+        auto* surface = c.pane->surface();
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(surface->lastFrame(), nullptr);
+        EXPECT_EQ(surface->lastFrame()->format, VideoFrameFormat::YUV);
+        EXPECT_NEAR(c.pane->engine().moviePosition(), c.firstShown + 0.16, 0.1) << c.pane->info().name();
+        window->setRootViewController(nullptr);
+    }
+}
+
+TEST_F(PlaybackPaneTest, ReportsCarryThePaneTypeAndBothPanesPlayWhenActiveAgain)
+{
+    auto teacher = make<RoPlaybackCourseVideoViewController>(sampleMedia("sync.mp4"));
+    auto delegate = std::make_shared<ReportingDelegate>();
+    teacher->setDelegete(delegate);
+    ASSERT_TRUE(opened(*teacher));
+    window->setRootViewController(teacher);
+    play(*teacher, 0.2);
+    ASSERT_FALSE(delegate->types.empty());
+    EXPECT_EQ(delegate->types.front(), "coursevideo");
+    teacher->pause();
+    NoticeCenter::shared().post(Application::kWillResignActiveNotice);
+    EXPECT_FALSE(teacher->playing());
+    EXPECT_FALSE(KeepAwake::shared().isOn());
+    NoticeCenter::shared().post(Application::kDidBecomeActiveNotice);
+    EXPECT_TRUE(KeepAwake::shared().isOn());
+    EXPECT_TRUE(teacher->playing()) << "plays again even after the user paused";
+}
+
+TEST_F(PlaybackPaneTest, PicturesComeAsRgbWithoutASurfaceOrForOtherPixelFormats)
+{
+    VideoSurface::setFailsSetUpForTesting(true);
+    auto fallback = make<RoPlaybackCourseVideoViewController>(sampleMedia("sync.mp4"));
+    ASSERT_TRUE(opened(*fallback));
+    window->setRootViewController(fallback);
+    EXPECT_EQ(fallback->surface(), nullptr);
+    ASSERT_NE(fallback->frameView(), nullptr);
+    EXPECT_EQ(fallback->engine().decoder()->videoFrameFormat(), VideoFrameFormat::RGB);
+    window->setRootViewController(nullptr);
+    VideoSurface::setFailsSetUpForTesting(false);
+
+    auto other = make<RoPlaybackCourseVideoViewController>(sampleMedia("yuv444.mp4"));
+    ASSERT_TRUE(opened(*other));
+    window->setRootViewController(other);
+    play(*other, 0.3);
+    ASSERT_NE(other->surface(), nullptr);
+    ASSERT_NE(other->surface()->lastFrame(), nullptr);
+    EXPECT_EQ(other->surface()->lastFrame()->format, VideoFrameFormat::RGB);
+}
+
+TEST_F(PlaybackPaneTest, TheSurfaceFitsOrFillsTheViewWithItsPicture)
+{
+    MediaDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(sampleMedia("solid-64x32.mp4")));
+    auto frames = decoder.decodeFrames(0);
+    ASSERT_FALSE(frames.empty());
+    auto surface = VideoSurface::create({0, 0, 320, 240}, 64, 32);
+    ASSERT_NE(surface, nullptr);
+    surface->render(std::static_pointer_cast<VideoFrame>(frames.front()));
+    struct Case {
+        ContentMode mode;
+        Rect rect;
+    };
+    for (const Case& c : std::vector<Case>{{ContentMode::AspectFit, {0, 40, 320, 160}},
+                                           {ContentMode::AspectFill, {-80, 0, 480, 240}}}) {
+        surface->setContentMode(c.mode);
+        EXPECT_EQ(surface->pictureRect(), c.rect);
+        RecordingPainter painter;
+        surface->draw(painter, surface->bounds());
+        bool drawn = false;
+        for (const std::string& line : painter.lines())
+            if (line.rfind("pixels rgb24 64x32", 0) == 0) drawn = true;
+        EXPECT_TRUE(drawn);
+    }
+}
+
+TEST_F(PlaybackPaneTest, ASecondMemoryWarningInOnePlaybackEndsItWithAnAlert)
+{
+    auto pane = make<RoPlaybackCoursewareViewController>(sampleMedia("sync.mp4"), false);
+    ASSERT_TRUE(opened(*pane));
+    window->setRootViewController(pane);
+    play(*pane, 0.3);
+    MemoryWarning::raise();
+    EXPECT_TRUE(pane->playing());
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    MemoryWarning::raise();
+    EXPECT_FALSE(pane->playing());
+    ASSERT_NE(AlertView::topAlert(), nullptr);
+    EXPECT_EQ(AlertView::topAlert()->title(), "Failure");
+    EXPECT_EQ(AlertView::topAlert()->message(), "Out of memory");
+    EXPECT_EQ(AlertView::topAlert()->buttonTitles(), std::vector<std::string>{"Close"});
+    pane->play();
+    EXPECT_FALSE(pane->playing());
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#!/bin/bash
+# Makes the player's sample clips from lavfi sources: make-media.sh FFMPEG OUTDIR
+set -euo pipefail
+ffmpeg=$1
+out=$2
+mkdir -p "$out"
+run() { "$ffmpeg" -hide_banner -loglevel error -nostdin -y "$@"; }
+
+# Black and silent but for a white frame and a 40 ms tone at each whole second.
+flash="color=c=black:s=320x240:r=25:d=5,geq=lum='if(lt(mod(T\,1)\,0.04)\,235\,16)':cb=128:cr=128"
+tone="aevalsrc=exprs='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)|if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=48000:d=5"
+h264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -bf 0)
+
+run -f lavfi -i "$flash" -f lavfi -i "$tone" "${h264[@]}" -c:a aac -b:a 96k -movflags +faststart "$out/sync.mp4"
+run -f lavfi -i "$flash" "${h264[@]}" -an -movflags +faststart "$out/sync-silent.mp4"
+run -f lavfi -i "$flash" -f lavfi -i "$tone" "${h264[@]}" -c:a aac -b:a 96k -f mpegts "$out/sync.ts"
+run -f lavfi -i "$flash" "${h264[@]}" -an -f h264 "$out/sync.h264"
+run -f lavfi -i "testsrc2=s=320x240:r=25:d=2" -c:v libx264 -preset veryfast -pix_fmt yuv444p -g 25 "$out/yuv444.mp4"
+# A solid colour whose drawn rectangle a test measures.
+run -f lavfi -i "color=c=red:s=64x32:r=25:d=1" -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 "$out/solid-64x32.mp4"
+# Audio only, with a cover picture.
+run -f lavfi -i "color=c=blue:s=48x48:d=1" -frames:v 1 "$out/cover.jpg"
+run -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3" -i "$out/cover.jpg" -map 0:a -map 1:v \
+    -c:a aac -b:a 96k -c:v copy -disposition:v attached_pic -ac 2 "$out/cover.m4a"
+rm -f "$out/cover.jpg"
