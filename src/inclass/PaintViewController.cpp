@@ -135,7 +135,7 @@ std::shared_ptr<View> PaintViewController::makePanel(Button* under)
     double x = std::min(button.x, view()->width() - kPanelWidth);
     auto panel = make<View>(Rect{std::max(0.0, x), backView_->y() - kPanelHeight, kPanelWidth, kPanelHeight});
     auto background = make<ImageView>(Rect{0, 0, kPanelWidth, kPanelHeight});
-    background->setImageNamed("background_color.png");
+    background->setImageNamed("background_color");
     panel->addSubview(background);
     View* parent = paintView_->superview();
     parent->addSubview(panel);

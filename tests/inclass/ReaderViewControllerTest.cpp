@@ -81,6 +81,14 @@ protected:
         advance(BoardStack::kPushDuration);
     }
 
+    // The switch button lies under the navigation bar while the bar shows.
+    void openWhiteboard()
+    {
+        if (!stack->isNaviBarHidden()) advance(ReaderViewController::kFirstHide);
+        ASSERT_NE(UserInput::tap(*reader->openBtn()), nullptr);
+        ASSERT_NE(reader->paint(), nullptr);
+    }
+
     // A single tap is recognised once no double tap can follow.
     void tapAndSettle(Point at)
     {
@@ -154,8 +162,7 @@ TEST_F(ReaderViewControllerTest, DISABLED_TheTimerReportsWhileShownAlsoUnderTheW
 {
     open();
     delegate.take();
-    UserInput::tap(*reader->openBtn());
-    ASSERT_NE(reader->paint(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     EXPECT_TRUE(reader->openBtn()->isHidden());
     // A tap on the whiteboard is a stroke, not a tap on the page.
     UserInput::tap({300, 100});
@@ -198,14 +205,14 @@ TEST_F(ReaderViewControllerTest, DISABLED_TheBarHidesFiveSecondsAfterLoadAndThre
 TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
 {
     open();
-    UserInput::tap(*reader->openBtn());
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     UserInput::tap({300, 100});
     auto first = sharedFrom(reader->paint());
     ASSERT_EQ(first->paintView()->myallline().size(), 1u);
     UserInput::tap(*first->openBt());
     EXPECT_EQ(first->view()->superview(), nullptr);
     EXPECT_FALSE(reader->openBtn()->isHidden());
-    UserInput::tap(*reader->openBtn());
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     ASSERT_NE(reader->paint(), first.get());
     EXPECT_TRUE(reader->paint()->paintView()->myallline().empty());
 }
