@@ -65,7 +65,7 @@ Value plain(const Value& info)
     return Value::dict({{"STATUS", "0"}, {"FLAG", "1"}, {"SUBJECT", Value::dict()}, {"INFO", info}});
 }
 
-TEST_F(PaintViewControllerTest, DISABLED_EachActionGoesOutAsOneMessage)
+TEST_F(PaintViewControllerTest, EachActionGoesOutAsOneMessage)
 {
     struct Case {
         std::string name;
@@ -202,7 +202,7 @@ TEST_F(PaintViewControllerTest, APictureGoesOutAtMostOnceAndNeverAfterAClear)
     EXPECT_EQ(all[3]["INFO"]["action"].toInt(), 5);
 }
 
-TEST_F(PaintViewControllerTest, DISABLED_ACancelledTouchLeavesNoTrace)
+TEST_F(PaintViewControllerTest, ACancelledTouchLeavesNoTrace)
 {
     UserInput::tap({30, 30});
     UserInput::tap(*ViewQuery::findText("撤销"));
