@@ -89,13 +89,26 @@ protected:
         ASSERT_NE(reader->paint(), nullptr);
     }
 
+    // The test clock runs on until the page area has come to rest on the page (a long guard
+    // only against a hang).
+    void settleOn(int page)
+    {
+        ScrollView& area = *reader->pageScrollView();
+        auto resting = [&] {
+            return !area.isDragging() && !area.isDecelerating() && area.contentOffset().x == area.bounds().width * (page - 1);
+        };
+        for (int frame = 0; frame < 600 && !resting(); ++frame) advance(1.0 / 60);
+        EXPECT_TRUE(resting()) << "not resting on page " << page;
+    }
+
     // A single tap is recognised once no double tap can follow.
-    void tapAndSettle(Point at)
+    void tapOnce(Point at)
     {
         UserInput::tap(at);
-        advance(0.35);
-        advance(ScrollView::kScrollDuration);
+        advance(kDoubleTapWait);
     }
+
+    static constexpr double kDoubleTapWait = 0.35;
 
     Point onPage(int page, Point pagePoint)
     {
@@ -127,38 +140,42 @@ TEST_F(ReaderViewControllerTest, OpeningReportsTheRememberedPageOnce)
     }
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_PageChangesAreReportedOnceAtOnce)
+TEST_F(ReaderViewControllerTest, PageChangesAreReportedOnceAtOnce)
 {
     open();
     delegate.take();
     UserInput::drag({400, 160}, {100, 160});
-    advance(ScrollView::kSettleDuration);
+    settleOn(2);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
     // Settling back on the same page reports nothing.
     UserInput::drag({300, 160}, {260, 160});
-    advance(ScrollView::kSettleDuration);
+    settleOn(2);
     EXPECT_TRUE(delegate.take().empty());
     EXPECT_EQ(reader->currentPage(), 2);
-    tapAndSettle({560, 160});
+    // The edge strips turn a page each way.
+    tapOnce({560, 160});
+    settleOn(3);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, false}}));
-    tapAndSettle({10, 160});
+    tapOnce({10, 160});
+    settleOn(2);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_LinksJumpQuietlyOrOpenTheAddress)
+TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
 {
     open();
     delegate.take();
-    tapAndSettle(onPage(1, {130, 595}));
+    tapOnce(onPage(1, {130, 595}));
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/lesson"}));
-    tapAndSettle(onPage(1, {130, 695}));
+    tapOnce(onPage(1, {130, 695}));
+    settleOn(3);
     EXPECT_EQ(reader->currentPage(), 3);
     EXPECT_TRUE(delegate.take().empty());
     advance(ReaderViewController::kReportInterval);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, true}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
+TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
 {
     open();
     delegate.take();
@@ -177,25 +194,23 @@ TEST_F(ReaderViewControllerTest, DISABLED_TheTimerReportsWhileShownAlsoUnderTheW
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
+TEST_F(ReaderViewControllerTest, TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
 {
     open();
     EXPECT_FALSE(stack->isNaviBarHidden());
     advance(ReaderViewController::kFirstHide);
     EXPECT_TRUE(stack->isNaviBarHidden());
-    UserInput::tap({280, 60});
-    advance(0.35);
+    tapOnce({280, 60});
     EXPECT_FALSE(stack->isNaviBarHidden());
-    advance(2);
-    UserInput::tap({280, 60});
-    advance(0.35);
+    // The second tap comes 2 s after the first; the hide still counts from the first.
+    advance(2 - kDoubleTapWait);
+    tapOnce({280, 60});
     advance(ReaderViewController::kTapHide - 2 - 0.01);
     EXPECT_FALSE(stack->isNaviBarHidden());
     advance(0.02);
     EXPECT_TRUE(stack->isNaviBarHidden());
     // A hide due after the page was popped leaves the stack's bar alone.
-    UserInput::tap({280, 60});
-    advance(0.35);
+    tapOnce({280, 60});
     stack->pop(false);
     stack->setNaviBarHidden(false, false);
     advance(ReaderViewController::kTapHide);
