@@ -1,5 +1,6 @@
 // The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
 // recording delegate, the bar's hiding, links, and the whiteboard over it.
+#include "inclass/ListenMainBoard.h"
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ReaderPageView.h"
@@ -55,7 +56,8 @@ protected:
         path = folder / "lesson.pdf";
         std::ifstream in(kReading, std::ios::binary);
         std::ofstream(path, std::ios::binary) << std::string(std::istreambuf_iterator<char>(in), {});
-        stack = make<BoardStack>("root", make<ViewController>());
+        // The in-class screen's stack, on which the resource browser pushes the page.
+        stack = make<BoardStack>("root", ListenMainBoard::sharedInstance());
         window->setRootViewController(stack);
         opener = std::make_shared<RecordingOpener>();
         UrlOpener::setShared(opener);
@@ -66,6 +68,7 @@ protected:
         UrlOpener::setShared(nullptr);
         reader.reset();
         stack.reset();
+        ListenMainBoard::resetSharedInstance();
         WhiteboardHarness::TearDown();
     }
 
@@ -77,7 +80,7 @@ protected:
         ASSERT_NE(reader, nullptr);
         reader->setDelegate(&delegate);
         reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", Value::dict()}}));
-        stack->push(reader, true);
+        ListenMainBoard::sharedInstance()->stack()->push(reader, true);
         advance(BoardStack::kPushDuration);
     }
 
