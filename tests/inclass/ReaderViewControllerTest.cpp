@@ -11,6 +11,8 @@
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PhotoView.h"
+#include "platform/ui/ZoomScrollView.h"
 
 #include "WhiteboardHarness.h"
 
@@ -218,6 +220,31 @@ TEST_F(ReaderViewControllerTest, TheBarHidesFiveSecondsAfterLoadAndThreeAfterThe
     stack->setNaviBarHidden(false, false);
     advance(ReaderViewController::kTapHide);
     EXPECT_FALSE(stack->isNaviBarHidden());
+}
+
+// A page zooms as a photo does: a double tap in and out again, two fingers back out, and a
+// page left behind is back at its size.
+TEST_F(ReaderViewControllerTest, DoubleTapsZoomThePageOnScreen)
+{
+    open();
+    auto zoomOf = [&](int page) { return static_cast<ZoomScrollView*>(reader->pageView(page)->superview())->zoomScale(); };
+    // Double taps far enough apart not to run into one another.
+    auto doubleTap = [&] {
+        UserInput::tap({280, 160}, 2);
+        advance(1);
+    };
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), PhotoView::kMaxZoomScale);
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    UserInput::twoFingerTap({280, 160}, 2);
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    tapOnce({560, 160});
+    settleOn(2);
+    EXPECT_EQ(zoomOf(1), 1);
+    EXPECT_EQ(reader->currentPage(), 2);
 }
 
 TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
