@@ -12,6 +12,7 @@
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
 #include "exams/TestBoard.h"
+#include "inclass/PaintViewController.h"
 #include "inclass/ResourceBoard.h"
 #include "platform/ui/InterfaceResource.h"
 
@@ -37,6 +38,7 @@ void MainInterface::registerScreens()
 {
     InterfaceResource& resource = InterfaceResource::main();
     add<ResourceBoard>(resource, "ResourceBoard");
+    add<PaintViewController>(resource, "PaintViewController");
     add<QuestionBoard>(resource, "QuestionBoard");
     add<TestBoard>(resource, "TestBoard");
     add<HistoryTestBoard>(resource, "HistoryTestBoard");

@@ -1,78 +1,220 @@
 #include "platform/media/PdfDocument.h"
 
+#include "platform/base/AppPaths.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
+#include "platform/base/Md5.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SerialQueue.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <poppler.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
+namespace {
+
+// A file that is no PDF is an answer here, not an error for the terminal.
+void routeMessagesToDebugLog()
+{
+    static const bool routed = [] {
+        poppler::set_debug_error_function([](const std::string& message, void*) { debugLog("pdf: %s\n", message.c_str()); },
+                                          nullptr);
+        g_log_set_handler("Poppler", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                          [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) { debugLog("pdf: %s\n", message); },
+                          nullptr);
+        return true;
+    }();
+    (void)routed;
+}
+
+std::string archivePath(const std::string& path) { return AppPaths::libraryDir() + "/PdfDocuments/" + md5Hex(path) + ".json"; }
+
+OffscreenPictureRef pictureFrom(const poppler::image& image)
+{
+    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return nullptr;
+    auto picture = std::make_shared<OffscreenPicture>(image.width(), image.height());
+    if (picture->isEmpty()) return nullptr;
+    // Both are native-endian premultiplied 0xAARRGGBB words: rows are copied as they are.
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(picture->data() + static_cast<size_t>(y) * picture->stride(),
+                    image.const_data() + static_cast<size_t>(y) * image.bytes_per_row(), picture->stride());
+    return picture;
+}
+
+struct GlibDocumentDeleter {
+    void operator()(PopplerDocument* document) const { g_object_unref(document); }
+};
+
+}  // namespace
+
 struct PdfDocument::Impl {
+    std::string path;
     std::unique_ptr<poppler::document> document;
+    std::vector<Size> pageSizes;
+    int pageNumber = 1;
+    double lastOpen = 0;
+    bool changed = false;
+    // The link map's reader, opened on first use on the opener's thread.
+    mutable std::unique_ptr<PopplerDocument, GlibDocumentDeleter> linkReader;
+    // Last, so that it goes first: a render under way ends before the document goes.
+    std::unique_ptr<SerialQueue> queue;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-PdfDocument::~PdfDocument() = default;
+
+PdfDocument::~PdfDocument()
+{
+    impl_->queue.reset();
+    if (impl_->changed) archive();
+}
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 {
-    // A file that is no PDF is an answer here, not an error for the terminal.
-    static const bool quiet = [] {
-        poppler::set_debug_error_function([](const std::string& message, void*) { debugLog("pdf: %s\n", message.c_str()); },
-                                          nullptr);
-        return true;
-    }();
-    (void)quiet;
+    routeMessagesToDebugLog();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document || document->is_locked()) return nullptr;
     auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    for (int i = 0; i < document->pages(); ++i) {
+        std::unique_ptr<poppler::page> page(document->create_page(i));
+        poppler::rectf box = page ? page->page_rect() : poppler::rectf();
+        impl->pageSizes.push_back({box.width(), box.height()});
+    }
     impl->document = std::move(document);
+    Value archived = JsonCodec::parse(FileIo::read(archivePath(path)).value_or(""));
+    impl->pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, std::max(1, static_cast<int>(impl->pageSizes.size())));
+    impl->lastOpen = archived["lastOpen"].toDouble();
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
 }
 
-int PdfDocument::pageCount() const { return impl_->document->pages(); }
+const std::string& PdfDocument::path() const { return impl_->path; }
+
+int PdfDocument::pageCount() const { return static_cast<int>(impl_->pageSizes.size()); }
 
 Size PdfDocument::pageSize(int index) const
 {
     if (index < 0 || index >= pageCount()) return {};
+    return impl_->pageSizes[index];
+}
+
+OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pixelHeight) const
+{
+    Size size = pageSize(index);
+    if (size.width <= 0 || size.height <= 0 || (pixelWidth < 1 && pixelHeight < 1)) return nullptr;
+    double xres = 72.0 * pixelWidth / size.width, yres = 72.0 * pixelHeight / size.height;
+    if (pixelWidth < 1) xres = yres;
+    if (pixelHeight < 1) yres = xres;
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
-    if (!page) return {};
-    poppler::rectf box = page->page_rect();
-    return {box.width(), box.height()};
+    if (!page) return nullptr;
+    poppler::page_renderer renderer;
+    renderer.set_paper_color(0xFFFFFFFF);
+    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+    return pictureFrom(renderer.render_page(page.get(), xres, yres));
+}
+
+void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight, std::function<void(OffscreenPictureRef)> done)
+{
+    if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
+    impl_->queue->async([this, index, pixelWidth, pixelHeight, done = std::move(done)] {
+        OffscreenPictureRef picture = renderPicture(index, pixelWidth, pixelHeight);
+        RunLoop::main().post([done, picture] { done(picture); });
+    });
 }
 
 PixelImageRef PdfDocument::renderPage(int index, int width) const
 {
     auto empty = std::make_shared<PixelImage>(0, 0, std::vector<uint8_t>());
-    Size size = pageSize(index);
-    if (width < 1 || size.width <= 0) return empty;
-    std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
-    if (!page) return empty;
-    poppler::page_renderer renderer;
-    renderer.set_paper_color(0xFFFFFFFF);
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    double dpi = 72.0 * width / size.width;
-    poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return empty;
-    int w = image.width(), h = image.height();
+    if (width < 1) return empty;
+    OffscreenPictureRef picture = renderPicture(index, width, 0);
+    if (!picture) return empty;
+    int w = picture->width(), h = picture->height();
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint8_t*>(image.const_data()) + static_cast<size_t>(y) * image.bytes_per_row();
-        for (int x = 0; x < w; ++x) {
-            // Native-endian 0xAARRGGBB: on little-endian machines B, G, R, A in memory.
-            uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
-            uint8_t* out = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            out[0] = static_cast<uint8_t>(pixel >> 16);
-            out[1] = static_cast<uint8_t>(pixel >> 8);
-            out[2] = static_cast<uint8_t>(pixel);
-        }
+    const std::vector<uint32_t>& words = picture->words();
+    for (size_t i = 0; i < words.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(words[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(words[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(words[i]);
     }
     return std::make_shared<PixelImage>(w, h, std::move(rgb));
+}
+
+std::vector<PdfLink> PdfDocument::pageLinks(int index) const
+{
+    std::vector<PdfLink> links;
+    if (index < 0 || index >= pageCount()) return links;
+    if (!impl_->linkReader) {
+        gchar* uri = g_filename_to_uri(impl_->path.c_str(), nullptr, nullptr);
+        if (!uri) return links;
+        impl_->linkReader.reset(poppler_document_new_from_file(uri, nullptr, nullptr));
+        g_free(uri);
+        if (!impl_->linkReader) return links;
+    }
+    PopplerPage* page = poppler_document_get_page(impl_->linkReader.get(), index);
+    if (!page) return links;
+    double pageHeight = 0;
+    poppler_page_get_size(page, nullptr, &pageHeight);
+    GList* mapping = poppler_page_get_link_mapping(page);
+    // The map lists the page's links last first.
+    for (GList* item = g_list_last(mapping); item; item = item->prev) {
+        auto* map = static_cast<PopplerLinkMapping*>(item->data);
+        PdfLink link;
+        // The map measures from the page's bottom left; views measure from the top.
+        link.area = {map->area.x1, pageHeight - map->area.y2, map->area.x2 - map->area.x1, map->area.y2 - map->area.y1};
+        PopplerAction* action = map->action;
+        if (action->type == POPPLER_ACTION_URI && action->uri.uri) {
+            link.uri = action->uri.uri;
+        } else if (action->type == POPPLER_ACTION_GOTO_DEST && action->goto_dest.dest) {
+            PopplerDest* dest = action->goto_dest.dest;
+            if (dest->type == POPPLER_DEST_NAMED) {
+                PopplerDest* named = poppler_document_find_dest(impl_->linkReader.get(), dest->named_dest);
+                if (named) link.page = named->page_num;
+                if (named) poppler_dest_free(named);
+            } else {
+                link.page = dest->page_num;
+            }
+            if (link.page < 1 || link.page > pageCount()) continue;
+        } else {
+            continue;
+        }
+        links.push_back(std::move(link));
+    }
+    poppler_page_free_link_mapping(mapping);
+    g_object_unref(page);
+    return links;
+}
+
+int PdfDocument::pageNumber() const { return impl_->pageNumber; }
+
+void PdfDocument::setPageNumber(int page)
+{
+    impl_->pageNumber = page;
+    impl_->changed = true;
+}
+
+double PdfDocument::lastOpen() const { return impl_->lastOpen; }
+
+void PdfDocument::setLastOpen(double wallSeconds)
+{
+    impl_->lastOpen = wallSeconds;
+    impl_->changed = true;
+}
+
+void PdfDocument::archive() const
+{
+    std::string path = archivePath(impl_->path);
+    FileIo::makeFolder(AppPaths::libraryDir() + "/PdfDocuments");
+    Value record = Value::dict({{"pageNumber", impl_->pageNumber}, {"lastOpen", impl_->lastOpen}});
+    if (!FileIo::writeAtomically(path, JsonCodec::serialize(record), false))
+        debugLog("pdf: cannot keep the page of %s\n", impl_->path.c_str());
 }
 
 }  // namespace platform

@@ -1,15 +1,29 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/OffscreenPicture.h"
 #include "platform/ui/PixelImage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// A PDF file's pages: how many, their sizes in points, and each drawn as a picture at a given
-// width. Only this class talks to the PDF library.
+// A link on a page: an address out of the document, or a page inside it.
+struct PdfLink {
+    Rect area;          // in page points from the page's top left
+    std::string uri;    // empty for a link inside the document
+    int page = 0;       // 1-based target page; 0 for a link out
+};
+
+// A PDF file's pages: how many, their sizes in points, each drawn as a picture, and its links.
+// Only this class talks to the PDF libraries. The poppler document serves one thread at a
+// time: it is opened, counted and measured when the opener asks, and afterwards drawn only on
+// the document's own queue (renderAsync); the synchronous renders are for callers that never
+// use that queue. The page on screen and the moment of the last opening are kept per file in
+// the data folder, so that the file opens again at its page.
 class PdfDocument {
 public:
     ~PdfDocument();
@@ -17,12 +31,30 @@ public:
     // Null when the file cannot be read as a PDF (missing, another type, damaged, locked).
     static std::unique_ptr<PdfDocument> open(const std::string& path);
 
+    const std::string& path() const;
     int pageCount() const;
     // The page's size in points (zero for an index outside the document).
     Size pageSize(int index) const;
     // The page drawn on white, `width` pixels wide and as high as its proportions make it; an
     // empty picture for an index outside the document or a width below one.
     PixelImageRef renderPage(int index, int width) const;
+    // The page drawn on white scaled to the pixel size (uniformly when either side is zero or
+    // below: that side follows the proportions), with the renderer's anti-aliasing; null for
+    // an index outside the document or no size.
+    OffscreenPictureRef renderPicture(int index, int pixelWidth, int pixelHeight) const;
+    // renderPicture on the document's serial queue; `done` runs on the run loop afterwards.
+    void renderAsync(int index, int pixelWidth, int pixelHeight, std::function<void(OffscreenPictureRef)> done);
+    // The page's links in the order the file lists them (none outside the document).
+    std::vector<PdfLink> pageLinks(int index) const;
+
+    // 1-based page last shown (1 for a file never opened before).
+    int pageNumber() const;
+    void setPageNumber(int page);
+    // Wall-clock seconds of the last opening (0 when never).
+    double lastOpen() const;
+    void setLastOpen(double wallSeconds);
+    // Writes the page number and last opening for the file. Also done when the document goes.
+    void archive() const;
 
 private:
     struct Impl;

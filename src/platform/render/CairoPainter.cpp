@@ -4,6 +4,7 @@
 #include "platform/render/PixelConversion.h"
 #include "platform/render/ScaledPixels.h"
 #include "platform/ui/FontEngine.h"
+#include "platform/ui/OffscreenPicture.h"
 #include "platform/ui/TextLayout.h"
 
 #include <cairo.h>
@@ -93,6 +94,54 @@ Cuts cutAxis(double pixels, double scale, double startCap, double endCap, double
 }  // namespace
 
 CairoPainter::CairoPainter(cairo_t* cairo) : cairo_(cairo) {}
+
+CairoPainter::~CairoPainter()
+{
+    if (ownsContext_) cairo_destroy(cairo_);
+}
+
+std::unique_ptr<Painter> CairoPainter::painterInto(OffscreenPicture& picture, double scale)
+{
+    if (picture.isEmpty()) return nullptr;
+    // The picture's words are cairo's ARGB32, so the surface draws straight into them.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(picture.data(), CAIRO_FORMAT_ARGB32, picture.width(),
+                                                                   picture.height(), picture.stride());
+    cairo_t* cairo = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    cairo_scale(cairo, scale, scale);
+    auto painter = std::make_unique<CairoPainter>(cairo);
+    painter->ownsContext_ = true;
+    return painter;
+}
+
+double CairoPainter::pixelsPerPoint() const
+{
+    double dx = 1, dy = 0;
+    cairo_user_to_device_distance(cairo_, &dx, &dy);
+    return std::hypot(dx, dy);
+}
+
+void CairoPainter::drawPicture(const OffscreenPicture& picture, const Rect& rect)
+{
+    if (rect.isEmpty() || picture.isEmpty()) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<uint8_t*>(picture.data()),
+                                                                   CAIRO_FORMAT_ARGB32, picture.width(),
+                                                                   picture.height(), picture.stride());
+    cairo_save(cairo_);
+    cairo_rectangle(cairo_, rect.x, rect.y, rect.width, rect.height);
+    cairo_clip(cairo_);
+    cairo_translate(cairo_, rect.x, rect.y);
+    cairo_scale(cairo_, rect.width / picture.width(), rect.height / picture.height());
+    cairo_set_source_surface(cairo_, surface, 0, 0);
+    // At one pixel for one pixel the nearest filter copies the words unchanged.
+    double dx = 1, dy = 0;
+    cairo_user_to_device_distance(cairo_, &dx, &dy);
+    bool oneToOne = std::abs(std::hypot(dx, dy) - 1) < 1e-9;
+    cairo_pattern_set_filter(cairo_get_source(cairo_), oneToOne ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint(cairo_);
+    cairo_restore(cairo_);
+    cairo_surface_destroy(surface);
+}
 
 void CairoPainter::save() { cairo_save(cairo_); }
 void CairoPainter::restore() { cairo_restore(cairo_); }

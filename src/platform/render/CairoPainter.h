@@ -14,6 +14,7 @@ namespace platform {
 class CairoPainter : public Painter {
 public:
     explicit CairoPainter(cairo_t* cairo);
+    ~CairoPainter() override;
 
     void save() override;
     void restore() override;
@@ -38,9 +39,14 @@ public:
     // Converts the pixels to the rectangle's size in device pixels with libswscale, once
     // until they change, and draws that picture one pixel to a pixel.
     void drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>& cache) override;
+    void drawPicture(const OffscreenPicture& picture, const Rect& rect) override;
+    std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale) override;
+    double pixelsPerPoint() const override;
 
 private:
     cairo_t* cairo_;
+    // Set on painters made by painterInto, which own their context.
+    bool ownsContext_ = false;
 
     void setPath(const Path& path);
     void setColor(Color color);

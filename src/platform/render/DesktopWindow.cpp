@@ -37,20 +37,6 @@ namespace {
 // Points scrolled by one notch of the wheel.
 constexpr double kWheelStep = 40;
 
-bool wantsLandscape(unsigned orientations)
-{
-    const unsigned landscape = OrientationLandscapeLeft | OrientationLandscapeRight;
-    return (orientations & landscape) != 0 && (orientations & OrientationPortrait) == 0;
-}
-
-// The application's own window: the front-most one at the normal level holding screens.
-Window* applicationWindow()
-{
-    for (Window* window : Window::windows())
-        if (window->windowLevel() == Window::kLevelNormal && window->rootViewController()) return window;
-    return nullptr;
-}
-
 }  // namespace
 
 struct DesktopWindow::State {
@@ -108,6 +94,9 @@ struct DesktopWindow::State {
             handleWindowEvent(event.window);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            // The mouse has no second finger: a right click stands for a two-finger tap.
+            if (event.button.button == SDL_BUTTON_RIGHT)
+                UserInput::twoFingerTap(toPoints(event.button.x, event.button.y), event.button.clicks >= 2 ? 2 : 1);
             if (event.button.button != SDL_BUTTON_LEFT) break;
             fingerDown = true;
             UserInput::press(toPoints(event.button.x, event.button.y));
@@ -187,6 +176,12 @@ struct DesktopWindow::State {
     {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+        // Ctrl and the wheel pinch at the pointer: away from the user spreads the fingers.
+        if (SDL_GetModState() & KMOD_CTRL) {
+            UserInput::pinch(toPoints(x, y), std::pow(1.1, wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y), 1);
+            dirty = true;
+            return;
+        }
         Window::layoutAll();
         View* hit = Window::hitTestScreen(toPoints(x, y));
         double dy = -wheel.y * kWheelStep;
@@ -234,23 +229,6 @@ struct DesktopWindow::State {
                 SDL_SetTextInputRect(&rect);
             }
         }
-    }
-
-    // The screen turns to landscape while the screen in front supports nothing else.
-    void followOrientation()
-    {
-        Window* appWindow = applicationWindow();
-        ViewController* front = appWindow ? appWindow->visibleViewController() : nullptr;
-        if (!front) return;
-        Rect bounds = MainScreen::bounds();
-        bool landscape = bounds.width > bounds.height;
-        bool wanted = wantsLandscape(front->supportedOrientations());
-        if (wanted == landscape) return;
-        Rect turned{0, 0, bounds.height, bounds.width};
-        MainScreen::setBounds(turned);
-        for (Window* window : Window::windows())
-            if (window->frame() == bounds) window->setFrame(turned);
-        debugLog("desktop window: turned to %s", wanted ? "landscape" : "portrait");
     }
 
     void fitWindowToScreen()
@@ -315,7 +293,7 @@ struct DesktopWindow::State {
     {
         for (int round = 0; round < 8; ++round) {
             bool events = drain();
-            followOrientation();
+            Window::followFrontOrientation();
             fitWindowToScreen();
             followFirstResponder();
             bool drew = drawIfNeeded();

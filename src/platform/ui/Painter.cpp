@@ -4,6 +4,8 @@
 
 namespace platform {
 
+std::unique_ptr<Painter> Painter::painterInto(OffscreenPicture&, double) { return nullptr; }
+
 void Painter::fillRect(const Rect& rect, Color color)
 {
     Path path;

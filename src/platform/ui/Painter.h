@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class OffscreenPicture;
 class TextLayout;
 
 enum class LineCap { Butt, Round, Square };
@@ -104,6 +105,13 @@ public:
     // what it made of them in the cache (made when empty) and draw that while it is unchanged.
     // Painters that convert nothing draw the pixels each time.
     virtual void drawCachedPixels(const PixelBuffer& pixels, const Rect& rect, std::unique_ptr<PixelCache>& cache);
+    // An offscreen picture, with its own alpha, scaled to fill the rectangle.
+    virtual void drawPicture(const OffscreenPicture& picture, const Rect& rect) = 0;
+    // A painter drawing into the picture at `scale` pixels a point while it lives (the picture
+    // outlives it); nullptr from painters that draw on no pixels.
+    virtual std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale);
+    // Pixels a point of what is drawn on, along x, at the current transform (1 without pixels).
+    virtual double pixelsPerPoint() const { return 1; }
 
     void fillRect(const Rect& rect, Color color);
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/RecordingPainter.h"
 
+#include "platform/ui/OffscreenPicture.h"
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -254,6 +256,12 @@ void RecordingPainter::drawPixels(const PixelBuffer& pixels, const Rect& rect)
     lines_.push_back(std::string("pixels ") + (pixels.format == PixelFormat::RGB24 ? "rgb24 " : "yuv420 ") +
                      std::to_string(pixels.width) + "x" + std::to_string(pixels.height) + " rect=" + describe(rect) +
                      " sum=" + sum);
+}
+
+void RecordingPainter::drawPicture(const OffscreenPicture& picture, const Rect& rect)
+{
+    lines_.push_back("picture " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+                     " rect=" + describe(rect));
 }
 
 }  // namespace platform

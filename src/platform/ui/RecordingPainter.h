@@ -31,6 +31,7 @@ public:
     void drawImage(const std::string& name, const Rect& rect) override;
     void drawStretchableImage(const std::string& name, const EdgeInsets& caps, const Rect& rect) override;
     void drawPixels(const PixelBuffer& pixels, const Rect& rect) override;
+    void drawPicture(const OffscreenPicture& picture, const Rect& rect) override;
 
     const std::vector<std::string>& lines() const { return lines_; }
     // All lines, each ended by "\n".

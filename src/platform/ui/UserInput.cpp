@@ -1,6 +1,7 @@
 #include "platform/ui/UserInput.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/ui/ContinuousGesture.h"
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -22,6 +23,9 @@ struct ActiveTouch {
     Point last;
     int tapCount = 1;
     bool cancelled = false;
+    // The pan recogniser that took the finger, and the view it is on (kept alive).
+    ContinuousGesture* pan = nullptr;
+    std::shared_ptr<View> panView;
 };
 
 std::unique_ptr<ActiveTouch> gTouch;
@@ -42,19 +46,32 @@ Touch makeTouch(const ActiveTouch& active, Point screen)
     return touch;
 }
 
-// The nearest tap recogniser from the touched view up, for this many taps.
-TapGesture* findTapGesture(View* hit, int taps)
+// The nearest tap recogniser from the touched view up, for this many taps and fingers.
+TapGesture* findTapGesture(View* hit, int taps, int touches = 1)
 {
     for (int wanted : {taps, 1}) {
         for (View* v = hit; v; v = v->superview()) {
             if (!v->isUserInteractionEnabled()) continue;
             for (auto& g : v->tapGestures())
-                if (g->isEnabled() && g->numberOfTaps() == wanted) return g.get();
+                if (g->isEnabled() && g->numberOfTaps() == wanted && g->numberOfTouches() == touches) return g.get();
         }
-        if (taps == 1) break;
+        if (taps == 1 || touches != 1) break;
     }
     return nullptr;
 }
+
+// The nearest pan or pinch recogniser from the touched view up.
+ContinuousGesture* findContinuousGesture(View* hit, ContinuousGesture::Kind kind)
+{
+    for (View* v = hit; v; v = v->superview()) {
+        if (!v->isUserInteractionEnabled()) continue;
+        for (auto& g : v->continuousGestures())
+            if (g->isEnabled() && g->kind() == kind) return g.get();
+    }
+    return nullptr;
+}
+
+Point between(Point from, Point to) { return {to.x - from.x, to.y - from.y}; }
 
 void fireTap(TapGesture* gesture, int tapCount)
 {
@@ -99,13 +116,26 @@ View* UserInput::press(Point screen)
 void UserInput::move(Point screen)
 {
     if (!gTouch) return;
+    Point previous = gTouch->last;
     gTouch->last = screen;
     View* view = gTouch->view.get();
+    if (gTouch->pan) {
+        gTouch->pan->step(GestureState::Changed, between(previous, screen), 1);
+        return;
+    }
     if (gTouch->cancelled) {
         view->dragMoved(screen);
         return;
     }
     if (distance(screen, gTouch->start) > kTapSlop) {
+        if (ContinuousGesture* pan = findContinuousGesture(view, ContinuousGesture::Kind::Pan)) {
+            // A pan recogniser under the finger takes the move from the touched view.
+            view->touchesCancelled(makeTouch(*gTouch, screen));
+            gTouch->pan = pan;
+            gTouch->panView = pan->view().sharedView();
+            pan->step(GestureState::Began, between(gTouch->start, screen), 1);
+            return;
+        }
         if (View* scroller = view->dragTargetFor({screen.x - gTouch->start.x, screen.y - gTouch->start.y})) {
             // A drag belongs to the scroll view under the finger, also one that starts on a
             // control: the touched view loses it, so a button under the finger fires nothing.
@@ -126,6 +156,10 @@ void UserInput::release(Point screen)
     auto active = std::move(gTouch);
     active->last = screen;
     View* view = active->view.get();
+    if (active->pan) {
+        active->pan->step(GestureState::Ended, between(active->last, screen), 1);
+        return;
+    }
     if (active->cancelled) {
         view->dragEnded(screen);
         return;
@@ -140,6 +174,7 @@ void UserInput::release(Point screen)
     if (isTap && !endsOnControl(view)) {
         if (TapGesture* gesture = findTapGesture(view, active->tapCount)) {
             bool cancels = gesture->cancelsTouchesInView();
+            gesture->setScreenLocation(screen);
             fireTap(gesture, active->tapCount);
             if (cancels)
                 view->touchesCancelled(touch);
@@ -155,7 +190,9 @@ void UserInput::cancel()
 {
     if (!gTouch) return;
     auto active = std::move(gTouch);
-    if (active->cancelled)
+    if (active->pan)
+        active->pan->step(GestureState::Cancelled, {}, 1);
+    else if (active->cancelled)
         active->view->dragEnded(active->last);
     else
         active->view->touchesCancelled(makeTouch(*active, active->last));
@@ -178,6 +215,32 @@ View* UserInput::tap(const View& view)
     if (!view.isShownOnScreen()) return nullptr;
     Rect b = view.bounds();
     return tap(view.convertToScreen({b.midX(), b.midY()}));
+}
+
+void UserInput::pinch(Point screen, double scale, int steps)
+{
+    Window::layoutAll();
+    View* hit = Window::hitTestScreen(screen, nullptr);
+    ContinuousGesture* gesture = hit ? findContinuousGesture(hit, ContinuousGesture::Kind::Pinch) : nullptr;
+    if (!gesture) return;
+    auto keep = gesture->view().sharedView();
+    steps = std::max(steps, 1);
+    double each = std::pow(scale, 1.0 / steps);
+    for (int i = 0; i < steps; ++i) gesture->step(i == 0 ? GestureState::Began : GestureState::Changed, {}, each);
+    gesture->step(GestureState::Ended, {}, 1);
+}
+
+View* UserInput::twoFingerTap(Point screen, int tapCount)
+{
+    Window::layoutAll();
+    View* hit = Window::hitTestScreen(screen, nullptr);
+    if (!hit) return nullptr;
+    if (TapGesture* gesture = findTapGesture(hit, tapCount, 2)) {
+        auto keep = gesture->view().sharedView();
+        gesture->setScreenLocation(screen);
+        gesture->fire();
+    }
+    return hit;
 }
 
 void UserInput::drag(Point from, Point to, int steps)

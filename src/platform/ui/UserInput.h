@@ -26,6 +26,11 @@ public:
     static View* tap(Point screen, int tapCount = 1);
     // A tap at the centre of the view; nothing when it is not shown on screen.
     static View* tap(const View& view);
+    // Two fingers spreading (scale above 1) or closing around a screen point, in steps: the
+    // pinch recogniser nearest above the view there follows them.
+    static void pinch(Point screen, double scale, int steps = 4);
+    // A tap of two fingers (tapCount 2: twice) at a screen point; returns the view hit.
+    static View* twoFingerTap(Point screen, int tapCount = 1);
     // Press at `from`, move to `to` in steps, lift.
     static void drag(Point from, Point to, int steps = 8);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/SignalBus.h"
+#include "platform/ui/ContinuousGesture.h"
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/ViewController.h"
@@ -132,12 +133,18 @@ void View::resizeWithOldSuperviewSize(Size oldSize, Size newSize)
 Point View::toSuperview(Point local) const
 {
     Point mid = boundsMid();
+    // Untransformed, the offset is taken whole, so that a point keeps every digit it had.
+    if (transform_.isIdentity()) return {local.x + (center_.x - mid.x), local.y + (center_.y - mid.y)};
     Point v = transform_.apply({local.x - mid.x, local.y - mid.y});
     return {v.x + center_.x, v.y + center_.y};
 }
 
 Point View::fromSuperview(Point p) const
 {
+    if (transform_.isIdentity()) {
+        Point mid = boundsMid();
+        return {p.x - (center_.x - mid.x), p.y - (center_.y - mid.y)};
+    }
     Point v = transform_.invert({p.x - center_.x, p.y - center_.y});
     Point mid = boundsMid();
     return {v.x + mid.x, v.y + mid.y};
@@ -434,6 +441,26 @@ TapGesture* View::addTapGesture(std::function<void(View&)> action, int numberOfT
     tapGestures_.push_back(std::make_unique<TapGesture>(*this, std::move(action), numberOfTaps));
     return tapGestures_.back().get();
 }
+
+TapGesture* View::addTwoFingerTapGesture(std::function<void(View&)> action, int numberOfTaps)
+{
+    tapGestures_.push_back(std::make_unique<TapGesture>(*this, std::move(action), numberOfTaps, 2));
+    return tapGestures_.back().get();
+}
+
+ContinuousGesture* View::addPanGesture(std::function<void(ContinuousGesture&)> action)
+{
+    continuousGestures_.push_back(std::make_unique<ContinuousGesture>(*this, ContinuousGesture::Kind::Pan, std::move(action)));
+    return continuousGestures_.back().get();
+}
+
+ContinuousGesture* View::addPinchGesture(std::function<void(ContinuousGesture&)> action)
+{
+    continuousGestures_.push_back(std::make_unique<ContinuousGesture>(*this, ContinuousGesture::Kind::Pinch, std::move(action)));
+    return continuousGestures_.back().get();
+}
+
+void View::removeContinuousGestures() { continuousGestures_.clear(); }
 
 void View::removeTapGestures()
 {

@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class ContinuousGesture;
 class Painter;
 class TapGesture;
 class ViewController;
@@ -168,6 +169,13 @@ public:
     TapGesture* addTapGesture(std::function<void(View&)> action, int numberOfTaps = 1);
     void removeTapGestures();
     const std::vector<std::unique_ptr<TapGesture>>& tapGestures() const { return tapGestures_; }
+    // A tap of two fingers (numberOfTaps of them).
+    TapGesture* addTwoFingerTapGesture(std::function<void(View&)> action, int numberOfTaps = 1);
+    // Pans and pinches on this view.
+    ContinuousGesture* addPanGesture(std::function<void(ContinuousGesture&)> action);
+    ContinuousGesture* addPinchGesture(std::function<void(ContinuousGesture&)> action);
+    void removeContinuousGestures();
+    const std::vector<std::unique_ptr<ContinuousGesture>>& continuousGestures() const { return continuousGestures_; }
     // Makes the view tappable: a tap sends the signal with the object from this view.
     void setTapSignal(std::string signalName, Value object = Value());
     const std::string& tapSignal() const { return tapSignal_; }
@@ -228,6 +236,7 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     ViewController* controller_ = nullptr;
     std::vector<std::unique_ptr<TapGesture>> tapGestures_;
+    std::vector<std::unique_ptr<ContinuousGesture>> continuousGestures_;
     std::string tapSignal_;
     TapGesture* tapSignalGesture_ = nullptr;
     std::vector<std::function<bool(View&)>> layoutRules_;

@@ -1,6 +1,8 @@
 #include "platform/ui/Window.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -136,9 +138,42 @@ void Window::hideIfEmpty()
     if (subviews().empty()) setHidden(true);
 }
 
+namespace {
+bool wantsLandscape(unsigned orientations)
+{
+    const unsigned landscape = OrientationLandscapeLeft | OrientationLandscapeRight;
+    return (orientations & landscape) != 0 && (orientations & OrientationPortrait) == 0;
+}
+
+// The application's own window: the front-most one at the normal level holding screens.
+Window* applicationWindow()
+{
+    for (Window* window : Window::windows())
+        if (window->windowLevel() == Window::kLevelNormal && window->rootViewController()) return window;
+    return nullptr;
+}
+}  // namespace
+
+void Window::followFrontOrientation()
+{
+    Window* appWindow = applicationWindow();
+    ViewController* front = appWindow ? appWindow->visibleViewController() : nullptr;
+    if (!front) return;
+    Rect bounds = MainScreen::bounds();
+    bool landscape = bounds.width > bounds.height;
+    bool wanted = wantsLandscape(front->supportedOrientations());
+    if (wanted == landscape) return;
+    Rect turned{0, 0, bounds.height, bounds.width};
+    MainScreen::setBounds(turned);
+    for (Window* window : Window::windows())
+        if (window->frame() == bounds) window->setFrame(turned);
+    debugLog("screen turned to %s", wanted ? "landscape" : "portrait");
+}
+
 void Window::layoutAll()
 {
     gLayoutScheduled = false;
+    followFrontOrientation();
     auto all = registry();
     for (Window* w : all) w->layoutIfNeeded();
 }

@@ -53,6 +53,10 @@ public:
 
     // Lays out every window now; scheduled on the run loop whenever a view needs it.
     static void layoutAll();
+    // The screen turns to 568 x 320 while the screen in front of the application's window
+    // supports only landscape, and back; the windows of the screen's size turn with it. Run
+    // before every layout pass.
+    static void followFrontOrientation();
     static void scheduleLayoutPass();
     // Forgets a pass whose posted task a reset of the run loop dropped.
     static void resetLayoutPass();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/RunLoop.h"
+#include "platform/base/TempFolder.h"
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using platform::PdfDocument;
@@ -13,6 +18,14 @@ namespace {
 const std::string kThreePages = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/lesson-1.pdf";
 const std::string kTwoPages = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/lesson-2.pdf";
 const std::string kPicture = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/board-1.png";
+// Twelve A4 pages; page 1 has a link out and a link to page 3.
+const std::string kReading = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/reading-12.pdf";
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST(PdfDocumentTest, OpensPagesWithTheirSizes)
 {
@@ -34,6 +47,98 @@ TEST(PdfDocumentTest, OtherFilesDoNotOpen)
 {
     for (const std::string& path : {kPicture, std::string("/nonexistent/x.pdf"), std::string()})
         EXPECT_EQ(PdfDocument::open(path), nullptr) << path;
+}
+
+TEST(PdfDocumentTest, DownloadsThatAreNoWholePdfOpenToNothing)
+{
+    TempFolder folder;
+    const std::string pdf = readAll(kReading);
+    ASSERT_GT(pdf.size(), 1000u);
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"error page", "<html><body><h1>404 Not Found</h1></body></html>"},
+        {"empty", ""},
+        {"truncated", pdf.substr(0, pdf.size() / 3)},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder / (c.name + ".pdf");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(PdfDocument::open(path), nullptr) << c.name;
+    }
+}
+
+TEST(PdfDocumentTest, DrawsAPagePictureAtAPixelSize)
+{
+    auto document = PdfDocument::open(kReading);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageCount(), 12);
+    auto picture = document->renderPicture(0, 0, 640);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->height(), 640);
+    EXPECT_NEAR(picture->width(), 640 * 595.0 / 842, 1);
+    // White paper, the red band at the top, the blue disc in the middle; all opaque.
+    EXPECT_EQ(picture->pixelAt(2, 2), platform::Color::white());
+    platform::Color band = picture->pixelAt(picture->width() / 2, 640 * 90 / 842);
+    EXPECT_GT(band.r, 200);
+    EXPECT_LT(band.g, 80);
+    platform::Color disc = picture->pixelAt(picture->width() / 2, 640 * 300 / 842);
+    EXPECT_GT(disc.b, 180);
+    EXPECT_EQ(disc.a, 255);
+    EXPECT_EQ(document->renderPicture(12, 100, 100), nullptr);
+    EXPECT_EQ(document->renderPicture(0, 0, 0), nullptr);
+}
+
+TEST(PdfDocumentTest, RendersOnItsQueueAndPostsBack)
+{
+    platform::RunLoop::main().reset(true);
+    auto document = PdfDocument::open(kReading);
+    ASSERT_NE(document, nullptr);
+    platform::OffscreenPictureRef got;
+    document->renderAsync(1, 300, 0, [&](platform::OffscreenPictureRef picture) { got = picture; });
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return got != nullptr; }));
+    EXPECT_EQ(got->width(), 300);
+}
+
+TEST(PdfDocumentTest, ReadsTheLinkMapOfAPage)
+{
+    auto document = PdfDocument::open(kReading);
+    ASSERT_NE(document, nullptr);
+    auto links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].uri, "https://example.com/lesson");
+    EXPECT_EQ(links[0].page, 0);
+    EXPECT_EQ(links[1].uri, "");
+    EXPECT_EQ(links[1].page, 3);
+    // Drawn on the baselines at y 600 and 700 from the top, from x 120.
+    EXPECT_TRUE(links[0].area.contains({130, 595})) << links[0].area.y;
+    EXPECT_TRUE(links[1].area.contains({130, 695})) << links[1].area.y;
+    EXPECT_FALSE(links[1].area.contains({130, 595}));
+    EXPECT_TRUE(document->pageLinks(1).empty());
+    EXPECT_TRUE(document->pageLinks(40).empty());
+}
+
+TEST(PdfDocumentTest, AReopenedFileStartsAtItsPage)
+{
+    TempFolder folder;
+    std::string path = folder / "copy.pdf";
+    std::ofstream(path, std::ios::binary) << readAll(kReading);
+    {
+        auto document = PdfDocument::open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->pageNumber(), 1);
+        EXPECT_EQ(document->lastOpen(), 0);
+        document->setPageNumber(7);
+        document->setLastOpen(1700000000);
+    }
+    auto again = PdfDocument::open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pageNumber(), 7);
+    EXPECT_EQ(again->lastOpen(), 1700000000);
+    // Another file keeps its own page.
+    EXPECT_EQ(PdfDocument::open(kReading)->pageNumber(), 1);
 }
 
 TEST(PdfDocumentTest, RendersAPageAtAWidth)

@@ -1,0 +1,183 @@
+// PDF pages and the whiteboard's canvas against their floors.
+//
+// Pages: the 50 A4-landscape pages of the benchmark document drawn at their size on screen
+// (fitted into 568 x 320 points at 2 pixels a point: 906 x 640) through PdfDocument onto a cairo
+// surface, against pdftoppm on the same file (uniform scale to 640 high, the same anti-aliasing,
+// PPM output), one thread, a fresh document each round, median of 5 interleaved rounds;
+// pdftoppm's one-page run is its start-up floor. Page 1 must equal pdftoppm's PPM byte for byte.
+// Goal: ours at most 1.1x pdftoppm.
+//
+// Canvas: one finger move's redraw with 1,000 and 10,000 points of finished strokes; the floor
+// is drawing the screen-sized picture of finished strokes alone, and bare re-stroking of every
+// path is shown beside it. Goals: 10,000 at most 1.5x 1,000 and at most 3x the floor.
+#include "inclass/PaintView.h"
+#include "platform/media/PdfDocument.h"
+#include "platform/render/CairoPainter.h"
+#include "platform/ui/OffscreenPicture.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kPageHeight = 640;
+const std::string kDocument = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/bench-50.pdf";
+
+double timeOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string tempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pdf-bench-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+bool pdftoppm(const std::string& out, bool firstPageOnly)
+{
+    std::string command = "pdftoppm -scale-to-x -1 -scale-to-y " + std::to_string(kPageHeight) + " -aa yes -aaVector yes " +
+                          (firstPageOnly ? "-f 1 -l 1 " : "") + "'" + kDocument + "' '" + out + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+void renderAll()
+{
+    auto document = PdfDocument::open(kDocument);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 906, kPageHeight);
+    cairo_t* cairo = cairo_create(surface);
+    CairoPainter painter(cairo);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        OffscreenPictureRef picture = document->renderPicture(page, 0, kPageHeight);
+        painter.drawPicture(*picture, Rect{0, 0, double(picture->width()), double(picture->height())});
+    }
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+}
+
+// Page 1 as pdftoppm's PPM would hold it.
+std::string ourPpm()
+{
+    auto document = PdfDocument::open(kDocument);
+    OffscreenPictureRef picture = document->renderPicture(0, 0, kPageHeight);
+    std::string ppm = "P6\n" + std::to_string(picture->width()) + " " + std::to_string(picture->height()) + "\n255\n";
+    for (uint32_t word : picture->words()) {
+        ppm.push_back(static_cast<char>(word >> 16));
+        ppm.push_back(static_cast<char>(word >> 8));
+        ppm.push_back(static_cast<char>(word));
+    }
+    return ppm;
+}
+
+std::string firstPpmIn(const std::string& folder)
+{
+    for (auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return {};
+}
+
+bool pages()
+{
+    if (!PdfDocument::open(kDocument)) {
+        std::fprintf(stderr, "pdf_bench: no %s (build the sim-files target)\n", kDocument.c_str());
+        return false;
+    }
+    std::string folder = tempFolder();
+    std::vector<double> ours, theirs, floor;
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(timeOf(renderAll));
+        theirs.push_back(timeOf([&] { pdftoppm(folder + "/all", false); }));
+        floor.push_back(timeOf([&] { pdftoppm(folder + "/one", true); }));
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    bool same = pdftoppm(folder + "/check", true) && firstPpmIn(folder) == ourPpm();
+    std::filesystem::remove_all(folder);
+    double o = median(ours), t = median(theirs);
+    std::printf("50 pages at 640 high: ours %.1f ms, pdftoppm %.1f ms (one-page run %.1f ms): %.2fx %s\n", o * 1e3,
+                t * 1e3, median(floor) * 1e3, o / t, o <= 1.1 * t ? "ok" : "OVER 1.1x");
+    std::printf("page 1 byte-identical to pdftoppm's PPM: %s\n", same ? "yes" : "NO");
+    return same;
+}
+
+// One move's redraw over a canvas holding `points` points of finished strokes.
+struct CanvasTimes {
+    double redraw, floor, bare;
+};
+
+CanvasTimes canvas(int points)
+{
+    auto view = make<PaintView>(Rect{0, 0, 568, 320});
+    for (int stroke = 0; stroke < points / 100; ++stroke) {
+        view->Introductionpoint4(stroke % 6);
+        view->Introductionpoint5(5);
+        view->Introductionpoint1();
+        for (int i = 0; i < 100; ++i) view->Introductionpoint3({5.0 + i * 5.5, 5.0 + (stroke * 37 + i * 3) % 310});
+        view->Introductionpoint2();
+    }
+    view->Introductionpoint4(0);
+    view->Introductionpoint5(5);
+    view->Introductionpoint1();
+    view->Introductionpoint3({100, 100});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1136, 640);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, 2, 2);
+    CairoPainter painter(cairo);
+    view->draw(painter, view->bounds());   // the picture of finished strokes, once
+    OffscreenPicture screen(1136, 640);
+    std::vector<double> redraw, floor, bare;
+    for (int round = 0; round < kRounds * 4; ++round) {
+        redraw.push_back(timeOf([&] {
+            view->Introductionpoint3({100.0 + round, 120});
+            view->draw(painter, view->bounds());
+        }));
+        floor.push_back(timeOf([&] { painter.drawPicture(screen, Rect{0, 0, 568, 320}); }));
+        if (round < kRounds) bare.push_back(timeOf([&] { view->drawFromPoints(painter); }));
+    }
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+    return {median(redraw), median(floor), median(bare)};
+}
+
+void canvases()
+{
+    CanvasTimes small = canvas(1000), large = canvas(10000);
+    std::printf("canvas redraw: 1,000 points %.2f ms, 10,000 points %.2f ms (%.2fx, goal 1.5x) %s\n", small.redraw * 1e3,
+                large.redraw * 1e3, large.redraw / small.redraw, large.redraw <= 1.5 * small.redraw ? "ok" : "OVER");
+    std::printf("floor (the picture alone) %.2f ms: 10,000 points at %.2fx (goal 3x) %s\n", large.floor * 1e3,
+                large.redraw / large.floor, large.redraw <= 3 * large.floor ? "ok" : "OVER");
+    std::printf("bare re-stroking of every path: 1,000 points %.2f ms, 10,000 points %.2f ms\n", small.bare * 1e3,
+                large.bare * 1e3);
+}
+
+}  // namespace
+
+int main()
+{
+    bool ok = pages();
+    canvases();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// What the whiteboard tells the page it lies over.
+class paintDelegate {
+public:
+    virtual ~paintDelegate() = default;
+    // The whiteboard closed itself: the page takes it away.
+    virtual void showViewsAndBtn() = 0;
+};

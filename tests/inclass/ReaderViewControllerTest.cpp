@@ -1,0 +1,265 @@
+// The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
+// recording delegate, the bar's hiding, links, and the whiteboard over it.
+#include "inclass/ListenMainBoard.h"
+#include "inclass/PaintView.h"
+#include "inclass/PaintViewController.h"
+#include "inclass/ReaderPageView.h"
+#include "inclass/ReaderViewController.h"
+#include "inclass/ReaderViewControllerDelegate.h"
+#include "platform/base/TempFolder.h"
+#include "platform/base/UrlOpener.h"
+#include "platform/media/PdfDocument.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PhotoView.h"
+#include "platform/ui/ZoomScrollView.h"
+
+#include "WhiteboardHarness.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace platform;
+
+namespace {
+
+const std::string kReading = std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/reading-12.pdf";
+
+struct Report {
+    int page;
+    bool isAutoTimer;
+    bool operator==(const Report&) const = default;
+};
+
+class RecordingDelegate : public ReaderViewControllerDelegate {
+public:
+    void showCurrentPage(int page, bool isAutoTimer) override { reports.push_back({page, isAutoTimer}); }
+    std::vector<Report> take() { return std::exchange(reports, {}); }
+    std::vector<Report> reports;
+};
+
+class RecordingOpener : public UrlOpener {
+protected:
+    bool launch(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+
+public:
+    std::vector<std::string> opened;
+};
+
+class ReaderViewControllerTest : public WhiteboardHarness {
+protected:
+    void SetUp() override
+    {
+        WhiteboardHarness::SetUp();
+        path = folder / "lesson.pdf";
+        std::ifstream in(kReading, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << std::string(std::istreambuf_iterator<char>(in), {});
+        // The in-class screen's stack, on which the resource browser pushes the page.
+        stack = make<BoardStack>("root", ListenMainBoard::sharedInstance());
+        window->setRootViewController(stack);
+        opener = std::make_shared<RecordingOpener>();
+        UrlOpener::setShared(opener);
+    }
+
+    void TearDown() override
+    {
+        UrlOpener::setShared(nullptr);
+        reader.reset();
+        stack.reset();
+        ListenMainBoard::resetSharedInstance();
+        WhiteboardHarness::TearDown();
+    }
+
+    // Opens the page as the resource browser does.
+    void open(int rememberedPage = 0)
+    {
+        if (rememberedPage) PdfDocument::open(path)->setPageNumber(rememberedPage);
+        reader = ReaderViewController::create(PdfDocument::open(path));
+        ASSERT_NE(reader, nullptr);
+        reader->setDelegate(&delegate);
+        reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", Value::dict()}}));
+        ListenMainBoard::sharedInstance()->stack()->push(reader, true);
+        advance(BoardStack::kPushDuration);
+    }
+
+    // The switch button lies under the navigation bar while the bar shows.
+    void openWhiteboard()
+    {
+        if (!stack->isNaviBarHidden()) advance(ReaderViewController::kFirstHide);
+        ASSERT_NE(UserInput::tap(*reader->openBtn()), nullptr);
+        ASSERT_NE(reader->paint(), nullptr);
+    }
+
+    // The test clock runs on until the page area has come to rest on the page (a long guard
+    // only against a hang).
+    void settleOn(int page)
+    {
+        ScrollView& area = *reader->pageScrollView();
+        auto resting = [&] {
+            return !area.isDragging() && !area.isDecelerating() && area.contentOffset().x == area.bounds().width * (page - 1);
+        };
+        for (int frame = 0; frame < 600 && !resting(); ++frame) advance(1.0 / 60);
+        EXPECT_TRUE(resting()) << "not resting on page " << page;
+    }
+
+    // A single tap is recognised once no double tap can follow.
+    void tapOnce(Point at)
+    {
+        UserInput::tap(at);
+        advance(kDoubleTapWait);
+    }
+
+    static constexpr double kDoubleTapWait = 0.35;
+
+    Point onPage(int page, Point pagePoint)
+    {
+        ReaderPageView* view = reader->pageView(page);
+        Rect rect = view->pageRect();
+        double scale = rect.width / reader->document().pageSize(page - 1).width;
+        return view->convertToScreen({rect.x + pagePoint.x * scale, rect.y + pagePoint.y * scale});
+    }
+
+    TempFolder folder;
+    std::string path;
+    RecordingDelegate delegate;
+    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<BoardStack> stack;
+    std::shared_ptr<ReaderViewController> reader;
+};
+
+TEST_F(ReaderViewControllerTest, OpeningReportsTheRememberedPageOnce)
+{
+    for (int remembered : {0, 4}) {
+        open(remembered);
+        EXPECT_EQ(delegate.take(), (std::vector<Report>{{remembered ? remembered : 1, true}}));
+        EXPECT_EQ(reader->currentPage(), remembered ? remembered : 1);
+        EXPECT_EQ(MainScreen::bounds().size(), (Size{568, 320}));
+        // The switch button keeps its distance from the right edge.
+        EXPECT_EQ(reader->openBtn()->frame().x, 568 - ReaderViewController::kSwitchFromRight);
+        stack->pop(false);
+        advance(1);
+    }
+}
+
+TEST_F(ReaderViewControllerTest, PageChangesAreReportedOnceAtOnce)
+{
+    open();
+    delegate.take();
+    UserInput::drag({400, 160}, {100, 160});
+    settleOn(2);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
+    // Settling back on the same page reports nothing.
+    UserInput::drag({300, 160}, {260, 160});
+    settleOn(2);
+    EXPECT_TRUE(delegate.take().empty());
+    EXPECT_EQ(reader->currentPage(), 2);
+    // The edge strips turn a page each way.
+    tapOnce({560, 160});
+    settleOn(3);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, false}}));
+    tapOnce({10, 160});
+    settleOn(2);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
+}
+
+TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
+{
+    open();
+    delegate.take();
+    tapOnce(onPage(1, {130, 595}));
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/lesson"}));
+    tapOnce(onPage(1, {130, 695}));
+    settleOn(3);
+    EXPECT_EQ(reader->currentPage(), 3);
+    EXPECT_TRUE(delegate.take().empty());
+    advance(ReaderViewController::kReportInterval);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, true}}));
+}
+
+TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
+{
+    open();
+    delegate.take();
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
+    EXPECT_TRUE(reader->openBtn()->isHidden());
+    // A tap on the whiteboard is a stroke, not a tap on the page.
+    UserInput::tap({300, 100});
+    EXPECT_EQ(reader->paint()->paintView()->myallline().size(), 1u);
+    advance(ReaderViewController::kReportInterval);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
+    stack->push(make<ViewController>(), false);
+    advance(3 * ReaderViewController::kReportInterval);
+    EXPECT_TRUE(delegate.take().empty());
+    stack->pop(false);
+    advance(0.01);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
+}
+
+TEST_F(ReaderViewControllerTest, TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
+{
+    open();
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(ReaderViewController::kFirstHide);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    tapOnce({280, 60});
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    // The second tap comes 2 s after the first; the hide still counts from the first.
+    advance(2 - kDoubleTapWait);
+    tapOnce({280, 60});
+    advance(ReaderViewController::kTapHide - 2 - 0.01);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(0.02);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    // A hide due after the page was popped leaves the stack's bar alone.
+    tapOnce({280, 60});
+    stack->pop(false);
+    stack->setNaviBarHidden(false, false);
+    advance(ReaderViewController::kTapHide);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+}
+
+// A page zooms as a photo does: a double tap in and out again, two fingers back out, and a
+// page left behind is back at its size.
+TEST_F(ReaderViewControllerTest, DoubleTapsZoomThePageOnScreen)
+{
+    open();
+    auto zoomOf = [&](int page) { return static_cast<ZoomScrollView*>(reader->pageView(page)->superview())->zoomScale(); };
+    // Double taps far enough apart not to run into one another.
+    auto doubleTap = [&] {
+        UserInput::tap({280, 160}, 2);
+        advance(1);
+    };
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), PhotoView::kMaxZoomScale);
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    UserInput::twoFingerTap({280, 160}, 2);
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    tapOnce({560, 160});
+    settleOn(2);
+    EXPECT_EQ(zoomOf(1), 1);
+    EXPECT_EQ(reader->currentPage(), 2);
+}
+
+TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
+{
+    open();
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
+    UserInput::tap({300, 100});
+    auto first = sharedFrom(reader->paint());
+    ASSERT_EQ(first->paintView()->myallline().size(), 1u);
+    UserInput::tap(*first->openBt());
+    EXPECT_EQ(first->view()->superview(), nullptr);
+    EXPECT_FALSE(reader->openBtn()->isHidden());
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
+    ASSERT_NE(reader->paint(), first.get());
+    EXPECT_TRUE(reader->paint()->paintView()->myallline().empty());
+}
+
+}  // namespace
