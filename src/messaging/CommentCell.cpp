@@ -54,8 +54,10 @@ void CommentCell::initSelf()
     addSubview(delete_);
 }
 
+// Also the creation hook of every responder, which comes before initSelf has built the views.
 void CommentCell::load()
 {
+    if (!comment_) return;
     const Keys& keys = keysFor(type_);
     setImageWithURL(*avatar_, dictComment_[keys.picUrl].toText(), "default_avatar");
 

@@ -5,8 +5,11 @@
 #include "messaging/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"
+#include "messaging/MojiFaceView.h"
 #include "platform/base/JsonCodec.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/TableView.h"
 
@@ -50,6 +53,7 @@ protected:
     }
     CommentCell& rowOf(int id)
     {
+        Window::layoutAll();
         for (auto* cell : board_->myTableView->visibleCells())
             if (auto* row = dynamic_cast<CommentCell*>(cell); row && row->dictComment()["id"].toInt() == id) return *row;
         throw std::out_of_range("no row");
@@ -57,6 +61,7 @@ protected:
     SignalTextView& field() { return *board_->inputBar()->field(); }
     void send(const std::string& text)
     {
+        ASSERT_TRUE(board_->inputBar()->field()) << "no bar";
         field().setText(text);
         tapText("发表");
     }
@@ -73,7 +78,7 @@ TEST_F(CommentListBoardTest, TheNoteIdIsItsNoteIdUnlessThatIsMissingOrZero)
     for (const Case& c : {Case{Value("0"), "55"}, Case{Value(9), "9"}, Case{Value(), "55"}}) {
         Value note = Value::dict({{"id", 55}, {"commentNum", "0"}});
         if (!c.noteId.isAbsent()) note.set("noteId", c.noteId);
-        size_t before = requestsTo(kNoteList).size();
+        size_t before = requestsTo(kNoteList).size(), adds = requestsTo(kNoteAdd).size();
         reply(kNoteList, ok(Value::array()));
         board_ = make<CommentListBoard>();
         board_->setType(CommentListBoard::kTypeCourseNote);
@@ -86,11 +91,12 @@ TEST_F(CommentListBoardTest, TheNoteIdIsItsNoteIdUnlessThatIsMissingOrZero)
         EXPECT_EQ(list.field("pageSize"), "200");
         tapText("评论一下");
         send("好");
-        settle(kNoteAdd, before + 1);
+        settle(kNoteAdd, adds + 1);
         auto add = requestsTo(kNoteAdd).back();
         EXPECT_EQ(add.fieldNames(), (std::vector<std::string>{"id", "courseNoteId", "content"}));
         EXPECT_EQ(add.field("courseNoteId"), c.sent);
         settle(kNoteList, before + 2);
+        advance(2);   // the tip's mask takes every touch while it shows
     }
 }
 
@@ -106,7 +112,7 @@ TEST_F(CommentListBoardTest, APublicMessageListsAndAddsUnderItsAccount)
     EXPECT_EQ(requestsTo(kPublicList)[0].fieldNames(),
               (std::vector<std::string>{"id", "publicOrgMsgId", "pageOffset", "pageSize"}));
     EXPECT_EQ(requestsTo(kPublicList)[0].field("publicOrgMsgId"), "81");
-    tapText("评论");   // the bar button
+    tap(*board_->naviBar()->rightButton());   // "评论"
     send("赞[微笑]");
     settle(kPublicAdd, 1);
     auto add = requestsTo(kPublicAdd)[0];
