@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimCampus.h"
+#include "SimContacts.h"
 #include "SimScript.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
     std::string dataDir_;
     std::string generatedDir_;
     std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
+    std::unique_ptr<SimContacts> contacts_ = std::make_unique<SimContacts>();
 };
 
 }  // namespace schoolsim
