@@ -120,10 +120,10 @@ protected:
         settle(kWorkMates, 1);
         return *board;
     }
-    View* header(int section) { return board_->myTableView->tableDelegate()->viewForHeader(*board_->myTableView, section).get(); }
     std::string arrowOf(int section)
     {
-        auto* arrow = dynamic_cast<ImageView*>(header(section)->viewWithTag(WorkMatePrototypes::kMarkTag));
+        auto header = board_->myTableView->tableDelegate()->viewForHeader(*board_->myTableView, section);
+        auto* arrow = dynamic_cast<ImageView*>(header->viewWithTag(WorkMatePrototypes::kMarkTag));
         return arrow && arrow->image() ? arrow->image()->name() : "";
     }
 
