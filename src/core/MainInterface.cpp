@@ -11,10 +11,12 @@
 #include "exams/HistoryTestCell.h"
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
+#include "exams/SearchAcademyBoard.h"
 #include "exams/TestBoard.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ResourceBoard.h"
 #include "platform/ui/InterfaceResource.h"
+#include "platform/ui/TableViewCell.h"
 
 using namespace platform;
 
@@ -41,6 +43,7 @@ void MainInterface::registerScreens()
     add<PaintViewController>(resource, "PaintViewController");
     add<QuestionBoard>(resource, "QuestionBoard");
     add<TestBoard>(resource, "TestBoard");
+    add<SearchAcademyBoard>(resource, "SearchAcademyBoard");
     add<HistoryTestBoard>(resource, "HistoryTestBoard");
     add<HistoryQuestionBoard>(resource, "HistoryQuestionBoard");
     add<HTClassDetailBoard>(resource, "HTClassDetailBoard");
@@ -51,4 +54,5 @@ void MainInterface::registerScreens()
     addCell<HTClassDetailCell>(resource, "HTClassDetailCell");
     addCell<HistoryQuestionCell>(resource, "HistoryQuestionCell");
     addCell<HQClassDetailCell>(resource, "HQClassDetailCell");
+    addCell<TableViewCell>(resource, SearchAcademyBoard::kCellIdentifier);
 }
