@@ -65,6 +65,7 @@ void SubjectFilter::setUp(View& strip, double screenWidth)
     btnSchool_->setTitleColor(Color::white(), StateSelected);
     btnSchool_->setBackgroundColor(kGreen);
     btnSchool_->setSelected(true);
+    btnSchool_->addAction(TouchUpInside, [this](Control&) { owner_.touchSchoolBtn(); });
     strip.addSubview(btnSchool_);
 
     myScrollVIew_ = make<ScrollView>(Rect{0, kRowTop, strip.width(), kRowHeight});

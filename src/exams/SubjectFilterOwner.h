@@ -11,6 +11,8 @@ public:
     virtual void getSchoolData() = 0;
     // Empties the school list and shows it empty at once.
     virtual void clearSchoolList() = 0;
+    // The picker button's action: opens the picker with this owner as its receiver.
+    virtual void touchSchoolBtn() = 0;
     // The picker's choice, a catalogue entry; called after the picker has popped back.
     virtual void selAcademy(const platform::Value& record) = 0;
 };

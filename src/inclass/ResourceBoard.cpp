@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ToastCenter.h"
@@ -58,7 +59,7 @@ void ResourceBoard::handleUISignal_ScreenBoard(UISignal& signal)
         showNaviBar();
         setTitle("资源");
         createViews();
-        filter_.setUp(*viFilter_, view()->width());
+        filter_.setUp(*viFilter_, MainScreen::width());
         getSubject();
         getClassData();
     } else if (signal.is(WILL_APPEAR())) {

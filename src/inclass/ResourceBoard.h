@@ -48,7 +48,7 @@ public:
 
     // The pane selector's choice: 0 lesson, 1 mine, 2 school.
     void tabSelected(int index);
-    void touchSchoolBtn();
+    void touchSchoolBtn() override;
     void touchMeBtn() { filter_.touchMeBtn(); }
     void touchSubBtn(platform::Control& sender) { filter_.touchSubBtn(sender); }
     void showSubjectBtns() { filter_.showSubjectBtns(); }
