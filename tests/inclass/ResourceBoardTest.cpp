@@ -345,3 +345,40 @@ TEST(MovieOpenerTest, PlaysOnlyWebAddresses)
     EXPECT_EQ(movies->played.size(), 2u);
     MovieOpener::setShared(nullptr);
 }
+
+namespace {
+
+class CountingDelegate : public Responder, public ResourceDownloadDelegate {
+public:
+    explicit CountingDelegate(std::vector<std::string>* calls) : calls_(calls) {}
+    void downloadSuccess(const std::string& address) override { calls_->push_back(address); }
+
+private:
+    std::vector<std::string>* calls_;   // outside the delegate, so a call after its death would show
+};
+
+}  // namespace
+
+TEST_F(ResourceBoardTest, ADownloadReplacesTheCachedFileAndTellsOnlyADelegateStillThere)
+{
+    const std::string address = schoolUrl() + "files/course/lesson-2.pdf";
+    std::ifstream in(std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/lesson-2.pdf", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    for (bool delegateGone : {false, true}) {
+        SCOPED_TRACE(delegateGone ? "gone" : "kept");
+        ASSERT_TRUE(KeyFileCache::shared().set(md5Hex(address), std::string("an older file")));
+        std::vector<std::string> calls;
+        auto delegate = make<CountingDelegate>(&calls);
+        ToastCenter::shared().showLoading(ResourceBoard::kLoadingTip);
+        ResourceDownload download;
+        download.setDelegate(delegate.get());
+        download.downloadResource(address);
+        EXPECT_EQ(download.strResource(), address);
+        if (delegateGone) delegate.reset();
+        ASSERT_TRUE(pumpUntil([&] { return !download.isDownloading(); }));
+        EXPECT_EQ(calls, delegateGone ? std::vector<std::string>{} : std::vector<std::string>{address});
+        EXPECT_EQ(KeyFileCache::shared().get(md5Hex(address)), bytes);
+        EXPECT_EQ(tipText(), "");
+        EXPECT_EQ(shownAlert(), nullptr);
+    }
+}

@@ -35,6 +35,7 @@
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextMeasurer.h"
+#include "platform/ui/ToastCenter.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/Window.h"
 
