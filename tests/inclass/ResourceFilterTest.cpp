@@ -77,6 +77,7 @@ TEST_F(ResourceFilterTest, SubSubjectButtonsTouchInARowAsWideAsTheirTitlesAndATa
 TEST_F(ResourceFilterTest, ThePickerChoiceRenamesEmptiesRebuildsAndAsksItsBackButtonSendsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startInClass());
+    selectPane("学校资源");
     ASSERT_GT(board().arraySchool().count(), 0u);
     const size_t asked = requestsTo(ResourceBoard::kSchoolPath).size();
 
@@ -161,6 +162,8 @@ TEST_F(ResourceFilterTest, AFailedCatalogueAlertsAsksNoSchoolListAndLeavesThePic
     pressAlertButton("确定");
     sim().http().clearScripts();
     pumpFor();
+    // The link layer may retry a dropped request; the screen itself never asks again.
+    const size_t catalogues = requestsTo(kCatalogue).size();
     EXPECT_TRUE(requestsTo(ResourceBoard::kSchoolPath).empty());
     selectPane("学校资源");
     EXPECT_TRUE(filter().btnSub().empty());
@@ -168,7 +171,7 @@ TEST_F(ResourceFilterTest, AFailedCatalogueAlertsAsksNoSchoolListAndLeavesThePic
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->myTableView->numberOfRows(0), 0);
     pumpFor();
-    EXPECT_EQ(requestsTo(kCatalogue).size(), 1u);
+    EXPECT_EQ(requestsTo(kCatalogue).size(), catalogues);
 }
 
 TEST_F(ResourceFilterTest, ALateReplyForAFormerSubSubjectIsNotShown)
