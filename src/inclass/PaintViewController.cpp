@@ -1,5 +1,6 @@
 #include "inclass/PaintViewController.h"
 
+#include "core/DataUtils.h"
 #include "inclass/PaintView.h"
 #include "inclass/SocketData.h"
 #include "inclass/paintDelegate.h"
@@ -135,7 +136,7 @@ std::shared_ptr<View> PaintViewController::makePanel(Button* under)
     double x = std::min(button.x, view()->width() - kPanelWidth);
     auto panel = make<View>(Rect{std::max(0.0, x), backView_->y() - kPanelHeight, kPanelWidth, kPanelHeight});
     auto background = make<ImageView>(Rect{0, 0, kPanelWidth, kPanelHeight});
-    background->setImageNamed("background_color.png");
+    background->setImageNamed("background_color");
     panel->addSubview(background);
     View* parent = paintView_->superview();
     parent->addSubview(panel);
@@ -361,13 +362,38 @@ void PaintViewController::callCame(Control&)
 {
     auto sheet = make<ActionSheet>("选择");
     sheet->addCancelButton("取消");
-    sheet->addButton("拍照");
-    sheet->addButton("相册");
+    const int camera = sheet->addButton("拍照");
+    const int library = sheet->addButton("相册");
+    std::weak_ptr<Responder> weak = weak_from_this();
+    sheet->setHandler([this, weak, camera, library](ActionSheet&, int index) {
+        if (!weak.lock()) return;
+        if (index == camera) presentPicker(ImagePicker::Source::Camera);
+        if (index == library) presentPicker(ImagePicker::Source::PhotoLibrary);
+    });
     sheet->showIn(view());
 }
 
+void PaintViewController::presentPicker(ImagePicker::Source source)
+{
+    auto picker = make<ImagePicker>();
+    picker->setSourceType(source);
+    picker->setDelegate(this);
+    present(picker, true);
+}
+
+void PaintViewController::imagePickerDidFinishPicking(ImagePicker&, const PixelImageRef& original)
+{
+    dismiss(true);
+    didPickPicture(original);
+}
+
+void PaintViewController::imagePickerDidCancel(ImagePicker&) { dismiss(true); }
+
 void PaintViewController::didPickPicture(PixelImageRef picture)
 {
+    if (!picture || picture->isEmpty()) return;
+    if (picture->width() > kMaxPictureWidth)
+        picture = DataUtils::scaleImage(picture, static_cast<float>(kMaxPictureWidth) / static_cast<float>(picture->width()));
     if (!picture || picture->isEmpty()) return;
     tempImage_ = picture;
     std::weak_ptr<Responder> weak = weak_from_this();

@@ -2,6 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ImagePicker.h"
 #include "platform/ui/PixelImage.h"
 #include "platform/ui/ViewController.h"
 
@@ -22,7 +23,7 @@ class paintDelegate;
 // The whiteboard over a PDF page: pen and eraser strokes, undo, redo, clear and a placed
 // picture, each sent to the classroom the moment it is complete, inside the page's resource
 // message when it has one, else as a plain whiteboard message.
-class PaintViewController : public platform::ViewController {
+class PaintViewController : public platform::ViewController, public platform::ImagePickerDelegate {
 public:
     PaintViewController();
     ~PaintViewController() override;
@@ -74,6 +75,11 @@ public:
 
     // A picture the picker gave: shrunk to at most 960 pixels wide, placed 0.5 s later.
     void didPickPicture(platform::PixelImageRef picture);
+    // The picture last picked, the one that is sent.
+    const platform::PixelImageRef& tempImage() const { return tempImage_; }
+
+    void imagePickerDidFinishPicking(platform::ImagePicker& picker, const platform::PixelImageRef& original) override;
+    void imagePickerDidCancel(platform::ImagePicker& picker) override;
     // Starts placing the picture: moved and pinched until a touch outside sends it.
     void saveImage(platform::PixelImageRef picture);
 
@@ -117,4 +123,5 @@ private:
     void placeTouch(const platform::Touch& touch);
     void endPlacing();
     void addPictureGestures();
+    void presentPicker(platform::ImagePicker::Source source);
 };

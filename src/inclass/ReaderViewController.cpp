@@ -16,6 +16,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/TapGesture.h"
+#include "platform/ui/ZoomScrollView.h"
 
 #include <cmath>
 
@@ -150,7 +151,7 @@ void ReaderViewController::layoutPages()
 {
     Size size = theScrollView_->bounds().size();
     if (theScrollView_->contentSize().width > 0) theScrollView_->setContentSize({size.width * maximumPage_, size.height});
-    for (auto& [page, pageView] : contentViews_) pageView->removeFromSuperview();
+    for (auto& [page, pageView] : contentViews_) zoomOf(*pageView).removeFromSuperview();
     contentViews_.clear();
     if (currentPage_ > 0) {
         theScrollView_->setContentOffset({size.width * (currentPage_ - 1), 0});
@@ -164,7 +165,7 @@ void ReaderViewController::updatePageViews()
     Size size = theScrollView_->bounds().size();
     for (auto it = contentViews_.begin(); it != contentViews_.end();) {
         if (std::abs(it->first - currentPage_) > 1) {
-            it->second->removeFromSuperview();
+            zoomOf(*it->second).removeFromSuperview();
             it = contentViews_.erase(it);
         } else {
             ++it;
@@ -173,8 +174,14 @@ void ReaderViewController::updatePageViews()
     for (int page = std::max(minimumPage_, currentPage_ - 1); page <= std::min(maximumPage_, currentPage_ + 1); ++page) {
         if (contentViews_.count(page)) continue;
         Rect frame{size.width * (page - 1) + scrollViewOutset_, 0, size.width - 2 * scrollViewOutset_, size.height};
-        auto pageView = make<ReaderPageView>(frame, document_, page);
-        theScrollView_->addSubview(pageView);
+        // Each page zooms in a scroll view of its own, as a photo does.
+        auto zoom = make<ZoomScrollView>(frame);
+        zoom->setShowsHorizontalScrollIndicator(false);
+        zoom->setShowsVerticalScrollIndicator(false);
+        zoom->setBackgroundColor(Color::clear());
+        auto pageView = make<ReaderPageView>(Rect{0, 0, frame.width, frame.height}, document_, page);
+        zoom->setZoomedView(pageView);
+        theScrollView_->addSubview(zoom);
         contentViews_[page] = pageView;
     }
 }
@@ -187,6 +194,7 @@ void ReaderViewController::showDocumentPage(int page)
     double x = theScrollView_->bounds().width * (page - 1);
     if (theScrollView_->contentOffset().x != x) theScrollView_->setContentOffset({x, 0});
     updatePageViews();
+    resetOtherZooms();
 }
 
 void ReaderViewController::handleScrollViewDidEnd(ScrollView& scrollView)
@@ -198,6 +206,7 @@ void ReaderViewController::handleScrollViewDidEnd(ScrollView& scrollView)
     currentPage_ = page;
     document_->setPageNumber(page);
     updatePageViews();
+    resetOtherZooms();
     if (ReaderViewControllerDelegate* delegate = delegate_.get()) delegate->showCurrentPage(page, false);
 }
 
@@ -280,8 +289,26 @@ bool ReaderViewController::followLink(Point screen)
     return false;
 }
 
-void ReaderViewController::doubleTap() {}
-void ReaderViewController::twoFingerDoubleTap() {}
+ZoomScrollView& ReaderViewController::zoomOf(ReaderPageView& pageView)
+{
+    return static_cast<ZoomScrollView&>(*pageView.superview());
+}
+
+void ReaderViewController::resetOtherZooms()
+{
+    for (auto& [page, pageView] : contentViews_)
+        if (page != currentPage_) zoomOf(*pageView).setZoomScale(1);
+}
+
+void ReaderViewController::doubleTap()
+{
+    if (ReaderPageView* shown = pageView(currentPage_)) zoomOf(*shown).toggleZoom();
+}
+
+void ReaderViewController::twoFingerDoubleTap()
+{
+    if (ReaderPageView* shown = pageView(currentPage_)) zoomOf(*shown).setZoomScale(1);
+}
 
 void ReaderViewController::backViewController()
 {

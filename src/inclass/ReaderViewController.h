@@ -13,6 +13,7 @@ class Button;
 class Control;
 class PdfDocument;
 class Timer;
+class ZoomScrollView;
 }  // namespace platform
 
 class PaintViewController;
@@ -96,6 +97,8 @@ private:
     void layoutPages();
     void updatePageViews();
     void singleTap(platform::Point screen);
+    static platform::ZoomScrollView& zoomOf(ReaderPageView& pageView);
+    void resetOtherZooms();
     void doubleTap();
     void twoFingerDoubleTap();
     bool followLink(platform::Point screen);

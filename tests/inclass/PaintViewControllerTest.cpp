@@ -3,8 +3,13 @@
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
 #include "platform/base/Base64.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/TempFolder.h"
 #include "platform/net/ImageProbe.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/ImagePicker.h"
 #include "platform/ui/ImageView.h"
 
 #include "WhiteboardHarness.h"
@@ -65,7 +70,7 @@ Value plain(const Value& info)
     return Value::dict({{"STATUS", "0"}, {"FLAG", "1"}, {"SUBJECT", Value::dict()}, {"INFO", info}});
 }
 
-TEST_F(PaintViewControllerTest, DISABLED_EachActionGoesOutAsOneMessage)
+TEST_F(PaintViewControllerTest, EachActionGoesOutAsOneMessage)
 {
     struct Case {
         std::string name;
@@ -159,6 +164,40 @@ TEST_F(PaintViewControllerTest, APlacedPictureGoesOutWithItsFrameOnTheFirstTouch
     EXPECT_TRUE(board->paintView()->myallline().empty());
 }
 
+// Through the sheet and the picker as the teacher does it: a wide photo is placed and sent
+// 960 pixels wide, its frame keeping the proportions.
+TEST_F(PaintViewControllerTest, APhotoFromThePickerIsSentAtMost960Wide)
+{
+    TempFolder folder;
+    ASSERT_TRUE(FileIo::writeAtomically(folder / "photo.jpg", ImageCodec::encodeJpeg(*picture(1920, 1080), 90), false));
+    ImagePicker::setPicturesFolder(folder.path());
+    UserInput::tap(*ViewQuery::findText("图片"));
+    advance(ActionSheet::kSlideDuration);
+    View* library = ViewQuery::findText("相册");
+    ASSERT_NE(library, nullptr);
+    UserInput::tap(*library);
+    advance(1);
+    auto thumbnails = ViewQuery::allOfClass("PixelImageView");
+    ASSERT_EQ(thumbnails.size(), 1u);
+    UserInput::tap(*thumbnails[0]);
+    advance(1);
+    ImagePicker::setPicturesFolder({});
+    ASSERT_TRUE(board->isPlacing());
+    ASSERT_NE(board->tempImage(), nullptr);
+    EXPECT_EQ(board->tempImage()->width(), 960);
+    EXPECT_EQ(board->tempImage()->height(), 540);
+    EXPECT_EQ(board->pickImage()->frame(), (Rect{40, 200, 400, 225}));
+    UserInput::tap({540, 40});
+    auto all = actionsAfterFlush();
+    ASSERT_EQ(all.size(), 1u);
+    auto jpeg = base64Decode(all[0]["INFO"]["serBitmap"]["bitmapBase64"].toText());
+    ASSERT_TRUE(jpeg);
+    auto probed = probeImage(*jpeg);
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->width, 960);
+    EXPECT_EQ(probed->height, 540);
+}
+
 TEST_F(PaintViewControllerTest, AMovedAndPinchedPictureSendsItsNewFrame)
 {
     pick(800, 600);
@@ -202,7 +241,7 @@ TEST_F(PaintViewControllerTest, APictureGoesOutAtMostOnceAndNeverAfterAClear)
     EXPECT_EQ(all[3]["INFO"]["action"].toInt(), 5);
 }
 
-TEST_F(PaintViewControllerTest, DISABLED_ACancelledTouchLeavesNoTrace)
+TEST_F(PaintViewControllerTest, ACancelledTouchLeavesNoTrace)
 {
     UserInput::tap({30, 30});
     UserInput::tap(*ViewQuery::findText("撤销"));

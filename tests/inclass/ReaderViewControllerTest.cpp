@@ -1,5 +1,6 @@
 // The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
 // recording delegate, the bar's hiding, links, and the whiteboard over it.
+#include "inclass/ListenMainBoard.h"
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ReaderPageView.h"
@@ -10,6 +11,8 @@
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PhotoView.h"
+#include "platform/ui/ZoomScrollView.h"
 
 #include "WhiteboardHarness.h"
 
@@ -55,7 +58,8 @@ protected:
         path = folder / "lesson.pdf";
         std::ifstream in(kReading, std::ios::binary);
         std::ofstream(path, std::ios::binary) << std::string(std::istreambuf_iterator<char>(in), {});
-        stack = make<BoardStack>("root", make<ViewController>());
+        // The in-class screen's stack, on which the resource browser pushes the page.
+        stack = make<BoardStack>("root", ListenMainBoard::sharedInstance());
         window->setRootViewController(stack);
         opener = std::make_shared<RecordingOpener>();
         UrlOpener::setShared(opener);
@@ -66,6 +70,7 @@ protected:
         UrlOpener::setShared(nullptr);
         reader.reset();
         stack.reset();
+        ListenMainBoard::resetSharedInstance();
         WhiteboardHarness::TearDown();
     }
 
@@ -77,17 +82,38 @@ protected:
         ASSERT_NE(reader, nullptr);
         reader->setDelegate(&delegate);
         reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", Value::dict()}}));
-        stack->push(reader, true);
+        ListenMainBoard::sharedInstance()->stack()->push(reader, true);
         advance(BoardStack::kPushDuration);
     }
 
+    // The switch button lies under the navigation bar while the bar shows.
+    void openWhiteboard()
+    {
+        if (!stack->isNaviBarHidden()) advance(ReaderViewController::kFirstHide);
+        ASSERT_NE(UserInput::tap(*reader->openBtn()), nullptr);
+        ASSERT_NE(reader->paint(), nullptr);
+    }
+
+    // The test clock runs on until the page area has come to rest on the page (a long guard
+    // only against a hang).
+    void settleOn(int page)
+    {
+        ScrollView& area = *reader->pageScrollView();
+        auto resting = [&] {
+            return !area.isDragging() && !area.isDecelerating() && area.contentOffset().x == area.bounds().width * (page - 1);
+        };
+        for (int frame = 0; frame < 600 && !resting(); ++frame) advance(1.0 / 60);
+        EXPECT_TRUE(resting()) << "not resting on page " << page;
+    }
+
     // A single tap is recognised once no double tap can follow.
-    void tapAndSettle(Point at)
+    void tapOnce(Point at)
     {
         UserInput::tap(at);
-        advance(0.35);
-        advance(ScrollView::kScrollDuration);
+        advance(kDoubleTapWait);
     }
+
+    static constexpr double kDoubleTapWait = 0.35;
 
     Point onPage(int page, Point pagePoint)
     {
@@ -119,43 +145,46 @@ TEST_F(ReaderViewControllerTest, OpeningReportsTheRememberedPageOnce)
     }
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_PageChangesAreReportedOnceAtOnce)
+TEST_F(ReaderViewControllerTest, PageChangesAreReportedOnceAtOnce)
 {
     open();
     delegate.take();
     UserInput::drag({400, 160}, {100, 160});
-    advance(ScrollView::kSettleDuration);
+    settleOn(2);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
     // Settling back on the same page reports nothing.
     UserInput::drag({300, 160}, {260, 160});
-    advance(ScrollView::kSettleDuration);
+    settleOn(2);
     EXPECT_TRUE(delegate.take().empty());
     EXPECT_EQ(reader->currentPage(), 2);
-    tapAndSettle({560, 160});
+    // The edge strips turn a page each way.
+    tapOnce({560, 160});
+    settleOn(3);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, false}}));
-    tapAndSettle({10, 160});
+    tapOnce({10, 160});
+    settleOn(2);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{2, false}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_LinksJumpQuietlyOrOpenTheAddress)
+TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
 {
     open();
     delegate.take();
-    tapAndSettle(onPage(1, {130, 595}));
+    tapOnce(onPage(1, {130, 595}));
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/lesson"}));
-    tapAndSettle(onPage(1, {130, 695}));
+    tapOnce(onPage(1, {130, 695}));
+    settleOn(3);
     EXPECT_EQ(reader->currentPage(), 3);
     EXPECT_TRUE(delegate.take().empty());
     advance(ReaderViewController::kReportInterval);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, true}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
+TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)
 {
     open();
     delegate.take();
-    UserInput::tap(*reader->openBtn());
-    ASSERT_NE(reader->paint(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     EXPECT_TRUE(reader->openBtn()->isHidden());
     // A tap on the whiteboard is a stroke, not a tap on the page.
     UserInput::tap({300, 100});
@@ -170,42 +199,65 @@ TEST_F(ReaderViewControllerTest, DISABLED_TheTimerReportsWhileShownAlsoUnderTheW
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{1, true}}));
 }
 
-TEST_F(ReaderViewControllerTest, DISABLED_TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
+TEST_F(ReaderViewControllerTest, TheBarHidesFiveSecondsAfterLoadAndThreeAfterTheFirstTap)
 {
     open();
     EXPECT_FALSE(stack->isNaviBarHidden());
     advance(ReaderViewController::kFirstHide);
     EXPECT_TRUE(stack->isNaviBarHidden());
-    UserInput::tap({280, 60});
-    advance(0.35);
+    tapOnce({280, 60});
     EXPECT_FALSE(stack->isNaviBarHidden());
-    advance(2);
-    UserInput::tap({280, 60});
-    advance(0.35);
+    // The second tap comes 2 s after the first; the hide still counts from the first.
+    advance(2 - kDoubleTapWait);
+    tapOnce({280, 60});
     advance(ReaderViewController::kTapHide - 2 - 0.01);
     EXPECT_FALSE(stack->isNaviBarHidden());
     advance(0.02);
     EXPECT_TRUE(stack->isNaviBarHidden());
     // A hide due after the page was popped leaves the stack's bar alone.
-    UserInput::tap({280, 60});
-    advance(0.35);
+    tapOnce({280, 60});
     stack->pop(false);
     stack->setNaviBarHidden(false, false);
     advance(ReaderViewController::kTapHide);
     EXPECT_FALSE(stack->isNaviBarHidden());
 }
 
+// A page zooms as a photo does: a double tap in and out again, two fingers back out, and a
+// page left behind is back at its size.
+TEST_F(ReaderViewControllerTest, DoubleTapsZoomThePageOnScreen)
+{
+    open();
+    auto zoomOf = [&](int page) { return static_cast<ZoomScrollView*>(reader->pageView(page)->superview())->zoomScale(); };
+    // Double taps far enough apart not to run into one another.
+    auto doubleTap = [&] {
+        UserInput::tap({280, 160}, 2);
+        advance(1);
+    };
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), PhotoView::kMaxZoomScale);
+    doubleTap();
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    UserInput::twoFingerTap({280, 160}, 2);
+    EXPECT_EQ(zoomOf(1), 1);
+    doubleTap();
+    tapOnce({560, 160});
+    settleOn(2);
+    EXPECT_EQ(zoomOf(1), 1);
+    EXPECT_EQ(reader->currentPage(), 2);
+}
+
 TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
 {
     open();
-    UserInput::tap(*reader->openBtn());
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     UserInput::tap({300, 100});
     auto first = sharedFrom(reader->paint());
     ASSERT_EQ(first->paintView()->myallline().size(), 1u);
     UserInput::tap(*first->openBt());
     EXPECT_EQ(first->view()->superview(), nullptr);
     EXPECT_FALSE(reader->openBtn()->isHidden());
-    UserInput::tap(*reader->openBtn());
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     ASSERT_NE(reader->paint(), first.get());
     EXPECT_TRUE(reader->paint()->paintView()->myallline().empty());
 }

@@ -41,6 +41,12 @@ protected:
                                                                           {"classRoomGateWay", "10.1.2.3"},
                                                                           {"id", 55}}));
         SocketData::sharedInstance().connect();
+        // Connected once the join is in: what is sent before that goes out ahead of it.
+        ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] {
+            for (auto& piece : peer.messages())
+                if (piece.bytes.find("\"CMD\":\"2\"") != std::string::npos) return true;
+            return false;
+        }));
         window = std::make_shared<platform::Window>();
         window->makeKeyAndVisible();
     }
@@ -80,7 +86,7 @@ protected:
         EXPECT_TRUE(platform::RunLoop::main().pumpUntil([&] {
             auto all = peer.messages();
             return all.size() > before && all.back().bytes.find("marker") != std::string::npos;
-        }));
+        })) << peer.receivedBytes();
         return actions();
     }
 

@@ -75,13 +75,19 @@ void drawReadingPage(cairo_t* cr, int page, int pages)
     cairo_set_font_size(cr, 28);
     cairo_move_to(cr, 60, 460);
     cairo_show_text(cr, ("函数与极限 第" + std::to_string(page) + "页，共" + std::to_string(pages) + "页").c_str());
+    // Page 3 is reached through a named destination: this cairo writes a link to a later page
+    // number with no target at all.
+    if (page == 3) {
+        cairo_tag_begin(cr, CAIRO_TAG_DEST, "name='page-3'");
+        cairo_tag_end(cr, CAIRO_TAG_DEST);
+    }
     if (page != 1) return;
     cairo_set_font_size(cr, 24);
     cairo_tag_begin(cr, CAIRO_TAG_LINK, "uri='https://example.com/lesson'");
     cairo_move_to(cr, 120, 600);
     cairo_show_text(cr, "课程网站 https://example.com/lesson");
     cairo_tag_end(cr, CAIRO_TAG_LINK);
-    cairo_tag_begin(cr, CAIRO_TAG_LINK, "page=3");
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "dest='page-3'");
     cairo_move_to(cr, 120, 700);
     cairo_show_text(cr, "转到第3页");
     cairo_tag_end(cr, CAIRO_TAG_LINK);

@@ -163,7 +163,8 @@ std::vector<PdfLink> PdfDocument::pageLinks(int index) const
     double pageHeight = 0;
     poppler_page_get_size(page, nullptr, &pageHeight);
     GList* mapping = poppler_page_get_link_mapping(page);
-    for (GList* item = mapping; item; item = item->next) {
+    // The map lists the page's links last first.
+    for (GList* item = g_list_last(mapping); item; item = item->prev) {
         auto* map = static_cast<PopplerLinkMapping*>(item->data);
         PdfLink link;
         // The map measures from the page's bottom left; views measure from the top.

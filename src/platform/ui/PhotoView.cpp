@@ -12,7 +12,7 @@ namespace platform {
 
 const ClassInfo& PhotoView::classInfo()
 {
-    static const ClassInfo info("PhotoView", &ScrollView::classInfo());
+    static const ClassInfo info("PhotoView", &ZoomScrollView::classInfo());
     return info;
 }
 
@@ -46,8 +46,7 @@ void PhotoView::setPhoto(PhotoItemRef photo)
     imageView_->setAlpha(1);
     photo_ = std::move(photo);
     loaded_ = false;
-    zoomScale_ = 1;
-    setContentOffset({0, 0});
+    forgetZoom();
     imageView_->setImage(nullptr);
     if (!photo_) return;
     loadPicture();
@@ -90,7 +89,7 @@ void PhotoView::stopLoading()
 void PhotoView::show(ImageRef image)
 {
     imageView_->setImage(std::move(image));
-    layOutImage();
+    layOutZoomed();
 }
 
 Size PhotoView::fittedSize() const
@@ -102,35 +101,15 @@ Size PhotoView::fittedSize() const
     return {size.width * scale, size.height * scale};
 }
 
-void PhotoView::layOutImage()
+void PhotoView::layOutZoomed()
 {
     Size fitted = fittedSize();
-    Size shown{fitted.width * zoomScale_, fitted.height * zoomScale_};
+    Size shown{fitted.width * zoomScale(), fitted.height * zoomScale()};
     setContentSize({std::max(width(), shown.width), std::max(height(), shown.height)});
     imageView_->setFrame({std::max(0.0, (width() - shown.width) / 2), std::max(0.0, (height() - shown.height) / 2),
                           shown.width, shown.height});
     Size mark = spinner_->sizeThatFits({});
     spinner_->setFrame({(width() - mark.width) / 2, (height() - mark.height) / 2, mark.width, mark.height});
-}
-
-void PhotoView::setZoomScale(double scale)
-{
-    scale = std::clamp(scale, 1.0, kMaxZoomScale);
-    Point offset = contentOffset();
-    // The point in the middle of the view stays there.
-    double factor = scale / zoomScale_;
-    Point middle{(offset.x + width() / 2) * factor, (offset.y + height() / 2) * factor};
-    zoomScale_ = scale;
-    layOutImage();
-    Point target{middle.x - width() / 2, middle.y - height() / 2};
-    Point min = minimumOffset(), max = maximumOffset();
-    setContentOffset({std::clamp(target.x, min.x, max.x), std::clamp(target.y, min.y, max.y)});
-}
-
-void PhotoView::boundsSizeDidChange(Size oldSize)
-{
-    ScrollView::boundsSizeDidChange(oldSize);
-    layOutImage();
 }
 
 Rect PhotoView::thumbnailRect() const
@@ -153,7 +132,7 @@ void PhotoView::grow()
 
 void PhotoView::doubleTap()
 {
-    setZoomScale(zoomScale_ > 1 ? 1 : kMaxZoomScale);
+    toggleZoom();
 }
 
 void PhotoView::singleTap()
@@ -161,7 +140,7 @@ void PhotoView::singleTap()
     auto keep = weak_from_this().lock();
     if (auto* d = delegate_.get()) d->photoViewSingleTap(*this);
     stopLoading();
-    if (zoomScale_ != 1) setZoomScale(1);
+    if (zoomScale() != 1) setZoomScale(1);
     if (animation_) animation_->cancel();
     Rect to = thumbnailRect();
     std::weak_ptr<Responder> weak = weak_from_this();

@@ -3,7 +3,7 @@
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PhotoItem.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/ZoomScrollView.h"
 
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
 // to kMaxZoomScale and out again; a single tap shrinks the picture back into its thumbnail
 // (or fades it when the thumbnail is gone). Reused for another item, it forgets the load of
 // the one before.
-class PhotoView : public ScrollView {
+class PhotoView : public ZoomScrollView {
 public:
     PhotoView();
     ~PhotoView() override;
@@ -39,7 +39,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
 
-    static constexpr double kMaxZoomScale = 2;
+    static constexpr double kMaxZoomScale = ZoomScrollView::kDefaultMaximumZoomScale;
     static constexpr double kGrowDuration = 0.3;
     static constexpr double kShrinkDuration = 0.4;
 
@@ -51,19 +51,14 @@ public:
     ActivityIndicator* loadingIndicator() const { return spinner_.get(); }
     bool isImageLoaded() const { return loaded_; }
 
-    double zoomScale() const { return zoomScale_; }
-    // Zooms around the middle of what is shown.
-    void setZoomScale(double scale);
-
 protected:
-    void boundsSizeDidChange(Size oldSize) override;
+    void layOutZoomed() override;
 
 private:
     void loadPicture();
     void show(ImageRef image);
     void stopLoading();
     Size fittedSize() const;
-    void layOutImage();
     // The thumbnail in this view's coordinates; empty when it is gone or off screen.
     Rect thumbnailRect() const;
     void grow();
@@ -77,7 +72,6 @@ private:
     std::shared_ptr<ActivityIndicator> spinner_;
     WebImageCache::Ticket ticket_ = 0;
     bool loaded_ = false;
-    double zoomScale_ = 1;
     std::shared_ptr<Animation> animation_;
 };
 

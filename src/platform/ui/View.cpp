@@ -133,12 +133,18 @@ void View::resizeWithOldSuperviewSize(Size oldSize, Size newSize)
 Point View::toSuperview(Point local) const
 {
     Point mid = boundsMid();
+    // Untransformed, the offset is taken whole, so that a point keeps every digit it had.
+    if (transform_.isIdentity()) return {local.x + (center_.x - mid.x), local.y + (center_.y - mid.y)};
     Point v = transform_.apply({local.x - mid.x, local.y - mid.y});
     return {v.x + center_.x, v.y + center_.y};
 }
 
 Point View::fromSuperview(Point p) const
 {
+    if (transform_.isIdentity()) {
+        Point mid = boundsMid();
+        return {p.x - (center_.x - mid.x), p.y - (center_.y - mid.y)};
+    }
     Point v = transform_.invert({p.x - center_.x, p.y - center_.y});
     Point mid = boundsMid();
     return {v.x + mid.x, v.y + mid.y};

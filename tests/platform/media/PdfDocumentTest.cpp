@@ -102,7 +102,7 @@ TEST(PdfDocumentTest, RendersOnItsQueueAndPostsBack)
     EXPECT_EQ(got->width(), 300);
 }
 
-TEST(PdfDocumentTest, DISABLED_ReadsTheLinkMapOfAPage)
+TEST(PdfDocumentTest, ReadsTheLinkMapOfAPage)
 {
     auto document = PdfDocument::open(kReading);
     ASSERT_NE(document, nullptr);
