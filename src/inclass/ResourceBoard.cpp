@@ -174,11 +174,12 @@ void ResourceBoard::clearSchoolList()
 
 void ResourceBoard::handleRequest(FormRequest& request)
 {
+    // The lists show no tip of their own; a success leaves alone the tips of others (the
+    // cast's report at class start, a download's loading tip and its mask).
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.failed()) {
         ReplyHandler::showNetworkAlert();
     } else if (reply.succeeded()) {
-        ReplyHandler::dismissTip();
         handleSuccess(request, reply.envelope.result());
     }
     // Every reply, in every state, goes on to the base screen.
