@@ -1,5 +1,6 @@
 #include "core/MainInterface.h"
 
+#include "campus/TeacherHomePageViewController.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
 #include "exams/HTClassDetailBoard.h"
@@ -11,13 +12,14 @@
 #include "exams/HistoryTestCell.h"
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
+#include "exams/SearchAcademyBoard.h"
 #include "exams/TestBoard.h"
-#include "campus/TeacherHomePageViewController.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ResourceBoard.h"
 #include "messaging/SchoolTeacherViewController.h"
 #include "messaging/WorkMatePrototypes.h"
 #include "platform/ui/InterfaceResource.h"
+#include "platform/ui/TableViewCell.h"
 
 using namespace platform;
 
@@ -44,6 +46,7 @@ void MainInterface::registerScreens()
     add<PaintViewController>(resource, "PaintViewController");
     add<QuestionBoard>(resource, "QuestionBoard");
     add<TestBoard>(resource, "TestBoard");
+    add<SearchAcademyBoard>(resource, "SearchAcademyBoard");
     add<HistoryTestBoard>(resource, "HistoryTestBoard");
     add<HistoryQuestionBoard>(resource, "HistoryQuestionBoard");
     add<HTClassDetailBoard>(resource, "HTClassDetailBoard");
@@ -58,4 +61,5 @@ void MainInterface::registerScreens()
     add<TeacherHomePageViewController>(resource, "TeacherHomePageViewController");
     resource.registerCell("school_section", &WorkMatePrototypes::schoolSection);
     resource.registerCell("teacher_cell", &WorkMatePrototypes::teacherCell);
+    addCell<TableViewCell>(resource, SearchAcademyBoard::kCellIdentifier);
 }

@@ -2,6 +2,7 @@
 
 // The classroom peer on loopback, the link connected to it, and a shown landscape screen: what
 // the whiteboard and the PDF page send is read as the peer received it.
+#include "core/BaseBoard.h"
 #include "core/LoginStore.h"
 #include "core/MainInterface.h"
 #include "inclass/SocketData.h"
@@ -31,6 +32,9 @@ protected:
         SocketData::resetSharedInstance();
         platform::MainScreen::setBounds({0, 0, 568, 320});
         MainInterface::registerScreens();
+        // The in-class screen's resource tab would ask a school server for its lists (and, with
+        // none here, alert over the page): a plain screen stands in for it.
+        platform::InterfaceResource::main().registerScreen("ResourceBoard", [] { return platform::make<BaseBoard>(); });
         std::string error;
         ASSERT_TRUE(peer.start(&error)) << error;
         LoginStore::replaceOwnRecord(platform::JsonCodec::parse(R"({"id":7,"sessionId":"s1"})"));

@@ -80,6 +80,22 @@ TEST_F(SimFixturesTest, MethodFieldChoosesItsOwnFileFirst)
     EXPECT_EQ(reply("webservices/lumo.shtml").status, 200);
 }
 
+TEST_F(SimFixturesTest, SubSubjectFormFieldChoosesItsOwnFileFirst)
+{
+    std::filesystem::create_directories(dir_ / "app/res");
+    write("app/res/get_school_res.action.json", R"({"which":"any"})");
+    write("app/res/get_school_res.action.0201.json", R"({"which":"0201"})");
+    auto schoolList = [&](std::vector<std::pair<std::string, std::string>> fields) {
+        SimRequest request;
+        request.path = "app/res/get_school_res.action";
+        request.fields = std::move(fields);
+        return SimFixtures(dir_.string()).replyFor(request, "http://127.0.0.1:9/").body;
+    };
+    EXPECT_EQ(schoolList({{"id", "7"}, {"priSubject", "02"}, {"subSubject", "0201"}}), R"({"which":"0201"})");
+    EXPECT_EQ(schoolList({{"id", "7"}, {"priSubject", "02"}, {"subSubject", "0299"}}), R"({"which":"any"})");
+    EXPECT_EQ(schoolList({{"id", "7"}, {"priSubject", "06"}}), R"({"which":"any"})");
+}
+
 TEST_F(SimFixturesTest, StaticFilesAreServedAsTheyAre)
 {
     auto png = reply("files/sub/a.PNG");
