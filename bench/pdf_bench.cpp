@@ -15,6 +15,8 @@
 #include "platform/render/CairoPainter.h"
 #include "platform/ui/OffscreenPicture.h"
 
+#include "BuildPaths.h"
+
 #include <cairo.h>
 
 #include <algorithm>

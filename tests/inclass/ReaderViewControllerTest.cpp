@@ -14,6 +14,8 @@
 #include "platform/ui/PhotoView.h"
 #include "platform/ui/ZoomScrollView.h"
 
+#include "BuildPaths.h"
+
 #include "WhiteboardHarness.h"
 
 #include <fstream>

@@ -1,5 +1,7 @@
 #include "ResourceHarness.h"
 
+#include "BuildPaths.h"
+
 using namespace platform;
 using namespace resourcetest;
 using schoolsim::SimReply;

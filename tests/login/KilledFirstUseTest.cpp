@@ -2,6 +2,8 @@
 // folder reads back whole, the user defaults and each SQLite store.
 #include "support/ChildProcess.h"
 
+#include "BuildPaths.h"
+
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 

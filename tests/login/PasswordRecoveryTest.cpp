@@ -1,5 +1,7 @@
 #include "login/AccountFlowHarness.h"
 
+#include "BuildPaths.h"
+
 #include "SimFixtures.h"
 #include "SchoolSim.h"
 #include "SimHttpServer.h"

@@ -204,7 +204,10 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
             stallReply(kList, ok(page(11, 10)));
             reply(kList, ok(page(50, 10)));
         }
+        // The two requests go over separate connections: the pull-down leaves only once the
+        // bottom load has reached the simulator, so each meets the answer meant for it.
         board->more();
+        ASSERT_TRUE(waitForRequestsTo(kList, 2));
         board->refresh();
         ASSERT_TRUE(waitForRequestsTo(kList, 3));
         releaseAndWait(kList, 3);

@@ -1,5 +1,7 @@
 #include "support/AppHarness.h"
 
+#include "BuildPaths.h"
+
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "SimScript.h"

@@ -5,6 +5,8 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
+#include "BuildPaths.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "platform/ui/Bundle.h"
 
+#include "BuildPaths.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

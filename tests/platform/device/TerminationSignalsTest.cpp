@@ -2,6 +2,8 @@
 // loop when the loop is free and by the signal itself when the loop is held.
 #include "support/ChildProcess.h"
 
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>

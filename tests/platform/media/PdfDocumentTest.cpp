@@ -1,5 +1,7 @@
 #include "platform/media/PdfDocument.h"
 
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/base/RunLoop.h"

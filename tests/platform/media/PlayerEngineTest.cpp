@@ -1,6 +1,8 @@
 #include "SimHttpServer.h"
 #include "platform/media/PlayerEngineFixture.h"
 
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,6 +3,8 @@
 // and is larger than the caps it is stretched with.
 #include "ArtworkList.h"
 
+#include "BuildPaths.h"
+
 #include "core/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
 #include "platform/render/BundlePictures.h"

@@ -16,6 +16,8 @@
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
 
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;

@@ -1,5 +1,7 @@
 #include "SchoolSim.h"
 
+#include "BuildPaths.h"
+
 #include "ClassroomPeer.h"
 #include "GatewayPeer.h"
 #include "HexBytes.h"
@@ -13,6 +15,10 @@
 #include <cstdio>
 
 namespace schoolsim {
+
+std::string defaultDataDir() { return SCHOOL_SIM_DATA_DIR; }
+
+std::string defaultGeneratedDir() { return SCHOOL_SIM_GENERATED_DIR; }
 
 SchoolSim::SchoolSim(SchoolSimOptions options)
     : options_(std::move(options)),

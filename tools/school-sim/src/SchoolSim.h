@@ -10,13 +10,17 @@ class GatewayPeer;
 class SimHttpServer;
 class SimRequestLog;
 
+// The sample school's data folder and the build's generated files, in this checkout.
+std::string defaultDataDir();
+std::string defaultGeneratedDir();
+
 struct SchoolSimOptions {
     // Loopback only: the simulator never listens on another address.
     std::string host = "127.0.0.1";
     int httpPort = 0;   // 0: a free port chosen by the system
-    std::string dataDir = SCHOOL_SIM_DATA_DIR;
+    std::string dataDir = defaultDataDir();
     // What the build generates for "files/" (empty: nothing beyond the data folder).
-    std::string generatedDir = SCHOOL_SIM_GENERATED_DIR;
+    std::string generatedDir = defaultGeneratedDir();
     std::string requestLogPath;   // empty: no log file
     // The classroom's TCP peer and UDP gateway: -1 leaves them out, 0 takes a free port.
     int classroomPort = -1;
