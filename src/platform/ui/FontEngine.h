@@ -12,6 +12,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TextAlignment.h"
+#include "platform/ui/TextMeasurer.h"
 
 typedef struct _PangoLayout PangoLayout;
 
@@ -64,6 +65,9 @@ struct KeptLayout;
 std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width, TextAlignment alignment,
                                        int maxLines);
 void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use);
+
+// The font's line box around the baseline (an ideograph's) and its x-height.
+FontMetrics fontMetrics(const Font& font);
 
 // Whether a typeface of that family name is installed (letter case ignored).
 bool hasTypeface(const std::string& family);
