@@ -97,8 +97,6 @@ void FormRequest::send()
         if (!self) return;
         self->attempts_ = self->transfer_ ? self->transfer_->attempts() : 1;
         auto& r = outcome.result;
-        self->contentType_ = std::move(r.contentType);
-        self->finalUrl_ = std::move(r.finalUrl);
         self->finish(outcome.timedOut, r.completed ? r.status : 0, std::move(r.body), std::move(r.error));
     });
     RunLoop::main().post([weak] {

@@ -66,10 +66,6 @@ public:
     const std::string& responseText() const { return response_; }
     const std::string& responseData() const { return response_; }
     long statusCode() const { return statusCode_; }
-    // The reply's Content-Type and the address it came from after redirects (pages read their
-    // charset and resolve their relative addresses by them).
-    const std::string& contentType() const { return contentType_; }
-    const std::string& finalUrl() const { return finalUrl_; }
     bool timedOut() const { return timedOut_; }
     const std::string& errorText() const { return error_; }
     int attempts() const { return attempts_; }
@@ -107,8 +103,6 @@ private:
     bool startedReported_ = false;
     std::string response_;
     long statusCode_ = 0;
-    std::string contentType_;
-    std::string finalUrl_;
     bool timedOut_ = false;
     std::string error_;
     int attempts_ = 0;

@@ -62,11 +62,6 @@ double TextMeasurer::lineHeight(const Font& font)
     return measure("中", font, {kNoLimit, kNoLimit}).size.height;
 }
 
-FontMetrics TextMeasurer::fontMetrics(const Font& font)
-{
-    return fontengine::fontMetrics(font);
-}
-
 int TextMeasurer::lineCount(const std::string& text, const Font& font, double width)
 {
     return measure(text, font, {width, kNoLimit}).lineCount;

@@ -15,14 +15,6 @@ struct TextMetrics {
     int lineCount = 0;   // the lines that fit; 0 for an empty text
 };
 
-// Where a font's line lies around its baseline, in points: the line box of an ideograph (the
-// box Chinese text is laid out in) and the height of a lower-case "x".
-struct FontMetrics {
-    double ascent = 0;    // line top to baseline
-    double descent = 0;   // baseline to line bottom
-    double xHeight = 0;
-};
-
 // Measures texts the way the screens draw them, with a real font engine over a fixed set of
 // fonts, so a size is the same on every machine that ran the setup script. Sizes are in points
 // (a 13-point font is 13 points high). The system face is Noto Sans CJK SC, with DejaVu Sans for
@@ -47,9 +39,6 @@ public:
 
     // The height of one line in the font: what an empty input or a one-line label takes.
     static double lineHeight(const Font& font);
-
-    // The font's line box and x-height (what a page layout places text runs by).
-    static FontMetrics fontMetrics(const Font& font);
 
     // The number of lines the text takes when wrapped at the width.
     static int lineCount(const std::string& text, const Font& font, double width);

@@ -1,5 +1,6 @@
 #include "platform/web/PageContainer.h"
 
+#include "platform/ui/FontEngine.h"
 #include "platform/ui/Painter.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/web/PagePictures.h"
@@ -80,7 +81,7 @@ litehtml::uint_ptr PageContainer::create_font(const char* faceName, int size, in
     PageFont entry;
     entry.font = Font{familyOf(faceName), double(std::max(size, 1)), weight >= 600, italic == litehtml::fontStyleItalic};
     entry.decoration = decoration;
-    const FontMetrics metrics = TextMeasurer::fontMetrics(entry.font);
+    const fontengine::FontMetrics metrics = fontengine::fontMetrics(entry.font);
     entry.ascent = metrics.ascent;
     entry.xHeight = metrics.xHeight;
     entry.spaceWidth = static_cast<int>(std::lround(TextMeasurer::lineWidth("a a", entry.font) -

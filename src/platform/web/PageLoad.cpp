@@ -1,64 +1,81 @@
 #include "platform/web/PageLoad.h"
 
+#include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/HttpText.h"
+#include "platform/net/TimedTransfer.h"
 #include "platform/web/PageCharset.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/WebAddress.h"
 
 namespace platform {
 
-namespace {
-
-constexpr int kPageTag = 1;
-constexpr int kStylesheetTag = 2;
-
-}  // namespace
-
 PageLoad::PageLoad(std::string address, Size viewport, WebImageCache& pictures, Callbacks callbacks)
     : address_(std::move(address)), viewport_(viewport), cache_(pictures), callbacks_(std::move(callbacks))
 {
 }
 
-PageLoad::~PageLoad() { cancelAllRequests(); }
+PageLoad::~PageLoad()
+{
+    for (auto& transfer : transfers_) transfer->cancel();
+}
+
+void PageLoad::later(std::function<void()> report)
+{
+    RunLoop::main().post([alive = std::weak_ptr<int>(alive_), report = std::move(report)] {
+        if (!alive.expired()) report();
+    });
+}
 
 void PageLoad::start()
 {
-    auto request = FormRequest::get(this, address_);
-    request->setTag(kPageTag);
-    if (isWebAddress(address_))
-        request->send();
-    else
-        request->refuse("not a web address: " + address_);
-}
-
-void PageLoad::handleRequest(FormRequest& request)
-{
-    if (request.tag() == kStylesheetTag) {
-        if (request.succeeded() || request.failed()) stylesheetArrived(request);
+    later([this] {
+        if (callbacks_.started) callbacks_.started();
+    });
+    if (!isWebAddress(address_)) {
+        later([this] {
+            if (callbacks_.failed) callbacks_.failed("not a web address: " + address_);
+        });
         return;
     }
-    if (request.sending()) {
-        if (callbacks_.started) callbacks_.started();
-    } else if (request.failed()) {
-        if (callbacks_.failed) callbacks_.failed(request.errorText());
-    } else if (request.succeeded()) {
-        pageArrived(request);
-    }
+    fetch(address_, &PageLoad::pageArrived);
 }
 
-void PageLoad::pageArrived(FormRequest& request)
+void PageLoad::fetch(const std::string& address, Arrival arrival)
 {
-    finalAddress_ = request.finalUrl().empty() ? address_ : request.finalUrl();
-    html_ = pageTextAsUtf8(request.responseData(), request.contentType());
+    HttpTransferPlan plan;
+    plan.method = HttpTransferPlan::Method::Get;
+    plan.url = address;
+    const RunLoop::Duration stall = seconds(FormRequest::kGetTimeoutSeconds);
+    std::weak_ptr<int> alive = alive_;
+    transfers_.push_back(TimedTransfer::start(
+        std::move(plan), stall, FormRequest::kGetRetries,
+        [this, alive, address, arrival](TimedTransfer::Outcome& outcome) {
+            if (alive.expired()) return;
+            auto& result = outcome.result;
+            const bool ok = !outcome.timedOut && result.completed && result.error.empty() &&
+                            isSuccessStatus(result.status);
+            (this->*arrival)(address, ok, result);
+        }));
+}
+
+void PageLoad::pageArrived(const std::string&, bool ok, HttpTransferResult& result)
+{
+    if (!ok) {
+        const std::string why = result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
+        if (callbacks_.failed) callbacks_.failed(why);
+        return;
+    }
+    finalAddress_ = result.finalUrl.empty() ? address_ : result.finalUrl;
+    html_ = pageTextAsUtf8(std::move(result.body), result.contentType);
     pictures_ = std::make_shared<PagePictures>(cache_);
     build();
 }
 
-void PageLoad::stylesheetArrived(FormRequest& request)
+void PageLoad::stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result)
 {
     // A stylesheet that cannot be had is skipped: the page lays out without it.
-    const bool usable = request.succeeded();
-    stylesheets_[request.url()] = usable ? pageTextAsUtf8(request.responseText(), request.contentType()) : "";
+    stylesheets_[address] = ok ? pageTextAsUtf8(std::move(result.body), result.contentType) : "";
     if (--pendingStylesheets_ == 0) build();
 }
 
@@ -68,11 +85,7 @@ void PageLoad::build()
     const auto& missing = page->missingStylesheets();
     if (!missing.empty() && rounds_++ < kStylesheetRounds) {
         pendingStylesheets_ = missing.size();
-        for (const std::string& address : missing) {
-            auto request = FormRequest::get(this, address);
-            request->setTag(kStylesheetTag);
-            request->send();
-        }
+        for (const std::string& address : missing) fetch(address, &PageLoad::stylesheetArrived);
         return;
     }
     page->layout(viewport_);

@@ -1,23 +1,26 @@
 #pragma once
 
-#include "platform/net/RequestOwner.h"
 #include "platform/ui/Geometry.h"
 #include "platform/web/HtmlPage.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
+class TimedTransfer;
 class WebImageCache;
+struct HttpTransferResult;
 
-// Loads one page: a plain GET of its address (no fields, no header), its text read in its
+// Loads one page: a plain GET of its address (no fields, no header; the downloads' time-outs and
+// retries, on the one network thread), its text read in its
 // declared charset, its linked stylesheets fetched before it is laid out (a failed one is
 // skipped), then the page laid out at the viewport. Only http and https addresses are fetched;
 // any other is refused without sending anything. Destroying the load cancels it: none of its
 // callbacks runs afterwards.
-class PageLoad : public RequestOwner {
+class PageLoad {
 public:
     struct Callbacks {
         std::function<void()> started;
@@ -29,17 +32,22 @@ public:
     static constexpr int kStylesheetRounds = 4;
 
     PageLoad(std::string address, Size viewport, WebImageCache& pictures, Callbacks callbacks);
-    ~PageLoad() override;
+    ~PageLoad();
+    PageLoad(const PageLoad&) = delete;
+    PageLoad& operator=(const PageLoad&) = delete;
 
     // Sends the page request; the callbacks follow on later passes of the run loop.
     void start();
     const std::string& address() const { return address_; }
 
-    void handleRequest(FormRequest& request) override;
-
 private:
-    void pageArrived(FormRequest& request);
-    void stylesheetArrived(FormRequest& request);
+    using Arrival = void (PageLoad::*)(const std::string& address, bool ok, HttpTransferResult& result);
+    // GETs the address; the arrival runs on the run loop unless this load has gone.
+    void fetch(const std::string& address, Arrival arrival);
+    // Reports on a later pass of the run loop, unless this load has gone.
+    void later(std::function<void()> report);
+    void pageArrived(const std::string& address, bool ok, HttpTransferResult& result);
+    void stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result);
     // Parses the page with the stylesheets so far: fetches those still missing, or finishes.
     void build();
 
@@ -51,6 +59,8 @@ private:
     std::string finalAddress_;
     HtmlPage::Stylesheets stylesheets_;
     std::shared_ptr<PagePictures> pictures_;
+    std::vector<std::shared_ptr<TimedTransfer>> transfers_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     size_t pendingStylesheets_ = 0;
     int rounds_ = 0;
 };
