@@ -80,11 +80,13 @@ protected:
     {
         sim().http().script(path, SimScript::replyWith(SimReply::text(body, type)).always());
     }
+    // The picture waits until released, so that it arrives after the page has finished.
     void serveQuestionPage()
     {
         serve("pages/a/test.html", kQuestionPage);
         serve("pages/a/css/page.css", ".q { color: #FF0000; font-weight: bold; }", "text/css");
-        serve("pages/files/dot.png", tinyPng(40, 30), "image/png");
+        sim().http().script("pages/files/dot.png",
+                            SimScript::replyWith(SimReply::text(tinyPng(40, 30), "image/png")).stallFirst().always());
     }
     void load(const std::string& address)
     {
@@ -122,6 +124,9 @@ TEST_F(WebViewTest, PageShowsItsTextInTheStylesheetsColourAndFetchesItsPictureOn
 
     // The picture lays the page out again when its size arrives, and then draws.
     const double heightBefore = web_->scrollView().contentSize().height;
+    EXPECT_EQ(drawn().find("dot.png"), std::string::npos);
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/files/dot.png") == 1; }));
+    sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return web_->scrollView().contentSize().height > heightBefore; }));
     EXPECT_GE(web_->scrollView().contentSize().height, heightBefore + 30);
     const std::string lines = drawn();
