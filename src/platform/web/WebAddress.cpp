@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +17,30 @@ std::string trimmed(const std::string& text)
     auto begin = std::find_if_not(text.begin(), text.end(), blank);
     auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
     return begin < end ? std::string(begin, end) : std::string();
+}
+
+// The path without "." and ".." segments, as a resolved reference must be ("a/../b" is "b").
+std::string withoutDotSegments(const std::string& path)
+{
+    std::vector<std::string> kept;
+    size_t start = path.starts_with('/') ? 1 : 0;
+    bool endsInDirectory = false;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string segment = path.substr(start, end - start);
+        endsInDirectory = segment == "." || segment == "..";
+        if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (segment != ".") {
+            kept.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string out = path.starts_with('/') ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i) out += (i ? "/" : "") + kept[i];
+    if (endsInDirectory && !out.ends_with('/')) out += '/';
+    return out;
 }
 
 }  // namespace
@@ -32,7 +57,11 @@ std::string resolveAddress(const std::string& base, const std::string& reference
 {
     const std::string ref = trimmed(reference);
     if (base.empty()) return ref;
-    return litehtml::resolve(litehtml::url(base), litehtml::url(ref)).string();
+    const litehtml::url resolved = litehtml::resolve(litehtml::url(base), litehtml::url(ref));
+    if (resolved.path().find('.') == std::string::npos) return resolved.string();
+    return litehtml::url(resolved.scheme(), resolved.authority(), withoutDotSegments(resolved.path()),
+                         resolved.query(), resolved.fragment())
+        .string();
 }
 
 }  // namespace platform

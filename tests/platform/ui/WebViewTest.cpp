@@ -128,9 +128,8 @@ TEST_F(WebViewTest, PageShowsItsTextInTheStylesheetsColourAndFetchesItsPictureOn
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/files/dot.png") == 1; }));
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return web_->scrollView().contentSize().height > heightBefore; }));
-    EXPECT_GE(web_->scrollView().contentSize().height, heightBefore + 30);
     const std::string lines = drawn();
-    EXPECT_NE(lines.find("image \"" + url("pages/files/dot.png") + "\""), std::string::npos) << lines;
+    EXPECT_NE(lines.find("image \"" + url("pages/files/dot.png") + "\" rect=8,56,40,30"), std::string::npos) << lines;
     for (const std::string word : {"第", "Question"}) {
         const size_t at = lines.find(word);
         ASSERT_NE(at, std::string::npos) << lines;

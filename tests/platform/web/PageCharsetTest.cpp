@@ -46,4 +46,6 @@ TEST(WebAddress, ReferencesResolveAgainstTheBase)
     EXPECT_EQ(resolveAddress(base, "/root.html?x=2"), "http://h:8600/root.html?x=2");
     EXPECT_EQ(resolveAddress(base, "https://other/x"), "https://other/x");
     EXPECT_EQ(resolveAddress(base, "//other/y"), "http://other/y");
+    EXPECT_EQ(resolveAddress(base, "./a/./b/../c.html#top"), "http://h:8600/app/exam/a/c.html#top");
+    EXPECT_EQ(resolveAddress(base, "../../../../x"), "http://h:8600/x");
 }
