@@ -1,0 +1,180 @@
+// What a server page costs the web view: a generated page of 100 questions (a title, a stem, four
+// choices and a picture each, its pictures already in the picture cache) parsed and laid out at
+// 320 points, and one scrolled screen of it drawn into a 2-pixels-a-point picture. The floors
+// are the text measurer measuring the page's text runs alone, and pango drawing the runs that
+// screen shows straight, one drawText each.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/WebImageCache.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/web/HtmlPage.h"
+#include "platform/web/PagePictures.h"
+#include "../tests/support/TinyPng.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kQuestions = 100;
+constexpr Size kScreen{320, 568};
+constexpr double kScrolledTo = 4000;
+
+struct Question {
+    std::string title, stem;
+    std::vector<std::string> choices;
+};
+
+std::vector<Question> questions()
+{
+    std::vector<Question> all;
+    for (int i = 1; i <= kQuestions; ++i) {
+        Question q;
+        q.title = "第" + std::to_string(i) + "题（单选题，5分）";
+        q.stem = "下列关于光合作用的说法中，正确的是哪一项？请仔细阅读题目后选择最合适的答案 Question " +
+                 std::to_string(i);
+        for (const char* letter : {"A", "B", "C", "D"})
+            q.choices.push_back(std::string(letter) + ". 植物在光照条件下把二氧化碳和水合成有机物并释放氧气");
+        all.push_back(std::move(q));
+    }
+    return all;
+}
+
+std::string pageHtml(const std::vector<Question>& all)
+{
+    std::string html = "<html><head><style>.t{font-weight:bold;color:#333333;font-size:17px}"
+                       ".s{color:#444444;margin:4px 0}.c{color:#666666;padding-left:12px}"
+                       "img{width:120px;height:60px}</style></head><body>";
+    for (size_t i = 0; i < all.size(); ++i) {
+        html += "<div class=\"q\"><p class=\"t\">" + all[i].title + "</p><p class=\"s\">" + all[i].stem + "</p>";
+        html += "<img src=\"files/q" + std::to_string(i % 5) + ".png\">";
+        for (const auto& choice : all[i].choices) html += "<div class=\"c\">" + choice + "</div>";
+        html += "</div>";
+    }
+    return html + "</body></html>";
+}
+
+// A simulator serving the pictures, which are fetched into the cache once before timing.
+struct Fixture {
+    std::unique_ptr<schoolsim::SchoolSim> sim;
+    std::vector<Question> all = questions();
+    std::string html = pageHtml(all);
+    std::string base;
+    std::shared_ptr<PagePictures> pictures;
+
+    Fixture()
+    {
+        AppPaths::configure(std::filesystem::temp_directory_path() / "teacher-webview-bench");
+        RunLoop::main().reset(true);
+        sim = std::make_unique<schoolsim::SchoolSim>();
+        sim->start();
+        for (int i = 0; i < 5; ++i)
+            sim->http().script("files/q" + std::to_string(i) + ".png",
+                               schoolsim::SimScript::replyWith(schoolsim::SimReply::text(tinyPng(240, 120), "image/png"))
+                                   .always());
+        base = sim->baseUrl() + "page.html";
+        pictures = std::make_shared<PagePictures>(WebImageCache::shared());
+        HtmlPage warm(html, base, {}, pictures);
+        for (int i = 0; i < 5; ++i) {
+            const std::string address = sim->baseUrl() + "files/q" + std::to_string(i) + ".png";
+            RunLoop::main().pumpUntil([&] { return pictures->sizeOf(address).has_value(); });
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture* made = new Fixture;
+    return *made;
+}
+
+void layOutPage(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        HtmlPage page(f.html, f.base, {}, f.pictures);
+        page.layout(kScreen);
+        benchmark::DoNotOptimize(page.contentSize());
+    }
+}
+BENCHMARK(layOutPage)->Unit(benchmark::kMillisecond);
+
+void measureTextRunsFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const double width = kScreen.width - 16;
+    for (auto _ : state) {
+        double height = 0;
+        for (const auto& q : f.all) {
+            height += TextMeasurer::textSize(q.title, Font::boldSystem(17), {width, TextMeasurer::kNoLimit}).height;
+            height += TextMeasurer::textSize(q.stem, Font::system(16), {width, TextMeasurer::kNoLimit}).height;
+            for (const auto& c : q.choices)
+                height += TextMeasurer::textSize(c, Font::system(16), {width - 12, TextMeasurer::kNoLimit}).height;
+        }
+        benchmark::DoNotOptimize(height);
+    }
+}
+BENCHMARK(measureTextRunsFloor)->Unit(benchmark::kMillisecond);
+
+void drawScrolledScreen(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    HtmlPage page(f.html, f.base, {}, f.pictures);
+    page.layout(kScreen);
+    Snapshot picture(kScreen);
+    for (auto _ : state) {
+        Painter& painter = picture.painter();
+        painter.save();
+        painter.translate(0, -kScrolledTo);
+        page.draw(painter, Rect(0, kScrolledTo, kScreen.width, kScreen.height));
+        painter.restore();
+    }
+}
+BENCHMARK(drawScrolledScreen)->Unit(benchmark::kMillisecond);
+
+// The runs one screen shows, each drawn straight where it lies.
+void drawVisibleRunsFloor(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const double width = kScreen.width - 16;
+    Snapshot picture(kScreen);
+    // The questions laid out as plain blocks, to find those that fall on the screen.
+    struct Run {
+        std::string text;
+        Font font;
+        Rect rect;
+    };
+    std::vector<Run> runs;
+    double y = 0;
+    auto add = [&](const std::string& text, Font font, double w) {
+        const double h = TextMeasurer::textSize(text, font, {w, TextMeasurer::kNoLimit}).height;
+        if (y + h > kScrolledTo && y < kScrolledTo + kScreen.height)
+            runs.push_back({text, font, Rect(8, y - kScrolledTo, w, h)});
+        y += h;
+    };
+    for (const auto& q : f.all) {
+        add(q.title, Font::boldSystem(17), width);
+        add(q.stem, Font::system(16), width);
+        y += 60;
+        for (const auto& c : q.choices) add(c, Font::system(16), width - 12);
+    }
+    for (auto _ : state) {
+        Painter& painter = picture.painter();
+        for (const Run& run : runs) painter.drawText(run.text, run.font, Color::black(), run.rect, TextAlignment::Left);
+    }
+}
+BENCHMARK(drawVisibleRunsFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
