@@ -594,6 +594,23 @@ void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& u
 
 size_t charactersLaidOut() { return laidOutCharacters; }
 
+FontMetrics fontMetrics(const Font& font)
+{
+    FontMetrics metrics;
+    withLayout("中", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        metrics.ascent = toPoints(pango_layout_get_baseline(layout));
+        metrics.descent = toPoints(logical.height) - metrics.ascent;
+    });
+    withLayout("x", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        metrics.xHeight = toPoints(pango_layout_get_baseline(layout) - ink.y);
+    });
+    return metrics;
+}
+
 bool hasTypeface(const std::string& family) { return Engine::shared().hasTypeface(family); }
 
 void forgetResults() { Engine::shared().forgetResults(); }

@@ -65,6 +65,16 @@ std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, 
                                        int maxLines);
 void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use);
 
+// Where a font's line lies around its baseline, in points: the line box of an ideograph (the
+// box Chinese text is laid out in) and the height of a lower-case "x" (what a page layout places
+// text runs by).
+struct FontMetrics {
+    double ascent = 0;    // line top to baseline
+    double descent = 0;   // baseline to line bottom
+    double xHeight = 0;
+};
+FontMetrics fontMetrics(const Font& font);
+
 // Whether a typeface of that family name is installed (letter case ignored).
 bool hasTypeface(const std::string& family);
 

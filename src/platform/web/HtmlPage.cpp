@@ -1,0 +1,221 @@
+#include "platform/web/HtmlPage.h"
+
+#include "platform/ui/Bundle.h"
+#include "platform/ui/Painter.h"
+#include "platform/web/PageContainer.h"
+#include "platform/web/PagePictures.h"
+
+#include <litehtml.h>
+#include <litehtml/el_text.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The parsed default stylesheet, shared by every page (parsed on first use, on the run loop).
+litehtml::context& sharedContext()
+{
+    static litehtml::context* context = [] {
+        auto* made = new litehtml::context;
+        made->load_master_stylesheet(HtmlPage::defaultStylesheet().c_str());
+        return made;
+    }();
+    return *context;
+}
+
+bool isBlockDisplay(litehtml::style_display display)
+{
+    switch (display) {
+    case litehtml::display_block:
+    case litehtml::display_list_item:
+    case litehtml::display_table:
+    case litehtml::display_table_caption:
+    case litehtml::display_table_row:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A piece of the page's text, or a picture, and the element that shows it.
+struct Leaf {
+    litehtml::element::ptr element;
+    size_t start = 0, end = 0;
+};
+
+// Walks the tree in document order, writing the shown text and its leaves.
+class TextCollector {
+public:
+    std::string text;
+    std::vector<Leaf> leaves;
+
+    void collect(const litehtml::element::ptr& element)
+    {
+        if (!element || element->is_comment() || element->get_display() == litehtml::display_none) return;
+        if (element->is_break()) {
+            newLine();
+            return;
+        }
+        const char* tag = element->get_tagName();
+        if (tag && std::strcmp(tag, "img") == 0) {
+            leaves.push_back({element, text.size(), text.size()});
+            return;
+        }
+        if (element->get_children_count() == 0 && dynamic_cast<litehtml::el_text*>(element.get())) {
+            word(element);
+            return;
+        }
+        const bool block = isBlockDisplay(element->get_display());
+        if (block) newLine();
+        for (size_t i = 0; i < element->get_children_count(); ++i) collect(element->get_child(static_cast<int>(i)));
+        if (block) newLine();
+    }
+
+    void finish()
+    {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    }
+
+private:
+    bool spacePending_ = false;
+
+    void word(const litehtml::element::ptr& element)
+    {
+        if (element->is_white_space()) {
+            spacePending_ = true;
+            return;
+        }
+        litehtml::tstring piece;
+        element->get_text(piece);
+        if (piece.empty()) return;
+        if (spacePending_ && !text.empty() && text.back() != '\n') text += ' ';
+        spacePending_ = false;
+        leaves.push_back({element, text.size(), text.size() + piece.size()});
+        text += piece;
+    }
+
+    void newLine()
+    {
+        spacePending_ = false;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+    }
+};
+
+Rect placementOf(const litehtml::element::ptr& element)
+{
+    const litehtml::position p = element->get_placement();
+    return Rect(p.x, p.y, p.width, p.height);
+}
+
+Rect unite(const Rect& a, const Rect& b)
+{
+    const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return Rect(x, y, std::max(a.maxX(), b.maxX()) - x, std::max(a.maxY(), b.maxY()) - y);
+}
+
+}  // namespace
+
+struct HtmlPage::Impl {
+    Stylesheets stylesheets;
+    std::shared_ptr<PagePictures> pictures;
+    PageContainer container;
+    litehtml::document::ptr document;
+    std::string text;
+    std::vector<Leaf> leaves;
+    Size size;
+
+    Impl(std::string address, Stylesheets sheets, std::shared_ptr<PagePictures> pics)
+        : stylesheets(std::move(sheets)), pictures(std::move(pics)),
+          container(std::move(address), stylesheets, *pictures)
+    {
+    }
+};
+
+HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
+                   std::shared_ptr<PagePictures> pictures)
+    : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
+{
+    impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &sharedContext());
+    TextCollector collector;
+    if (impl_->document) collector.collect(impl_->document->root());
+    collector.finish();
+    impl_->text = std::move(collector.text);
+    impl_->leaves = std::move(collector.leaves);
+}
+
+HtmlPage::~HtmlPage()
+{
+    // The document calls its container while it goes.
+    impl_->leaves.clear();
+    impl_->document.reset();
+}
+
+std::string HtmlPage::defaultStylesheet()
+{
+    return Bundle::readText("default", "css", "web").value_or("");
+}
+
+const std::string& HtmlPage::address() const { return impl_->container.pageAddress(); }
+
+const std::vector<std::string>& HtmlPage::missingStylesheets() const { return impl_->container.missingStylesheets(); }
+
+PagePictures& HtmlPage::pictures() const { return *impl_->pictures; }
+
+void HtmlPage::layout(Size viewport)
+{
+    impl_->container.setViewport(viewport);
+    if (!impl_->document) return;
+    impl_->document->media_changed();
+    const int width = std::max(1, static_cast<int>(viewport.width));
+    impl_->document->render(width);
+    impl_->size = {double(std::max(width, impl_->document->width())), double(impl_->document->height())};
+}
+
+Size HtmlPage::contentSize() const { return impl_->size; }
+
+void HtmlPage::draw(Painter& painter, const Rect& visible)
+{
+    if (!impl_->document) return;
+    const litehtml::position clip(static_cast<int>(visible.x), static_cast<int>(visible.y),
+                                  static_cast<int>(visible.width) + 1, static_cast<int>(visible.height) + 1);
+    impl_->container.beginDrawing(painter);
+    impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
+    impl_->container.endDrawing();
+}
+
+const std::string& HtmlPage::text() const { return impl_->text; }
+
+std::optional<Rect> HtmlPage::rectOfText(std::string_view wanted) const
+{
+    const size_t at = impl_->text.find(wanted);
+    if (wanted.empty() || at == std::string::npos) return std::nullopt;
+    const size_t end = at + wanted.size();
+    std::optional<Rect> found;
+    for (const Leaf& leaf : impl_->leaves) {
+        if (leaf.end <= at || leaf.start >= end || leaf.start == leaf.end) continue;
+        const Rect box = placementOf(leaf.element);
+        if (!found)
+            found = box;
+        else if (box.y == found->y)
+            found = unite(*found, box);
+    }
+    return found;
+}
+
+std::string HtmlPage::linkAt(Point point) const
+{
+    for (const Leaf& leaf : impl_->leaves) {
+        if (!placementOf(leaf.element).contains(point)) continue;
+        for (auto element = leaf.element; element; element = element->parent()) {
+            const char* tag = element->get_tagName();
+            const char* href = element->get_attr("href");
+            if (tag && std::strcmp(tag, "a") == 0 && href) return impl_->container.resolve(href);
+        }
+    }
+    return {};
+}
+
+}  // namespace platform

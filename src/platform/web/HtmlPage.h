@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class PagePictures;
+class Painter;
+
+// One web page parsed by the HTML engine: laid out at a width (1 CSS px = 1 point, the media
+// width being the viewport's), drawn on a Painter, read as text, and asked where a text lies
+// and which link a point falls on. Scripts never run and their text never shows.
+//
+// The engine reads linked stylesheets while it parses, synchronously: the page takes the ones
+// fetched so far and lists the others, so its loader fetches them and parses it again.
+class HtmlPage {
+public:
+    using Stylesheets = std::map<std::string, std::string>;   // absolute address -> text
+
+    // html in UTF-8; address: the page's final address, relative ones resolve against it (or
+    // against its <base>).
+    HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
+             std::shared_ptr<PagePictures> pictures);
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    // The default stylesheet of every page (ours: the engine ships none).
+    static std::string defaultStylesheet();
+
+    const std::string& address() const;
+    // Linked stylesheets not among those given (a failed one given as empty text is skipped).
+    const std::vector<std::string>& missingStylesheets() const;
+    PagePictures& pictures() const;
+
+    // Lays the page out at the viewport's width; again after a picture's size arrives.
+    void layout(Size viewport);
+    Size contentSize() const;
+    // Draws the part of the page within `visible` (page coordinates) with the painter's origin
+    // at the page's top left.
+    void draw(Painter& painter, const Rect& visible);
+
+    // The page's shown text in order: words of a line joined by spaces, blocks on lines of
+    // their own.
+    const std::string& text() const;
+    // Where the first occurrence of the text lies (page coordinates; the part on its first
+    // line), once laid out.
+    std::optional<Rect> rectOfText(std::string_view text) const;
+    // The absolute address of the link at the point (page coordinates), or empty.
+    std::string linkAt(Point point) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

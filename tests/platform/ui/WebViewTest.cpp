@@ -1,0 +1,357 @@
+#include "support/ScreenHarness.h"
+#include "support/TinyPng.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/RecordingPainter.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SignalWebView.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+#include <iconv.h>
+
+using namespace platform;
+using schoolsim::SimReply;
+using schoolsim::SimScript;
+
+namespace {
+
+// Writes down what a web view tells it, as one trace string, and the addresses it was asked.
+class TraceDelegate : public WebViewDelegate {
+public:
+    std::string trace;
+    std::vector<std::string> asked;
+    bool allows = true;
+
+    bool webViewShouldStartLoad(WebView&, const std::string& address) override
+    {
+        asked.push_back(address);
+        return allows;
+    }
+    void webViewDidStartLoad(WebView&) override { note("start"); }
+    void webViewDidFinishLoad(WebView&) override { note("finish"); }
+    void webViewDidFailLoad(WebView&, const std::string&) override { note("fail"); }
+    bool ended() const { return trace.ends_with("finish") || trace.ends_with("fail"); }
+
+private:
+    void note(const char* what) { trace += (trace.empty() ? "" : ",") + std::string(what); }
+};
+
+std::string toGbk(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* to = out.data();
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+const char* kQuestionPage = R"(<html><head><title>测验</title><link rel="stylesheet" href="css/page.css"></head>
+<body><p class="q">第一题 Question one</p><img src="../files/dot.png"><p><a href="next.html?id=2">下一题</a></p></body></html>)";
+
+}  // namespace
+
+class WebViewTest : public ScreenHarness {
+protected:
+    void SetUp() override
+    {
+        ScreenHarness::SetUp();
+        web_ = make<WebView>(Rect(0, 0, 320, 480));
+        web_->setDelegate(&delegate_);
+        window()->addSubview(web_);
+    }
+    void TearDown() override
+    {
+        if (web_) web_->removeFromSuperview();
+        web_.reset();
+        ScreenHarness::TearDown();
+    }
+
+    std::string url(const std::string& path) const { return const_cast<WebViewTest*>(this)->sim().http().baseUrl() + path; }
+    void serve(const std::string& path, const std::string& body, const std::string& type = "text/html;charset=UTF-8")
+    {
+        sim().http().script(path, SimScript::replyWith(SimReply::text(body, type)).always());
+    }
+    void serveQuestionPage()
+    {
+        serve("pages/a/test.html", kQuestionPage);
+        serve("pages/a/css/page.css", ".q { color: #FF0000; font-weight: bold; }", "text/css");
+        serve("pages/files/dot.png", tinyPng(40, 30), "image/png");
+    }
+    void load(const std::string& address)
+    {
+        const size_t before = delegate_.trace.size();
+        web_->loadRequest(address);
+        ASSERT_TRUE(pumpUntil([&] { return delegate_.trace.size() > before && delegate_.ended(); }))
+            << delegate_.trace;
+    }
+    std::string drawn()
+    {
+        RecordingPainter painter;
+        web_->layoutIfNeeded();
+        drawViewTree(*web_, painter);
+        return painter.text();
+    }
+    Point screenPointOf(const std::string& text)
+    {
+        auto rect = web_->rectOfText(text);
+        EXPECT_TRUE(rect) << text;
+        return rect ? web_->convertToScreen({rect->midX(), rect->midY()}) : Point{};
+    }
+
+    TraceDelegate delegate_;
+    std::shared_ptr<WebView> web_;
+};
+
+TEST_F(WebViewTest, PageShowsItsTextInTheStylesheetsColourAndFetchesItsPictureOnce)
+{
+    serveQuestionPage();
+    load(url("pages/a/test.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    EXPECT_EQ(web_->displayText(), "第一题 Question one\n下一题");
+    EXPECT_EQ(web_->pageAddress(), url("pages/a/test.html"));
+    EXPECT_EQ(requestsTo("pages/a/css/page.css").size(), 1u);
+
+    // The picture lays the page out again when its size arrives, and then draws.
+    const double heightBefore = web_->scrollView().contentSize().height;
+    ASSERT_TRUE(pumpUntil([&] { return web_->scrollView().contentSize().height > heightBefore; }));
+    EXPECT_GE(web_->scrollView().contentSize().height, heightBefore + 30);
+    const std::string lines = drawn();
+    EXPECT_NE(lines.find("image \"" + url("pages/files/dot.png") + "\""), std::string::npos) << lines;
+    for (const std::string word : {"第", "Question"}) {
+        const size_t at = lines.find(word);
+        ASSERT_NE(at, std::string::npos) << lines;
+        const std::string line = lines.substr(at, lines.find('\n', at) - at);
+        EXPECT_NE(line.find("color=#FF0000FF"), std::string::npos) << line;
+    }
+    EXPECT_LT(lines.find("Question"), lines.find("下"));
+    pumpFor();
+    EXPECT_EQ(requestsTo("pages/files/dot.png").size(), 1u);
+    EXPECT_EQ(delegate_.trace, "start,finish");
+}
+
+TEST_F(WebViewTest, TappedLinkAsksWithItsAbsoluteAddressThenLoadsUnlessRefused)
+{
+    serveQuestionPage();
+    serve("pages/a/next.html", "<p>第二题</p>");
+    for (bool allows : {false, true}) {
+        SCOPED_TRACE(allows);
+        load(url("pages/a/test.html"));
+        delegate_.asked.clear();
+        delegate_.allows = allows;
+        sim().http().clearRequests();
+        tap(screenPointOf("下一题"));
+        EXPECT_EQ(delegate_.asked, std::vector<std::string>{url("pages/a/next.html?id=2")});
+        if (allows) {
+            ASSERT_TRUE(pumpUntil([&] { return web_->displayText() == "第二题"; }));
+            EXPECT_EQ(requestsTo("pages/a/next.html").size(), 1u);
+        } else {
+            pumpFor();
+            EXPECT_TRUE(requestsTo("pages/a/next.html").empty());
+            EXPECT_EQ(web_->displayText(), "第一题 Question one\n下一题");
+        }
+        delegate_.allows = true;
+    }
+}
+
+TEST_F(WebViewTest, AddressesOtherThanHttpAreNeverFetched)
+{
+    serve("pages/ok.html", "<p>shown</p>");
+    load(url("pages/ok.html"));
+    sim().http().script("pages/to-file", SimScript::redirect("file:///etc/hostname").always());
+    struct Case {
+        std::string address;
+    };
+    const std::vector<Case> refused = {
+        {"file:///etc/hostname"},
+        {"ftp://127.0.0.1:" + std::to_string(sim().http().port()) + "/pages/ok.html"},
+        {"javascript:alert(1)"},
+        {"data:text/html,<p>data</p>"},
+        {url("pages/to-file")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.address);
+        delegate_.trace.clear();
+        load(c.address);
+        EXPECT_EQ(delegate_.trace, "start,fail");
+        EXPECT_EQ(web_->displayText(), "shown");
+    }
+    EXPECT_EQ(requestsTo("pages/ok.html").size(), 1u);
+
+    // Pictures and stylesheets on file: are skipped; the page still finishes.
+    serve("pages/local.html",
+          "<link rel=\"stylesheet\" href=\"file:///etc/x.css\"><p>local</p><img src=\"file:///tmp/x.png\">"
+          "<div style=\"background-image:url(file:///tmp/y.png);height:9px\"></div>");
+    delegate_.trace.clear();
+    load(url("pages/local.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    pumpFor();
+    EXPECT_EQ(drawn().find("file:"), std::string::npos);
+}
+
+TEST_F(WebViewTest, ScriptsNeverRunAndTheirTextNeverShows)
+{
+    serve("pages/script.html",
+          "<p>before</p><script>document.write('SECRET')</script><p>after</p>"
+          "<style>p{color:#123456}</style><noscript>fallback</noscript>");
+    load(url("pages/script.html"));
+    EXPECT_EQ(web_->displayText(), "before\nafter");
+    const std::string lines = drawn();
+    EXPECT_EQ(lines.find("SECRET"), std::string::npos);
+    EXPECT_EQ(lines.find("document"), std::string::npos);
+    EXPECT_NE(lines.find("color=#123456FF"), std::string::npos) << lines;
+}
+
+TEST_F(WebViewTest, FailedLoadsReportFailAndLeaveWhatWasShown)
+{
+    serve("pages/ok.html", "<p>shown</p>");
+    load(url("pages/ok.html"));
+    sim().http().script("pages/missing.html", SimScript::replyWith(SimReply::text("<p>gone</p>", "text/html", 404)));
+    sim().http().script("pages/dropped.html", SimScript::drop().always());
+    for (const std::string path : {"pages/missing.html", "pages/dropped.html"}) {
+        SCOPED_TRACE(path);
+        delegate_.trace.clear();
+        load(url(path));
+        EXPECT_EQ(delegate_.trace, "start,fail");
+        EXPECT_EQ(web_->displayText(), "shown");
+    }
+    // A stylesheet that fails is skipped.
+    serve("pages/styled.html", "<link rel=\"stylesheet\" href=\"gone.css\"><p>styled</p>");
+    delegate_.trace.clear();
+    load(url("pages/styled.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    EXPECT_EQ(web_->displayText(), "styled");
+}
+
+TEST_F(WebViewTest, ReplacedLoadIsSilencedAndNeverShown)
+{
+    sim().http().script("pages/slow.html", SimScript::replyWith(SimReply::text("<p>slow</p>")).stallFirst());
+    serve("pages/fast.html", "<p>fast</p>");
+    web_->loadRequest(url("pages/slow.html"));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/slow.html") == 1; }));
+    delegate_.trace.clear();
+    load(url("pages/fast.html"));
+    sim().http().releaseStalls();
+    pumpFor(300);
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    EXPECT_EQ(web_->displayText(), "fast");
+    EXPECT_EQ(drawn().find("slow"), std::string::npos);
+}
+
+TEST_F(WebViewTest, ViewGoneOrDelegateClearedMidLoadCallsNobody)
+{
+    for (bool destroyView : {true, false}) {
+        SCOPED_TRACE(destroyView);
+        auto web = make<WebView>(Rect(0, 0, 320, 480));
+        window()->addSubview(web);
+        TraceDelegate delegate;
+        web->setDelegate(&delegate);
+        const std::string path = destroyView ? "pages/stall-a.html" : "pages/stall-b.html";
+        sim().http().script(path, SimScript::replyWith(SimReply::text("<p>late</p>")).stallFirst());
+        web->loadRequest(url(path));
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(path) == 1; }));
+        EXPECT_EQ(delegate.trace, "start");
+        std::weak_ptr<WebView> weak = web;
+        if (destroyView) {
+            web->removeFromSuperview();
+            web.reset();
+            EXPECT_TRUE(weak.expired());
+        } else {
+            web->setDelegate(nullptr);
+        }
+        sim().http().releaseStalls();
+        pumpFor(300);
+        EXPECT_EQ(delegate.trace, "start");
+        if (web) {
+            EXPECT_EQ(web->displayText(), "late");
+            web->removeFromSuperview();
+        }
+    }
+}
+
+TEST_F(WebViewTest, ChineseWrapsWithinTheWidth)
+{
+    const std::string sentence = "学生们在课堂上认真地回答老师提出的每一个问题并写下自己的答案最后交给老师批改";
+    serve("pages/long.html", "<p>" + sentence + "</p>");
+    load(url("pages/long.html"));
+    const auto first = web_->rectOfText("学生");
+    const auto last = web_->rectOfText("批改");
+    ASSERT_TRUE(first && last);
+    EXPECT_GT(last->y, first->y + 16);
+    EXPECT_LE(last->maxX(), 320 - 8);
+    for (const std::string piece : {"学", "改", "答案"}) EXPECT_LE(web_->rectOfText(piece)->maxX(), 312) << piece;
+}
+
+TEST_F(WebViewTest, DeclaredGbkPagesReadRight)
+{
+    const std::string text = "测验：第一题";
+    struct Case {
+        std::string contentType, head;
+    };
+    const std::vector<Case> cases = {
+        {"text/html; charset=GBK", ""},
+        {"text/html", "<meta charset=\"gb18030\">"},
+        {"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].contentType + cases[i].head);
+        const std::string path = "pages/gbk" + std::to_string(i) + ".html";
+        serve(path, toGbk("<html><head>" + cases[i].head + "</head><body><p>" + text + "</p></body></html>"),
+              cases[i].contentType);
+        load(url(path));
+        EXPECT_EQ(web_->displayText(), text);
+    }
+}
+
+TEST_F(WebViewTest, ScrollsLikeAScrollViewAndLinksFollowTheScroll)
+{
+    std::string body;
+    for (int i = 1; i <= 60; ++i) body += "<p>段落" + std::to_string(i) + "</p>";
+    serve("pages/tall.html", body + "<p><a href=\"end.html\">末尾</a></p>");
+    load(url("pages/tall.html"));
+    ScrollView& scroller = web_->scrollView();
+    EXPECT_GT(scroller.contentSize().height, 480 * 3);
+    EXPECT_FALSE(web_->rectOfText("末尾")->y < 480);
+    scroller.setContentOffset(scroller.maximumOffset());
+    const auto link = web_->rectOfText("末尾");
+    ASSERT_TRUE(link);
+    EXPECT_LT(link->maxY(), 480);
+    delegate_.allows = false;
+    tap(screenPointOf("末尾"));
+    EXPECT_EQ(delegate_.asked.back(), url("pages/end.html"));
+
+    // A finger that moves scrolls, and taps nothing.
+    const size_t asked = delegate_.asked.size();
+    UserInput::drag(web_->convertToScreen({160, 100}), web_->convertToScreen({160, 400}));
+    advance(1);
+    EXPECT_LT(scroller.contentOffset().y, scroller.maximumOffset().y);
+    EXPECT_EQ(delegate_.asked.size(), asked);
+}
+
+TEST_F(WebViewTest, SnapshotShowsTheBlocksColours)
+{
+    serve("pages/colours.html",
+          "<body style=\"margin:0\"><div style=\"background:#00FF00;height:40px\"></div>"
+          "<div style=\"background-color:rgb(0,0,255);height:40px;margin-left:100px\"></div></body>");
+    load(url("pages/colours.html"));
+    Snapshot picture = Snapshot::ofWindow(*window());
+    const Point origin = web_->convertToScreen({0, 0});
+    EXPECT_EQ(picture.pixelAt({origin.x + 10, origin.y + 20}), Color::rgb(0, 255, 0));
+    EXPECT_EQ(picture.pixelAt({origin.x + 150, origin.y + 60}), Color::rgb(0, 0, 255));
+    EXPECT_EQ(picture.pixelAt({origin.x + 50, origin.y + 60}), Color::white());
+}
+
+TEST_F(WebViewTest, SignalWebViewIsAWebViewUnderItsOwnName)
+{
+    auto web = make<SignalWebView>(Rect(0, 0, 320, 200));
+    EXPECT_EQ(web->info().name(), "SignalWebView");
+    EXPECT_TRUE(web->info().isKindOf("WebView"));
+}
