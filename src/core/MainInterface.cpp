@@ -1,5 +1,9 @@
 #include "core/MainInterface.h"
 
+#include "campus/PersonalCenterCell.h"
+#include "campus/PersonalCenterHeadView.h"
+#include "campus/RankingCell.h"
+#include "campus/RankingHeadView.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
 #include "exams/HTClassDetailBoard.h"
@@ -31,6 +35,12 @@ void addCell(InterfaceResource& resource, const char* reuseIdentifier)
     resource.registerCell(reuseIdentifier, [] { return make<T>(); });
 }
 
+template <class T>
+void addView(InterfaceResource& resource, const char* name)
+{
+    resource.registerView(name, [] { return make<T>(); });
+}
+
 }  // namespace
 
 void MainInterface::registerScreens()
@@ -49,4 +59,8 @@ void MainInterface::registerScreens()
     addCell<HTClassDetailCell>(resource, "HTClassDetailCell");
     addCell<HistoryQuestionCell>(resource, "HistoryQuestionCell");
     addCell<HQClassDetailCell>(resource, "HQClassDetailCell");
+    addView<PersonalCenterHeadView>(resource, "PersonalCenterHeadView");
+    addView<PersonalCenterCell>(resource, "PersonalCenterCell");
+    addView<RankingHeadView>(resource, "RankingHeadView");
+    addView<RankingCell>(resource, "RankingCell");
 }
