@@ -16,6 +16,8 @@ const ClassInfo& GlodRuleViewController::classInfo()
 
 void GlodRuleViewController::viewDidLoad()
 {
+    // Laid out below the bars, where its table or page of the screen's height less the bars fits.
+    setExtendsUnderBars(false);
     setTitle("金币规则");
     NaviBackButton::install(*this, NaviBackButton::Picture::Background);
     loadWebView();

@@ -46,6 +46,8 @@ const ClassInfo& PersonalCenterViewController::classInfo()
 
 void PersonalCenterViewController::viewDidLoad()
 {
+    // Laid out below the bars, where its table or page of the screen's height less the bars fits.
+    setExtendsUnderBars(false);
     setTitle("个人中心");
     if (BoardStack* stack = navigationController()) stack->setNaviBarHidden(false, true);
     showNaviBar();

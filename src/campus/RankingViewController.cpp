@@ -24,6 +24,8 @@ const ClassInfo& RankingViewController::classInfo()
 
 void RankingViewController::viewDidLoad()
 {
+    // Laid out below the bars, where its table or page of the screen's height less the bars fits.
+    setExtendsUnderBars(false);
     setTitle("排行榜");
     NaviBackButton::install(*this, NaviBackButton::Picture::Background);
     loadTableView();
