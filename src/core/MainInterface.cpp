@@ -1,5 +1,9 @@
 #include "core/MainInterface.h"
 
+#include "campus/PersonalCenterCell.h"
+#include "campus/PersonalCenterHeadView.h"
+#include "campus/RankingCell.h"
+#include "campus/RankingHeadView.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
@@ -37,6 +41,12 @@ void addCell(InterfaceResource& resource, const char* reuseIdentifier)
     resource.registerCell(reuseIdentifier, [] { return make<T>(); });
 }
 
+template <class T>
+void addView(InterfaceResource& resource, const char* name)
+{
+    resource.registerView(name, [] { return make<T>(); });
+}
+
 }  // namespace
 
 void MainInterface::registerScreens()
@@ -62,4 +72,8 @@ void MainInterface::registerScreens()
     resource.registerCell("school_section", &WorkMatePrototypes::schoolSection);
     resource.registerCell("teacher_cell", &WorkMatePrototypes::teacherCell);
     addCell<TableViewCell>(resource, SearchAcademyBoard::kCellIdentifier);
+    addView<PersonalCenterHeadView>(resource, "PersonalCenterHeadView");
+    addView<PersonalCenterCell>(resource, "PersonalCenterCell");
+    addView<RankingHeadView>(resource, "RankingHeadView");
+    addView<RankingCell>(resource, "RankingCell");
 }

@@ -121,6 +121,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     }
     if (auto text = readFile(dataDir_ + "/" + *path + ".json"))
         return SimReply::json(SimPaging::slice(replaceAll(std::move(*text), kBasePlaceholder, baseUrl), request));
+    if (auto page = readFile(dataDir_ + "/" + *path + ".html"))
+        return SimReply::text(replaceAll(std::move(*page), kBasePlaceholder, baseUrl), contentTypeForFile(".html"));
     return SimReply::text("no fixture for " + *path, "text/plain;charset=UTF-8", 404);
 }
 

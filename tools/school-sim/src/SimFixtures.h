@@ -25,7 +25,9 @@ struct SimRequest;
 //   field named in kSelectorFields with value V, data/P.V.json is tried first (the selectors
 //   in their order): `method` for the media service's style, `dictType` for the subject
 //   catalogues, `phone` for answers that depend on the person (the identity check),
-//   `subSubject` for the school's resources of one sub-subject.
+//   `subSubject` for the school's resources of one sub-subject, `userType` for the gold
+//   rankings, `businessType` for the credits mall's addresses.
+// - a path P without such a JSON file answers with the page data/P.html when there is one.
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
 // (SimPaging). Uploaded pictures are kept and served back (SimUploads). A path with no file gets 404. A request for an
@@ -43,7 +45,8 @@ public:
     static std::string contentTypeForFile(std::string_view fileName);
 
     static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
-    static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject"};
+    static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject",
+                                                              "userType", "businessType"};
 
 private:
     std::string dataDir_;
