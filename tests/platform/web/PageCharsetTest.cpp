@@ -10,12 +10,14 @@ TEST(PageCharset, DeclaredByHeaderElseByMetaNearTheStart)
     struct Case {
         std::string contentType, html, expected;
     };
+    std::string lateMeta(2000, ' ');
+    lateMeta.append("<meta charset=\"gbk\">");
     const std::vector<Case> cases = {
         {"text/html; charset=GBK", "<meta charset=\"utf-8\">", "gbk"},
         {"text/html", "<head><META CHARSET='GB18030'></head>", "gb18030"},
         {"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />", "gb2312"},
         {"text/html", "<p>charset=gbk is only text</p>", ""},
-        {"text/html", std::string(2000, ' ') + "<meta charset=\"gbk\">", ""},
+        {"text/html", lateMeta, ""},
         {"", "", ""},
     };
     for (const Case& c : cases)
