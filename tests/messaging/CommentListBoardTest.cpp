@@ -193,9 +193,7 @@ TEST_F(CommentListBoardTest, BlankCommentsAreRefusedAndLineBreaksAreContent)
     EXPECT_EQ(requestsTo(kNoteAdd)[0].field("content"), "\n");
 }
 
-// Set aside: since 2026-12-14 its last step fails (the tap on the stub no longer reopens and
-// empties the bar when the test runs alone); to be found and turned back on.
-TEST_F(CommentListBoardTest, DISABLED_AnAddedCommentRefetchesOnceAndClosesTheBarAndPanel)
+TEST_F(CommentListBoardTest, AnAddedCommentRefetchesOnceAndClosesTheBarAndPanel)
 {
     Value note = Value::dict({{"id", 55}, {"commentNum", "3"}});
     openNote(note, Value::array());
@@ -235,6 +233,8 @@ TEST_F(CommentListBoardTest, DISABLED_AnAddedCommentRefetchesOnceAndClosesTheBar
     EXPECT_TRUE(panel->isHidden());
     sim().http().releaseStalls();
     settle(kNoteList, 2);
+    // The refetch's reply takes the tip (and its touch mask) away; only then is the stub free.
+    ASSERT_TRUE(pumpUntil([&] { return tipText().empty(); }));
     tapText("评论一下");
     EXPECT_EQ(field().text(), "");   // emptied at every show
 }
