@@ -264,11 +264,13 @@ TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
     stallReply(CourseNoteBoard::kPraisePath, ok());
     tap(*rows().at(0)->heart());
     tap(*rows().at(0)->heart());
-    // Another note's praise, answered before the first.
+    // Another note's praise, answered before the first; it leaves once the first is held, as
+    // the two go over separate connections.
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(CourseNoteBoard::kPraisePath) == 1; }));
     reply(CourseNoteBoard::kPraisePath, ok());
     tapLeftOf(*rows().at(1)->likeCount());
     ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kPraisePath, 2));
-    EXPECT_EQ(board->arrayNotes().at(1)["praiseNum"].toText(), "5");
+    ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().at(1)["praiseNum"].toText() == "5"; }));
     EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
     releaseAndWait(CourseNoteBoard::kPraisePath, 2);
     EXPECT_EQ(tipText(), "操作成功");
