@@ -1,0 +1,91 @@
+#include "messaging/CommentInputBar.h"
+
+#include "core/BaseButton.h"
+#include "messaging/FaceSelectView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/SignalTextView.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr double kKeyboardFollow = 0.1;
+
+}  // namespace
+
+CommentInputBar::CommentInputBar(View& screenView, FaceSelectHost* host, std::string faceSignal, std::string sendSignal)
+    : screenView_(screenView), host_(host), faceSignal_(std::move(faceSignal)), sendSignal_(std::move(sendSignal))
+{
+}
+
+CommentInputBar::~CommentInputBar() = default;
+
+void CommentInputBar::build()
+{
+    double W = screenView_.width();
+    bar_ = make<View>(Rect{0, 0, W, kBarHeight});
+    bar_->setBackgroundColor(Color::rgb(242, 242, 242));
+    field_ = make<SignalTextView>(Rect{50, 10, 180, 30});
+    field_->setPlaceholder("我也来说一句");
+    field_->setFont(Font::system(14));
+    field_->setBackgroundColor(Color::white());
+    field_->setBorderWidth(0.5);
+    field_->setBorderColor(Color::rgb(167, 167, 167));
+    bar_->addSubview(field_);
+    auto face = BaseButton::initBaseBtn(Image::named("face"), nullptr);
+    face->setFrame({0, 0, 50, 50});
+    face->setSignal(faceSignal_);
+    bar_->addSubview(face);
+    auto send = BaseButton::initBaseBtn(Image::named("btn_send"), Image::named("btn_send_pre"), "发表", Color::black(),
+                                        Font::system(15));
+    send->setFrame({240, 10, 70, 30});
+    send->setSignal(sendSignal_);
+    bar_->addSubview(send);
+}
+
+void CommentInputBar::show()
+{
+    if (!bar_) build();
+    field_->setText("");
+    bar_->setHidden(false);
+    field_->becomeFirstResponder();
+    screenView_.addSubview(bar_);
+}
+
+void CommentInputBar::hide()
+{
+    if (!bar_) return;
+    field_->resignFirstResponder();
+    bar_->setHidden(true);
+    if (faceChooseView_) faceChooseView_->setHidden(true);
+}
+
+void CommentInputBar::openFaces()
+{
+    if (!faceChooseView_) {
+        double W = screenView_.width(), H = screenView_.height();
+        faceChooseView_ = make<FaceSelectView>(Rect{0, H - kBarsAbove - kPanelHeight, W, kPanelHeight});
+        faceChooseView_->setMainCtrl(host_);
+        faceChooseView_->loadContent();
+    }
+    // The keyboard's hide moves the bar first; the bar then settles above the panel.
+    if (field_) field_->resignFirstResponder();
+    faceChooseView_->setHidden(false);
+    screenView_.addSubview(faceChooseView_);
+    if (bar_) bar_->setOrigin({bar_->frame().x, faceChooseView_->frame().y - kBarHeight});
+}
+
+void CommentInputBar::keyboardWillChangeFrame(const Notice& notice)
+{
+    if (!bar_ || !MainScreen::isPhone()) return;
+    double top = std::min(Keyboard::endFrame(notice).y, MainScreen::height());
+    std::weak_ptr<View> weakBar = bar_;
+    Animation::run(kKeyboardFollow, [weakBar, top] {
+        if (auto bar = weakBar.lock()) bar->setOrigin({bar->frame().x, top - kBarHeight - kBarsAbove});
+    });
+}

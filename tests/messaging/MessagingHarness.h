@@ -1,0 +1,61 @@
+#pragma once
+
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+
+#include "core/EmojiTable.h"
+#include "platform/base/Value.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <string>
+
+namespace messaging_test {
+
+inline platform::Value ok(platform::Value result = platform::Value())
+{
+    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
+    if (!result.isAbsent()) body.set("result", result);
+    return body;
+}
+
+inline platform::Value status(int code, const std::string& message = "")
+{
+    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
+}
+
+}  // namespace messaging_test
+
+// A messaging screen on a stack of its own, signed in (user "7"), against the simulator.
+class MessagingHarness : public AppHarness {
+protected:
+    void boot() override { ScreenHarness::boot(); }
+    void SetUp() override
+    {
+        AppHarness::SetUp();
+        EmojiTable::shared() = EmojiTable::fromBundle();
+    }
+    void TearDown() override
+    {
+        AppHarness::TearDown();
+        EmojiTable::shared() = EmojiTable();
+    }
+
+    template <class Screen>
+    Screen& open(std::shared_ptr<Screen> screen, bool teacher = true)
+    {
+        signIn(teacher);
+        showScreen(screen);
+        platform::Window::layoutAll();
+        return *screen;
+    }
+    void settle(const std::string& path, size_t n) { ASSERT_TRUE(waitForRequestsTo(path, n)) << path; }
+    void hold(const std::string& path) { sim().http().script(path, schoolsim::SimScript::fixture().stallFirst()); }
+    [[nodiscard]] bool held(const std::string& path, size_t n)
+    {
+        return pumpUntil([&] { return sim().http().stalledCount(path) == n; });
+    }
+};
