@@ -23,7 +23,8 @@ struct SimRequest;
 // - any other path P answers with data/P.json; when the request carries a field or query
 //   field named in kSelectorFields with value V, data/P.V.json is tried first (the selectors
 //   in their order): `method` for the media service's style, `dictType` for the subject
-//   catalogues, `phone` for answers that depend on the person (the identity check).
+//   catalogues, `phone` for answers that depend on the person (the identity check),
+//   `publicOrgMsgId` for the comments of one public-account message.
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
 // (SimPaging). Uploaded pictures are kept and served back (SimUploads). A path with no file gets 404. A request for an
@@ -41,7 +42,7 @@ public:
     static std::string contentTypeForFile(std::string_view fileName);
 
     static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
-    static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone"};
+    static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "publicOrgMsgId"};
 
 private:
     std::string dataDir_;
