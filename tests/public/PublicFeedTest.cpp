@@ -18,6 +18,7 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 #include "public/CreateAccountView.h"
 #include "public/PublicBoard.h"
@@ -112,6 +113,15 @@ protected:
         ASSERT_FALSE(feed().toolBar()->isHidden());
     }
 
+    // A new run for the next case of a table: the tab screens, alerts and tips of the last
+    // one gone too.
+    void restart()
+    {
+        shutDown();
+        resetInterfaceState();
+        boot();
+    }
+
     PublicBoard* board = nullptr;
 };
 
@@ -138,7 +148,8 @@ TEST_F(PublicFeedTest, TheFirstShowingAsksTwiceForTheFirstPageAndShowsItOnce)
     EXPECT_EQ(ids(), range(1, 10));
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(findText("公众号"), nullptr);
-    EXPECT_EQ(feed().frame(), (Rect{0, 50, 320, board->view()->height() - 100 - 64}));
+    // Laid out from the board view as built, the full screen, so the pane ends above the tab bar.
+    EXPECT_EQ(feed().frame(), (Rect{0, 50, 320, MainScreen::height() - 100 - 64}));
 }
 
 TEST_F(PublicFeedTest, NewPublicInfoBringsTheFeedBackAndAsksTwice)
@@ -257,8 +268,7 @@ TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
             EXPECT_EQ(tipText(), c.tip);
         }
         EXPECT_EQ(shownAlert() != nullptr, c.alert);
-        shutDown();
-        boot();
+        restart();
     }
 }
 
@@ -321,8 +331,7 @@ TEST_F(PublicFeedTest, TheBarRidesOnTheKeyboardOnAPhoneOnly)
         View& bar = *feed().toolBar();
         const double K = MainScreen::height() - Keyboard::kHeight;
         EXPECT_EQ(bar.screenFrame().y, phone ? K - PublicInfoView::kBarHeight : feed().screenFrame().y);
-        shutDown();
-        boot();
+        restart();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/DataUtils.h"
 #include "core/EmojiTable.h"
 #include "messaging/MojiFaceView.h"
 #include "platform/base/RunLoop.h"
@@ -148,13 +149,20 @@ TEST_F(PublicInfoCellTest, PreparedRecordsKeepTheNamedFieldsAndEveryDeliveredCom
 
 TEST_F(PublicInfoCellTest, ALongNameWrapsWithItsCommentAndTheLineDrawsTheNameRun)
 {
+    // The name is plain text (its tokens are not faces), measured as one run before the
+    // comment's: long enough that name and comment take more than one line.
+    const std::string name = tokens(13);
     Value record = message(0, 1, 1);
-    record["comments"].at(0).set("userNickName", tokens(13));
+    record["comments"].at(0).set("userNickName", name);
     Value row = prepare(record);
-    EXPECT_EQ(row["comments"].at(0)["commentHeight"].toText(), "48.000000");
+    Value runs = Value::array({name + ":"});
+    DataUtils::sharedInstance()->getMessageRange("[微笑]", runs);
+    const double expected = DataUtils::sharedInstance()->getContentSize(runs, PublicInfoView::kContentWidth);
+    EXPECT_GT(expected, 24);
+    EXPECT_EQ(row["comments"].at(0)["commentHeight"].toText(), PublicMsgRows::heightText(expected));
     auto cell = cellFor(row);
-    EXPECT_EQ(cell->commentContent(0)->commentName(), tokens(13) + ":");
-    EXPECT_EQ(cell->commentContent(0)->frame().height, 48);
+    EXPECT_EQ(cell->commentContent(0)->commentName(), name + ":");
+    EXPECT_EQ(cell->commentContent(0)->frame().height, expected);
 }
 
 TEST_F(PublicInfoCellTest, ThreeHoursBeforeTheClockShowsHoursAgo)
