@@ -18,6 +18,7 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ToastCenter.h"
 #include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 #include "public/CreateAccountView.h"
@@ -176,6 +177,9 @@ TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
         std::vector<long long> ids;
         const char* tip;
         bool alert;
+        // The transport tries a dropped request once more on a new connection, so the
+        // simulator may see the failed page asked twice.
+        bool dropped = false;
     } cases[] = {
         {"load more", false, [this] { reply(kList, ok(page(11))); feed().moreData(); },
          {"10"}, range(1, 20), "", false},
@@ -192,12 +196,13 @@ TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
          [this] {
              dropConnection(kList);
              feed().moreData();
-             settle(3);
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             sim().http().clearScripts();
              pressAlertButton("确定");
              reply(kList, ok(page(11)));
              feed().moreData();
          },
-         {"10", "10"}, range(1, 20), "", false},
+         {"10", "10"}, range(1, 20), "", false, true},
         {"refused load more is asked again", false,
          [this] {
              reply(kList, status(1));
@@ -262,7 +267,12 @@ TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
         c.act();
         settle(before + c.offsets.size());
         std::vector<std::string> sent = offsets();
-        EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), c.offsets);
+        if (c.dropped) {
+            ASSERT_GE(sent.size(), 2 + c.offsets.size());
+            EXPECT_EQ(std::vector<std::string>(sent.end() - static_cast<long>(c.offsets.size()), sent.end()), c.offsets);
+        } else {
+            EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), c.offsets);
+        }
         EXPECT_EQ(ids(), c.ids);
         if (*c.tip) {
             EXPECT_EQ(tipText(), c.tip);
@@ -344,9 +354,13 @@ TEST_F(PublicFeedTest, SendingChecksBlanksSendsTheTextAsTypedAndKeepsIt)
     EXPECT_EQ(tipText(), "请输入评论内容");
     EXPECT_FALSE(feed().toolBar()->isHidden());
     EXPECT_TRUE(requestsTo(kComment).empty());
+    // The tip holds every touch until it closes.
+    advance(ToastCenter::kCloseAfter);
+    ASSERT_EQ(tipText(), "");
 
     feed().field()->setText(" [微笑]好 ");
     reply(kComment, ok(Value()));
+    reply(kList, ok(page(1)));
     tap(*findText("发表"));
     ASSERT_TRUE(waitForRequestsTo(kComment, 1));
     EXPECT_TRUE(feed().toolBar()->isHidden());
@@ -355,7 +369,9 @@ TEST_F(PublicFeedTest, SendingChecksBlanksSendsTheTextAsTypedAndKeepsIt)
     EXPECT_EQ(requestsTo(kComment).at(0).fields, expected);
     settle(3);
     EXPECT_EQ(offsets().back(), "0");
-    // Reopened on another row the text is still there; a scroll of the list empties i
+    EXPECT_EQ(tipText(), "评论成功");
+    advance(ToastCenter::kCloseAfter);
+    // Reopened on another row the text is still there; a scroll of the list empties it.
     openBar(0);
     EXPECT_EQ(feed().field()->text(), " [微笑]好 ");
     EXPECT_EQ(feed().dictSelPublicInfo()["id"].toInt(), 1);
