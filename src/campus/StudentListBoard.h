@@ -14,9 +14,14 @@ public:
     void setDictCourse(platform::Value lesson) { dictCourse_ = std::move(lesson); }
     const platform::Value& dictCourse() const { return dictCourse_; }
 
+    // True: all of the user's classmates rather than one lesson's.
+    void setIsSearchClassmate(bool all) { isSearchClassmate_ = all; }
+    bool isSearchClassmate() const { return isSearchClassmate_; }
+
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleRequest(platform::FormRequest& request) override;
 
 private:
     platform::Value dictCourse_;
+    bool isSearchClassmate_ = false;
 };

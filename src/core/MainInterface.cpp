@@ -12,7 +12,10 @@
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
 #include "exams/TestBoard.h"
+#include "campus/TeacherHomePageViewController.h"
 #include "inclass/ResourceBoard.h"
+#include "messaging/SchoolTeacherViewController.h"
+#include "messaging/WorkMatePrototypes.h"
 #include "platform/ui/InterfaceResource.h"
 
 using namespace platform;
@@ -49,4 +52,8 @@ void MainInterface::registerScreens()
     addCell<HTClassDetailCell>(resource, "HTClassDetailCell");
     addCell<HistoryQuestionCell>(resource, "HistoryQuestionCell");
     addCell<HQClassDetailCell>(resource, "HQClassDetailCell");
+    add<SchoolTeacherViewController>(resource, "SchoolTeacherViewController");
+    add<TeacherHomePageViewController>(resource, "TeacherHomePageViewController");
+    resource.registerCell("school_section", &WorkMatePrototypes::schoolSection);
+    resource.registerCell("teacher_cell", &WorkMatePrototypes::teacherCell);
 }

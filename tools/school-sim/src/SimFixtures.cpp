@@ -109,6 +109,8 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     }
     // Rooms and roll calls change as teachers use them.
     if (SimCampus::handles(*path)) return campus_->replyFor(request, *path, baseUrl);
+    // So are friends and comments.
+    if (SimContacts::handles(*path)) return contacts_->replyFor(request, *path, baseUrl);
     if (auto refused = SmsSignCheck::refusal(request)) return *refused;
 
     for (std::string_view selector : kSelectorFields) {

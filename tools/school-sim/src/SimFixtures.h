@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimCampus.h"
+#include "SimContacts.h"
 #include "SimMessages.h"
 #include "SimScript.h"
 #include "SimUploads.h"
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
     std::unique_ptr<SimUploads> uploads_ = std::make_unique<SimUploads>();
     std::unique_ptr<SimMessages> messages_ = std::make_unique<SimMessages>();
+    std::unique_ptr<SimContacts> contacts_ = std::make_unique<SimContacts>();
 };
 
 }  // namespace schoolsim
