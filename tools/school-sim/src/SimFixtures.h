@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SimCampus.h"
-#include "SimMessages.h"
 #include "SimContacts.h"
+#include "SimMessages.h"
 #include "SimScript.h"
 #include "SimUploads.h"
 
@@ -26,7 +26,8 @@ struct SimRequest;
 //   in their order): `method` for the media service's style, `dictType` for the subject
 //   catalogues, `phone` for answers that depend on the person (the identity check),
 //   `subSubject` for the school's resources of one sub-subject, `userType` for the gold
-//   rankings, `businessType` for the credits mall's addresses.
+//   rankings, `businessType` for the credits mall's addresses, `publicOrgMsgId` for the
+//   comments of one public-account message.
 // - a path P without such a JSON file answers with the page data/P.html when there is one.
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
@@ -46,7 +47,7 @@ public:
 
     static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
     static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject",
-                                                              "userType", "businessType"};
+                                                              "userType", "businessType", "publicOrgMsgId"};
 
 private:
     std::string dataDir_;

@@ -1,0 +1,229 @@
+#include "public/PublicInfoView.h"
+
+#include "core/BlankText.h"
+#include "core/MainBoard.h"
+#include "core/ReplyHandler.h"
+#include "core/ServerRequest.h"
+#include "messaging/CommentListBoard.h"
+#include "messaging/FaceSelectView.h"
+#include "platform/base/NoticeCenter.h"
+#include "platform/net/FormRequest.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/ToastCenter.h"
+#include "platform/ui/UISignal.h"
+#include "public/PublicInfoCell.h"
+#include "public/PublicMsgRows.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kNoMore = "没有更多查询结果";
+
+// The body as the feed reads it: line breaks dropped (servers break lines inside values), then
+// trimmed.
+std::string cleanedBody(const std::string& body)
+{
+    std::string text;
+    text.reserve(body.size());
+    for (char c : body)
+        if (c != '\r' && c != '\n') text.push_back(c);
+    return BlankText::trimmed(text);
+}
+
+int askedOffset(const FormRequest& request)
+{
+    for (const auto& [name, value] : request.fields())
+        if (name == "pageOffset") return Value(value).toInt32();
+    return -1;
+}
+
+}  // namespace
+
+PublicInfoView::PublicInfoView(Rect frame) : PublicPane(frame)
+{
+    NoticeCenter::shared().addObserver(this, Keyboard::kWillShowNotification,
+                                       [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
+    NoticeCenter::shared().addObserver(this, Keyboard::kWillHideNotification,
+                                       [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
+}
+
+PublicInfoView::~PublicInfoView()
+{
+    NoticeCenter::shared().removeObserver(this);
+    // The picker lies over the main screen's view, which outlives the pane.
+    if (faceChooseView_) faceChooseView_->removeFromSuperview();
+}
+
+const ClassInfo& PublicInfoView::classInfo()
+{
+    static const ClassInfo info("PublicInfoView", &PublicPane::classInfo(),
+                                {
+                                    handler("PublicInfoView", &PublicInfoView::handleUISignal_PublicInfoView),
+                                    handler("SignalTextView", &PublicInfoView::handleUISignal_SignalTextView),
+                                });
+    return info;
+}
+
+std::string PublicInfoView::COMMENT() { return signalName("PublicInfoView", "COMMENT"); }
+std::string PublicInfoView::COMMENT_ALL() { return signalName("PublicInfoView", "COMMENT_ALL"); }
+std::string PublicInfoView::FACE() { return signalName("PublicInfoView", "FACE"); }
+std::string PublicInfoView::SEND() { return signalName("PublicInfoView", "SEND"); }
+
+// ---- the list ----
+
+void PublicInfoView::loadContent()
+{
+    myTableView_ = make<TableView>(bounds());
+    myTableView_->setSeparatorStyle(SeparatorStyle::None);
+    myTableView_->setTableFooterView(make<View>());
+    myTableView_->setDataSource(this);
+    myTableView_->setDelegate(this);
+    addSubview(myTableView_);
+    std::weak_ptr<Responder> weak = weak_from_this();
+    refresher_ = PullRefreshControl::attach(*myTableView_, [this, weak] {
+        if (weak.lock()) refreshData();
+    });
+    loader_ = LoadMoreControl::attach(*myTableView_, [this, weak] {
+        if (weak.lock()) moreData();
+    });
+    getPublicMsgList();
+}
+
+void PublicInfoView::refresh() { refreshData(); }
+
+void PublicInfoView::refreshData()
+{
+    pageOffset_ = 0;
+    getPublicMsgList();
+}
+
+void PublicInfoView::moreData()
+{
+    pageOffset_ += kPageSize;
+    getPublicMsgList();
+}
+
+void PublicInfoView::getPublicMsgList()
+{
+    ServerRequest::signedIn(this, kListPath)
+        .field("pageOffset", std::to_string(pageOffset_))
+        .field("pageSize", std::to_string(kPageSize))
+        .send(kTagList);
+}
+
+void PublicInfoView::getCellHeight(const Value& messages)
+{
+    for (size_t i = 0; i < messages.count(); ++i)
+        arrayPublicMsg_.append(PublicMsgRows::prepare(messages.at(i), kContentWidth, kBaseHeight));
+}
+
+int PublicInfoView::numberOfRows(TableView&, int) { return static_cast<int>(arrayPublicMsg_.count()); }
+
+std::optional<double> PublicInfoView::heightForRow(TableView&, IndexPath path)
+{
+    return arrayPublicMsg_.at(static_cast<size_t>(path.row))["height"].toDouble();
+}
+
+std::shared_ptr<TableViewCell> PublicInfoView::cellForRow(TableView& table, IndexPath path)
+{
+    auto cell = std::dynamic_pointer_cast<PublicInfoCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) {
+        cell = make<PublicInfoCell>(CellStyle::Default, kCellIdentifier);
+        cell->initSelf();
+    }
+    cell->setSelectionStyle(CellSelectionStyle::None);
+    cell->setDictInfo(arrayPublicMsg_.at(static_cast<size_t>(path.row)));
+    cell->setBoard(publicBoard());
+    cell->load();
+    return cell;
+}
+
+// ---- a row's actions ----
+
+void PublicInfoView::handleUISignal_PublicInfoView(UISignal& signal)
+{
+    if (signal.is(COMMENT())) {
+        dictSelPublicInfo_ = signal.object();
+        showToolBar();
+    } else if (signal.is(COMMENT_ALL())) {
+        openAllComments(signal.object());
+    } else if (signal.is(FACE())) {
+        showFaces();
+    } else if (signal.is(SEND())) {
+        sendComment();
+    }
+}
+
+// The comments screen gets the row's own record, so a count it raises shows here too.
+void PublicInfoView::openAllComments(const Value& message)
+{
+    auto comments = make<CommentListBoard>();
+    comments->setType(CommentListBoard::kTypePublicMessage);
+    comments->setDictPublic(message);
+    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(comments, true);
+}
+
+// ---- replies ----
+
+void PublicInfoView::stopLoaders()
+{
+    if (refresher_) refresher_->stopAnimating();
+    if (loader_) loader_->stopAnimating();
+}
+
+// A page reply counts only while its offset is still the one last asked for: a page left
+// behind (a bottom load answered after a pull-down) must not empty or extend the list.
+bool PublicInfoView::asksCurrentPage(const FormRequest& request) const
+{
+    return request.tag() == kTagList && askedOffset(request) == pageOffset_;
+}
+
+void PublicInfoView::handleRequest(FormRequest& request)
+{
+    if (!request.failed() && !request.succeeded()) return;
+    stopLoaders();
+    std::string text;
+    if (request.succeeded()) {
+        text = cleanedBody(request.responseText());
+        if (text.empty()) return;
+    }
+    ReplyHandler::Reply reply = ReplyHandler::read(request, text);
+    switch (reply.outcome) {
+    case ReplyHandler::Outcome::Success:
+        if (request.tag() == kTagList) {
+            pageArrived(request, reply.envelope.result());
+        } else if (request.tag() == kTagComment) {
+            ToastCenter::shared().showMessage("评论成功");
+            refreshData();
+        }
+        break;
+    case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
+    case ReplyHandler::Outcome::Failed:
+        ReplyHandler::showNetworkAlert();
+        pageFailed(request);
+        break;
+    case ReplyHandler::Outcome::Pending: break;
+    default: pageFailed(request); break;
+    }
+}
+
+void PublicInfoView::pageArrived(const FormRequest& request, const Value& result)
+{
+    if (!asksCurrentPage(request)) return;
+    if (pageOffset_ == 0) arrayPublicMsg_ = Value::array();
+    getCellHeight(result);
+    myTableView_->reloadData();
+}
+
+// A bottom load that failed gives its page back, so the next one asks for it again.
+void PublicInfoView::pageFailed(const FormRequest& request)
+{
+    if (asksCurrentPage(request) && pageOffset_ >= kPageSize) pageOffset_ -= kPageSize;
+}

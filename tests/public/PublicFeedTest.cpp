@@ -1,0 +1,401 @@
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "SimScript.h"
+
+#include "core/MainBoard.h"
+#include "core/ZoPhotoBrowser.h"
+#include "messaging/CommentListBoard.h"
+#include "messaging/FaceSelectView.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/NoticeCenter.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/SignalSegmentedControl.h"
+#include "platform/ui/SignalTextView.h"
+#include "platform/ui/TabRouter.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ToastCenter.h"
+#include "platform/ui/UiReset.h"
+#include "platform/ui/Window.h"
+#include "public/CreateAccountView.h"
+#include "public/PublicBoard.h"
+#include "public/PublicInfoCell.h"
+#include "public/PublicInfoView.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kList = PublicInfoView::kListPath;
+constexpr const char* kComment = PublicInfoView::kCommentPath;
+
+Value ok(Value result)
+{
+    return Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", result}});
+}
+Value status(int code) { return Value::dict({{"STATUS", code}, {"ERRMSG", "查询失败"}}); }
+
+// Messages with ids from `first`, each with three pictures and one comment.
+Value page(int first, int count = 10)
+{
+    Value list = Value::array();
+    for (int id = first; id < first + count; ++id) {
+        Value pics = Value::array();
+        for (int p = 0; p < 3; ++p) pics.append(Value::dict({{"url", "http://127.0.0.1:9/" + std::to_string(p) + ".png"}}));
+        Value comments = Value::array({Value::dict({{"id", id * 10}, {"userNickName", "甲"}, {"content", "好"}})});
+        list.append(Value::dict({{"id", id}, {"publicOrgId", 2}, {"publicOrgName", "摄影社"}, {"content", "[微笑]"},
+                                 {"createDate", "20160301 08:05"}, {"pics", pics}, {"commentNum", 1},
+                                 {"comments", comments}}));
+    }
+    return list;
+}
+
+std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
+}
+
+class PublicFeedTest : public AppHarness {
+protected:
+    void TearDown() override
+    {
+        MainScreen::setPhone(true);
+        AppHarness::TearDown();
+    }
+
+    // Tab 3 shown, its first page answered (twice) with `first`.
+    void open(const Value& first = ok(page(1)))
+    {
+        sim().http().clearRequests();
+        sim().http().clearScripts();
+        signIn();
+        reply(kList, first);
+        reply(kList, first);
+        startApp();
+        MainBoard::sharedInstance()->selectIndexPage(3);
+        board = dynamic_cast<PublicBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(3)));
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(waitForRequestsTo(kList, 2));
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    }
+    PublicInfoView& feed() { return *board->viewPublicInfo(); }
+    size_t rows() { return feed().arrayPublicMsg().count(); }
+    std::vector<long long> ids()
+    {
+        std::vector<long long> out;
+        for (size_t i = 0; i < rows(); ++i) out.push_back(feed().arrayPublicMsg().at(i)["id"].toInt());
+        return out;
+    }
+    std::vector<std::string> offsets() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : requestsTo(kList)) out.push_back(fieldOf(r, "pageOffset"));
+        return out;
+    }
+    void settle(size_t requests)
+    {
+        ASSERT_TRUE(waitForRequestsTo(kList, requests));
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    }
+    PublicInfoCell& cell(int row)
+    {
+        Window::layoutAll();
+        return *dynamic_cast<PublicInfoCell*>(feed().myTableView()->cellForRow({0, row}));
+    }
+    void openBar(int row = 0)
+    {
+        tap(*cell(row).labelComment());
+        ASSERT_FALSE(feed().toolBar()->isHidden());
+    }
+
+    // A new run for the next case of a table: the tab screens, alerts and tips of the last
+    // one gone too.
+    void restart()
+    {
+        shutDown();
+        resetInterfaceState();
+        boot();
+    }
+
+    PublicBoard* board = nullptr;
+};
+
+std::vector<long long> range(long long first, long long count)
+{
+    std::vector<long long> out;
+    for (long long id = first; id < first + count; ++id) out.push_back(id);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PublicFeedTest, TheFirstShowingAsksTwiceForTheFirstPageAndShowsItOnce)
+{
+    open();
+    std::vector<std::pair<std::string, std::string>> expected{
+        {"id", kUserId}, {"pageOffset", "0"}, {"pageSize", "10"}};
+    for (const auto& request : requestsTo(kList)) {
+        EXPECT_EQ(request.fields, expected);
+        bool hasSession = false;
+        for (const auto& [k, v] : request.headers) hasSession |= (k == "sessionId" && v == kSessionId);
+        EXPECT_TRUE(hasSession);
+    }
+    EXPECT_EQ(ids(), range(1, 10));
+    EXPECT_EQ(tipText(), "");
+    EXPECT_NE(findText("公众号"), nullptr);
+    // Laid out from the board view as built, the full screen, so the pane ends above the tab bar.
+    EXPECT_EQ(feed().frame(), (Rect{0, 50, 320, MainScreen::height() - 100 - 64}));
+}
+
+TEST_F(PublicFeedTest, NewPublicInfoBringsTheFeedBackAndAsksTwice)
+{
+    open();
+    tapText("申请公众号");
+    ASSERT_NE(board->viewCreate(), nullptr);
+    EXPECT_EQ(board->view()->subviews().back().get(), board->viewCreate());
+    EXPECT_EQ(requestsTo(kList).size(), 2u);
+    NoticeCenter::shared().post("newPublicInfo");
+    settle(4);
+    EXPECT_EQ(board->segment()->selectedSegmentIndex(), 0);
+    EXPECT_EQ(board->view()->subviews().back().get(), board->viewPublicInfo());
+    EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "0", "0", "0"}));
+}
+
+TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
+{
+    struct Case {
+        const char* name;
+        bool twoPages;
+        std::function<void()> act;
+        std::vector<std::string> offsets;   // after the first page's two
+        std::vector<long long> ids;
+        const char* tip;
+        bool alert;
+        // The transport tries a dropped request once more on a new connection, so the
+        // simulator may see the failed page asked twice.
+        bool dropped = false;
+    } cases[] = {
+        {"load more", false, [this] { reply(kList, ok(page(11))); feed().moreData(); },
+         {"10"}, range(1, 20), "", false},
+        {"no more, then the next page", true,
+         [this] {
+             reply(kList, status(2));
+             feed().moreData();
+             settle(4);
+             reply(kList, status(2));
+             feed().moreData();
+         },
+         {"10", "20", "30"}, range(1, 20), "没有更多查询结果", false},
+        {"failing load more is asked again", false,
+         [this] {
+             dropConnection(kList);
+             feed().moreData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             sim().http().clearScripts();
+             pressAlertButton("确定");
+             reply(kList, ok(page(11)));
+             feed().moreData();
+         },
+         {"10", "10"}, range(1, 20), "", false, true},
+        {"refused load more is asked again", false,
+         [this] {
+             reply(kList, status(1));
+             feed().moreData();
+             settle(3);
+             reply(kList, ok(page(11)));
+             feed().moreData();
+         },
+         {"10", "10"}, range(1, 20), "", false},
+        {"pull-down", true, [this] { reply(kList, ok(page(1))); feed().refreshData(); },
+         {"10", "0"}, range(1, 10), "", false},
+        {"a late second page after the pull-down", false,
+         [this] {
+             sim().http().script(kList, schoolsim::SimScript::replyWith(
+                                              schoolsim::SimReply::json(JsonCodec::serialize(ok(page(11)))))
+                                              .stallFirst());
+             feed().moreData();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+             reply(kList, ok(page(1)));
+             feed().refreshData();
+             settle(4);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
+         },
+         {"10", "0"}, range(1, 10), "", false},
+        {"an accepted comment", true,
+         [this] {
+             reply(kComment, ok(Value()));
+             reply(kList, ok(page(1)));
+             openBar();
+             type(*feed().field(), "好");
+             tap(*findText("发表"));
+         },
+         {"10", "0"}, range(1, 10), "评论成功", false},
+        {"a body that is not JSON", false,
+         [this] {
+             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
+             feed().moreData();
+             settle(3);
+             EXPECT_EQ(rows(), 10u);
+             pressAlertButton("确定");
+             reply(kList, ok(page(11)));
+             feed().moreData();
+         },
+         {"10", "10"}, range(1, 20), "", false},
+        {"a body of blanks", false,
+         [this] {
+             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(" \r\n \t\n")));
+             feed().moreData();
+         },
+         {"10"}, range(1, 10), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        if (c.twoPages) {
+            reply(kList, ok(page(11)));
+            feed().moreData();
+            settle(3);
+        }
+        size_t before = requestsTo(kList).size() - (c.twoPages ? 1 : 0);
+        c.act();
+        settle(before + c.offsets.size());
+        std::vector<std::string> sent = offsets();
+        if (c.dropped) {
+            ASSERT_GE(sent.size(), 2 + c.offsets.size());
+            EXPECT_EQ(std::vector<std::string>(sent.end() - static_cast<long>(c.offsets.size()), sent.end()), c.offsets);
+        } else {
+            EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), c.offsets);
+        }
+        EXPECT_EQ(ids(), c.ids);
+        if (*c.tip) {
+            EXPECT_EQ(tipText(), c.tip);
+        }
+        EXPECT_EQ(shownAlert() != nullptr, c.alert);
+        restart();
+    }
+}
+
+TEST_F(PublicFeedTest, RawLineBreaksInsideValuesAreDroppedBeforeReading)
+{
+    std::string body = "{\"STATUS\":0,\r\n\"result\":[{\"id\":1,\"publicOrgName\":\"摄\n影社\",\"content\":\"早\r\n上好\","
+                       "\"createDate\":\"20160301 08:05\"}]}\r\n";
+    signIn();
+    for (int i = 0; i < 2; ++i) sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(body)));
+    startApp();
+    MainBoard::sharedInstance()->selectIndexPage(3);
+    board = dynamic_cast<PublicBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(3)));
+    settle(2);
+    ASSERT_EQ(rows(), 1u);
+    EXPECT_EQ(feed().arrayPublicMsg().at(0)["content"].toText(), "早上好");
+    EXPECT_EQ(cell(0).labelName()->text(), "摄影社");
+}
+
+TEST_F(PublicFeedTest, APictureOpensTheBrowserFromItsThumbnailAndTheLinkOpensTheRowsOwnRecord)
+{
+    Value first = page(1);
+    first.at(0).set("commentNum", 7);
+    open(ok(first));
+    ImageView* third = cell(0).photo(2);
+    tap(*third);
+    ZoPhotoBrowser* shown = nullptr;
+    for (const auto& child : window()->rootViewController()->children())
+        if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) shown = b;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentPhotoIndex(), 2u);
+    ASSERT_EQ(shown->photos().size(), 3u);
+    EXPECT_EQ(shown->photos()[2]->srcImageView(), third);
+    EXPECT_EQ(shown->photos()[0]->srcImageView(), nullptr);
+}
+
+TEST_F(PublicFeedTest, AllCommentsOpenWithTheRowsOwnRecordAndComingBackAsksNothing)
+{
+    Value first = page(1);
+    first.at(0).set("commentNum", 7);
+    open(ok(first));
+    tap(*cell(0).allComment());
+    auto* comments = dynamic_cast<CommentListBoard*>(MainBoard::sharedInstance()->stack()->topViewController());
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(comments->type(), CommentListBoard::kTypePublicMessage);
+    EXPECT_TRUE(comments->dictPublic().sameObject(feed().arrayPublicMsg().at(0)));
+    MainBoard::sharedInstance()->stack()->pop(false);
+    advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    EXPECT_EQ(requestsTo(kList).size(), 2u);
+}
+
+TEST_F(PublicFeedTest, TheBarRidesOnTheKeyboardOnAPhoneOnly)
+{
+    for (bool phone : {true, false}) {
+        SCOPED_TRACE(phone);
+        MainScreen::setPhone(phone);
+        open();
+        openBar();
+        advance(1);
+        View& bar = *feed().toolBar();
+        const double K = MainScreen::height() - Keyboard::kHeight;
+        EXPECT_EQ(bar.screenFrame().y, phone ? K - PublicInfoView::kBarHeight : feed().screenFrame().y);
+        restart();
+    }
+}
+
+TEST_F(PublicFeedTest, SendingChecksBlanksSendsTheTextAsTypedAndKeepsIt)
+{
+    open();
+    openBar(1);
+    type(*feed().field(), " \t");
+    tap(*findText("发表"));
+    EXPECT_EQ(tipText(), "请输入评论内容");
+    EXPECT_FALSE(feed().toolBar()->isHidden());
+    EXPECT_TRUE(requestsTo(kComment).empty());
+    // The tip holds every touch until it closes.
+    advance(ToastCenter::kCloseAfter);
+    ASSERT_EQ(tipText(), "");
+
+    feed().field()->setText(" [微笑]好 ");
+    reply(kComment, ok(Value()));
+    reply(kList, ok(page(1)));
+    tap(*findText("发表"));
+    ASSERT_TRUE(waitForRequestsTo(kComment, 1));
+    EXPECT_TRUE(feed().toolBar()->isHidden());
+    std::vector<std::pair<std::string, std::string>> expected{
+        {"id", kUserId}, {"content", " [微笑]好 "}, {"publicOrgId", "2"}, {"publicOrgMsgId", "2"}};
+    EXPECT_EQ(requestsTo(kComment).at(0).fields, expected);
+    settle(3);
+    EXPECT_EQ(offsets().back(), "0");
+    EXPECT_EQ(tipText(), "评论成功");
+    advance(ToastCenter::kCloseAfter);
+    // Reopened on another row the text is still there; a scroll of the list empties it.
+    openBar(0);
+    EXPECT_EQ(feed().field()->text(), " [微笑]好 ");
+    EXPECT_EQ(feed().dictSelPublicInfo()["id"].toInt(), 1);
+    feed().myTableView()->setContentOffset({0, 40});
+    EXPECT_TRUE(feed().toolBar()->isHidden());
+    EXPECT_EQ(feed().field()->text(), "");
+}
+
+TEST_F(PublicFeedTest, TheEmojiPickerHoldsTheBarAboveItAndDeletesOnlyATrailingToken)
+{
+    open();
+    openBar();
+    tap(*feed().toolBar()->subviews().at(0));
+    FaceSelectView* picker = feed().faceChooseView();
+    ASSERT_NE(picker, nullptr);
+    View& main = *MainBoard::sharedInstance()->view();
+    EXPECT_EQ(picker->superview(), &main);
+    EXPECT_EQ(picker->frame(), (Rect{0, main.height() - 160, main.width(), 160}));
+    EXPECT_EQ(feed().toolBar()->frame().y, picker->frame().y - 50 - PublicInfoView::kPaneTop);
+    feed().field()->setText("好[微笑]");
+    feed().delFace();
+    EXPECT_EQ(feed().field()->text(), "好");
+    feed().delFace();
+    EXPECT_EQ(feed().field()->text(), "好");
+    feed().chooseFace("[撇嘴]");
+    EXPECT_EQ(feed().field()->text(), "好[撇嘴]");
+}

@@ -1,0 +1,177 @@
+#include "core/DataUtils.h"
+#include "core/EmojiTable.h"
+#include "messaging/MojiFaceView.h"
+#include "platform/base/RunLoop.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "public/PublicInfoCell.h"
+#include "public/PublicInfoView.h"
+#include "public/PublicMsgRows.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace platform;
+
+namespace {
+
+// Texts of emoji tokens only, so that heights never depend on the font: 13 fit a line of 240.
+std::string tokens(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "[微笑]";
+    return text;
+}
+
+Value message(int pictures, long long commentNum, int carried, int contentTokens = 13)
+{
+    Value pics = Value::array();
+    for (int i = 0; i < pictures; ++i) pics.append(Value::dict({{"url", "http://127.0.0.1:9/p" + std::to_string(i) + ".png"}}));
+    Value comments = Value::array();
+    for (int i = 0; i < carried; ++i)
+        comments.append(Value::dict({{"id", 900 + i}, {"userNickName", "甲"}, {"content", "[微笑]"}, {"userId", 30},
+                                     {"publicOrgMsgId", 5}, {"extra", "dropped"}}));
+    return Value::dict({{"id", 5}, {"publicOrgId", 2}, {"publicOrgName", "摄影社"}, {"content", tokens(contentTokens)},
+                        {"createDate", ""}, {"pics", pics}, {"commentNum", commentNum}, {"comments", comments},
+                        {"serverOnly", 1}});
+}
+
+class PublicInfoCellTest : public ::testing::Test {
+protected:
+    void SetUp() override { EmojiTable::shared() = EmojiTable::fromBundle(); }
+    void TearDown() override { EmojiTable::shared() = EmojiTable(); }
+
+    static Value prepare(const Value& record)
+    {
+        return PublicMsgRows::prepare(record, PublicInfoView::kContentWidth, PublicInfoView::kBaseHeight);
+    }
+    std::shared_ptr<PublicInfoCell> cellFor(const Value& prepared)
+    {
+        if (!cell_) {
+            cell_ = make<PublicInfoCell>(CellStyle::Default, "cell");
+            cell_->setFrame({0, 0, 320, 44});
+            cell_->initSelf();
+        }
+        cell_->setDictInfo(prepared);
+        cell_->load();
+        return cell_;
+    }
+    std::shared_ptr<PublicInfoCell> cell_;
+};
+
+struct Shown {
+    int pictures = 0, lines = 0;
+    bool link = false;
+    double lowest = 0;   // the bottom of the lowest view shown
+};
+
+Shown shown(const PublicInfoCell& cell)
+{
+    Shown s;
+    auto note = [&s](const View& v) { s.lowest = std::max(s.lowest, v.frame().maxY()); };
+    note(*cell.content());
+    for (int i = 0; i < PublicInfoCell::kPhotos; ++i)
+        if (!cell.photo(i)->isHidden()) ++s.pictures, note(*cell.photo(i));
+    for (int i = 0; i < PublicInfoCell::kCommentLines; ++i)
+        if (!cell.commentContent(i)->isHidden()) ++s.lines, note(*cell.commentContent(i));
+    if (!cell.allComment()->isHidden()) s.link = true, note(*cell.allComment());
+    return s;
+}
+
+}  // namespace
+
+TEST_F(PublicInfoCellTest, TheTextHeightFollowsTheTokensThatFitALine)
+{
+    EXPECT_EQ(prepare(message(0, 0, 0, 13))["contentHeight"].toText(), "24.000000");
+    EXPECT_EQ(prepare(message(0, 0, 0, 14))["contentHeight"].toText(), "48.000000");
+}
+
+TEST_F(PublicInfoCellTest, RowsShowWhatTheirHeightCounts)
+{
+    const double ch = 24, line = 24;
+    struct Case {
+        const char* name;
+        Value record;
+        double height;
+        int pictures, lines;
+        bool link;
+        double firstLineTop;   // 0: no line
+        double linkTop;        // 0: no link
+    } cases[] = {
+        {"nothing", message(0, 0, 0), 50 + ch, 0, 0, false, 0, 0},
+        {"four pictures, three comments", message(4, 3, 3), 50 + ch + 110 + 3 * line, 4, 3, false, 50 + ch + 110, 0},
+        {"seven comments, five carried", message(0, 7, 5), 50 + ch + 5 * line + 40, 0, 5, true, 49 + ch,
+         49 + ch + 5 * line + 5},
+        {"count 0 with comments carried", message(0, 0, 4), 50 + ch, 0, 0, false, 0, 0},
+        {"twelve pictures, eight comments", message(12, 8, 8), 50 + ch + 3 * 55 + 5 * line + 40, 9, 5, true,
+         50 + ch + 165, 50 + ch + 165 + 5 * line + 5},
+        {"more comments than carried, none carried", message(0, 9, 0), 50 + ch + 40, 0, 0, true, 0, 49 + ch},
+    };
+    // One cell for every case: each load shows nothing of the one before.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value row = prepare(c.record);
+        EXPECT_DOUBLE_EQ(row["height"].toDouble(), c.height);
+        auto cell = cellFor(row);
+        Shown s = shown(*cell);
+        EXPECT_EQ(s.pictures, c.pictures);
+        EXPECT_EQ(s.lines, c.lines);
+        EXPECT_EQ(s.link, c.link);
+        if (c.firstLineTop > 0) {
+            EXPECT_DOUBLE_EQ(cell->commentContent(0)->frame().y, c.firstLineTop);
+        }
+        if (c.linkTop > 0) {
+            EXPECT_DOUBLE_EQ(cell->allComment()->frame().y, c.linkTop);
+        }
+        if (c.pictures > 0) {
+            EXPECT_EQ(cell->photo(0)->frame(), (Rect{60, 43 + ch + 6, 50, 50}));
+        }
+        EXPECT_LE(s.lowest, c.height);
+    }
+}
+
+TEST_F(PublicInfoCellTest, PreparedRecordsKeepTheNamedFieldsAndEveryDeliveredComment)
+{
+    Value row = prepare(message(2, 8, 8));
+    EXPECT_FALSE(row.has("serverOnly"));
+    EXPECT_FALSE(row.has("publicOrgPic"));   // absent stays absent
+    EXPECT_EQ(row["publicOrgName"].toText(), "摄影社");
+    ASSERT_EQ(row["comments"].count(), 8u);
+    const Value& first = row["comments"].at(0);
+    EXPECT_FALSE(first.has("extra"));
+    EXPECT_EQ(first["commentHeight"].toText(), "24.000000");
+    EXPECT_EQ(first["userNickName"].toText(), "甲");
+    // No comment prepared: the delivered ones stay as they came.
+    Value untouched = message(0, 0, 2);
+    EXPECT_TRUE(prepare(untouched)["comments"].sameObject(untouched["comments"]));
+}
+
+TEST_F(PublicInfoCellTest, ALongNameWrapsWithItsCommentAndTheLineDrawsTheNameRun)
+{
+    // The name is plain text (its tokens are not faces), measured as one run before the
+    // comment's: long enough that name and comment take more than one line.
+    const std::string name = tokens(13);
+    Value record = message(0, 1, 1);
+    record["comments"].at(0).set("userNickName", name);
+    Value row = prepare(record);
+    Value runs = Value::array({name + ":"});
+    DataUtils::sharedInstance()->getMessageRange("[微笑]", runs);
+    const double expected = DataUtils::sharedInstance()->getContentSize(runs, PublicInfoView::kContentWidth);
+    EXPECT_GT(expected, 24);
+    EXPECT_EQ(row["comments"].at(0)["commentHeight"].toText(), PublicMsgRows::heightText(expected));
+    auto cell = cellFor(row);
+    EXPECT_EQ(cell->commentContent(0)->commentName(), name + ":");
+    EXPECT_EQ(cell->commentContent(0)->frame().height, expected);
+}
+
+TEST_F(PublicInfoCellTest, ThreeHoursBeforeTheClockShowsHoursAgo)
+{
+    RunLoop::main().setWallTime(1456819500);   // 2016-03-01 08:05 UTC
+    Value record = message(0, 0, 0);
+    std::time_t then = static_cast<std::time_t>(RunLoop::main().wallNow()) - 3 * 3600;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d %H:%M", std::localtime(&then));
+    record.set("createDate", std::string(text));
+    EXPECT_EQ(cellFor(prepare(record))->labelTime()->text(), "3小时前");
+}
