@@ -92,7 +92,14 @@ std::optional<int> ChildProcess::waitForEnd(std::chrono::milliseconds guard)
     for (;;) {
         int status = 0;
         const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) return status_ = status;
+        if (ended == pid_) {
+            // What it wrote just before ending may still be in the pipe: read to its end (a
+            // guard only, for a pipe a child of its own keeps open).
+            const auto drained = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+            while (out_ >= 0 && std::chrono::steady_clock::now() < drained && readSome(drained)) {
+            }
+            return status_ = status;
+        }
         if (ended < 0 && errno != EINTR) return std::nullopt;
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         // Keep reading, so that a program writing much never stalls on a full pipe.
