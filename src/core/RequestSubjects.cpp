@@ -23,15 +23,22 @@ Value RequestSubjects::take(const FormRequest& request)
     return Value();
 }
 
+bool RequestSubjects::live(const Entry& entry)
+{
+    auto request = entry.request.lock();
+    return request && (request->state() == FormRequest::State::Started || request->state() == FormRequest::State::Ready);
+}
+
 bool RequestSubjects::underway(int tag, const Value& id) const
 {
-    for (const Entry& e : entries_) {
-        auto request = e.request.lock();
-        if (!request || e.tag != tag) continue;
-        bool live = request->state() == FormRequest::State::Started || request->state() == FormRequest::State::Ready;
-        if (live && e.subject["id"].toInt() == id.toInt()) return true;
-    }
-    return false;
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.tag == tag && live(e) && e.subject["id"].toInt() == id.toInt();
+    });
+}
+
+bool RequestSubjects::underway(int tag) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.tag == tag && live(e); });
 }
 
 bool RequestSubjects::tracks(int tag) const

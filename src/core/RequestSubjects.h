@@ -18,10 +18,14 @@ public:
     platform::Value take(const platform::FormRequest& request);
     // Whether a request of the tag for the record with this `id` is still on its way.
     bool underway(int tag, const platform::Value& id) const;
+    // Whether a request of the tag, for any record, is still on its way.
+    bool underway(int tag) const;
     // Whether any request of the tag is still tracked.
     bool tracks(int tag) const;
 
 private:
+    struct Entry;
+    static bool live(const Entry& entry);
     struct Entry {
         std::weak_ptr<platform::FormRequest> request;
         int tag = 0;

@@ -206,7 +206,7 @@ void CommentListBoard::deleteComment(const Value& comment)
         request = ServerRequest::signedIn(this, kNotePaths.del).field("courseNoteCommentId", comment["id"]).send(kTagDeleteNote);
     else if (type_ == kTypePublicMessage)
         request = ServerRequest::signedIn(this, kPublicPaths.del).field("publicOrgCommentId", comment["id"]).send(kTagDeletePublic);
-    pending_.track(request, comment);
+    if (request) pending_.track(request, request->tag(), comment);
 }
 
 void CommentListBoard::sendComment()
@@ -231,7 +231,7 @@ void CommentListBoard::sendComment()
                       .field("publicOrgMsgId", dictPublic_["id"])
                       .send(kTagAddPublic);
     }
-    pending_.track(request, Value());
+    if (request) pending_.track(request, request->tag(), Value());
 }
 
 // ---- replies ----

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/BaseBoard.h"
+#include "core/RequestSubjects.h"
 #include "messaging/FaceSelectHost.h"
-#include "messaging/PendingRequests.h"
 #include "platform/base/Value.h"
 #include "platform/ui/TextField.h"
 
@@ -90,5 +90,5 @@ private:
     std::shared_ptr<platform::Label> lbCount_;
     std::shared_ptr<platform::TextField> stub_;
     std::unique_ptr<CommentInputBar> bar_;
-    PendingRequests pending_;
+    RequestSubjects pending_;
 };

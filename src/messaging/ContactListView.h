@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging/PendingRequests.h"
+#include "core/RequestSubjects.h"
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
 #include "platform/ui/TableView.h"
@@ -55,5 +55,5 @@ protected:
 
     std::shared_ptr<platform::TableView> table_;
     std::shared_ptr<platform::SignalTextField> search_;
-    PendingRequests pending_;
+    RequestSubjects pending_;
 };

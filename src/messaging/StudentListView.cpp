@@ -168,7 +168,7 @@ void StudentListView::commitDeleteRow(TableView&, IndexPath path)
 {
     Value user = rowAt(path);
     auto request = ServerRequest::signedIn(this, "app/friend/del_friend.action").field("delUserId", user["id"]).send(kTagDelete);
-    pending_.track(request, user);
+    pending_.track(request, kTagDelete, user);
 }
 
 void StudentListView::didSelectRow(TableView& table, IndexPath path)
