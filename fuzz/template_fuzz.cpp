@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!cell->loadTemplateText("FuzzTemplate", text)) return 0;
     for (platform::View* view : cell->elements()) (void)view->frame();
     // Every id the template names, as the screens select elements.
-    for (const platform::Value& element : platform::JsonCodec::parse(text)["elements"].elements()) {
+    const platform::Value doc = platform::JsonCodec::parse(text);
+    for (const platform::Value& element : doc["elements"].elements()) {
         std::string id = element["id"].toText();
         (void)cell->element(id);
         platform::templateQuery(*cell, "#" + id).TEXT(id).SELECT().HIDE().SHOW().UNSELECT().RELAYOUT();
