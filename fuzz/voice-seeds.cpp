@@ -1,5 +1,5 @@
 // Writes the voice codec's seed files from the codec tests' built inputs: AMR, the same frames
-// in an Android 3GP box, and 16-bit PCM in CAF and WAVE files.
+// in an Android 3GP box, and 16-bit PCM in CAF and WAVE files (with the reproducers of findings).
 #include "messaging/AmrTestData.h"
 
 #include <cmath>
@@ -63,6 +63,8 @@ int main(int argc, char** argv)
     const std::string pcm = tone();
     bool ok = writeFile(dir + "/frames.amr", amr) &&
               writeFile(dir + "/frames.3gp", threeGp(frames(12), 8 + 12 * 32)) &&
-              writeFile(dir + "/tone.caf", caf(pcm)) && writeFile(dir + "/tone.wav", wave(pcm));
+              writeFile(dir + "/tone.caf", caf(pcm)) && writeFile(dir + "/tone.wav", wave(pcm)) &&
+              // A data chunk shorter than one frame (the reader once copied it into no storage).
+              writeFile(dir + "/short-data.wav", wave(std::string(1, '\x01')));
     return ok ? 0 : 1;
 }
