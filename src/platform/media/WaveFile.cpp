@@ -61,7 +61,8 @@ std::optional<PcmAudio> WaveFile::read(std::string_view bytes)
             if (!haveFormat) return std::nullopt;
             const size_t frameBytes = 2 * static_cast<size_t>(audio.channels);
             audio.samples.resize(size / frameBytes * static_cast<size_t>(audio.channels));
-            std::memcpy(audio.samples.data(), content, audio.samples.size() * 2);
+            // Less than one frame leaves no storage to copy into (memcpy to null is undefined).
+            if (!audio.samples.empty()) std::memcpy(audio.samples.data(), content, audio.samples.size() * 2);
             return audio;
         }
         // Chunks are padded to an even size.

@@ -224,6 +224,24 @@ TEST_F(AudioLayerTest, TheWaveReaderWalksChunks)
     }
 }
 
+TEST_F(AudioLayerTest, TheWaveReaderTakesADataChunkShorterThanAFrameAsNoSamples)
+{
+    struct Case {
+        int channels;
+        std::string dataBytes;   // what follows the data chunk's header, which declares one byte more
+    };
+    const Case cases[] = {{1, ""}, {1, "\x01"}, {2, "\x01\x02\x03"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        std::string wav = WaveFile::write(PcmAudio{8000, c.channels, {}});
+        wav[40] = static_cast<char>(c.dataBytes.size() + 1);
+        const auto audio = WaveFile::read(wav + c.dataBytes);
+        ASSERT_TRUE(audio.has_value());
+        EXPECT_EQ(audio->channels, c.channels);
+        EXPECT_TRUE(audio->samples.empty());
+    }
+}
+
 TEST_F(AudioLayerTest, ThePermissionAnswerComesOnALaterPassFromTheSetting)
 {
     AudioSession& session = AudioSession::shared();
