@@ -596,6 +596,16 @@ size_t charactersLaidOut() { return laidOutCharacters; }
 
 FontMetrics fontMetrics(const Font& font)
 {
+    // Every page asks for the metrics of each of its fonts; two layouts make them, so they are
+    // kept (a page uses a handful of fonts).
+    static std::mutex mutex;
+    static auto* kept = new std::map<std::tuple<std::string, double, bool, bool>, FontMetrics>;
+    const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = kept->find(key); found != kept->end())
+            return found->second;
+    }
     FontMetrics metrics;
     withLayout("中", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
         PangoRectangle logical;
@@ -608,6 +618,8 @@ FontMetrics fontMetrics(const Font& font)
         pango_layout_get_extents(layout, &ink, nullptr);
         metrics.xHeight = toPoints(pango_layout_get_baseline(layout) - ink.y);
     });
+    std::lock_guard lock(mutex);
+    kept->emplace(key, metrics);
     return metrics;
 }
 
