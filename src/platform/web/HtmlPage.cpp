@@ -185,9 +185,11 @@ void HtmlPage::draw(Painter& painter, const Rect& visible)
     if (!impl_->document) return;
     if (!impl_->drawing) {
         // The whole page, once per layout.
+        constexpr int kFar = 1 << 28;
+        const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
         impl_->drawing = std::make_unique<PageDrawing>();
         impl_->container.beginDrawing(*impl_->drawing);
-        impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(impl_->drawing.get()), 0, 0, nullptr);
+        impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(impl_->drawing.get()), 0, 0, &everything);
         impl_->container.endDrawing();
     }
     impl_->drawing->replay(painter, visible);
