@@ -8,6 +8,7 @@
 // page under 8 ms on an 8-core desktop.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,6 +124,7 @@ public:
 
         window_ = std::make_shared<Window>();
         window_->setBackgroundColor(Color::white());
+        window_->makeKeyAndVisible();
         pane_ = make<PublicInfoView>(Rect{0, 50 + 64, 320, 568 - 100 - 64});
         window_->addSubview(pane_);
         pane_->loadContent();
@@ -192,6 +194,8 @@ void page(benchmark::State& state, bool cold)
         f.draw(picture.painter());
     }
     state.counters["rows in view"] = f.rowsInView();
+    // FEED_BENCH_PNG=file.png saves the picture it times.
+    if (const char* path = std::getenv("FEED_BENCH_PNG")) picture.writePng(path);
 }
 
 void pageCold(benchmark::State& state) { page(state, true); }

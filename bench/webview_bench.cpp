@@ -5,6 +5,7 @@
 // screen shows straight, one drawText each.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,6 +140,8 @@ void drawScrolledScreen(benchmark::State& state)
         page.draw(painter, Rect(0, kScrolledTo, kScreen.width, kScreen.height));
         painter.restore();
     }
+    // WEBVIEW_BENCH_PNG=file.png saves the picture it times.
+    if (const char* path = std::getenv("WEBVIEW_BENCH_PNG")) picture.writePng(path);
 }
 BENCHMARK(drawScrolledScreen)->Unit(benchmark::kMillisecond);
 
