@@ -5,6 +5,7 @@
 // screen shows straight, one drawText each.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,8 +140,29 @@ void drawScrolledScreen(benchmark::State& state)
         page.draw(painter, Rect(0, kScrolledTo, kScreen.width, kScreen.height));
         painter.restore();
     }
+    // WEBVIEW_BENCH_PNG=file.png saves the picture it times.
+    if (const char* path = std::getenv("WEBVIEW_BENCH_PNG")) picture.writePng(path);
 }
 BENCHMARK(drawScrolledScreen)->Unit(benchmark::kMillisecond);
+
+// The first frame after a layout also records what the whole page draws.
+void drawFirstScreenAfterLayout(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    HtmlPage page(f.html, f.base, {}, f.pictures);
+    Snapshot picture(kScreen);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.layout(kScreen);
+        state.ResumeTiming();
+        Painter& painter = picture.painter();
+        painter.save();
+        painter.translate(0, -kScrolledTo);
+        page.draw(painter, Rect(0, kScrolledTo, kScreen.width, kScreen.height));
+        painter.restore();
+    }
+}
+BENCHMARK(drawFirstScreenAfterLayout)->Unit(benchmark::kMillisecond);
 
 // The runs one screen shows, each drawn straight where it lies.
 void drawVisibleRunsFloor(benchmark::State& state)

@@ -216,9 +216,13 @@ void PublicInfoView::handleRequest(FormRequest& request)
 
 void PublicInfoView::pageArrived(const FormRequest& request, const Value& result)
 {
-    if (!asksCurrentPage(request)) return;
+    if (asksCurrentPage(request)) showPage(result);
+}
+
+void PublicInfoView::showPage(const Value& messages)
+{
     if (pageOffset_ == 0) arrayPublicMsg_ = Value::array();
-    getCellHeight(result);
+    getCellHeight(messages);
     myTableView_->reloadData();
 }
 

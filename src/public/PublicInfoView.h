@@ -56,6 +56,9 @@ public:
     void getPublicMsgList();
     // Prepares each message of a page and appends it to the list.
     void getCellHeight(const platform::Value& messages);
+    // Shows the messages of the page last asked for: the first page replaces the list, a later
+    // one extends it.
+    void showPage(const platform::Value& messages);
 
     const platform::Value& arrayPublicMsg() const { return arrayPublicMsg_; }
     int pageOffset() const { return pageOffset_; }

@@ -71,6 +71,9 @@ constexpr size_t kRememberedBytes = size_t(32) << 20;
 // Longer texts are remembered by a hash of their bytes, not a copy, and only where laying them
 // out may cost more than hashing them (a long text cut to a few lines costs less).
 constexpr size_t kTextKeptInKey = 1024;
+// Texts this short are drawn from layouts kept for them, up to this many.
+constexpr size_t kShortTextBytes = 16;
+constexpr size_t kKeptShortLayouts = 4096;
 
 // Lines are found a stretch of text at a time, so that an unbroken word is never handed to pango
 // whole (breaking a word wider than the line costs pango the square of its length) and a text
@@ -167,6 +170,27 @@ struct ResultKeyHash {
     }
 };
 
+// A short text drawn: its layout is kept (see Engine::shortLayout).
+struct ShortLayoutKey {
+    std::string text;
+    Font font;
+    double width = 0;
+    TextAlignment alignment = TextAlignment::Left;
+    bool operator==(const ShortLayoutKey&) const = default;
+};
+
+struct ShortLayoutKeyHash {
+    size_t operator()(const ShortLayoutKey& key) const
+    {
+        size_t hash = std::hash<std::string>()(key.text);
+        for (size_t part : {std::hash<std::string>()(key.font.family), std::hash<double>()(key.font.size),
+                            size_t(key.font.bold) << 1 | size_t(key.font.italic), std::hash<double>()(key.width),
+                            static_cast<size_t>(key.alignment)})
+            hash = hash * 31 + part;
+        return hash;
+    }
+};
+
 }  // namespace
 
 struct KeptLayout {
@@ -223,6 +247,10 @@ public:
         if (text.empty() || !drawable(font))
             return;
         std::lock_guard lock(mutex_);
+        if (text.size() <= kShortTextBytes && maxLines <= 0) {
+            use(shortLayout(text, font, width, alignment));
+            return;
+        }
         const bool cuts = setUp(layout_, font, width, alignment, maxLines);
         setText(layout_, text);
         use(layout_);
@@ -266,6 +294,7 @@ public:
         std::lock_guard lock(mutex_);
         results_.clear();
         rememberedBytes_ = 0;
+        forgetShortLayouts();
     }
 
     bool hasTypeface(const std::string& family)
@@ -305,6 +334,30 @@ private:
 
         layout_ = pango_layout_new(context_);
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    }
+
+    // The layout of a short text (a character drawn at a time, a number, a label of a word or two),
+    // made once and kept: laying it out costs several times what drawing it does.
+    PangoLayout* shortLayout(const std::string& text, const Font& font, double width, TextAlignment alignment)
+    {
+        ShortLayoutKey key{text, font, wrapWidth(width), alignment};
+        if (auto found = shortLayouts_.find(key); found != shortLayouts_.end())
+            return found->second;
+        if (shortLayouts_.size() >= kKeptShortLayouts)
+            forgetShortLayouts();
+        PangoLayout* layout = pango_layout_new(context_);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        setUp(layout, font, width, alignment, 0);
+        setText(layout, text);
+        shortLayouts_.emplace(std::move(key), layout);
+        return layout;
+    }
+
+    void forgetShortLayouts()
+    {
+        for (auto& [key, layout] : shortLayouts_)
+            g_object_unref(layout);
+        shortLayouts_.clear();
     }
 
     // Sets the font, the wrapping width, the alignment and the cut of a layout; true when it cuts.
@@ -554,6 +607,7 @@ private:
     std::map<std::tuple<std::string, double, bool, bool>, PangoFontDescription*> descriptions_;
     std::map<std::string, bool> typefaces_;
     std::unordered_map<ResultKey, std::shared_ptr<const LaidLines>, ResultKeyHash> results_;
+    std::unordered_map<ShortLayoutKey, PangoLayout*, ShortLayoutKeyHash> shortLayouts_;
     size_t rememberedBytes_ = 0;
 };
 
@@ -596,6 +650,16 @@ size_t charactersLaidOut() { return laidOutCharacters; }
 
 FontMetrics fontMetrics(const Font& font)
 {
+    // Every page asks for the metrics of each of its fonts; two layouts make them, so they are
+    // kept (a page uses a handful of fonts).
+    static std::mutex mutex;
+    static auto* kept = new std::map<std::tuple<std::string, double, bool, bool>, FontMetrics>;
+    const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = kept->find(key); found != kept->end())
+            return found->second;
+    }
     FontMetrics metrics;
     withLayout("中", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
         PangoRectangle logical;
@@ -608,6 +672,8 @@ FontMetrics fontMetrics(const Font& font)
         pango_layout_get_extents(layout, &ink, nullptr);
         metrics.xHeight = toPoints(pango_layout_get_baseline(layout) - ink.y);
     });
+    std::lock_guard lock(mutex);
+    kept->emplace(key, metrics);
     return metrics;
 }
 

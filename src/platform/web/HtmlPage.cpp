@@ -3,6 +3,7 @@
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Painter.h"
 #include "platform/web/PageContainer.h"
+#include "platform/web/PageDrawing.h"
 #include "platform/web/PagePictures.h"
 
 #include <litehtml.h>
@@ -126,6 +127,8 @@ struct HtmlPage::Impl {
     std::string text;
     std::vector<Leaf> leaves;
     Size size;
+    // What the page draws as laid out now, recorded when it first draws.
+    std::unique_ptr<PageDrawing> drawing;
 
     Impl(std::string address, Stylesheets sheets, std::shared_ptr<PagePictures> pics)
         : stylesheets(std::move(sheets)), pictures(std::move(pics)),
@@ -171,6 +174,7 @@ void HtmlPage::layout(Size viewport)
     impl_->document->media_changed();
     const int width = std::max(1, static_cast<int>(viewport.width));
     impl_->document->render(width);
+    impl_->drawing.reset();
     impl_->size = {double(std::max(width, impl_->document->width())), double(impl_->document->height())};
 }
 
@@ -179,11 +183,16 @@ Size HtmlPage::contentSize() const { return impl_->size; }
 void HtmlPage::draw(Painter& painter, const Rect& visible)
 {
     if (!impl_->document) return;
-    const litehtml::position clip(static_cast<int>(visible.x), static_cast<int>(visible.y),
-                                  static_cast<int>(visible.width) + 1, static_cast<int>(visible.height) + 1);
-    impl_->container.beginDrawing(painter);
-    impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
-    impl_->container.endDrawing();
+    if (!impl_->drawing) {
+        // The whole page, once per layout.
+        constexpr int kFar = 1 << 28;
+        const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
+        impl_->drawing = std::make_unique<PageDrawing>();
+        impl_->container.beginDrawing(*impl_->drawing);
+        impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(impl_->drawing.get()), 0, 0, &everything);
+        impl_->container.endDrawing();
+    }
+    impl_->drawing->replay(painter, visible);
 }
 
 const std::string& HtmlPage::text() const { return impl_->text; }

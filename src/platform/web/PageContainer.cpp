@@ -1,7 +1,7 @@
 #include "platform/web/PageContainer.h"
 
 #include "platform/ui/FontEngine.h"
-#include "platform/ui/Painter.h"
+#include "platform/web/PageDrawing.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/WebAddress.h"
@@ -23,7 +23,7 @@ Color colorOf(const litehtml::web_color& c) { return Color{c.red, c.green, c.blu
 
 Rect rectOf(const litehtml::position& p) { return Rect(p.x, p.y, p.width, p.height); }
 
-Painter& painterOf(litehtml::uint_ptr hdc) { return *reinterpret_cast<Painter*>(hdc); }
+PageDrawing& drawingOf(litehtml::uint_ptr hdc) { return *reinterpret_cast<PageDrawing*>(hdc); }
 
 // The first family of a CSS font list; generic and unnamed families are the system face.
 std::string familyOf(const char* faceName)
@@ -109,7 +109,7 @@ int PageContainer::text_width(const char* text, litehtml::uint_ptr hFont)
 void PageContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr hFont,
                               litehtml::web_color color, const litehtml::position& pos)
 {
-    painter_ = &painterOf(hdc);
+    drawing_ = &drawingOf(hdc);
     const size_t font = hFont;
     const Color c = colorOf(color);
     const PageFont& look = fontOf(hFont);
@@ -128,27 +128,27 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
 
 void PageContainer::flushRun()
 {
-    if (run_.text.empty() || !painter_) return;
+    if (run_.text.empty() || !drawing_) return;
     const PageFont& look = fontOf(run_.font);
     const double width = run_.right - run_.left;
     // Room to spare, so that rounding never wraps the run.
-    painter_->drawText(run_.text, look.font, run_.color, Rect(run_.left, run_.top, width + look.font.size, run_.height),
-                       TextAlignment::Left);
+    drawing_->text(std::move(run_.text), look.font, run_.color,
+                   Rect(run_.left, run_.top, width + look.font.size, run_.height));
     const double baseline = run_.top + look.ascent;
     const double thickness = std::max(1.0, look.font.size / 16);
     if (look.decoration & litehtml::font_decoration_underline)
-        painter_->fillRect(Rect(run_.left, baseline + thickness, width, thickness), run_.color);
+        drawing_->fill(Rect(run_.left, baseline + thickness, width, thickness), run_.color);
     if (look.decoration & litehtml::font_decoration_linethrough)
-        painter_->fillRect(Rect(run_.left, baseline - look.xHeight / 2, width, thickness), run_.color);
+        drawing_->fill(Rect(run_.left, baseline - look.xHeight / 2, width, thickness), run_.color);
     if (look.decoration & litehtml::font_decoration_overline)
-        painter_->fillRect(Rect(run_.left, run_.top, width, thickness), run_.color);
+        drawing_->fill(Rect(run_.left, run_.top, width, thickness), run_.color);
     run_.text.clear();
 }
 
 void PageContainer::endDrawing()
 {
     flushRun();
-    painter_ = nullptr;
+    drawing_ = nullptr;
 }
 
 int PageContainer::pt_to_px(int pt) const { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
@@ -160,12 +160,12 @@ const char* PageContainer::get_default_font_name() const { return "sans-serif"; 
 void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker)
 {
     flushRun();
-    Painter& painter = painterOf(hdc);
+    PageDrawing& drawing = drawingOf(hdc);
     const Rect box = rectOf(marker.pos);
     const Color color = colorOf(marker.color);
     if (!marker.image.empty()) {
-        const std::string address = resolve(marker.image.c_str(), marker.baseurl);
-        if (pictures_.sizeOf(address)) painter.drawImage(address, box);
+        std::string address = resolve(marker.image.c_str(), marker.baseurl);
+        if (pictures_.sizeOf(address)) drawing.picture(std::move(address), box);
         return;
     }
     Path path;
@@ -177,12 +177,12 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
         path.arc({box.midX(), box.midY()}, box.width / 2, 0, 2 * std::numbers::pi);
         path.close();
         if (marker.marker_type == litehtml::list_style_type_disc)
-            painter.fillPath(path, color);
+            drawing.fillPath(path, box, color);
         else
-            painter.strokePath(path, StrokeStyle{color, 1});
+            drawing.strokePath(path, box, StrokeStyle{color, 1});
         return;
     case litehtml::list_style_type_square:
-        painter.fillRect(box, color);
+        drawing.fill(box, color);
         return;
     default: {
         // Numbered kinds are numbered in decimals, right before the item.
@@ -190,8 +190,7 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
         const std::string number = std::to_string(marker.index) + ".";
         const double width = TextMeasurer::lineWidth(number, look.font);
         const double lineTop = box.midY() - (look.ascent - look.xHeight / 2);
-        painter.drawText(number, look.font, color, Rect(box.x - width, lineTop, width + look.font.size, look.font.size * 2),
-                         TextAlignment::Left);
+        drawing.text(number, look.font, color, Rect(box.x - width, lineTop, width + look.font.size, look.font.size * 2));
     }
     }
 }
@@ -211,12 +210,12 @@ void PageContainer::get_image_size(const char* src, const char* baseurl, litehtm
 void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg)
 {
     flushRun();
-    Painter& painter = painterOf(hdc);
-    if (bg.color.alpha > 0) painter.fillRect(rectOf(bg.clip_box), colorOf(bg.color));
-    if (!bg.image.empty()) drawPicture(painter, resolve(bg.image.c_str(), bg.baseurl.c_str()), bg);
+    PageDrawing& drawing = drawingOf(hdc);
+    if (bg.color.alpha > 0) drawing.fill(rectOf(bg.clip_box), colorOf(bg.color));
+    if (!bg.image.empty()) drawPicture(drawing, resolve(bg.image.c_str(), bg.baseurl.c_str()), bg);
 }
 
-void PageContainer::drawPicture(Painter& painter, const std::string& address, const litehtml::background_paint& bg)
+void PageContainer::drawPicture(PageDrawing& drawing, const std::string& address, const litehtml::background_paint& bg)
 {
     const auto natural = pictures_.sizeOf(address);
     if (!natural) return;
@@ -230,24 +229,23 @@ void PageContainer::drawPicture(Painter& painter, const std::string& address, co
     if (repeatX) x0 -= std::ceil((x0 - clip.x) / size.width) * size.width;
     if (repeatY) y0 -= std::ceil((y0 - clip.y) / size.height) * size.height;
     const double x1 = repeatX ? clip.maxX() : x0 + 1, y1 = repeatY ? clip.maxY() : y0 + 1;
-    painter.save();
-    painter.clipRect(clip);
+    drawing.pushClip(clip);
     int tiles = 0;
     for (double y = y0; y < y1 && tiles < kMostTiles; y += size.height)
         for (double x = x0; x < x1 && tiles < kMostTiles; x += size.width, ++tiles)
-            painter.drawImage(address, Rect(x, y, size.width, size.height));
-    painter.restore();
+            drawing.picture(address, Rect(x, y, size.width, size.height));
+    drawing.popClip();
 }
 
 void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool)
 {
     flushRun();
-    Painter& painter = painterOf(hdc);
+    PageDrawing& drawing = drawingOf(hdc);
     const Rect box = rectOf(draw_pos);
     auto side = [&](const litehtml::border& b, Rect strip) {
         if (b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden)
-            painter.fillRect(strip, colorOf(b.color));
+            drawing.fill(strip, colorOf(b.color));
     };
     side(borders.top, Rect(box.x, box.y, box.width, borders.top.width));
     side(borders.bottom, Rect(box.x, box.maxY() - borders.bottom.width, box.width, borders.bottom.width));
@@ -286,19 +284,18 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 void PageContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y)
 {
     flushRun();
-    if (!painter_) return;
+    if (!drawing_) return;
     constexpr double kFar = 1e7;
     Rect clip = rectOf(pos);
     if (!valid_x) clip.x = -kFar, clip.width = 2 * kFar;
     if (!valid_y) clip.y = -kFar, clip.height = 2 * kFar;
-    painter_->save();
-    painter_->clipRect(clip);
+    drawing_->pushClip(clip);
 }
 
 void PageContainer::del_clip()
 {
     flushRun();
-    if (painter_) painter_->restore();
+    if (drawing_) drawing_->popClip();
 }
 
 void PageContainer::get_client_rect(litehtml::position& client) const

@@ -11,13 +11,14 @@
 
 namespace platform {
 
+class PageDrawing;
 class PagePictures;
-class Painter;
 
 // What the HTML engine asks of its host, for one page: fonts measured by the text measurer
 // (1 CSS px = 1 point), pictures through the page's pictures, stylesheets from those already
 // fetched (the engine asks for them while it parses, so they are fetched before), drawing on a
-// Painter. Neighbouring words of one look on one line are drawn as one run.
+// page drawing (recorded once, replayed for each frame). Neighbouring words of one look on one
+// line are drawn as one run.
 class PageContainer : public litehtml::document_container {
 public:
     PageContainer(std::string pageAddress, const std::map<std::string, std::string>& stylesheets,
@@ -30,8 +31,8 @@ public:
     std::string resolve(const char* reference, const char* baseurl = nullptr) const;
     // Stylesheets the page linked that are not fetched yet.
     const std::vector<std::string>& missingStylesheets() const { return missing_; }
-    // Draws through the painter until endDrawing().
-    void beginDrawing(Painter& painter) { painter_ = &painter; }
+    // Records what the engine draws into the drawing until endDrawing().
+    void beginDrawing(PageDrawing& drawing) { drawing_ = &drawing; }
     void endDrawing();
 
     // ---- litehtml::document_container ----
@@ -88,7 +89,7 @@ private:
     };
 
     void flushRun();
-    void drawPicture(Painter& painter, const std::string& address, const litehtml::background_paint& bg);
+    void drawPicture(PageDrawing& drawing, const std::string& address, const litehtml::background_paint& bg);
     PageFont& fontOf(litehtml::uint_ptr handle) { return fonts_[handle - 1]; }
 
     std::string page_;
@@ -98,7 +99,7 @@ private:
     std::vector<std::string> missing_;
     std::vector<PageFont> fonts_;
     Size viewport_;
-    Painter* painter_ = nullptr;
+    PageDrawing* drawing_ = nullptr;
     Run run_;
 };
 

@@ -340,6 +340,30 @@ TEST_F(WebViewTest, ScrollsLikeAScrollViewAndLinksFollowTheScroll)
     EXPECT_EQ(delegate_.asked.size(), asked);
 }
 
+TEST_F(WebViewTest, DrawsOnlyWhatShowsAsScrolledAndWithinItsClips)
+{
+    std::string body = "<div style=\"height:24px;overflow:hidden\"><p style=\"margin:0\">可见</p>"
+                       "<p style=\"margin:40px 0 0 0\">藏起</p></div>";
+    for (int i = 1; i <= 60; ++i) body += "<p>段落" + std::to_string(i) + "</p>";
+    serve("pages/clipped.html", body);
+    load(url("pages/clipped.html"));
+    struct Case {
+        bool scrolledToEnd;
+        std::vector<std::string> shown, notShown;
+    };
+    const Case cases[] = {
+        {false, {"\"可见\"", "\"段落1\""}, {"\"藏起\"", "\"段落60\""}},
+        {true, {"\"段落60\""}, {"\"可见\"", "\"段落1\"", "\"藏起\""}},
+    };
+    for (const Case& c : cases) {
+        ScrollView& scroller = web_->scrollView();
+        scroller.setContentOffset(c.scrolledToEnd ? scroller.maximumOffset() : Point{0, 0});
+        const std::string lines = drawn();
+        for (const std::string& text : c.shown) EXPECT_NE(lines.find(text), std::string::npos) << text << "\n" << lines;
+        for (const std::string& text : c.notShown) EXPECT_EQ(lines.find(text), std::string::npos) << text << "\n" << lines;
+    }
+}
+
 TEST_F(WebViewTest, SnapshotShowsTheBlocksColours)
 {
     serve("pages/colours.html",
