@@ -59,6 +59,8 @@ public:
     const platform::Value& arrayNotes() const { return arrayNotes_; }
     const platform::Value& dictSelNote() const { return dictSelNote_; }
     int pageOffset() const { return paging_.pageOffset(); }
+    // The page's own bar with its back button.
+    platform::View* bar() const { return bar_.get(); }
     BaseButton* btnReject() const { return btnReject_.get(); }
     BaseButton* btnAccept() const { return btnAccept_.get(); }
     BaseButton* btnMessage() const { return btnMessage_.get(); }
