@@ -317,7 +317,9 @@ TEST_F(MyCheckinTest, AReusedCellKeepsNothingOfTheEarlierCourseAndManyLessonsAll
         EXPECT_EQ(visibleDates(*cell), 0u);
         EXPECT_TRUE(cell->viewCheckin()->isHidden());
         for (size_t i = 0; i < cell->slotCount(); ++i)
-            if (cell->line(i)) EXPECT_TRUE(cell->line(i)->isHidden());
+            if (cell->line(i)) {
+                EXPECT_TRUE(cell->line(i)->isHidden());
+            }
     }
     EXPECT_TRUE(reused);
 }

@@ -93,7 +93,7 @@ protected:
         Window::layoutAll();
         return dynamic_cast<TeacherHomeCell*>(page->myTableView->cellForRow(IndexPath{0, r}));
     }
-    std::string pdfAddress() const { return sim().baseUrl() + "files/course/lesson-1.pdf"; }
+    std::string pdfAddress() { return sim().baseUrl() + "files/course/lesson-1.pdf"; }
 
     std::shared_ptr<RecordingMovieOpener> movies;
     std::shared_ptr<Page> page;
@@ -126,7 +126,9 @@ TEST_F(TeacherHomePageTest, TheListIsAskedForOnceWithTheTeachersFieldsAndItsRepl
         const size_t before = requestsTo(Page::kListPath).size();
         page->getResourceList();
         ASSERT_TRUE(waitForRequestsTo(Page::kListPath, before + 1));
-        if (*c.tip) EXPECT_EQ(tipText(), c.tip);
+        if (*c.tip) {
+            EXPECT_EQ(tipText(), c.tip);
+        }
         EXPECT_EQ(page->arraySource().count(), c.rows);
     }
 }
