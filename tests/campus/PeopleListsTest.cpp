@@ -16,6 +16,8 @@
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
+#include <set>
+
 using namespace platform;
 
 namespace {
@@ -107,22 +109,37 @@ TEST_F(ClassmatesTest, UsersFillRowsOfFour)
 
 TEST_F(ClassmatesTest, AReusedRowShowsOnlyTheNewUsers)
 {
-    open(classmates(4));
-    StudentCell* first = row(0);
-    EXPECT_EQ(shownSlots(0), "++++");
-    Value two = Value::array({classmate(201, false), classmate(202, true)});
-    reply(StudentListBoard::kLessonPath, envelope(0, two));
-    board->sendUISignal(ScreenBoard::CREATE_VIEWS());
-    ASSERT_TRUE(waitForRequestsTo(StudentListBoard::kLessonPath, 2));
-    ASSERT_EQ(row(0), first);
-    EXPECT_EQ(shownSlots(0), "++--");
-    EXPECT_TRUE(first->imgStatus(2)->isHidden());
-    EXPECT_EQ(first->name(1)->text(), "同学202");
-    tap(*first->btn(1));
+    // Full rows of four and a last one of two: scrolled down a row at a time, the last row
+    // takes a row view that showed four users.
+    const int rows = 12;
+    open(classmates(4 * (rows - 1) + 2));
+    TableView& table = *board->myTableView;
+    std::set<TableViewCell*> shownBefore;
+    StudentCell* last = nullptr;
+    for (double y = 0; !last; y += StudentListBoard::kRowHeight) {
+        ASSERT_LT(y, rows * StudentListBoard::kRowHeight);
+        for (TableViewCell* cell : table.visibleCells()) shownBefore.insert(cell);
+        table.setContentOffset({0, y}, false);
+        Window::layoutAll();
+        last = dynamic_cast<StudentCell*>(table.cellForRow(IndexPath{0, rows - 1}));
+    }
+    EXPECT_EQ(shownBefore.count(last), 1u);
+    table.setContentOffset({0, table.contentSize().height - table.bounds().height}, false);
+    Window::layoutAll();
+    ASSERT_EQ(row(rows - 1), last);
+    EXPECT_EQ(shownSlots(rows - 1), "++--");
+    for (int k : {2, 3}) {
+        EXPECT_TRUE(last->imgStatus(k)->isHidden());
+        EXPECT_TRUE(last->name(k)->isHidden());
+        EXPECT_TRUE(last->avatar(k)->isHidden());
+    }
+    const int secondId = 100 + 4 * (rows - 1) + 1;
+    EXPECT_EQ(last->name(1)->text(), "同学" + std::to_string(secondId));
+    tap(*last->btn(1));
     advance(1);
     auto* page = dynamic_cast<StudentHomePageBoard*>(stack->topViewController());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->dictUser()["id"].toInt(), 202);
+    EXPECT_EQ(page->dictUser()["id"].toInt(), secondId);
 }
 
 TEST_F(ClassmatesTest, MarksTellFriendsAndATouchOpensTheUserInTheirMode)
@@ -307,21 +324,27 @@ TEST_F(MyCheckinTest, AReusedCellKeepsNothingOfTheEarlierCourseAndManyLessonsAll
     MyCheckinCell* cell = row(0);
     EXPECT_EQ(visibleDates(*cell), 250u);
     EXPECT_DOUBLE_EQ(height(0), 58 + 45 * 50);
-    // The open course scrolled away: its row view comes back for a closed one.
-    board->myTableView->setContentOffset({0, 58 + 45 * 50 + 48 * 20});
-    Window::layoutAll();
+    // The open course scrolled away, then on a closed row at a time until its row view comes
+    // back for a closed course.
+    TableView& table = *board->myTableView;
+    const double openHeight = height(0);
     bool reused = false;
-    for (TableViewCell* shown : board->myTableView->visibleCells()) {
-        if (shown != cell) continue;
-        reused = true;
-        EXPECT_EQ(visibleDates(*cell), 0u);
-        EXPECT_TRUE(cell->viewCheckin()->isHidden());
-        for (size_t i = 0; i < cell->slotCount(); ++i)
-            if (cell->line(i)) {
-                EXPECT_TRUE(cell->line(i)->isHidden());
-            }
+    for (double y = openHeight; !reused; y += 48) {
+        ASSERT_LT(y, openHeight + 48 * 29);
+        table.setContentOffset({0, y}, false);
+        Window::layoutAll();
+        for (TableViewCell* shown : table.visibleCells()) reused = reused || shown == cell;
     }
-    EXPECT_TRUE(reused);
+    EXPECT_EQ(visibleDates(*cell), 0u);
+    EXPECT_TRUE(cell->viewCheckin()->isHidden());
+    for (size_t i = 0; i < cell->slotCount(); ++i) {
+        if (cell->line(i)) {
+            EXPECT_TRUE(cell->line(i)->isHidden());
+        }
+        if (cell->imgStatus(i)) {
+            EXPECT_TRUE(cell->imgStatus(i)->isHidden());
+        }
+    }
 }
 
 TEST_F(MyCheckinTest, TheMenuSignalsOpenTheirScreensOnTheMainStack)

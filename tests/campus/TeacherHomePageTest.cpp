@@ -75,11 +75,13 @@ protected:
         DataUtils::sharedInstance()->setIsListen(false);
         CampusHarness::TearDown();
     }
-    // The page, made from "Main", on the main screen's stack with its list answered.
-    Page& open(const Value& dictTeacher, const Value& rows = Value::array())
+    // The page, made from "Main", on the stack of the given screen (the main one by default)
+    // with its list answered.
+    Page& open(const Value& dictTeacher, const Value& rows = Value::array(),
+               std::shared_ptr<ViewController> root = nullptr)
     {
         reply(Page::kListPath, envelope(0, rows));
-        stack = showScreen(MainBoard::sharedInstance());
+        stack = showScreen(root ? std::move(root) : MainBoard::sharedInstance());
         page = InterfaceResource::main().instantiate<Page>("TeacherHomePageViewController");
         page->setDictTeacher(dictTeacher);
         stack->push(page, false);
@@ -215,6 +217,19 @@ TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
     advance(1);
     EXPECT_NE(dynamic_cast<ReaderViewController*>(stack->topViewController()), nullptr);
     pumpFor();
+    EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+}
+
+TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)
+{
+    // Opened in class, the page sits on the in-class screen's stack; the main screen has none.
+    DataUtils::sharedInstance()->setIsListen(true);
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}), ListenMainBoard::sharedInstance());
+    ASSERT_EQ(ListenMainBoard::sharedInstance()->navigationController(), stack);
+    tap(*row(0)->btnPreview());
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
+    pumpFor();
+    EXPECT_EQ(stack->viewControllers().size(), 3u);
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
 }
 
