@@ -52,6 +52,13 @@ protected:
     {
         sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(text)));
     }
+    // Lets the held replies go and waits until they have been sent and handled.
+    void releaseAndWait(const std::string& path, size_t count)
+    {
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
+        ASSERT_TRUE(waitForRequestsTo(path, count));
+    }
     // Waits for the request and its reply to be handled.
     void expectRequests(const std::string& path, size_t count) { ASSERT_TRUE(waitForRequestsTo(path, count)); }
 

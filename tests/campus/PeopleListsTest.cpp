@@ -168,6 +168,8 @@ TEST_F(ClassmatesTest, MarksTellFriendsAndATouchOpensTheUserInTheirMode)
         auto* page = dynamic_cast<StudentHomePageBoard*>(stack->topViewController());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->type(), c.mode);
+        // The user's notes are not public: its alert would cover the grid.
+        AlertView::dismissAll();
         stack->pop(false);
         advance(1);
     }
@@ -253,7 +255,7 @@ TEST_F(MyCheckinTest, ACourseRowShowsItsMonthsAndMissedCount)
     EXPECT_EQ(first->countUncheck()->textColor(), Color::black());
     EXPECT_EQ(row(1)->countUncheck()->text(), "3");
     EXPECT_EQ(row(1)->countUncheck()->textColor(), Color::rgb(255, 0, 0));
-    EXPECT_NE(viewWithText("未签到      次"), nullptr);
+    EXPECT_NE(findText("未签到      次"), nullptr);
     EXPECT_DOUBLE_EQ(height(0), 48);
     EXPECT_TRUE(first->viewCheckin()->isHidden());
 }
@@ -307,9 +309,7 @@ TEST_F(MyCheckinTest, AReplyOpensTheCourseItsRequestNamed)
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
     reply(MyCheckinBoard::kSignPath, envelope(0, lessons(8)));
     touch(1, 2);
-    sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
-    ASSERT_TRUE(waitForRequestsTo(MyCheckinBoard::kSignPath, 2));
+    releaseAndWait(MyCheckinBoard::kSignPath, 2);
     EXPECT_EQ(board->arrayCourse().at(size_t{0})["sign"].count(), 3u);
     EXPECT_EQ(board->arrayCourse().at(size_t{1})["sign"].count(), 8u);
 }

@@ -106,8 +106,7 @@ TEST_F(StudentHomePageTest, AFriendRequestPageAsksForTheUserClearsTheUnreadCount
     EXPECT_EQ(storedRow()["unReadCount"].toInt(), 0);
     EXPECT_EQ(page->btnAccept(), nullptr);
 
-    sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(Board::kUserInfoPath, 1));
+    releaseAndWait(Board::kUserInfoPath, 1);
     ASSERT_NE(page->btnAccept(), nullptr);
     EXPECT_EQ(shownButtons(), "++--");
     EXPECT_NE(viewWithText("用户2002"), nullptr);
@@ -204,6 +203,9 @@ TEST_F(StudentHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
             EXPECT_EQ(tipText(), "请输入身份信息");
             pumpFor();
             EXPECT_EQ(requestsTo(Board::kFriendPath).size(), count);
+            // Its mask takes touches until it closes.
+            advance(2);
+            EXPECT_EQ(tipText(), "");
             continue;
         }
         ASSERT_TRUE(waitForRequestsTo(Board::kFriendPath, ++count));
@@ -225,8 +227,9 @@ TEST_F(StudentHomePageTest, ADoubleTapSendsOneRequestAndTheReplyFreesTheButton)
     tap(*page->btnRequest());
     pumpFor();
     EXPECT_EQ(requestsTo(Board::kFriendPath).size(), 1u);
-    sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(Board::kFriendPath, 1));
+    releaseAndWait(Board::kFriendPath, 1);
+    // The failure's tip and its touch mask close first.
+    advance(2);
     EXPECT_EQ(shownButtons(), "---+");
     reply(Board::kFriendPath, envelope(2));
     tap(*page->btnRequest());

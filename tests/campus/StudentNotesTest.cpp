@@ -77,12 +77,6 @@ protected:
         Window::layoutAll();
         return dynamic_cast<ClassNoteCell*>(board->myTableView->cellForRow(IndexPath{0, r}));
     }
-    void releaseAndWait(const std::string& path, size_t count)
-    {
-        sim().http().releaseStalls();
-        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
-        ASSERT_TRUE(waitForRequestsTo(path, count));
-    }
 
     std::shared_ptr<Board> board;
     BoardStack* stack = nullptr;

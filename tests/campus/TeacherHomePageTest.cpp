@@ -169,6 +169,9 @@ TEST_F(TeacherHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
             EXPECT_EQ(tipText(), "请输入身份信息");
             pumpFor();
             EXPECT_TRUE(requestsTo(Page::kAddPath).empty());
+            // Its mask takes touches until it closes.
+            advance(2);
+            EXPECT_EQ(tipText(), "");
             continue;
         }
         ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, ++count));
