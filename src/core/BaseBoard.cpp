@@ -1,6 +1,7 @@
 #include "core/BaseBoard.h"
 
 #include "campus/PersonalCenterViewController.h"
+#include "campus/StudentHomePageBoard.h"
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/AppDelegate.h"
 #include "core/DataUtils.h"
@@ -48,6 +49,8 @@ std::string BaseBoard::LISTEN_OFF() { return signalName("BaseBoard", "LISTEN_OFF
 std::string BaseBoard::HISTORY_TEST() { return signalName("BaseBoard", "HISTORY_TEST"); }
 std::string BaseBoard::HISTORY_QUESTION() { return signalName("BaseBoard", "HISTORY_QUESTION"); }
 std::string BaseBoard::MY_CENTER() { return signalName("BaseBoard", "MY_CENTER"); }
+std::string BaseBoard::MY_CHECKIN() { return signalName("BaseBoard", "MY_CHECKIN"); }
+std::string BaseBoard::MY_NOTE() { return signalName("BaseBoard", "MY_NOTE"); }
 
 BaseBoard::BaseBoard() = default;
 
@@ -126,7 +129,20 @@ void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
         pushOnMainStack(InterfaceResource::main().instantiate("HistoryQuestionBoard"));
     } else if (signal.is(MY_CENTER())) {
         pushOnMainStack(make<PersonalCenterViewController>());
+    } else if (signal.is(MY_CHECKIN())) {
+        pushOnMainStack(InterfaceResource::main().instantiate("MyCheckinBoard"));
+    } else if (signal.is(MY_NOTE())) {
+        openOwnHomePage();
     }
+}
+
+// One's own page: the signed-in record as the user, no page mode.
+void BaseBoard::openOwnHomePage()
+{
+    auto page = InterfaceResource::main().instantiate<StudentHomePageBoard>("StudentHomePageBoard");
+    if (!page) return;
+    page->setDictUser(LoginStore::ownRecord());
+    pushOnMainStack(page);
 }
 
 void BaseBoard::pushOnMainStack(const std::shared_ptr<ViewController>& screen)

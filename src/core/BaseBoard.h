@@ -44,6 +44,10 @@ public:
     static std::string HISTORY_TEST();
     static std::string HISTORY_QUESTION();
     static std::string MY_CENTER();
+    // Declared for the menu, sent by none of its rows: the own check-in record and one's own
+    // home page with its notes.
+    static std::string MY_CHECKIN();
+    static std::string MY_NOTE();
 
     // The tags of the two screen-cast requests.
     static constexpr int kTagSocketInfo = 10;
@@ -102,6 +106,7 @@ private:
     void addMenuRow(platform::View& panel, int row, const std::string& signal, const std::string& text);
     void addAvatarRow(platform::View& panel, const platform::Value& record);
     void pushOnMainStack(const std::shared_ptr<platform::ViewController>& screen);
+    void openOwnHomePage();
     void leaveClass();
 
     void handleSocketInfoReply(platform::FormRequest& request);

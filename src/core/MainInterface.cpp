@@ -4,6 +4,9 @@
 #include "campus/PersonalCenterHeadView.h"
 #include "campus/RankingCell.h"
 #include "campus/RankingHeadView.h"
+#include "campus/MyCheckinBoard.h"
+#include "campus/StudentHomePageBoard.h"
+#include "campus/TeacherHomeCell.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
@@ -69,6 +72,9 @@ void MainInterface::registerScreens()
     addCell<HQClassDetailCell>(resource, "HQClassDetailCell");
     add<SchoolTeacherViewController>(resource, "SchoolTeacherViewController");
     add<TeacherHomePageViewController>(resource, "TeacherHomePageViewController");
+    addCell<TeacherHomeCell>(resource, TeacherHomeCell::kIdentifier);
+    add<MyCheckinBoard>(resource, "MyCheckinBoard");
+    add<StudentHomePageBoard>(resource, "StudentHomePageBoard");
     resource.registerCell("school_section", &WorkMatePrototypes::schoolSection);
     resource.registerCell("teacher_cell", &WorkMatePrototypes::teacherCell);
     addCell<TableViewCell>(resource, SearchAcademyBoard::kCellIdentifier);

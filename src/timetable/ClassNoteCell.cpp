@@ -82,6 +82,16 @@ void ClassNoteCell::writeHeights(const Value& notes)
     }
 }
 
+void ClassNoteCell::removeNote(const Value& notes, const Value& note)
+{
+    for (size_t i = 0; i < notes.count(); ++i)
+        if (const Value& shown = notes.at(i);
+            shown.sameObject(note) || (note.has("id") && shown["id"].toInt() == note["id"].toInt())) {
+            notes.removeAt(i);
+            return;
+        }
+}
+
 void ClassNoteCell::initSelf()
 {
     imgLine_ = make<ImageView>(Rect{4, 0, 13, 1000});

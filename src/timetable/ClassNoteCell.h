@@ -34,6 +34,9 @@ public:
     // A note's row height in both hosts, and every note of a list given its `height`.
     static double rowHeight(const platform::Value& note);
     static void writeHeights(const platform::Value& notes);
+    // Takes a deleted note out of a list: the record itself, or a newer record of the same
+    // `id` that a later page brought.
+    static void removeNote(const platform::Value& notes, const platform::Value& note);
 
     void initSelf();
     void setDictNote(platform::Value note) { dictNote_ = std::move(note); }

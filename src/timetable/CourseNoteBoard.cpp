@@ -227,13 +227,7 @@ void CourseNoteBoard::handleSuccess(FormRequest& request, const Value& subject, 
     }
     if (request.tag() == kTagDelete) {
         ToastCenter::shared().showMessage("删除成功");
-        // The deleted note, also when a later page holds it as a new record.
-        for (size_t i = 0; i < arrayNotes_.count(); ++i)
-            if (const Value& shown = arrayNotes_.at(i);
-                shown.sameObject(subject) || (subject.has("id") && shown["id"].toInt() == subject["id"].toInt())) {
-                arrayNotes_.removeAt(i);
-                break;
-            }
+        ClassNoteCell::removeNote(arrayNotes_, subject);
     } else if (request.tag() == kTagPraise) {
         ToastCenter::shared().showMessage("操作成功");
         subject.set("praiseNum", std::to_string(subject["praiseNum"].toInt() + 1));

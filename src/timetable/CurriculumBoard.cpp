@@ -3,6 +3,7 @@
 #include "core/AvatarView.h"
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
+#include "core/FriendRequestAlert.h"
 #include "core/LoginStore.h"
 #include "core/ServerRequest.h"
 #include "inclass/DownloadPopupView.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SignalImageView.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/WebImage.h"
@@ -41,9 +41,6 @@ std::shared_ptr<BaseButton> headerButton(const char* image, const char* pressed,
     button->setSignal(std::move(signal));
     return button;
 }
-
-// Only spaces and tabs count as blank in a verification text.
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
 
@@ -263,26 +260,15 @@ void CurriculumBoard::askFriendship()
     if (dictUser_["friendAuth"].toBool())
         askVerificationText();
     else
-        sendRequestData("lll");
+        sendRequestData(FriendRequestAlert::kNoVerification);
 }
 
 void CurriculumBoard::askVerificationText()
 {
-    auto alert = make<AlertView>("验证申请", "您需要发送验证申请,并在对方通过后才能成为朋友。", "取消",
-                                 std::vector<std::string>{"确定"});
-    alert->setAlertStyle(AlertStyle::PlainTextInput);
-    alert->textField()->setPlaceholder("50字内");
     std::weak_ptr<Responder> weak = weak_from_this();
-    alert->setHandler([weak](AlertView& shown, int index) {
-        auto self = std::static_pointer_cast<CurriculumBoard>(weak.lock());
-        if (!self || index == shown.cancelButtonIndex()) return;
-        std::string text = shown.inputText();
-        if (isBlank(text))
-            ToastCenter::shared().showMessage("请输入身份信息");
-        else if (!self->friendRequestUnderway())
-            self->sendRequestData(text);
+    FriendRequestAlert::show(weak, [this](const std::string& text) {
+        if (!friendRequestUnderway()) sendRequestData(text);
     });
-    alert->show();
 }
 
 // ---- replies ----

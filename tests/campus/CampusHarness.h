@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScreenHarness.h"
+#include "support/AppHarness.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -18,15 +18,17 @@
 #include <string>
 #include <vector>
 
-// A signed-in teacher whose school is the simulator, and one screen on a stack of its own.
-class CampusHarness : public ScreenHarness {
+// A signed-in teacher whose school is the simulator, and one screen on a stack of its own; the
+// process-wide screens and stores start afresh with each test.
+class CampusHarness : public AppHarness {
 protected:
+    void boot() override { ScreenHarness::boot(); }
     static constexpr const char* kUserId = "7";
     static constexpr const char* kSessionId = "s-7";
 
     void SetUp() override
     {
-        ScreenHarness::SetUp();
+        AppHarness::SetUp();
         LoginStore::setSchool(platform::Value::dict({{"schoolId", 1}, {"schoolServiceURL", sim().baseUrl()}}));
         LoginStore::replaceOwnRecord(platform::Value::dict({{"id", kUserId}, {"sessionId", kSessionId}}));
         LoginStore::setTeacher(true);
@@ -49,6 +51,13 @@ protected:
     void replyText(const std::string& path, const std::string& text)
     {
         sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(text)));
+    }
+    // Lets the held replies go and waits until they have been sent and handled.
+    void releaseAndWait(const std::string& path, size_t count)
+    {
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
+        ASSERT_TRUE(waitForRequestsTo(path, count));
     }
     // Waits for the request and its reply to be handled.
     void expectRequests(const std::string& path, size_t count) { ASSERT_TRUE(waitForRequestsTo(path, count)); }

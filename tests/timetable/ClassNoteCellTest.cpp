@@ -2,6 +2,7 @@
 
 #include "campus/StudentHomePageBoard.h"
 #include "core/ZoPhotoBrowser.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
@@ -153,6 +154,8 @@ TEST_F(NoteCellTest, ActionsCarryTheHostsSignalsAndTheThirdPictureOpensTheBrowse
             host = make<StudentHomePageBoard>();
         reply(CourseNoteBoard::kListPath, status(2));
         showScreen(host);
+        // A user page without a user says its notes are not public; that alert would cover the cell.
+        AlertView::dismissAll();
         auto cell = make<ClassNoteCell>(CellStyle::Default, "cell");
         cell->initSelf();
         cell->setIsCourseNote(courseNotes);

@@ -122,6 +122,15 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.text = argument;
         return true;
     }
+    // A signal no control sends, to the screen in front: "signal BaseBoard.MY_NOTE".
+    if (command == "signal") {
+        const size_t dot = argument.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == argument.size() || argument.find(' ') != std::string::npos)
+            return why = "signal needs CLASS.NAME", false;
+        step.kind = Kind::Signal;
+        step.text = argument;
+        return true;
+    }
     why = "unknown step \"" + command + "\"";
     return false;
 }

@@ -3,6 +3,8 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/ScreenBoard.h"
+#include "platform/ui/UISignal.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewQuery.h"
@@ -128,8 +130,20 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         return {};
     case Kind::Snapshot:
         return takeSnapshot(step.text);
+    case Kind::Signal:
+        return sendSignal(step.text);
     }
     return "unknown step";
+}
+
+std::string ScriptPlayer::sendSignal(const std::string& classAndName)
+{
+    Window* window = Window::keyWindow();
+    auto* screen = dynamic_cast<ScreenBoard*>(window ? window->visibleViewController() : nullptr);
+    if (!screen) return "the screen in front takes no signals";
+    const size_t dot = classAndName.find('.');
+    screen->sendUISignal(signalName(classAndName.substr(0, dot), classAndName.substr(dot + 1)));
+    return {};
 }
 
 std::string ScriptPlayer::takeSnapshot(const std::string& name)

@@ -56,6 +56,7 @@ private:
     // Empty when the step was done; why not otherwise.
     std::string perform(const ScriptStep& step);
     std::string takeSnapshot(const std::string& name);
+    std::string sendSignal(const std::string& classAndName);
     void finish(Result result);
 };
 

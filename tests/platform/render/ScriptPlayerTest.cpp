@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/UISignal.h"
 
 #include <filesystem>
 
@@ -86,6 +87,8 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("snapshot ../outside", "snapshot needs");
     expectRejected("snapshot a/b", "snapshot needs");
     expectRejected("snapshot", "snapshot needs");
+    expectRejected("signal MY_NOTE", "signal needs");
+    expectRejected("signal BaseBoard.", "signal needs");
 }
 
 TEST(ScreenScriptTest, LoadTellsAMissingFile)
@@ -101,6 +104,15 @@ class FormBoard : public ScreenBoard {
 public:
     int presses = 0;
     TextField* field = nullptr;
+    std::vector<std::string> signals;
+
+    static const ClassInfo& classInfo()
+    {
+        static const ClassInfo info("FormBoard", &ScreenBoard::classInfo(), {handler("FormBoard", &FormBoard::noted)});
+        return info;
+    }
+    const ClassInfo& info() const override { return classInfo(); }
+    void noted(UISignal& signal) { signals.push_back(signal.name()); }
 
     void viewDidLoad() override
     {
@@ -202,6 +214,15 @@ TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)
     ASSERT_TRUE(player->isFinished());
     EXPECT_TRUE(player->result().ok) << player->result().error;
     EXPECT_EQ(board->presses, 1);
+}
+
+TEST_F(ScriptPlayerTest, ASignalStepReachesTheScreenInFront)
+{
+    auto player = play("signal FormBoard.MY_NOTE\n");
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->signals, std::vector<std::string>{signalName("FormBoard", "MY_NOTE")});
 }
 
 TEST_F(ScriptPlayerTest, StopsAtAStepThatCannotBeDone)

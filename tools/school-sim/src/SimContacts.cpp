@@ -83,6 +83,13 @@ std::string nowText()
     return text;
 }
 
+// A user who takes friends without a verification note.
+Value withoutVerification(Value row)
+{
+    row.set("friendAuth", "0");
+    return row;
+}
+
 const char* nameOf(const std::string& userId) { return userId == "7" ? "张老师" : "同学"; }
 
 }  // namespace
@@ -105,7 +112,7 @@ SimContacts::SimContacts()
     };
     workMates_ = Value::array({
         school("示范大学", "${SIM_BASE}files/course/board-1.png",
-               Value::array({user(31, "刘老师", nullptr, 1), user(35, "王老师", nullptr, 0), user(37, "何老师", nullptr, 0)})),
+               Value::array({user(31, "刘老师", nullptr, 1), user(35, "王老师", nullptr, 0), withoutVerification(user(37, "何老师", nullptr, 0))})),
         school("第二中学", "", Value::array({user(38, "高老师", nullptr, 0), user(32, "陈老师", nullptr, 1)})),
         school("实验小学", "", Value::array()),
     });

@@ -27,7 +27,8 @@ struct SimRequest;
 //   catalogues, `phone` for answers that depend on the person (the identity check),
 //   `subSubject` for the school's resources of one sub-subject, `userType` for the gold
 //   rankings, `businessType` for the credits mall's addresses, `publicOrgMsgId` for the
-//   comments of one public-account message.
+//   comments of one public-account message, `userId` for a user's notes, record and a
+//   teacher's resources, `courseId` for a course's check-ins.
 // - a path P without such a JSON file answers with the page data/P.html when there is one.
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
@@ -47,7 +48,8 @@ public:
 
     static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
     static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject",
-                                                              "userType", "businessType", "publicOrgMsgId"};
+                                                              "userType", "businessType", "publicOrgMsgId",
+                                                              "userId", "courseId"};
 
 private:
     std::string dataDir_;

@@ -1,0 +1,264 @@
+#include "campus/CampusHarness.h"
+
+#include "campus/TeacherHomeCell.h"
+#include "campus/TeacherHomePageViewController.h"
+#include "core/DataUtils.h"
+#include "core/MainBoard.h"
+#include "core/MainInterface.h"
+#include "inclass/ListenMainBoard.h"
+#include "inclass/ReaderViewController.h"
+#include "inclass/ResourceDownload.h"
+#include "platform/base/KeyFileCache.h"
+#include "platform/base/Md5.h"
+#include "platform/media/MovieOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InterfaceResource.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+using namespace platform;
+
+namespace {
+
+using Page = TeacherHomePageViewController;
+
+std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
+}
+
+class RecordingMovieOpener : public MovieOpener {
+public:
+    std::vector<std::string> played;
+    std::vector<ViewController*> presenters;
+
+protected:
+    bool play(const std::string& address, ViewController* presenter) override
+    {
+        played.push_back(address);
+        presenters.push_back(presenter);
+        return true;
+    }
+};
+
+Value teacher(bool colleague, bool friendAuth)
+{
+    return Value::dict({{"id", 35},
+                        {"userId", 350},
+                        {"picUrl", ""},
+                        {"nickName", "王老师"},
+                        {"friendStatus", colleague ? 1 : 0},
+                        {"friendAuth", friendAuth ? "1" : "0"},
+                        {"schoolCode", "10001"}});
+}
+
+Value resource(const std::string& name, const std::string& type, const std::string& address)
+{
+    return Value::dict({{"name", name}, {"createDate", "2026-01-10 08:00"}, {"resExtName", type}, {"playUrlIos", address}});
+}
+
+class TeacherHomePageTest : public CampusHarness {
+protected:
+    void SetUp() override
+    {
+        CampusHarness::SetUp();
+        MainInterface::registerScreens();
+        movies = std::make_shared<RecordingMovieOpener>();
+        MovieOpener::setShared(movies);
+    }
+    void TearDown() override
+    {
+        MovieOpener::setShared(nullptr);
+        DataUtils::sharedInstance()->setIsListen(false);
+        CampusHarness::TearDown();
+    }
+    // The page, made from "Main", on the stack of the given screen (the main one by default)
+    // with its list answered.
+    Page& open(const Value& dictTeacher, const Value& rows = Value::array(),
+               std::shared_ptr<ViewController> root = nullptr)
+    {
+        reply(Page::kListPath, envelope(0, rows));
+        stack = showScreen(root ? std::move(root) : MainBoard::sharedInstance());
+        page = InterfaceResource::main().instantiate<Page>("TeacherHomePageViewController");
+        page->setDictTeacher(dictTeacher);
+        stack->push(page, false);
+        Window::layoutAll();
+        EXPECT_TRUE(waitForRequestsTo(Page::kListPath, 1));
+        Window::layoutAll();
+        return *page;
+    }
+    TeacherHomeCell* row(int r) const
+    {
+        Window::layoutAll();
+        return dynamic_cast<TeacherHomeCell*>(page->myTableView->cellForRow(IndexPath{0, r}));
+    }
+    std::string pdfAddress() { return sim().baseUrl() + "files/course/lesson-1.pdf"; }
+
+    std::shared_ptr<RecordingMovieOpener> movies;
+    std::shared_ptr<Page> page;
+    BoardStack* stack = nullptr;
+};
+
+TEST_F(TeacherHomePageTest, TheListIsAskedForOnceWithTheTeachersFieldsAndItsRepliesAsWritten)
+{
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", "x")}));
+    auto sent = requestsTo(Page::kListPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"id", "userId", "pageOffset", "pageSize", "schoolCode"}));
+    EXPECT_EQ(fieldOf(sent[0], "userId"), "350");
+    EXPECT_EQ(fieldOf(sent[0], "pageOffset"), "0");
+    EXPECT_EQ(fieldOf(sent[0], "pageSize"), "100");
+    EXPECT_EQ(fieldOf(sent[0], "schoolCode"), "10001");
+    EXPECT_EQ(row(0)->lbName()->text(), "第一讲");
+    EXPECT_EQ(row(0)->lbTitle()->text(), "2026-01-10 08:00");
+    EXPECT_FALSE(page->btnMessage()->isHidden());
+    EXPECT_TRUE(page->btnAdd()->isHidden());
+
+    struct Case {
+        Value body;
+        const char* tip;
+        size_t rows;
+    } cases[] = {{envelope(2), "此无教程资源", 1}, {envelope(5), "不行", 1}, {envelope(0, Value::dict()), "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        reply(Page::kListPath, c.body);
+        const size_t before = requestsTo(Page::kListPath).size();
+        page->getResourceList();
+        ASSERT_TRUE(waitForRequestsTo(Page::kListPath, before + 1));
+        if (*c.tip) {
+            EXPECT_EQ(tipText(), c.tip);
+        }
+        EXPECT_EQ(page->arraySource().count(), c.rows);
+    }
+}
+
+TEST_F(TeacherHomePageTest, AColleagueWithoutVerificationIsAddedWithOneTap)
+{
+    open(teacher(false, false));
+    reply(Page::kAddPath, envelope(0));
+    tap(*page->btnAdd());
+    ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, 1));
+    auto sent = requestsTo(Page::kAddPath)[0];
+    EXPECT_EQ(names(sent), (std::vector<std::string>{"id", "acceptUserId", "remark", "schoolCode", "friendAuth"}));
+    EXPECT_EQ(fieldOf(sent, "acceptUserId"), "35");
+    EXPECT_EQ(fieldOf(sent, "remark"), "lll");
+    EXPECT_EQ(fieldOf(sent, "friendAuth"), "0");
+    EXPECT_EQ(alertMessage(), "添加好友成功");
+    EXPECT_FALSE(page->btnMessage()->isHidden());
+    EXPECT_TRUE(page->btnAdd()->isHidden());
+}
+
+TEST_F(TeacherHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
+{
+    open(teacher(false, true));
+    const std::string longNote(60, 'y');
+    size_t count = 0;
+    for (const std::string& typed : {std::string(" \t "), std::string(" 我是王老师 "), longNote}) {
+        SCOPED_TRACE(typed);
+        reply(Page::kAddPath, envelope(0));
+        tap(*page->btnAdd());
+        ASSERT_EQ(alertTitle(), "验证申请");
+        EXPECT_EQ(alertMessage(), "您需要发送验证申请,并在对方通过后才能成为朋友。");
+        EXPECT_EQ(shownAlert()->textField()->placeholder(), "50字内");
+        shownAlert()->textField()->setText(typed);
+        pressAlertButton("确定");
+        if (typed == " \t ") {
+            EXPECT_EQ(tipText(), "请输入身份信息");
+            pumpFor();
+            EXPECT_TRUE(requestsTo(Page::kAddPath).empty());
+            // Its mask takes touches until it closes.
+            advance(2);
+            EXPECT_EQ(tipText(), "");
+            continue;
+        }
+        ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, ++count));
+        EXPECT_EQ(fieldOf(requestsTo(Page::kAddPath).back(), "remark"), typed);
+        EXPECT_EQ(alertMessage(), "发送成功，等待对方验证");
+        pressAlertButton("确定");
+        EXPECT_TRUE(page->btnMessage()->isHidden());
+        EXPECT_FALSE(page->btnAdd()->isHidden());
+    }
+}
+
+TEST_F(TeacherHomePageTest, OnlyAnExactMp4PlaysFromTheScreenInFront)
+{
+    open(teacher(true, false), Value::array({resource("微课", "mp4", "http://127.0.0.1:1/a.mp4"),
+                                             resource("大写", "MP4", sim().baseUrl() + "files/media/sync.mp4")}));
+    tap(*row(0)->btnPreview());
+    ASSERT_EQ(movies->played.size(), 1u);
+    EXPECT_EQ(movies->presenters[0], MainBoard::sharedInstance().get());
+
+    DataUtils::sharedInstance()->setIsListen(true);
+    tap(*row(0)->btnPreview());
+    ASSERT_EQ(movies->played.size(), 2u);
+    EXPECT_EQ(movies->presenters[1], ListenMainBoard::sharedInstance().get());
+    DataUtils::sharedInstance()->setIsListen(false);
+
+    tap(*row(1)->btnPreview());
+    EXPECT_EQ(movies->played.size(), 2u);
+    EXPECT_EQ(tipText(), "正在加载");
+    ASSERT_TRUE(waitForRequestsTo("files/media/sync.mp4", 1));
+}
+
+TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
+{
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}));
+    tap(*row(0)->btnPreview());
+    EXPECT_EQ(tipText(), "正在加载");
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
+    EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+    EXPECT_EQ(stack->viewControllers().size(), 3u);
+    EXPECT_TRUE(KeyFileCache::shared().has(md5Hex(pdfAddress())));
+    EXPECT_EQ(md5Hex(pdfAddress()), ResourceDownload::cacheKey(pdfAddress()));
+
+    stack->pop(false);
+    advance(1);
+    tap(*row(0)->btnPreview());
+    advance(1);
+    EXPECT_NE(dynamic_cast<ReaderViewController*>(stack->topViewController()), nullptr);
+    pumpFor();
+    EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+}
+
+TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)
+{
+    // Opened in class, the page sits on the in-class screen's stack; the main screen has none.
+    DataUtils::sharedInstance()->setIsListen(true);
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}), ListenMainBoard::sharedInstance());
+    ASSERT_EQ(ListenMainBoard::sharedInstance()->navigationController(), stack);
+    tap(*row(0)->btnPreview());
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
+    pumpFor();
+    EXPECT_EQ(stack->viewControllers().size(), 3u);
+    EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+}
+
+TEST_F(TeacherHomePageTest, AFileThatIsNoPdfOpensNothingAndIsNotFetchedAgain)
+{
+    const std::string picture = sim().baseUrl() + "files/course/board-1.png";
+    open(teacher(true, false), Value::array({resource("板书", "png", picture)}));
+    tap(*row(0)->btnPreview());
+    ASSERT_TRUE(pumpUntil([&] { return KeyFileCache::shared().has(md5Hex(picture)); }));
+    pumpFor();
+    tap(*row(0)->btnPreview());
+    pumpFor();
+    EXPECT_EQ(requestsTo("files/course/board-1.png").size(), 1u);
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(TeacherHomePageTest, ADroppedDownloadShowsTheAlertAndCachesNothing)
+{
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}));
+    dropConnection("files/course/lesson-1.pdf");
+    tap(*row(0)->btnPreview());
+    ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(alertMessage(), "资源加载失败，请检查网络或者资源是否存在!");
+    EXPECT_FALSE(KeyFileCache::shared().has(md5Hex(pdfAddress())));
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+}
+
+}  // namespace
