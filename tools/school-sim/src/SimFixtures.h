@@ -28,7 +28,8 @@ struct SimRequest;
 //   `subSubject` for the school's resources of one sub-subject, `userType` for the gold
 //   rankings, `businessType` for the credits mall's addresses, `publicOrgMsgId` for the
 //   comments of one public-account message.
-// - a path P without such a JSON file answers with the page data/P.html when there is one.
+// - a path P without such a JSON file answers with the page data/P.html when there is one;
+//   a query field `id` with value V tries data/P.V.html first (the notices' pages).
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
 // (SimPaging). Uploaded pictures are kept and served back (SimUploads). A path with no file gets 404. A request for an
@@ -48,6 +49,7 @@ public:
     static constexpr std::string_view kBasePlaceholder = "${SIM_BASE}";
     static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject",
                                                               "userType", "businessType", "publicOrgMsgId"};
+    static constexpr std::string_view kPageSelector = "id";
 
 private:
     std::string dataDir_;
