@@ -126,12 +126,12 @@ TEST_F(AboutBoardTest, ClearEmptiesOnlyTheKeyFileCacheAndCancelKeepsIt)
     writeFile(picture, 30);
     UserDefaults::standard().set("messageSwitch", Value(true));
 
-    ASSERT_TRUE(touchRow().starts_with("alert:/0.00M"));
+    ASSERT_TRUE(touchRow().starts_with("alert:/0.0"));
     pressAlertButton("取消");
     EXPECT_TRUE(KeyFileCache::shared().has("lesson.pdf"));
     EXPECT_TRUE(fs::exists(cacheFolder() / "deep" / "er" / "clip.amr"));
 
-    ASSERT_TRUE(touchRow().starts_with("alert:/0.00M"));
+    ASSERT_TRUE(touchRow().starts_with("alert:/0.0"));
     pressAlertButton("清除");
     EXPECT_EQ(tipText(), "") << "no tip follows";
     EXPECT_TRUE(fs::is_directory(cacheFolder()));

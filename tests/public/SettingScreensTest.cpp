@@ -254,13 +254,19 @@ TEST_F(SettingScreensTest, FeedbackReplies)
         ASSERT_TRUE(waitForRequestsTo(kFeedback, 1));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled() && (!c.alert || shownAlert()); }));
         pumpFor();
-        if (!c.alert) EXPECT_LE(requestsTo(kFeedback).size(), 1u);
+        if (!c.alert) {
+            EXPECT_EQ(requestsTo(kFeedback).size(), 1u);
+        }
         EXPECT_EQ(tipText(), c.tip);
         EXPECT_EQ(shownAlert() != nullptr, c.alert);
-        if (c.alert) EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+        if (c.alert) {
+            EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+        }
         advance(BoardStack::kPushDuration);
         EXPECT_EQ(visibleScreen()->className(), c.popped ? "SettingBoard" : "FeedbackBoard");
-        if (!c.popped) EXPECT_EQ(feedback.myTextView->text(), "好用");
+        if (!c.popped) {
+            EXPECT_EQ(feedback.myTextView->text(), "好用");
+        }
         sim().http().clearScripts();
         restart();
     }
