@@ -79,7 +79,7 @@ TEST_F(AboutBoardTest, TheVersionTextChecksForUpdatesWithTheSchoolsId)
     EXPECT_TRUE(requestsTo(QelCheckUpdate::kVersionPath).empty());
     tapText("当前版本 V" + Bundle::version());
     ASSERT_TRUE(waitForRequestsTo(QelCheckUpdate::kVersionPath, 1));
-    const auto& request = requestsTo(QelCheckUpdate::kVersionPath).front();
+    const schoolsim::SimRequest request = requestsTo(QelCheckUpdate::kVersionPath).front();
     EXPECT_EQ(request.field("schoolCode"), "1");
     EXPECT_EQ(request.field("appType"), "2");
     EXPECT_EQ(request.field("systemType"), "2");

@@ -128,7 +128,7 @@ TEST_F(NotesBoardTest, TheFirstPageIsAskedForOnceWithTheUsersIdAndSession)
 {
     open(Value());
     ASSERT_EQ(requestsTo(kList).size(), 1u);
-    const auto& request = requestsTo(kList).front();
+    const schoolsim::SimRequest request = requestsTo(kList).front();
     std::vector<std::pair<std::string, std::string>> expected{{"id", kUserId}, {"pageOffset", "0"}, {"pageSize", "10"}};
     EXPECT_EQ(request.fields, expected);
     EXPECT_EQ(request.header("sessionId"), kSessionId);
@@ -297,7 +297,7 @@ TEST_F(NotesBoardTest, AnIdFromTheServerStaysOneQueryValue)
     open(ok(Value::array({notice("3&x=1#y", "标题")})));
     openRow(0);
     ASSERT_TRUE(waitForRequestsTo(kPage, 1));
-    const auto& request = requestsTo(kPage).front();
+    const schoolsim::SimRequest request = requestsTo(kPage).front();
     ASSERT_EQ(request.queryFields.size(), 1u);
     EXPECT_EQ(request.queryFields[0], (std::pair<std::string, std::string>{"id", "3&x=1#y"}));
 }

@@ -211,7 +211,7 @@ TEST_F(SettingScreensTest, FeedbackIsSentUntrimmedUnlessBlank)
         } else {
             ++sent;
             ASSERT_TRUE(waitForRequestsTo(kFeedback, sent));
-            const auto& request = requestsTo(kFeedback).back();
+            const schoolsim::SimRequest request = requestsTo(kFeedback).back();
             std::vector<std::pair<std::string, std::string>> fields{{"content", c.text}, {"id", kUserId}};
             EXPECT_EQ(request.fields, fields);
             EXPECT_EQ(request.header("sessionId"), kSessionId);
