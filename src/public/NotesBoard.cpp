@@ -1,9 +1,30 @@
 #include "public/NotesBoard.h"
 
+#include "core/MainBoard.h"
+#include "core/ReplyHandler.h"
+#include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
+#include "public/NotesCell.h"
+#include "public/NotesDetailBoard.h"
+
+#include <string>
 
 using namespace platform;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kNoMore = "没有更多查询结果";
+// The status and navigation bars above the list, the tab bar below it.
+constexpr double kBarsHeight = 64 + 50;
+
+}  // namespace
 
 const ClassInfo& NotesBoard::classInfo()
 {
@@ -19,15 +40,132 @@ void NotesBoard::handleUISignal_ScreenBoard(UISignal& signal)
     if (signal.is(CREATE_VIEWS())) {
         showNaviBar();
         setTitle("通知");
+        createViews();
     } else if (signal.is(WILL_APPEAR())) {
         showNavigationBar(false);
+        // A notice opened since shows its raised visit count.
+        if (myTableView) myTableView->reloadData();
     } else if (signal.is(WILL_DISAPPEAR())) {
         removePopup();
     }
 }
 
-// Every request, in every state, goes on to the base screen after this screen's own handling.
+void NotesBoard::createViews()
+{
+    myTableView = make<TableView>(Rect{0, 0, MainScreen::width(), MainScreen::height() - kBarsHeight});
+    myTableView->setDataSource(this);
+    myTableView->setDelegate(this);
+    myTableView->setBackgroundColor(Color::clear());
+    myTableView->setSeparatorStyle(SeparatorStyle::None);
+    myTableView->setTableFooterView(make<View>());
+    view()->addSubview(myTableView);
+    getNoteList();
+    std::weak_ptr<Responder> weak = weak_from_this();
+    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+        if (weak.lock()) refresh();
+    });
+    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+        if (weak.lock()) more();
+    });
+}
+
+// ---- paging ----
+
+void NotesBoard::refresh()
+{
+    paging_.refresh();
+    getNoteList();
+}
+
+void NotesBoard::more()
+{
+    paging_.more();
+    getNoteList();
+}
+
+void NotesBoard::getNoteList()
+{
+    auto request = ServerRequest::signedIn(this, kListPath)
+                       .field("pageOffset", std::to_string(paging_.pageOffset()))
+                       .field("pageSize", std::to_string(paging_.pageSize()))
+                       .send(kTagList);
+    paging_.asked(request);
+}
+
+void NotesBoard::getCellHeight()
+{
+    for (size_t i = 0; i < arrayNotes_.count(); ++i) NotesCell::writeHeight(arrayNotes_.at(i));
+}
+
+void NotesBoard::showPage(const Value& notes)
+{
+    if (paging_.pageOffset() == 0) arrayNotes_ = Value::array();
+    for (size_t i = 0; i < notes.count(); ++i) arrayNotes_.append(notes.at(i));
+    getCellHeight();
+    myTableView->reloadData();
+    if (notes.count() == 0) ToastCenter::shared().showMessage(kNoMore);
+}
+
+// ---- the list ----
+
+int NotesBoard::numberOfRows(TableView&, int) { return static_cast<int>(arrayNotes_.count()); }
+
+std::optional<double> NotesBoard::heightForRow(TableView&, IndexPath path)
+{
+    return arrayNotes_.at(static_cast<size_t>(path.row))["height"].toDouble();
+}
+
+std::shared_ptr<TableViewCell> NotesBoard::cellForRow(TableView& table, IndexPath path)
+{
+    auto cell = std::dynamic_pointer_cast<NotesCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) {
+        cell = make<NotesCell>(CellStyle::Default, kCellIdentifier);
+        cell->initSelf();
+    }
+    cell->setBackgroundColor(Color::clear());
+    cell->setDictNote(arrayNotes_.at(static_cast<size_t>(path.row)));
+    cell->load();
+    return cell;
+}
+
+// The count is raised here only; the list shows it when it comes back into view.
+void NotesBoard::didSelectRow(TableView& table, IndexPath path)
+{
+    table.deselectRow(path, true);
+    Value note = arrayNotes_.at(static_cast<size_t>(path.row));
+    note.set("visitCount", std::to_string(note["visitCount"].toInt32() + 1));
+    auto detail = make<NotesDetailBoard>();
+    detail->setStrId(note["id"].toText());
+    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(detail, true);
+}
+
+// ---- replies ----
+
+void NotesBoard::stoping()
+{
+    if (refresher_) refresher_->stopAnimating();
+    if (loader_) loader_->stopAnimating();
+}
+
+// Only the reply to the page last asked for changes the list; a page request that failed or
+// was refused gives its page back, so the next load asks for it again.
 void NotesBoard::handleRequest(FormRequest& request)
 {
+    if (request.tag() == kTagList) {
+        ReplyHandler::Reply reply = ReplyHandler::read(request);
+        if (reply.outcome != ReplyHandler::Outcome::Pending) stoping();
+        switch (reply.outcome) {
+        case ReplyHandler::Outcome::Pending: break;
+        case ReplyHandler::Outcome::Success:
+            if (paging_.isCurrent(request)) showPage(reply.envelope.result());
+            break;
+        case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
+        case ReplyHandler::Outcome::Failed:
+            ReplyHandler::showNetworkAlert();
+            paging_.failed(request);
+            break;
+        default: paging_.failed(request); break;
+        }
+    }
     BaseBoard::handleRequest(request);
 }

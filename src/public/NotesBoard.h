@@ -1,14 +1,50 @@
 #pragma once
 
 #include "core/BaseBoard.h"
+#include "core/PageCursor.h"
+#include "platform/base/Value.h"
 
-// The school notices, tab 1 of the main screen. For now the navigation bar and its title; the
-// list of notices comes with the notices feature.
+#include <memory>
+#include <optional>
+
+namespace platform {
+class LoadMoreControl;
+class PullRefreshControl;
+}  // namespace platform
+
+// The school notices, tab 1 of the main screen: the school's notices page by page, with
+// pull-down refresh and a bottom loader. A tap counts the visit here (never sent) and opens
+// the notice's page.
 class NotesBoard : public BaseBoard {
 public:
+    static constexpr const char* kListPath = "app/article/get_article_list.action";
+    static constexpr int kTagList = 9527;
+
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleRequest(platform::FormRequest& request) override;
+
+    void refresh();
+    void more();
+    int pageOffset() const { return paging_.pageOffset(); }
+    const platform::Value& arrayNotes() const { return arrayNotes_; }
+
+    int numberOfRows(platform::TableView& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table, platform::IndexPath path) override;
+    std::optional<double> heightForRow(platform::TableView& table, platform::IndexPath path) override;
+    void didSelectRow(platform::TableView& table, platform::IndexPath path) override;
+
+private:
+    void createViews();
+    void getNoteList();
+    void getCellHeight();
+    void showPage(const platform::Value& notes);
+    void stoping();
+
+    platform::Value arrayNotes_ = platform::Value::array();
+    PageCursor paging_;
+    std::shared_ptr<platform::PullRefreshControl> refresher_;
+    std::shared_ptr<platform::LoadMoreControl> loader_;
 };

@@ -1,22 +1,24 @@
 #include "public/SettingBoard.h"
 
 #include "core/BaseButton.h"
-#include "core/BaseLabel.h"
 #include "core/LoginStore.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/SignalScrollView.h"
 #include "platform/ui/UISignal.h"
+#include "public/AboutBoard.h"
+#include "public/FeedbackBoard.h"
+#include "public/NewMessageBoard.h"
+#include "public/SettingRow.h"
 #include "views/login/AccountSafeBoard.h"
 #include "views/login/PrivacySettingBoard.h"
 
 using namespace platform;
 
 namespace {
-constexpr double kRowHeight = 60;
+constexpr double kRowHeight = SettingRow::kHeight;
 // Schools of this verification type keep their accounts elsewhere: no account safety here.
 constexpr const char* kNoAccountSafety = "1";
 }  // namespace
@@ -33,6 +35,9 @@ const ClassInfo& SettingBoard::classInfo()
 
 std::string SettingBoard::SAFE() { return signalName("SettingBoard", "SAFE"); }
 std::string SettingBoard::PRIVACY() { return signalName("SettingBoard", "PRIVACY"); }
+std::string SettingBoard::FEEDBACK() { return signalName("SettingBoard", "FEEDBACK"); }
+std::string SettingBoard::MESSAGE() { return signalName("SettingBoard", "MESSAGE"); }
+std::string SettingBoard::ABOUT() { return signalName("SettingBoard", "ABOUT"); }
 std::string SettingBoard::ALERT() { return signalName("SettingBoard", "ALERT"); }
 std::string SettingBoard::LOGOUT() { return signalName("SettingBoard", "LOGOUT"); }
 
@@ -53,28 +58,18 @@ void SettingBoard::createViews()
 {
     myScrollView = make<SignalScrollView>(view()->bounds());
     view()->addSubview(myScrollView);
-    btnAccount = addRow(10, "账号与安全", SAFE());
-    btnPrivacy = addRow(10 + kRowHeight + 20, "隐私", PRIVACY());
+    View& list = *myScrollView;
+    btnAccount = SettingRow::link(list, 10, "账号与安全", SAFE());
+    btnPrivacy = SettingRow::link(list, btnAccount->frame().maxY() + 20, "隐私", PRIVACY());
+    btnFeedback = SettingRow::link(list, btnPrivacy->frame().maxY(), "意见反馈", FEEDBACK());
+    btnMessageNote = SettingRow::link(list, btnFeedback->frame().maxY(), "新消息提醒", MESSAGE());
+    btnAbout = SettingRow::link(list, btnMessageNote->frame().maxY(), "关于Velmora", ABOUT());
 
+    // Below the last row (which ends at 330), so the two never overlap.
     auto logout = BaseButton::initBaseBtn(Image::named("btn1"), nullptr, "退出登录", Color::white(), Font::system(24));
     logout->setFrame({10, 350, 300, 40});
     logout->setSignal(ALERT());
     myScrollView->addSubview(logout);
-}
-
-std::shared_ptr<SignalButton> SettingBoard::addRow(double y, const std::string& text, const std::string& signal)
-{
-    auto row = BaseButton::initBaseBtn(Image::named("setting_btn"), Image::named("setting_btn_pre"));
-    row->setFrame({10, y, 300, kRowHeight});
-    auto label = BaseLabel::initLabel(text, Font::system(14), Color::black(), TextAlignment::Left);
-    label->setFrame({20, 0, 200, kRowHeight});
-    row->addSubview(label);
-    auto arrow = std::make_shared<ImageView>(Rect{275, 0, 25, kRowHeight});
-    arrow->setImageNamed("arrow");
-    row->addSubview(arrow);
-    row->setSignal(signal);
-    myScrollView->addSubview(row);
-    return row;
 }
 
 // Read at every showing: the stored school may have changed since the screen was built.
@@ -89,14 +84,25 @@ void SettingBoard::applyVerificationType()
 void SettingBoard::handleUISignal_SettingBoard(UISignal& signal)
 {
     if (signal.is(SAFE())) {
-        if (auto* s = stack()) s->push(make<AccountSafeBoard>(), true);
+        open(make<AccountSafeBoard>());
     } else if (signal.is(PRIVACY())) {
-        if (auto* s = stack()) s->push(make<PrivacySettingBoard>(), true);
+        open(make<PrivacySettingBoard>());
+    } else if (signal.is(FEEDBACK())) {
+        open(make<FeedbackBoard>());
+    } else if (signal.is(MESSAGE())) {
+        open(make<NewMessageBoard>());
+    } else if (signal.is(ABOUT())) {
+        open(make<AboutBoard>());
     } else if (signal.is(ALERT())) {
         confirmLogout();
     } else if (signal.is(LOGOUT())) {
         logout();
     }
+}
+
+void SettingBoard::open(const std::shared_ptr<ViewController>& screen)
+{
+    if (auto* s = stack()) s->push(screen, true);
 }
 
 void SettingBoard::confirmLogout()

@@ -9,9 +9,9 @@ namespace platform {
 class SignalButton;
 }
 
-// The settings screen, pushed by the menu. For now the rows to account safety (only for schools
-// whose verification type is not "1") and privacy, and the log-out; the other rows come with
-// the settings feature.
+// The settings screen, pushed by the menu: the rows to account safety (only for schools whose
+// verification type is not "1"), privacy, feedback, the new-message alerts and the about page,
+// each opening its screen on this screen's stack, and the log-out below them.
 class SettingBoard : public BaseBoard {
 public:
     static const platform::ClassInfo& classInfo();
@@ -19,6 +19,9 @@ public:
 
     static std::string SAFE();
     static std::string PRIVACY();
+    static std::string FEEDBACK();
+    static std::string MESSAGE();
+    static std::string ABOUT();
     static std::string ALERT();
     static std::string LOGOUT();
 
@@ -28,10 +31,13 @@ public:
 
     std::shared_ptr<platform::SignalButton> btnAccount;
     std::shared_ptr<platform::SignalButton> btnPrivacy;
+    std::shared_ptr<platform::SignalButton> btnFeedback;
+    std::shared_ptr<platform::SignalButton> btnMessageNote;
+    std::shared_ptr<platform::SignalButton> btnAbout;
 
 private:
     void createViews();
-    std::shared_ptr<platform::SignalButton> addRow(double y, const std::string& text, const std::string& signal);
+    void open(const std::shared_ptr<platform::ViewController>& screen);
     void applyVerificationType();
     void confirmLogout();
     void logout();

@@ -121,6 +121,12 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
     }
     if (auto text = readFile(dataDir_ + "/" + *path + ".json"))
         return SimReply::json(SimPaging::slice(replaceAll(std::move(*text), kBasePlaceholder, baseUrl), request));
+    // A page of one record (a notice by its `id` in the query) before the path's own page.
+    for (const auto& [name, value] : request.queryFields) {
+        if (name != kPageSelector || value.empty() || !safePath(value) || value.find('/') != std::string::npos) continue;
+        if (auto page = readFile(dataDir_ + "/" + *path + "." + value + ".html"))
+            return SimReply::text(replaceAll(std::move(*page), kBasePlaceholder, baseUrl), contentTypeForFile(".html"));
+    }
     if (auto page = readFile(dataDir_ + "/" + *path + ".html"))
         return SimReply::text(replaceAll(std::move(*page), kBasePlaceholder, baseUrl), contentTypeForFile(".html"));
     return SimReply::text("no fixture for " + *path, "text/plain;charset=UTF-8", 404);

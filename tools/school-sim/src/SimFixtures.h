@@ -29,7 +29,8 @@ struct SimRequest;
 //   rankings, `businessType` for the credits mall's addresses, `publicOrgMsgId` for the
 //   comments of one public-account message, `userId` for a user's notes, record and a
 //   teacher's resources, `courseId` for a course's check-ins.
-// - a path P without such a JSON file answers with the page data/P.html when there is one.
+// - a path P without such a JSON file answers with the page data/P.html when there is one;
+//   a query field `id` with value V tries data/P.V.html first (the notices' pages).
 // In a JSON reply "${SIM_BASE}" stands for the simulator's own address ("http://127.0.0.1:8600/"),
 // so the records it serves point back at it; a paged list answers the page asked for
 // (SimPaging). Uploaded pictures are kept and served back (SimUploads). A path with no file gets 404. A request for an
@@ -50,6 +51,7 @@ public:
     static constexpr std::string_view kSelectorFields[] = {"method", "dictType", "phone", "subSubject",
                                                               "userType", "businessType", "publicOrgMsgId",
                                                               "userId", "courseId"};
+    static constexpr std::string_view kPageSelector = "id";
 
 private:
     std::string dataDir_;

@@ -1,0 +1,92 @@
+#include "public/NotesCell.h"
+
+#include "core/BaseLabel.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/TextMeasurer.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+const Font kTitleFont = Font::boldSystem(16);
+const Font kContentFont = Font::system(13);
+const Color kGrey = Color::rgb(121, 121, 121);
+// The head above the card, and the card's margins around its two texts.
+constexpr double kCardTop = 49, kCardInset = 8, kTextGap = 5;
+constexpr double kRowExtra = 80, kCardShorter = 55;
+
+double wrappedHeight(const std::string& text, const Font& font, double width)
+{
+    return TextMeasurer::textSize(text, font, {width, TextMeasurer::kNoLimit}).height;
+}
+
+std::shared_ptr<Label> label(Rect frame, const Font& font, Color color)
+{
+    auto made = BaseLabel::initLabel("", font, color, TextAlignment::Left);
+    made->setFrame(frame);
+    return made;
+}
+
+}  // namespace
+
+const ClassInfo& NotesCell::classInfo()
+{
+    static const ClassInfo info("NotesCell", &TableViewCell::classInfo(), {});
+    return info;
+}
+
+double NotesCell::textWidth() { return MainScreen::width() - 34; }
+
+double NotesCell::rowHeight(const Value& note)
+{
+    return wrappedHeight(note["title"].toText(), kTitleFont, textWidth()) +
+           wrappedHeight(note["description"].toText(), kContentFont, textWidth()) + kRowExtra;
+}
+
+void NotesCell::writeHeight(const Value& note)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", rowHeight(note));
+    note.set("height", std::string(text));
+}
+
+void NotesCell::initSelf()
+{
+    const double W = MainScreen::width();
+    source_ = label({10, 8, W - 110, 20}, Font::boldSystem(16), Color::rgb(73, 172, 28));
+    eye_ = std::make_shared<ImageView>(Rect{W - 90, 10, 16, 16});
+    eye_->setImageNamed("eye");
+    count_ = label({W - 70, 8, 60, 20}, Font::system(15), kGrey);
+    time_ = label({10, 28, 200, 16}, kContentFont, kGrey);
+    bg_ = std::make_shared<ImageView>(Rect{9, kCardTop, W - 18, 0});
+    bg_->setImage(Image::named("noti_bg")->stretchable(0, 8));
+    title_ = label({}, kTitleFont, Color::rgb(38, 38, 38));
+    content_ = label({}, kContentFont, kGrey);
+    for (const auto& v : {source_, count_, time_}) addSubview(v);
+    addSubview(eye_);
+    addSubview(bg_);
+    for (const auto& v : {title_, content_}) addSubview(v);
+}
+
+void NotesCell::load()
+{
+    if (!bg_) return;
+    source_->setText(dictNote_["academySign"].toText());
+    count_->setText(dictNote_["visitCount"].toText());
+    time_->setText(dictNote_["createDate"].toText());
+
+    const Rect card{9, time_->frame().maxY() + 5, MainScreen::width() - 18, dictNote_["height"].toDouble() - kCardShorter};
+    bg_->setFrame(card);
+    const double width = card.width - 2 * kCardInset;
+    const std::string title = dictNote_["title"].toText();
+    title_->setText(title);
+    title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, wrappedHeight(title, kTitleFont, width)});
+    const std::string content = dictNote_["description"].toText();
+    content_->setText(content);
+    content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, wrappedHeight(content, kContentFont, width)});
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/base/Value.h"
+#include "platform/ui/TableViewCell.h"
+
+#include <memory>
+
+namespace platform {
+class ImageView;
+class Label;
+}  // namespace platform
+
+// One school notice: the issuing office, the visit count and the date above a card holding
+// the title and the summary. A missing field shows as an empty label.
+class NotesCell : public platform::TableViewCell {
+public:
+    using TableViewCell::TableViewCell;
+
+    static const platform::ClassInfo& classInfo();
+    const platform::ClassInfo& info() const override { return classInfo(); }
+
+    // The row height of a notice, and the notice given it as its `height` ("%f").
+    static double rowHeight(const platform::Value& note);
+    static void writeHeight(const platform::Value& note);
+    // The width the title and the summary wrap at, in the list as in the card.
+    static double textWidth();
+
+    void initSelf();
+    void setDictNote(platform::Value note) { dictNote_ = std::move(note); }
+    const platform::Value& dictNote() const { return dictNote_; }
+    // Shows the notice (a row not yet built by initSelf is left alone).
+    void load() override;
+
+    platform::Label* source() const { return source_.get(); }
+    platform::Label* count() const { return count_.get(); }
+    platform::Label* time() const { return time_.get(); }
+    platform::Label* title() const { return title_.get(); }
+    platform::Label* content() const { return content_.get(); }
+    platform::ImageView* bg() const { return bg_.get(); }
+
+private:
+    std::shared_ptr<platform::Label> source_, count_, time_, title_, content_;
+    std::shared_ptr<platform::ImageView> eye_, bg_;
+    platform::Value dictNote_;
+};

@@ -1,0 +1,303 @@
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "SimScript.h"
+
+#include "core/MainBoard.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/SignalWebView.h"
+#include "platform/ui/TabRouter.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/UiReset.h"
+#include "platform/ui/Window.h"
+#include "public/NotesBoard.h"
+#include "public/NotesCell.h"
+#include "public/NotesDetailBoard.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kList = NotesBoard::kListPath;
+constexpr const char* kPage = NotesDetailBoard::kPagePath;
+constexpr const char* kNoMore = "没有更多查询结果";
+
+Value ok(Value result) { return Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", result}}); }
+Value status(int code) { return Value::dict({{"STATUS", code}, {"ERRMSG", "查询失败"}}); }
+
+Value notice(const Value& id, const std::string& title, const std::string& visitCount = "0")
+{
+    return Value::dict({{"id", id}, {"academySign", "教务处"}, {"title", title}, {"description", "请各学院做好准备。"},
+                        {"createDate", "2016-03-28"}, {"visitCount", visitCount}});
+}
+
+// Notices with ids from `first`.
+Value page(int first, int count = 10)
+{
+    Value list = Value::array();
+    for (int id = first; id < first + count; ++id) list.append(notice(id, "通知" + std::to_string(id)));
+    return list;
+}
+
+std::vector<long long> range(long long first, long long count)
+{
+    std::vector<long long> out;
+    for (long long id = first; id < first + count; ++id) out.push_back(id);
+    return out;
+}
+
+std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
+}
+
+class NotesBoardTest : public AppHarness {
+protected:
+    // Tab 1 shown, its first page answered with `first` (the sample school's when absent).
+    void open(const Value& first = ok(page(1)))
+    {
+        sim().http().clearRequests();
+        sim().http().clearScripts();
+        signIn();
+        if (!first.isNothing()) reply(kList, first);
+        startApp();
+        MainBoard::sharedInstance()->selectIndexPage(1);
+        board = dynamic_cast<NotesBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(1)));
+        ASSERT_NE(board, nullptr);
+        settle(1);
+    }
+    void settle(size_t requests)
+    {
+        ASSERT_TRUE(waitForRequestsTo(kList, requests));
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    }
+    void restart()
+    {
+        shutDown();
+        resetInterfaceState();
+        boot();
+    }
+    size_t rows() const { return board->arrayNotes().count(); }
+    std::vector<long long> ids() const
+    {
+        std::vector<long long> out;
+        for (size_t i = 0; i < rows(); ++i) out.push_back(board->arrayNotes().at(i)["id"].toInt());
+        return out;
+    }
+    std::vector<std::string> offsets() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : requestsTo(kList)) out.push_back(fieldOf(r, "pageOffset"));
+        return out;
+    }
+    NotesCell& cell(int row)
+    {
+        Window::layoutAll();
+        return *dynamic_cast<NotesCell*>(board->myTableView->cellForRow({0, row}));
+    }
+    BoardStack& mainStack() const { return *MainBoard::sharedInstance()->stack(); }
+    // A tap on the row opens its notice; back on the list once the page was asked for.
+    NotesDetailBoard& openRow(int row)
+    {
+        tap(cell(row));
+        advance(BoardStack::kPushDuration);
+        auto* detail = dynamic_cast<NotesDetailBoard*>(mainStack().topViewController());
+        EXPECT_NE(detail, nullptr);
+        return *detail;
+    }
+    void back()
+    {
+        mainStack().pop(true);
+        advance(BoardStack::kPushDuration);
+    }
+
+    NotesBoard* board = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NotesBoardTest, TheFirstPageIsAskedForOnceWithTheUsersIdAndSession)
+{
+    open(Value());
+    ASSERT_EQ(requestsTo(kList).size(), 1u);
+    const schoolsim::SimRequest request = requestsTo(kList).front();
+    std::vector<std::pair<std::string, std::string>> expected{{"id", kUserId}, {"pageOffset", "0"}, {"pageSize", "10"}};
+    EXPECT_EQ(request.fields, expected);
+    EXPECT_EQ(request.header("sessionId"), kSessionId);
+    EXPECT_EQ(tipText(), "");
+    EXPECT_EQ(rows(), 10u) << "the sample school's first page";
+    EXPECT_EQ(board->myTableView->frame(), (Rect{0, 0, MainScreen::width(), MainScreen::height() - 114}));
+    EXPECT_NE(findText("通知"), nullptr);
+}
+
+TEST_F(NotesBoardTest, Paging)
+{
+    struct Case {
+        const char* name;
+        Value first;
+        bool twoPages;
+        std::function<void()> act;
+        std::vector<std::string> offsets;   // after the first page's
+        std::vector<long long> ids;
+        const char* tip;
+        // The transport may try a dropped request once more, so only the last offsets count.
+        bool dropped = false;
+    } cases[] = {
+        {"pull-down from two pages", ok(page(1)), true,
+         [this] {
+             reply(kList, ok(page(1)));
+             board->refresh();
+         },
+         {"10", "0"}, range(1, 10), ""},
+        {"an empty first page", ok(Value::array()), false, [] {}, {}, {}, kNoMore},
+        {"no more data, then the next asks higher", ok(page(1)), false,
+         [this] {
+             reply(kList, status(2));
+             board->more();
+             settle(2);
+             EXPECT_EQ(tipText(), kNoMore);
+             reply(kList, status(2));
+             board->more();
+         },
+         {"10", "20"}, range(1, 10), kNoMore},
+        {"a failing load-more is asked again", ok(page(1)), false,
+         [this] {
+             dropConnection(kList);
+             board->more();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+             sim().http().clearScripts();
+             pressAlertButton("确定");
+             reply(kList, ok(page(11)));
+             board->more();
+         },
+         {"10", "10"}, range(1, 20), "", true},
+        {"a refused load-more is asked again", ok(page(1)), false,
+         [this] {
+             reply(kList, status(1));
+             board->more();
+             settle(2);
+             EXPECT_EQ(tipText(), "");
+             reply(kList, ok(page(11)));
+             board->more();
+         },
+         {"10", "10"}, range(1, 20), ""},
+        {"a late second page after a pull-down", ok(page(1)), false,
+         [this] {
+             sim().http().script(kList, schoolsim::SimScript::replyWith(
+                                            schoolsim::SimReply::json(JsonCodec::serialize(ok(page(11)))))
+                                            .stallFirst());
+             board->more();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+             reply(kList, ok(page(1)));
+             board->refresh();
+             settle(3);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+         },
+         {"10", "0"}, range(1, 10), ""},
+        {"a body that is not JSON", ok(page(1)), false,
+         [this] {
+             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
+             board->more();
+             settle(2);
+             EXPECT_NE(shownAlert(), nullptr);
+             EXPECT_EQ(rows(), 10u);
+             pressAlertButton("确定");
+             reply(kList, ok(page(11)));
+             board->more();
+         },
+         {"10", "10"}, range(1, 20), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.first);
+        if (c.twoPages) {
+            reply(kList, ok(page(11)));
+            board->more();
+            settle(2);
+            ASSERT_EQ(rows(), 20u);
+        }
+        const size_t before = requestsTo(kList).size() - (c.twoPages ? 1 : 0);
+        c.act();
+        settle(before + c.offsets.size());
+        std::vector<std::string> sent = offsets();
+        if (c.dropped) {
+            ASSERT_GE(sent.size(), 1 + c.offsets.size());
+            EXPECT_EQ(std::vector<std::string>(sent.end() - static_cast<long>(c.offsets.size()), sent.end()), c.offsets);
+        } else {
+            EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()), c.offsets);
+        }
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(tipText(), c.tip);
+        EXPECT_EQ(shownAlert(), nullptr);
+        restart();
+    }
+}
+
+TEST_F(NotesBoardTest, AThreeLineTitleIsTwoBoldLinesTallerAndEverySummaryEndsInsideItsCard)
+{
+    const Font bold = Font::boldSystem(16);
+    const double width = MainScreen::width() - 34;
+    std::string threeLines;
+    while (TextMeasurer::lineCount(threeLines, bold, width) < 3) threeLines += "通";
+    Value one = notice(1, "短标题"), three = notice(2, threeLines);
+    EXPECT_NEAR(NotesCell::rowHeight(three) - NotesCell::rowHeight(one), 2 * TextMeasurer::lineHeight(bold), 0.01);
+
+    // The sample school's notices: one- and three-line titles, a long summary, none at all.
+    open(Value());
+    ASSERT_EQ(rows(), 10u);
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        auto made = std::dynamic_pointer_cast<NotesCell>(board->cellForRow(*board->myTableView, {0, row}));
+        ASSERT_NE(made, nullptr);
+        NotesCell& shown = *made;
+        const Value& record = board->arrayNotes().at(static_cast<size_t>(row));
+        EXPECT_EQ(board->myTableView->rectForRow({0, row}).height, record["height"].toDouble());
+        EXPECT_LE(shown.content()->frame().maxY(), shown.bg()->frame().maxY());
+        EXPECT_LE(shown.bg()->frame().maxY(), record["height"].toDouble());
+        EXPECT_EQ(shown.time()->text(), record["createDate"].toText());
+        EXPECT_EQ(shown.content()->text(), record["description"].toText());
+    }
+}
+
+TEST_F(NotesBoardTest, TappingARowTwiceRaisesItsCountByTwoAndOpensItsPageWithAPlainGet)
+{
+    open(Value());
+    ASSERT_EQ(cell(0).dictNote()["id"].toInt(), 31);
+    ASSERT_EQ(cell(0).count()->text(), "12");
+    for (int visit = 1; visit <= 2; ++visit) {
+        NotesDetailBoard& detail = openRow(0);
+        EXPECT_EQ(detail.title(), "详情");
+        EXPECT_EQ(detail.pageAddress(), schoolUrl() + kPage + "?id=31");
+        ASSERT_TRUE(waitForRequestsTo(kPage, static_cast<size_t>(visit)));
+        back();
+    }
+    EXPECT_EQ(cell(0).count()->text(), "14");
+    EXPECT_EQ(board->arrayNotes().at(0)["visitCount"].toText(), "14");
+    for (const auto& request : requestsTo(kPage)) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_TRUE(request.fields.empty());
+        EXPECT_FALSE(request.hasHeader("sessionId"));
+        EXPECT_EQ(request.query, "id=31");
+    }
+    EXPECT_EQ(requestsTo(kList).size(), 1u) << "the count is never sent";
+}
+
+TEST_F(NotesBoardTest, AnIdFromTheServerStaysOneQueryValue)
+{
+    open(ok(Value::array({notice("3&x=1#y", "标题")})));
+    openRow(0);
+    ASSERT_TRUE(waitForRequestsTo(kPage, 1));
+    const schoolsim::SimRequest request = requestsTo(kPage).front();
+    ASSERT_EQ(request.queryFields.size(), 1u);
+    EXPECT_EQ(request.queryFields[0], (std::pair<std::string, std::string>{"id", "3&x=1#y"}));
+}
