@@ -227,6 +227,8 @@ TEST_F(ContactPanelsTest, RowsOpenTheirPagesInTheModeOfTheirFriendship)
     EXPECT_EQ(home->type(), 1);   // a friend, always
     EXPECT_EQ(home->dictUser()["id"].toInt(), 1);
     mainStack().pop(false);
+    // This friend keeps the notes private: the page said so in an alert that would cover the next taps.
+    AlertView::dismissAll();
 
     TeacherListView& teachers = colleagues(kTeacherColleagues);
     struct Case {
