@@ -3,6 +3,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -23,6 +25,9 @@ constexpr const char* kNetworkProtocols = "http,https,tcp,tls,crypto";
 constexpr const char* kLocalProtocols = "file";
 // Polls of the interruption test (one each 100 ms of a waiting read) that make a read stalled.
 constexpr int kStalledPolls = 5;
+// RGB rows start aligned for the converter's vector stores; the tail lets them run past the last pixel.
+constexpr int kRgbRowAlign = 64;
+constexpr size_t kRgbTail = 64;
 
 std::string schemeOf(const std::string& path)
 {
@@ -76,12 +81,18 @@ struct MediaDecoder::Impl {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    // RGB pictures come from a pool, as the codec's own do: a fresh multi-megabyte buffer for
+    // every frame would be mapped, faulted in and unmapped again each time.
+    AVBufferPool* rgbPool = nullptr;
+    size_t rgbPoolSize = 0;
     SwrContext* resampler = nullptr;
     double fps = 25;
     bool drained = false;
 
     ~Impl()
     {
+        // Frames still out keep their buffers; the pool goes with the last of them.
+        av_buffer_pool_uninit(&rgbPool);
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_frame_free(&frame);
@@ -92,7 +103,40 @@ struct MediaDecoder::Impl {
     }
 
     AVStream* stream(int index) const { return format->streams[index]; }
+    AVFrame* convertToRgb(const AVFrame* decoded);
 };
+
+// The decoded picture as packed RGB24 in a pooled buffer; null when it cannot be made.
+AVFrame* MediaDecoder::Impl::convertToRgb(const AVFrame* decoded)
+{
+    // Bicubic is only asked for: at the same size it is the converter's fast path, while
+    // bilinear goes through the general scaler at several times the cost.
+    scaler = sws_getCachedContext(scaler, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
+                                  decoded->width, decoded->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr);
+    if (!scaler) return nullptr;
+    const int lineSize = FFALIGN(decoded->width * 3, kRgbRowAlign);
+    const size_t size = static_cast<size_t>(lineSize) * decoded->height + kRgbTail;
+    if (!rgbPool || rgbPoolSize != size) {
+        av_buffer_pool_uninit(&rgbPool);
+        rgbPool = av_buffer_pool_init(size, nullptr);
+        rgbPoolSize = rgbPool ? size : 0;
+    }
+    AVFrame* rgb = rgbPool ? av_frame_alloc() : nullptr;
+    if (!rgb) return nullptr;
+    rgb->buf[0] = av_buffer_pool_get(rgbPool);
+    if (!rgb->buf[0]) {
+        av_frame_free(&rgb);
+        return nullptr;
+    }
+    rgb->format = AV_PIX_FMT_RGB24;
+    rgb->width = decoded->width;
+    rgb->height = decoded->height;
+    rgb->data[0] = rgb->buf[0]->data;
+    rgb->linesize[0] = lineSize;
+    sws_scale(scaler, decoded->data, decoded->linesize, 0, decoded->height, rgb->data, rgb->linesize);
+    return rgb;
+}
 
 MediaDecoder::MediaDecoder() = default;
 MediaDecoder::~MediaDecoder() { closeFile(); }
@@ -322,20 +366,11 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
             frame->format = VideoFrameFormat::YUV;
             frame->picture = shareFrame(av_frame_clone(decoded));
         } else {
-            AVFrame* rgb = av_frame_alloc();
-            rgb->format = AV_PIX_FMT_RGB24;
-            rgb->width = decoded->width;
-            rgb->height = decoded->height;
-            impl_->scaler = sws_getCachedContext(impl_->scaler, decoded->width, decoded->height,
-                                                 static_cast<AVPixelFormat>(decoded->format), decoded->width,
-                                                 decoded->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr,
-                                                 nullptr);
-            if (!impl_->scaler || av_frame_get_buffer(rgb, 0) < 0) {
-                av_frame_free(&rgb);
+            AVFrame* rgb = impl_->convertToRgb(decoded);
+            if (!rgb) {
                 av_frame_unref(decoded);
                 continue;
             }
-            sws_scale(impl_->scaler, decoded->data, decoded->linesize, 0, decoded->height, rgb->data, rgb->linesize);
             frame->picture = shareFrame(rgb);
         }
         int64_t ts = decoded->best_effort_timestamp;

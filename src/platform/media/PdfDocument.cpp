@@ -15,6 +15,8 @@
 #include <poppler-page.h>
 #include <poppler.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +36,21 @@ void routeMessagesToDebugLog()
         return true;
     }();
     (void)routed;
+}
+
+// A page drawn takes several megabytes for a moment (the renderer's bitmap and alpha, its copy,
+// the picture). With the allocator's default thresholds these came off the top of the heap and
+// went back to the system as each page ended, to be faulted in again for the next page: more
+// than the drawing itself costs. The allocator's settings are the process's: set once, blocks
+// up to 4 MB come from the heap, and up to 32 MB free at its top is kept for the next page.
+void keepPageMemory()
+{
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)kept;
 }
 
 std::string archivePath(const std::string& path) { return AppPaths::libraryDir() + "/PdfDocuments/" + md5Hex(path) + ".json"; }
@@ -80,6 +97,7 @@ PdfDocument::~PdfDocument()
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 {
     routeMessagesToDebugLog();
+    keepPageMemory();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document || document->is_locked()) return nullptr;
     auto impl = std::make_unique<Impl>();
