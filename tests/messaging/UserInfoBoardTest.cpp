@@ -51,7 +51,7 @@ protected:
         return *page_;
     }
     void pick(int width, int height) { page_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(width, height)); }
-    void done() { tap(*page_->btn()); }
+    void done() { tap(*page_->doneButton()); }
 
     std::shared_ptr<UserInfoBoard> page_;
     BoardStack* stack_ = nullptr;
@@ -77,7 +77,7 @@ TEST_F(UserInfoBoardTest, ATeacherSeesTheDepartmentAloneAStudentBoth)
             EXPECT_EQ(ViewQuery::findText("院系")->frame(), (Rect{25, 0, 200, 42}));
         }
         EXPECT_EQ(page_->labelName()->text(), "张老师");
-        EXPECT_EQ(page_->btn()->frame().y, 66 + c.panelHeight + 30);
+        EXPECT_EQ(page_->doneButton()->frame().y, 66 + c.panelHeight + 30);
     }
 }
 
