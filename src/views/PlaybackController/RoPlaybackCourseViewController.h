@@ -14,6 +14,7 @@
 namespace platform {
 class BarButtonItem;
 class Button;
+class Control;
 class Label;
 class ScrollView;
 class Slider;
