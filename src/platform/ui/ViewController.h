@@ -55,7 +55,6 @@ public:
     // ---- children ----
     ViewController* parent() const { return parent_; }
     const std::vector<std::shared_ptr<ViewController>>& children() const { return children_; }
-    // A child added to a shown controller, its view already inside the parent's, appears at once.
     void addChild(const std::shared_ptr<ViewController>& child);
     void removeFromParent();
     // The child whose screen is in front (the top of a stack); nullptr for others.

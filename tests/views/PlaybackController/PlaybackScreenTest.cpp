@@ -148,8 +148,7 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
         sim().http().clearScripts();
         if (c.reply.isAbsent()) dropConnection(kUrlsPath);
         size_t counts = requestsTo(kCountPath).size();
-        reply(kUrlsPath, c.reply.isAbsent() ? Value::dict({}) : c.reply);
-        if (c.reply.isAbsent()) dropConnection(kUrlsPath);
+        else reply(kUrlsPath, c.reply);
         screen = make<RoPlaybackCourseViewController>();
         screen->setSchoolServerAddress(base());
         screen->setVideoType("4");
@@ -158,8 +157,11 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
         ASSERT_TRUE(pumpUntil([&] { return !HudToast::shared().isSpinning(); }));
         advance(ViewController::kPresentDuration);
         EXPECT_TRUE(dismissed()) << c.notice;
-        if (*c.notice) EXPECT_EQ(HudToast::shared().text(), c.notice);
-        else EXPECT_FALSE(HudToast::shared().isShowing());
+        if (*c.notice) {
+            EXPECT_EQ(HudToast::shared().text(), c.notice);
+        } else {
+            EXPECT_FALSE(HudToast::shared().isShowing());
+        }
     }
 }
 
