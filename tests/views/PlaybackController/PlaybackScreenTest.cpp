@@ -1,12 +1,5 @@
-#include "ScreenHarness.h"
-#include "SchoolSim.h"
-#include "SimHttpServer.h"
-#include "core/LoginStore.h"
-#include "platform/base/RunLoop.h"
+#include "PlaybackScreenHarness.h"
 #include "platform/device/KeepAwake.h"
-#include "platform/media/AudioMixer.h"
-#include "platform/media/AudioOutput.h"
-#include "platform/media/NullAudioDevice.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HudToast.h"
 #include "platform/ui/Label.h"
@@ -25,12 +18,9 @@
 #include <limits>
 
 using namespace platform;
+using namespace playback_test;
 
 namespace {
-
-const char* const kUrlsPath = "app/playback/get_playback_urls.action";
-const char* const kCountPath = "app/course/update_course_play_data.action";
-const char* const kIndexPath = "webservices/lumo.shtml";
 
 TEST(PlaybackTimeFormatTest, MinutesHoursAndTheEnds)
 {
@@ -50,70 +40,7 @@ TEST(PlaybackTimeFormatTest, MinutesHoursAndTheEnds)
     EXPECT_EQ(formatPlaybackTime(0.4, true), "0:00");
 }
 
-class PlaybackScreenTest : public ScreenHarness {
-protected:
-    void SetUp() override
-    {
-        ScreenHarness::SetUp();
-        device = std::make_shared<NullAudioDevice>(48000, 2);
-        AudioMixer::shared().setDevice(device);
-        AudioOutput::shared().reset();
-        LoginStore::replaceOwnRecord(Value::dict({{"id", Value(7)}, {"sessionId", Value("s1")}}));
-        LoginStore::setSchool(Value::dict({{"schoolServiceURL", Value(base())}}));
-        boot();
-        root = make<ViewController>();
-        showScreen(root);
-    }
-    void TearDown() override
-    {
-        AudioOutput::shared().reset();
-        ScreenHarness::TearDown();
-    }
-    std::string base() { return sim().baseUrl(); }
-    std::string media(const std::string& name) { return base() + "files/media/" + name; }
-    static Value urls(const Value& teacher, const Value& courseware)
-    {
-        Value result = Value::dict({{"id", Value("res-1")}});
-        if (!teacher.isAbsent()) result.set("teacher_url", teacher);
-        if (!courseware.isAbsent()) result.set("courseware_url", courseware);
-        return Value::dict({{"STATUS", Value("0")}, {"result", result}});
-    }
-    static Value points(std::initializer_list<int> times)
-    {
-        Value list = Value::array();
-        for (int t : times) list.append(Value::dict({{"time", Value(t)}, {"pic", Value("")}}));
-        return Value::dict({{"STATUS", Value("0")}, {"result", list}});
-    }
-    // Presents the screen of that type and waits until the addresses' reply was handled.
-    RoPlaybackCourseViewController& open(const std::string& type, const Value& urlsReply, const Value& index = Value())
-    {
-        reply(kUrlsPath, urlsReply);
-        if (!index.isAbsent()) reply(kIndexPath, index);
-        screen = make<RoPlaybackCourseViewController>();
-        screen->setCourse_id("rec-1");
-        screen->setSchoolServerAddress(base());
-        screen->setVeServerAddress(base());
-        screen->setVideoType(type);
-        screen->setDic(Value::dict({{"courseId", Value(301)}, {"courseSchedId", Value(9)}}));
-        root->present(screen, true);
-        advance(ViewController::kPresentDuration);
-        EXPECT_TRUE(waitForRequestsTo(kUrlsPath, 1));
-        EXPECT_TRUE(waitForRequestsTo(kCountPath, 1));
-        if (!index.isAbsent()) EXPECT_TRUE(waitForRequestsTo(kIndexPath, 1));
-        return *screen;
-    }
-    bool dismissed() const { return root->presentedViewController() == nullptr; }
-    static std::string field(const schoolsim::SimRequest& request, const std::string& name)
-    {
-        for (auto& [key, value] : request.fields)
-            if (key == name) return value;
-        return "<none>";
-    }
-
-    std::shared_ptr<NullAudioDevice> device;
-    std::shared_ptr<ViewController> root;
-    std::shared_ptr<RoPlaybackCourseViewController> screen;
-};
+class PlaybackScreenTest : public PlaybackScreenHarness {};
 
 TEST_F(PlaybackScreenTest, AddressesByCourseIdOnlyAndThePlayCountWithTheSession)
 {
@@ -146,9 +73,12 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
              {Value(), "获取回放视频路径失败，请检查手机网络！"}}) {
         HudToast::shared().hide();
         sim().http().clearScripts();
-        if (c.reply.isAbsent()) dropConnection(kUrlsPath);
-        size_t counts = requestsTo(kCountPath).size();
-        else reply(kUrlsPath, c.reply);
+        const size_t counts = requestsTo(kCountPath).size();
+        if (c.reply.isAbsent()) {
+            dropConnection(kUrlsPath);
+        } else {
+            reply(kUrlsPath, c.reply);
+        }
         screen = make<RoPlaybackCourseViewController>();
         screen->setSchoolServerAddress(base());
         screen->setVideoType("4");
@@ -293,11 +223,6 @@ TEST_F(PlaybackScreenTest, TheIndexMarksExactSecondsAndSliderTargets)
     ASSERT_EQ(s.scrollBtnArray().size(), 3u);
     EXPECT_EQ(s.scrollView()->frame(), Rect({0, 524, 320, 44}));
     EXPECT_EQ(s.scrollView()->contentSize().width, 182);
-    auto marked = [&]() -> int {
-        for (size_t i = 0; i < s.scrollBtnArray().size(); ++i)
-            if (s.scrollBtnArray()[i].get() == s.selectedButton()) return static_cast<int>(i);
-        return -1;
-    };
     s.updateTopHud(30.7, 90, "coursevideo");
     EXPECT_EQ(marked(), 1);
     s.setupScrollBtn(0);
@@ -308,6 +233,44 @@ TEST_F(PlaybackScreenTest, TheIndexMarksExactSecondsAndSliderTargets)
     s.setupScrollBtn(0);
     s.setScrollViewPosition(75, true);
     EXPECT_EQ(marked(), 0) << "nothing after the last";
+}
+
+TEST_F(PlaybackScreenTest, AnIndexWithoutPointsGivesAnEmptyStripAndTheOthersANoticeAndNoStrip)
+{
+    struct Case {
+        Value reply;   // absent: the connection drops
+        const char* notice;
+        bool strip;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Value::dict({{"STATUS", Value("0")}, {"result", Value::array()}}), "", true},
+             {Value::dict({{"STATUS", Value("1")}, {"ERRMSG", Value("索引不存在")}}), "索引不存在", false},
+             {Value::dict({{"STATUS", Value("2")}}), "暂无视频索引信息", false},
+             {Value::dict({{"STATUS", Value("7")}}), "", false},
+             {Value(), "获取视频索引信息失败，请检查手机网络！", false}}) {
+        SCOPED_TRACE(c.notice);
+        sim().http().clearScripts();
+        HudToast::shared().hide();
+        const size_t asked = requestsTo(kIndexPath).size();
+        if (c.reply.isAbsent()) dropConnection(kIndexPath);
+        open("4", urls(Value(""), Value("")), c.reply.isAbsent() ? Value() : c.reply);
+        ASSERT_TRUE(waitForRequestsTo(kIndexPath, asked + 1));
+        auto sent = requestsTo(kIndexPath).back();
+        EXPECT_EQ(sent.fields.size(), 2u);
+        EXPECT_EQ(sent.field("method"), "getPicInfo");
+        EXPECT_EQ(sent.field("id"), "res-1");
+        EXPECT_FALSE(sent.hasHeader("sessionId"));
+        EXPECT_EQ(HudToast::shared().text(), *c.notice ? c.notice : "两路回放视频地址皆不存在!");
+        EXPECT_FALSE(dismissed()) << "the screen plays on";
+        ASSERT_EQ(screen->scrollView() != nullptr, c.strip);
+        if (c.strip) {
+            EXPECT_EQ(screen->scrollView()->frame(), Rect({0, 524, 320, 44}));
+            EXPECT_TRUE(screen->scrollBtnArray().empty());
+            screen->setScrollViewPosition(0, true);
+            EXPECT_EQ(screen->selectedButton(), nullptr);
+        }
+        screen->dismiss(false);
+    }
 }
 
 TEST_F(PlaybackScreenTest, SevenThumbnailsScrollFromTheFifthOn)
