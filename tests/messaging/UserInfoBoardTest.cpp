@@ -179,12 +179,13 @@ TEST_F(UserInfoBoardTest, BtnPresentsTheMovieScreenInLandscapeRightPlayingTheSam
     EXPECT_EQ(MainScreen::bounds().width, 568) << "turned to landscape at once";
     ASSERT_TRUE(pumpUntil([&] { return !player->engine().opening(); }));
     ASSERT_TRUE(player->engine().hasVideo());
+    const double start = player->engine().moviePosition();
     for (int step = 0; step < 50; ++step) {
         ASSERT_TRUE(pumpUntil([&] { return player->engine().decodeQueueSettled(); }));
         advance(0.01);
     }
     EXPECT_TRUE(player->engine().playing());
-    EXPECT_GT(player->engine().moviePosition(), 0.2);
+    EXPECT_GT(player->engine().moviePosition(), start + 0.2);
     tap(*player->doneButton());
     advance(ViewController::kPresentDuration);
     Window::layoutAll();

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 #include "views/PlaybackController/PlaybackTimeFormat.h"
 
