@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        if (screen && root->presentedViewController()) screen->dismiss(false);
+        if (screen && screen->presentingViewController()) screen->dismiss(false);
         platform::AudioOutput::shared().reset();
         ScreenHarness::TearDown();
     }
@@ -94,7 +94,7 @@ protected:
         }
         return *screen;
     }
-    bool dismissed() const { return root->presentedViewController() == nullptr; }
+    bool dismissed() const { return screen->presentingViewController() == nullptr; }
     // The index of the marked thumbnail; -1 when none is.
     int marked() const
     {
@@ -109,12 +109,15 @@ protected:
     {
         return pumpUntil([&] { return !pane.engine().opening(); });
     }
-    // Moves the clock in 10 ms steps, each pane's decoding settled before each step.
-    [[nodiscard]] bool playFor(double secs)
+    // Moves the clock in 10 ms steps, each pane's decoding settled before each step (only
+    // the given pane's, when one is still opening).
+    [[nodiscard]] bool playFor(double secs, PlaybackPane* only = nullptr)
     {
         for (int step = 0; step < static_cast<int>(secs * 100); ++step) {
             for (PlaybackPane* pane : {teacher(), courseware()})
-                if (pane && !pumpUntil([&] { return pane->engine().decodeQueueSettled(); })) return false;
+                if (pane && (!only || pane == only) &&
+                    !pumpUntil([&] { return pane->engine().decodeQueueSettled(); }))
+                    return false;
             advance(0.01);
         }
         return true;

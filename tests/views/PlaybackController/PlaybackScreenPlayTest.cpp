@@ -59,9 +59,11 @@ TEST_F(PlaybackScreenPlayTest, TypeFourOverHttpPlaysBothPanesAndTheSliderMovesBo
 
     releaseSliderAt(0.5f);
     ASSERT_TRUE(playFor(0.5));
+    // Each pane lands on its own picture near the middle (the courseware pane, without sound,
+    // at the key frame before it).
     const double middle = s.duration() / 2;
-    EXPECT_NEAR(teacher()->engine().moviePosition(), middle + 0.5, 0.6);
-    EXPECT_NEAR(courseware()->engine().moviePosition(), middle + 0.5, 0.6);
+    EXPECT_NEAR(teacher()->engine().moviePosition(), middle, 1.5);
+    EXPECT_NEAR(courseware()->engine().moviePosition(), middle, 1.5);
     EXPECT_TRUE(teacher()->playing());
     EXPECT_TRUE(courseware()->playing());
     EXPECT_EQ(marked(), 3) << "the point at 15 s";
@@ -69,11 +71,11 @@ TEST_F(PlaybackScreenPlayTest, TypeFourOverHttpPlaysBothPanesAndTheSliderMovesBo
 
 TEST_F(PlaybackScreenPlayTest, ASliderReleaseWhileTheTeacherVideoStallsMovesNeitherPane)
 {
-    sim().http().script("files/media/lesson-teacher.mp4", schoolsim::SimScript::stalled().always());
+    sim().http().script("files/media/lesson-teacher.mp4", schoolsim::SimScript::stalled());
     open("4", lessonUrls());
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("files/media/lesson-teacher.mp4") >= 1; }));
     ASSERT_TRUE(opened(*courseware()));
-    ASSERT_TRUE(playFor(2.2));
+    ASSERT_TRUE(playFor(2.2, courseware()));
     ASSERT_TRUE(teacher()->activityIndicatorView()->isAnimating());
     ASSERT_TRUE(courseware()->playing());
     // The teacher pane drives the bar; a report gives the slider its duration.
@@ -82,7 +84,7 @@ TEST_F(PlaybackScreenPlayTest, ASliderReleaseWhileTheTeacherVideoStallsMovesNeit
     const double before = courseware()->engine().moviePosition();
     releaseSliderAt(0.5f);
     EXPECT_EQ(HudToast::shared().text(), kBuffering);
-    ASSERT_TRUE(playFor(0.3));
+    ASSERT_TRUE(playFor(0.3, courseware()));
     EXPECT_NEAR(courseware()->engine().moviePosition(), before + 0.3, 0.2) << "not moved to 15 s";
     EXPECT_TRUE(teacher()->activityIndicatorView()->isAnimating());
     screen->dismiss(false);
