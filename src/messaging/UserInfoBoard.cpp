@@ -18,6 +18,7 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/WebImage.h"
+#include "views/PlaybackController/PlayViewController.h"
 
 using namespace platform;
 
@@ -186,3 +187,9 @@ void UserInfoBoard::uploadImageFailed()
 
 // This screen's replies are its own; none goes on to the base screen.
 void UserInfoBoard::handleRequest(FormRequest&) {}
+
+void UserInfoBoard::btn()
+{
+    auto player = PlayViewController::initWithContentURL(PlayViewController::sampleStreamAddress());
+    present(player, true);
+}

@@ -37,7 +37,9 @@ public:
     platform::SignalImageView* avatar() const { return avatar_.get(); }
     platform::Label* labelName() const { return labelName_.get(); }
     platform::View* infoPanel() const { return panel_.get(); }
-    BaseButton* btn() const { return btn_.get(); }
+    BaseButton* doneButton() const { return btn_.get(); }
+    // Presents the movie screen with the sample stream; no control of the page calls it.
+    void btn();
     const platform::PixelImageRef& imgTemp() const { return imgTemp_; }
     PostImage* postImage() const { return postImage_.get(); }
 

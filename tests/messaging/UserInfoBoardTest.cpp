@@ -6,14 +6,20 @@
 #include "messaging/UserInfoBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/NullAudioDevice.h"
 #include "platform/render/PictureFile.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePicker.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/PixelImage.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/ViewQuery.h"
+#include "views/PlaybackController/PlayViewController.h"
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +57,7 @@ protected:
         return *page_;
     }
     void pick(int width, int height) { page_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(width, height)); }
-    void done() { tap(*page_->btn()); }
+    void done() { tap(*page_->doneButton()); }
 
     std::shared_ptr<UserInfoBoard> page_;
     BoardStack* stack_ = nullptr;
@@ -77,7 +83,7 @@ TEST_F(UserInfoBoardTest, ATeacherSeesTheDepartmentAloneAStudentBoth)
             EXPECT_EQ(ViewQuery::findText("院系")->frame(), (Rect{25, 0, 200, 42}));
         }
         EXPECT_EQ(page_->labelName()->text(), "张老师");
-        EXPECT_EQ(page_->btn()->frame().y, 66 + c.panelHeight + 30);
+        EXPECT_EQ(page_->doneButton()->frame().y, 66 + c.panelHeight + 30);
     }
 }
 
@@ -156,4 +162,34 @@ TEST_F(UserInfoBoardTest, LeavingWithoutConfirmingKeepsTheRecord)
     pumpFor(50);
     EXPECT_TRUE(requestsTo(kUploadPath).empty());
     EXPECT_EQ(UserDefaults::standard().get("userInfo").toText(), stored_);
+}
+
+TEST_F(UserInfoBoardTest, BtnPresentsTheMovieScreenInLandscapeRightPlayingTheSampleStream)
+{
+    AudioMixer::shared().setDevice(std::make_shared<NullAudioDevice>(48000, 2));
+    AudioOutput::shared().reset();
+    openPage(true);
+    page_->btn();
+    advance(ViewController::kPresentDuration);
+    auto* player = dynamic_cast<PlayViewController*>(visibleScreen());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->contentURL(), schoolUrl() + "files/media/hls/sample.m3u8");
+    EXPECT_EQ(player->supportedOrientations(), OrientationLandscapeRight);
+    Window::layoutAll();
+    EXPECT_EQ(MainScreen::bounds().width, 568) << "turned to landscape at once";
+    ASSERT_TRUE(pumpUntil([&] { return !player->engine().opening(); }));
+    ASSERT_TRUE(player->engine().hasVideo());
+    const double start = player->engine().moviePosition();
+    for (int step = 0; step < 50; ++step) {
+        ASSERT_TRUE(pumpUntil([&] { return player->engine().decodeQueueSettled(); }));
+        advance(0.01);
+    }
+    EXPECT_TRUE(player->engine().playing());
+    EXPECT_GT(player->engine().moviePosition(), start + 0.2);
+    tap(*player->doneButton());
+    advance(ViewController::kPresentDuration);
+    Window::layoutAll();
+    EXPECT_EQ(visibleScreen(), page_.get());
+    EXPECT_EQ(MainScreen::bounds().width, 320);
+    AudioOutput::shared().reset();
 }

@@ -116,11 +116,15 @@ protected:
         return Value::dict({{"name", name}, {"resExtName", "ppt"}, {"playUrl", fileUrl(pdf)},
                             {"resUrl", fileUrl(other)}, {"resId", resId}, {"courseSchedId", 41}});
     }
+    // A video row whose playback addresses the simulator holds back: the playback screen stays
+    // on its spinner, as long as the test looks at it.
     Value video()
     {
-        return Value::dict({{"name", "录像"}, {"resExtName", "mp4"}, {"uuid", "rec-9"}, {"masterUrl", "http://master.invalid/"},
-                            {"veUrl", "http://ve.invalid/"}, {"courseId", 31}, {"courseSchedId", 41}});
+        sim().http().script("master/app/playback/get_playback_urls.action", SimScript::stalled().always());
+        return Value::dict({{"name", "录像"}, {"resExtName", "mp4"}, {"uuid", "rec-9"}, {"masterUrl", masterUrl()},
+                            {"veUrl", schoolUrl() + "ve/"}, {"courseId", 31}, {"courseSchedId", 41}});
     }
+    std::string masterUrl() { return schoolUrl() + "master/"; }
     void serve(const std::string& name, const std::string& bytes)
     {
         sim().http().script("dl/" + name, SimScript::replyWith(SimReply::text(bytes, "application/octet-stream")).always());
@@ -376,8 +380,8 @@ TEST_F(CurriculumLessonsTest, AVideoOpensThePlaybackAfterTheMenu)
 
     ASSERT_NE(playback(), nullptr);
     EXPECT_EQ(playback()->course_id(), "rec-9");
-    EXPECT_EQ(playback()->schoolServerAddress(), "http://master.invalid/");
-    EXPECT_EQ(playback()->veServerAddress(), "http://ve.invalid/");
+    EXPECT_EQ(playback()->schoolServerAddress(), masterUrl());
+    EXPECT_EQ(playback()->veServerAddress(), schoolUrl() + "ve/");
     EXPECT_EQ(playback()->videoType(), "4");
     EXPECT_TRUE(playback()->dic().sameObject(videos->arrayData().at(0)));
     EXPECT_EQ(topPopup(), videos);

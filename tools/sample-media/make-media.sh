@@ -23,3 +23,21 @@ run -f lavfi -i "color=c=blue:s=48x48:d=1" -frames:v 1 "$out/cover.jpg"
 run -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3" -i "$out/cover.jpg" -map 0:a -map 1:v \
     -c:a aac -b:a 96k -c:v copy -disposition:v attached_pic -ac 2 "$out/cover.m4a"
 rm -f "$out/cover.jpg"
+
+# Two recorded lessons of 30 s at 640x360 with sound (teacher video and courseware), a
+# thumbnail every 5 s cut from the teacher video, and the movie player's HLS sample.
+lesson=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k -movflags +faststart)
+run -f lavfi -i "testsrc2=s=640x360:r=25:d=30" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" \
+    -ac 2 "${lesson[@]}" "$out/lesson-teacher.mp4"
+run -f lavfi -i "smptehdbars=s=640x360:r=25:d=30" -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=30" \
+    -ac 2 "${lesson[@]}" "$out/lesson-courseware.mp4"
+mkdir -p "$out/thumbs"
+for n in 0 1 2 3 4 5 6; do
+    second=$((n * 5))
+    [ "$second" -ge 30 ] && second=29
+    run -ss "$second" -i "$out/lesson-teacher.mp4" -frames:v 1 -vf scale=120:68 "$out/thumbs/lesson-0$n.jpg"
+done
+mkdir -p "$out/hls"
+run -f lavfi -i "testsrc2=s=640x360:r=25:d=12" -f lavfi -i "sine=frequency=550:sample_rate=48000:duration=12" \
+    -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k \
+    -f hls -hls_time 4 -hls_list_size 0 -hls_segment_filename "$out/hls/sample-%d.ts" "$out/hls/sample.m3u8"

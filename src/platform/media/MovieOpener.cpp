@@ -2,14 +2,24 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/UrlOpener.h"
+#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/Window.h"
 
 namespace platform {
 
 namespace {
 
-class BrowserMovieOpener : public MovieOpener {
+// Presents the full-screen player over the presenter (the key window's root screen without one).
+class PlayerMovieOpener : public MovieOpener {
 protected:
-    bool play(const std::string& address, ViewController*) override { return UrlOpener::open(address); }
+    bool play(const std::string& address, ViewController* presenter) override
+    {
+        if (!presenter)
+            if (Window* window = Window::keyWindow()) presenter = window->rootViewController();
+        if (!presenter) return false;
+        presenter->present(MoviePlayerViewController::initWithContentURL(address), true);
+        return true;
+    }
 };
 
 std::shared_ptr<MovieOpener>& sharedSlot()
@@ -35,7 +45,7 @@ void MovieOpener::setShared(std::shared_ptr<MovieOpener> opener) { sharedSlot() 
 
 std::shared_ptr<MovieOpener> MovieOpener::shared()
 {
-    if (!sharedSlot()) sharedSlot() = std::make_shared<BrowserMovieOpener>();
+    if (!sharedSlot()) sharedSlot() = std::make_shared<PlayerMovieOpener>();
     return sharedSlot();
 }
 

@@ -9,8 +9,7 @@ class ViewController;
 
 // The system's movie player: plays a web address full screen over a presenting screen. Only
 // http and https addresses are played; whatever player stands behind the call, the callers
-// see this one operation. Until the application has a full-screen player of its own, the
-// address goes to the user's browser (UrlOpener).
+// see this one operation: by default the full-screen MoviePlayerViewController.
 class MovieOpener {
 public:
     virtual ~MovieOpener() = default;
@@ -19,7 +18,7 @@ public:
     static bool open(const std::string& address, ViewController* presenter);
     static bool isPlayable(const std::string& address);
 
-    // The player in use: the browser hand-over unless a test put in its own; null brings that
+    // The player in use: the full-screen player unless a test put in its own; null brings that
     // one back.
     static void setShared(std::shared_ptr<MovieOpener> opener);
     static std::shared_ptr<MovieOpener> shared();

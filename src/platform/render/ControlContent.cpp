@@ -5,6 +5,7 @@
 #include "platform/ui/Painter.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 
 #include <algorithm>
@@ -52,6 +53,35 @@ bool drawSwitchContent(View& view, Painter& painter)
     const double x = toggle->isOn() ? track.maxX() - track.height / 2 : track.height / 2;
     painter.fillPath(circle({x, track.midY()}, radius + 0.5), kSwitchKnobEdge);
     painter.fillPath(circle({x, track.midY()}, radius), Color::white());
+    return true;
+}
+
+// The track across the middle, its played part and its rest in their images (plain colours
+// without them), and the thumb at the value.
+bool drawSliderContent(View& view, Painter& painter)
+{
+    auto* slider = dynamic_cast<Slider*>(&view);
+    if (!slider)
+        return false;
+    constexpr double kTrack = 4;
+    const double thumbX = slider->thumbCenterX();
+    const double y = (view.height() - kTrack) / 2;
+    const Rect played{0, y, thumbX, kTrack};
+    const Rect rest{thumbX, y, std::max(0.0, view.width() - thumbX), kTrack};
+    auto track = [&](const std::string& name, const Rect& rect, Color plain) {
+        if (name.empty()) painter.fillPath(capsule(rect), plain);
+        else painter.drawStretchableImage(name, {0, 2, 0, 2}, rect);
+    };
+    track(slider->minimumTrackImageName(), played, view.tintColor());
+    track(slider->maximumTrackImageName(), rest, kSwitchOffTrack);
+    const double half = Slider::kThumbSize / 2;
+    const Rect thumb{thumbX - half, view.height() / 2 - half, Slider::kThumbSize, Slider::kThumbSize};
+    if (!slider->thumbImageName().empty()) {
+        painter.drawImage(slider->thumbImageName(), thumb);
+    } else {
+        painter.fillPath(circle({thumbX, view.height() / 2}, half + 0.5), kSwitchKnobEdge);
+        painter.fillPath(circle({thumbX, view.height() / 2}, half), Color::white());
+    }
     return true;
 }
 

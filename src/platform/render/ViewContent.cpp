@@ -11,6 +11,7 @@ void drawViewContent(View& view, Painter& painter)
         drawImageViewContent,
         drawTableViewCellContent,
         drawSwitchContent,
+        drawSliderContent,
         drawPageControlContent,
         drawActivityIndicatorContent,
         drawSegmentedControlContent,

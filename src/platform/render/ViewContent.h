@@ -18,6 +18,7 @@ bool drawImageViewContent(View& view, Painter& painter);
 bool drawTextFieldContent(View& view, Painter& painter);
 bool drawTableViewCellContent(View& view, Painter& painter);
 bool drawSwitchContent(View& view, Painter& painter);
+bool drawSliderContent(View& view, Painter& painter);
 bool drawPageControlContent(View& view, Painter& painter);
 bool drawActivityIndicatorContent(View& view, Painter& painter);
 bool drawSegmentedControlContent(View& view, Painter& painter);

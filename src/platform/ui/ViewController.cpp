@@ -98,6 +98,12 @@ void ViewController::addChild(const std::shared_ptr<ViewController>& child)
     child->removeFromParent();
     child->parent_ = this;
     children_.push_back(child);
+    // A child whose view already stands in a shown screen comes on screen now; later it
+    // leaves with its parent.
+    if (appearance_ == Appearance::Disappeared || appearance_ == Appearance::Disappearing) return;
+    if (!child->view_ || !view_ || !child->view_->isDescendantOf(view_.get())) return;
+    child->beginAppearance(true, false);
+    if (appearance_ == Appearance::Appeared) child->endAppearance();
 }
 
 void ViewController::removeFromParent()

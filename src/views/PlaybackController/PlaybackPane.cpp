@@ -10,6 +10,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/TapGesture.h"
 #include "views/PlaybackController/PlaybackPaneDelegate.h"
 
 using namespace platform;
@@ -85,8 +86,22 @@ void PlaybackPane::setupPresentView()
     if (surfaceFollowsRoot())
         frame->setAutoresizingMask(FlexibleSize | FlexibleMargins);
     root->insertSubviewAt(frame, 0);
-    if (engine_->hasVideo()) frame->setUserInteractionEnabled(true);
+    if (engine_->hasVideo()) setupUserInteraction();
     root->setBackgroundColor(Color::clear());
+}
+
+void PlaybackPane::setupUserInteraction()
+{
+    View* frame = frameView();
+    frame->setUserInteractionEnabled(true);
+    // A single tap sends nothing: its touch goes on up to the playback screen, which toggles
+    // its bars. It waits for the double tap to fail so that a double tap is not also a single.
+    std::weak_ptr<Responder> weak = weak_from_this();
+    TapGesture* twice = frame->addTapGesture([weak, this](View&) {
+        if (weak.lock()) handleDoubleTap();
+    }, 2);
+    TapGesture* once = frame->addTapGesture([](View&) {}, 1);
+    once->requireToFail(twice);
 }
 
 // ---- engine host ----

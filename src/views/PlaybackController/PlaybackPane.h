@@ -68,12 +68,15 @@ protected:
     virtual void startAfterOpen() = 0;
     // The teacher pane's surface follows the root view; the courseware pane's keeps its frame.
     virtual bool surfaceFollowsRoot() const = 0;
+    // A double tap on the pictures.
+    virtual void handleDoubleTap() = 0;
 
     void loadView() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     void setupPresentView();
+    void setupUserInteraction();
     void showHUD(bool show);
     void fullscreenMode(bool on);
 

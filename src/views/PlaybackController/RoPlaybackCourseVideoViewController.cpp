@@ -1,5 +1,7 @@
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 
+#include "platform/ui/View.h"
+
 using namespace platform;
 
 const ClassInfo& RoPlaybackCourseVideoViewController::classInfo()
@@ -34,4 +36,10 @@ void RoPlaybackCourseVideoViewController::startAfterOpen()
 {
     // At the position history's entry, if any.
     restorePlay();
+}
+
+void RoPlaybackCourseVideoViewController::handleDoubleTap()
+{
+    if (View* frame = frameView()) frame->setContentMode(ContentMode::AspectFit);
+    if (auto delegate = delegete_.lock()) delegate->exchangeVideoCourseware(true);
 }

@@ -1,5 +1,7 @@
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
 
+#include "platform/ui/View.h"
+
 using namespace platform;
 
 const ClassInfo& RoPlaybackCoursewareViewController::classInfo()
@@ -34,4 +36,9 @@ void RoPlaybackCoursewareViewController::startAfterOpen()
 {
     // Always from the start, whatever the history holds.
     engine().updatePosition(0, true);
+}
+
+void RoPlaybackCoursewareViewController::handleDoubleTap()
+{
+    if (auto delegate = delegete_.lock()) delegate->exchangeVideoCourseware(false);
 }

@@ -27,6 +27,7 @@ protected:
     std::string typeText() const override { return "courseware"; }
     PlaybackPaneDelegate* paneDelegate() const override { return delegete_.lock().get(); }
     void startAfterOpen() override;
+    void handleDoubleTap() override;
     bool surfaceFollowsRoot() const override { return false; }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/ui/SignalBus.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalSegmentedControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/UISignal.h"
 
@@ -78,6 +79,29 @@ TEST_F(ControlsTest, SignalButtonSwitchAndSegmentsReport)
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(segments->selectedSegmentIndex(), 2);
     EXPECT_EQ(heard, (std::vector<std::string>{"DONE=x", "MY_TEACHER=2"}));
+}
+
+TEST_F(ControlsTest, ASliderThatIsNotContinuousReportsOnceWhenTheFingerLifts)
+{
+    // A track of 200 points between the thumb's half widths: x 11 is 0, x 211 is 1.
+    auto slider = std::make_shared<Slider>(Rect{50, 100, 200 + Slider::kThumbSize, 44});
+    window->addSubview(slider);
+    slider->setContinuous(false);
+    std::vector<float> reports;
+    slider->addAction(ValueChanged, [&](Control& control) { reports.push_back(static_cast<Slider&>(control).value()); });
+    UserInput::press({61, 122});
+    UserInput::move({111, 122});
+    UserInput::move({211, 122});
+    EXPECT_TRUE(reports.empty()) << "nothing while the finger moves";
+    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    UserInput::release({411, 122});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FLOAT_EQ(reports[0], 1.0f) << "the thumb follows the finger past the track's end";
+    UserInput::tap({61, 122});
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+    UserInput::tap({61, 122});
+    EXPECT_EQ(reports.size(), 2u) << "a touch that changes nothing reports nothing";
 }
 
 TEST_F(ControlsTest, AnimatedOffsetMovesOnTheClockAndReportsTheEnd)

@@ -1,0 +1,298 @@
+#include "PlaybackScreenHarness.h"
+#include "platform/device/KeepAwake.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HudToast.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "views/PlaybackController/PlaybackTimeFormat.h"
+#include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
+#include "views/PlaybackController/RoPlaybackCourseViewController.h"
+#include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace platform;
+using namespace playback_test;
+
+namespace {
+
+TEST(PlaybackTimeFormatTest, MinutesHoursAndTheEnds)
+{
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{75.9, "1:15"},
+                                           {3725, "1:02:05"},
+                                           {3600, "1:00:00"},
+                                           {-3, "0:00"},
+                                           {std::nan(""), "0:00"},
+                                           {0, "0:00"},
+                                           {3.4028234663852886e38, "2562047788015215:30:07"}})
+        EXPECT_EQ(formatPlaybackTime(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(formatPlaybackTime(30, true), "-0:30");
+    EXPECT_EQ(formatPlaybackTime(0.4, true), "0:00");
+}
+
+class PlaybackScreenTest : public PlaybackScreenHarness {};
+
+TEST_F(PlaybackScreenTest, AddressesByCourseIdOnlyAndThePlayCountWithTheSession)
+{
+    open("4", urls(Value(""), Value("")));
+    auto sent = requestsTo(kUrlsPath).front();
+    EXPECT_EQ(sent.fields, (schoolsim::SimFields{{"course_id", "rec-1"}}));
+    for (auto& [name, value] : sent.headers) EXPECT_NE(name, "sessionId");
+    auto count = requestsTo(kCountPath).front();
+    EXPECT_EQ(count.fields, (schoolsim::SimFields{{"courseId", "301"}, {"courseSchedId", "9"}, {"id", "7"}}));
+    bool session = false;
+    for (auto& [name, value] : count.headers)
+        if (name == "sessionId") session = value == "s1";
+    EXPECT_TRUE(session);
+    EXPECT_EQ(HudToast::shared().text(), "两路回放视频地址皆不存在!");
+    EXPECT_FALSE(dismissed());
+    ASSERT_NE(screen->courseVideoController(), nullptr);
+    ASSERT_NE(screen->coursewareController(), nullptr);
+}
+
+TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
+{
+    struct Case {
+        Value reply;   // absent: the connection drops
+        const char* notice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Value::dict({{"STATUS", Value("1")}, {"ERRMSG", Value("课程不存在")}}), "课程不存在"},
+             {Value::dict({{"STATUS", Value("2")}}), "暂无回放数据记录"},
+             {Value::dict({{"STATUS", Value("5")}}), ""},
+             {Value(), "获取回放视频路径失败，请检查手机网络！"}}) {
+        HudToast::shared().hide();
+        sim().http().clearScripts();
+        const size_t counts = requestsTo(kCountPath).size();
+        if (c.reply.isAbsent()) {
+            dropConnection(kUrlsPath);
+        } else {
+            reply(kUrlsPath, c.reply);
+        }
+        screen = make<RoPlaybackCourseViewController>();
+        screen->setSchoolServerAddress(base());
+        screen->setVideoType("4");
+        root->present(screen, false);
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(kCountPath).size() == counts + 1 && repliesHandled(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !HudToast::shared().isSpinning(); }));
+        advance(ViewController::kPresentDuration);
+        EXPECT_TRUE(dismissed()) << c.notice;
+        if (*c.notice) {
+            EXPECT_EQ(HudToast::shared().text(), c.notice);
+        } else {
+            EXPECT_FALSE(HudToast::shared().isShowing());
+        }
+    }
+}
+
+TEST_F(PlaybackScreenTest, TheTypeSetsThePanesTheirFramesTheBarsAndTheSound)
+{
+    const Value absent;
+    struct Case {
+        const char* type;
+        Value teacher, courseware;
+        bool coursewareShown, teacherAudio, dismissed;
+    };
+    const Value t = Value(std::string("http://127.0.0.1:9/t.mp4")), w = Value(std::string("http://127.0.0.1:9/w.mp4"));
+    for (const Case& c : std::vector<Case>{{"2", t, w, false, true, false},
+                                           {"3", Value(""), w, false, false, false},
+                                           {"4", t, w, true, true, false},
+                                           {"4", Value(""), w, true, false, false},
+                                           {"4", absent, w, true, true, false},
+                                           {"9", t, w, false, true, true}}) {
+        sim().http().clearScripts();
+        open(c.type, urls(c.teacher, c.courseware));
+        advance(ViewController::kPresentDuration);
+        SCOPED_TRACE(std::string(c.type) + " " + c.teacher.toText());
+        EXPECT_EQ(dismissed(), c.dismissed);
+        if (c.dismissed) {
+            EXPECT_EQ(screen->videoContainerView(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(screen->videoContainerView()->frame(), Rect({0, 0, 320, 524}));
+        EXPECT_EQ(screen->courseVideoController()->view()->frame(), Rect({0, 0, 320, 262}));
+        EXPECT_EQ(screen->bottomBar()->frame(), Rect({0, 218, 320, 44}));
+        EXPECT_EQ(screen->courseVideoController()->engine().audioEnabled(), c.teacherAudio);
+        EXPECT_EQ(screen->coursewareController()->engine().audioEnabled(), !c.teacherAudio);
+        EXPECT_EQ(screen->coursewareController()->isViewLoaded() &&
+                      screen->coursewareController()->view()->superview() != nullptr,
+                  c.coursewareShown);
+        if (c.coursewareShown) {
+            EXPECT_EQ(screen->coursewareController()->view()->frame(), Rect({0, 262, 320, 262}));
+            EXPECT_EQ(screen->bottomBarSecond()->frame(), Rect({0, 480, 320, 44}));
+        } else {
+            EXPECT_EQ(screen->bottomBarSecond(), nullptr);
+        }
+        EXPECT_EQ(screen->leftLabel()->text(), "00:00");
+        screen->dismiss(false);
+    }
+}
+
+TEST_F(PlaybackScreenTest, TheDrivingPaneFeedsTheBarAndTheEndRuleRewinds)
+{
+    open("2", urls(Value(media("lesson-teacher.mp4")), Value("")));
+    RoPlaybackCourseViewController& s = *screen;
+    s.updateTopHud(10, 40, "courseware");
+    EXPECT_EQ(s.progressLabel()->text(), "00:00") << "the other pane's reports are not shown";
+    ASSERT_NE(s.countTimer(), nullptr) << "but they start the auto-hide";
+    s.updateTopHud(10, 40, "coursevideo");
+    EXPECT_EQ(s.progressLabel()->text(), "0:10");
+    EXPECT_EQ(s.leftLabel()->text(), "0:40");
+    EXPECT_FLOAT_EQ(s.progressSlider()->value(), 0.25f);
+    struct Case {
+        double remaining, duration;
+        bool ends;
+    };
+    for (const Case& c : std::vector<Case>{{2.9, 40, true}, {1.2, 40, true}, {0.6, 40, false}, {3.0, 40, false},
+                                           {1.5, 2.5, false}}) {
+        s.playButtonDidTouch();
+        if (!s.playingBoth()) s.playButtonDidTouch();
+        ASSERT_TRUE(s.playingBoth());
+        s.updateTopHud(c.duration - c.remaining, c.duration, "coursevideo");
+        EXPECT_EQ(!s.playingBoth(), c.ends) << c.remaining << " of " << c.duration;
+        EXPECT_EQ(s.playButton()->currentBackgroundImage()->name(), c.ends ? "pause" : "play-A");
+    }
+}
+
+TEST_F(PlaybackScreenTest, BarsHideFiveSecondsAfterTheFirstReportAndATouchToggles)
+{
+    open("4", urls(Value(media("lesson-teacher.mp4")), Value(media("lesson-courseware.mp4"))));
+    RoPlaybackCourseViewController& s = *screen;
+    s.updateTopHud(1, 30, "coursevideo");
+    advance(4.5);
+    EXPECT_FALSE(s.topBar()->isHidden());
+    advance(0.6);
+    EXPECT_TRUE(s.topBar()->isHidden());
+    EXPECT_TRUE(s.bottomBar()->isHidden());
+    EXPECT_TRUE(s.bottomBarSecond()->isHidden());
+    s.touchesBegan(Touch{});
+    EXPECT_FALSE(s.topBar()->isHidden());
+    advance(3.5);
+    EXPECT_FALSE(s.topBar()->isHidden());
+    advance(0.6);
+    EXPECT_TRUE(s.topBar()->isHidden());
+    s.touchesBegan(Touch{});
+    s.touchesBegan(Touch{});
+    EXPECT_TRUE(s.topBar()->isHidden()) << "a touch on shown bars hides them";
+}
+
+TEST_F(PlaybackScreenTest, FullScreenTurnsTheContainerAndComesBackWithTheOtherPanePlaying)
+{
+    open("4", urls(Value(media("lesson-teacher.mp4")), Value(media("lesson-courseware.mp4"))), points({0, 5, 10}));
+    RoPlaybackCourseViewController& s = *screen;
+    ASSERT_NE(s.scrollView(), nullptr);
+    for (bool teacher : {true, false}) {
+        BarButtonItem& item = teacher ? *s.fullScreenBtn() : *s.fullScreenBtnCourseware();
+        s.setCurrentFullScreen(item);
+        EXPECT_TRUE(s.fullScreen());
+        EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 568}));
+        EXPECT_EQ(s.topBar()->frame(), Rect({0, 0, 568, 44}));
+        EXPECT_EQ(s.bottomBar()->frame(), Rect({0, 276, 568, 44}));
+        EXPECT_EQ(s.bottomBarSecond()->frame(), Rect({0, 480, 320, 44}));
+        PlaybackPane* shown = teacher ? static_cast<PlaybackPane*>(s.courseVideoController()) : s.coursewareController();
+        PlaybackPane* hidden = teacher ? static_cast<PlaybackPane*>(s.coursewareController()) : s.courseVideoController();
+        EXPECT_FALSE(shown->view()->isHidden());
+        EXPECT_TRUE(hidden->view()->isHidden());
+        EXPECT_EQ(shown->view()->frame().width, 568);
+        EXPECT_TRUE(s.scrollView()->isHidden());
+        s.setCurrentFullScreen(item);
+        EXPECT_FALSE(s.fullScreen());
+        EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 524}));
+        EXPECT_EQ(shown->view()->frame(), Rect({0, 0, 320, 262}));
+        EXPECT_EQ(hidden->view()->frame(), Rect({0, 262, 320, 262}));
+        EXPECT_FALSE(hidden->view()->isHidden());
+        EXPECT_FALSE(s.scrollView()->isHidden());
+        advance(0.3);
+    }
+}
+
+TEST_F(PlaybackScreenTest, TheIndexMarksExactSecondsAndSliderTargets)
+{
+    open("4", urls(Value(media("lesson-teacher.mp4")), Value(media("lesson-courseware.mp4"))), points({0, 30, 60}));
+    RoPlaybackCourseViewController& s = *screen;
+    ASSERT_EQ(s.scrollBtnArray().size(), 3u);
+    EXPECT_EQ(s.scrollView()->frame(), Rect({0, 524, 320, 44}));
+    EXPECT_EQ(s.scrollView()->contentSize().width, 182);
+    s.updateTopHud(30.7, 90, "coursevideo");
+    EXPECT_EQ(marked(), 1);
+    s.setupScrollBtn(0);
+    s.updateTopHud(45.2, 90, "coursevideo");
+    EXPECT_EQ(marked(), 0) << "no exact second";
+    s.setScrollViewPosition(45.2, true);
+    EXPECT_EQ(marked(), 1);
+    s.setupScrollBtn(0);
+    s.setScrollViewPosition(75, true);
+    EXPECT_EQ(marked(), 0) << "nothing after the last";
+}
+
+TEST_F(PlaybackScreenTest, AnIndexWithoutPointsGivesAnEmptyStripAndTheOthersANoticeAndNoStrip)
+{
+    struct Case {
+        Value reply;   // absent: the connection drops
+        const char* notice;
+        bool strip;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Value::dict({{"STATUS", Value("0")}, {"result", Value::array()}}), "", true},
+             {Value::dict({{"STATUS", Value("1")}, {"ERRMSG", Value("索引不存在")}}), "索引不存在", false},
+             {Value::dict({{"STATUS", Value("2")}}), "暂无视频索引信息", false},
+             {Value::dict({{"STATUS", Value("7")}}), "", false},
+             {Value(), "获取视频索引信息失败，请检查手机网络！", false}}) {
+        SCOPED_TRACE(c.notice);
+        sim().http().clearScripts();
+        HudToast::shared().hide();
+        const size_t asked = requestsTo(kIndexPath).size();
+        if (c.reply.isAbsent()) dropConnection(kIndexPath);
+        open("4", urls(Value(""), Value("")), c.reply.isAbsent() ? Value() : c.reply);
+        ASSERT_TRUE(waitForRequestsTo(kIndexPath, asked + 1));
+        auto sent = requestsTo(kIndexPath).back();
+        EXPECT_EQ(sent.fields.size(), 2u);
+        EXPECT_EQ(sent.field("method"), "getPicInfo");
+        EXPECT_EQ(sent.field("id"), "res-1");
+        EXPECT_FALSE(sent.hasHeader("sessionId"));
+        EXPECT_EQ(HudToast::shared().text(), *c.notice ? c.notice : "两路回放视频地址皆不存在!");
+        EXPECT_FALSE(dismissed()) << "the screen plays on";
+        ASSERT_EQ(screen->scrollView() != nullptr, c.strip);
+        if (c.strip) {
+            EXPECT_EQ(screen->scrollView()->frame(), Rect({0, 524, 320, 44}));
+            EXPECT_TRUE(screen->scrollBtnArray().empty());
+            screen->setScrollViewPosition(0, true);
+            EXPECT_EQ(screen->selectedButton(), nullptr);
+        }
+        screen->dismiss(false);
+    }
+}
+
+TEST_F(PlaybackScreenTest, SevenThumbnailsScrollFromTheFifthOn)
+{
+    open("4", urls(Value(""), Value("")), points({0, 5, 10, 15, 20, 25, 30}));
+    RoPlaybackCourseViewController& s = *screen;
+    const double bw = 320.0 / 5 - 10;
+    for (auto [index, offset] : std::vector<std::pair<int, double>>{{5, bw + 12}, {6, 2 * bw + 18}, {4, 0}, {2, 0}}) {
+        s.setupScrollBtn(index);
+        EXPECT_EQ(s.scrollView()->contentOffset().x, std::trunc(offset)) << index;
+    }
+}
+
+TEST_F(PlaybackScreenTest, KeepAwakeIsOffAfterLeaving)
+{
+    open("4", urls(Value(media("lesson-teacher.mp4")), Value(media("lesson-courseware.mp4"))));
+    EXPECT_EQ(screen->countTimer(), nullptr);
+    EXPECT_FALSE(KeepAwake::shared().isOn()) << "the panes switch it off when they come";
+    screen->dismiss(false);
+    EXPECT_FALSE(KeepAwake::shared().isOn());
+    EXPECT_EQ(screen->courseVideoController(), nullptr);
+    advance(2.5);   // the first play finds no pane
+}
+
+}  // namespace
