@@ -76,7 +76,7 @@ std::string SimFixtures::contentTypeForFile(std::string_view fileName)
         {".jpeg", "image/jpeg"},                     {".png", "image/png"},
         {".gif", "image/gif"},                       {".pdf", "application/pdf"},
         {".mp4", "video/mp4"},                       {".mp3", "audio/mpeg"},
-        {".amr", "audio/amr"},
+        {".amr", "audio/amr"},                       {".css", "text/css;charset=UTF-8"},
     };
     std::string lower(fileName);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
