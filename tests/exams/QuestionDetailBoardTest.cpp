@@ -79,9 +79,9 @@ TEST_F(QuestionDetailBoardTest, AnAskSendsItsFieldsStartsTheClassroomAndTheAnswe
     };
     const Case cases[] = {{"简述导数的几何意义", Value(1), true}, {"下列函数中哪个是奇函数", Value("3"), false}};
     startInClass();
+    openBank(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        openBank(false);
         auto& screen = openRow<QuestionDetailBoard>(c.row);
         const Value row = screen.questionObj();
         reply(QuestionDetailBoard::kAskPath, askReply(c.replyType));
