@@ -111,10 +111,15 @@ void TestDetailBoard::loadContent()
 
 // ---- requests ----
 
+// A row without its own examId is named by its id, on the page and in the start alike.
+const Value& TestDetailBoard::examIdOf(const Value& record)
+{
+    return record["examId"].isNothing() ? record["id"] : record["examId"];
+}
+
 std::string TestDetailBoard::pageAddress(const Value& record)
 {
-    const Value& examId = record["examId"].isNothing() ? record["id"] : record["examId"];
-    return ExamPageAddress::make(kPagePath, "examId", examId);
+    return ExamPageAddress::make(kPagePath, "examId", examIdOf(record));
 }
 
 // One start at a time: a second press while the first is on its way would begin a second run
@@ -133,7 +138,7 @@ void TestDetailBoard::sendStartRequest()
     const Value& lesson = row["courseSchedId"].isNothing() ? SocketData::sharedInstance().dictSocket() : row;
     ServerRequest::signedIn(this, kStartPath)
         .field("courseSchedId", lesson["courseSchedId"])
-        .field("examId", row["examId"].isNothing() ? row["id"] : row["examId"])
+        .field("examId", examIdOf(row))
         .field("examTime", dictTestDetail_["examTime"])
         .send(kTagStart);
 }

@@ -60,6 +60,7 @@ public:
     static std::string countDownText(long long seconds);
     // The page of a test row.
     static std::string pageAddress(const platform::Value& record);
+    static const platform::Value& examIdOf(const platform::Value& record);
 
     const platform::Value& dictTestDetail() const { return dictTestDetail_; }
     const platform::Value& examDic() const { return examDic_; }
