@@ -54,11 +54,12 @@ void SubjectiveQuestionResultViewController::handleUISignal_NaviBar(UISignal& si
         if (BoardStack* s = stack()) s->pop(true);
 }
 
-// As tall as the screen's own view: one of the main screen's height would reach under the
-// bars, and its last rows could never be scrolled into sight.
+// As tall as the screen's own view, and kept so when the bars take their room: one of the main
+// screen's height would reach under them, and its last rows could never be scrolled into sight.
 void SubjectiveQuestionResultViewController::loadContent()
 {
     tableView_ = make<TableView>(Rect{0, 0, MainScreen::width(), view()->height()});
+    tableView_->setAutoresizingMask(FlexibleHeight);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
     view()->addSubview(tableView_);

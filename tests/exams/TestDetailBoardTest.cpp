@@ -101,7 +101,9 @@ TEST_F(TestDetailBoardTest, ARunSendsItsInstructionEveryThirtySecondsCountsEvery
 
     for (int second = 1; second <= 60; ++second) {
         advance(1);
-        if (second % 10 == 0) ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, second + 1)) << second;
+        if (second % 10 == 0) {
+            ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, second + 1)) << second;
+        }
     }
     EXPECT_EQ(commands(tests(3)), (std::vector<std::string>{"1", "1", "1"}));
     EXPECT_EQ(screen.countDown()->text(), "00:01:00");
@@ -113,10 +115,11 @@ TEST_F(TestDetailBoardTest, ARunSendsItsInstructionEveryThirtySecondsCountsEvery
     advance(1);
     EXPECT_EQ(screen.countDown()->text(), "00:00:00");
     ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
-    auto all = tests(5);
-    EXPECT_EQ(commands(all), (std::vector<std::string>{"1", "1", "1", "1", "2"}));
-    EXPECT_EQ(all[4]["SUBJECT"]["examRecordId"], Value(88001));
-    EXPECT_EQ(all[4]["SUBJECT"]["examTime"], Value("2"));
+    // The re-send due at 120 s was scheduled before the ending tick, so it goes out first.
+    auto all = tests(6);
+    EXPECT_EQ(commands(all), (std::vector<std::string>{"1", "1", "1", "1", "1", "2"}));
+    EXPECT_EQ(all[5]["SUBJECT"]["examRecordId"], Value(88001));
+    EXPECT_EQ(all[5]["SUBJECT"]["examTime"], Value("2"));
     auto* result = dynamic_cast<HistoryTestDetailBoard*>(visibleScreen());
     EXPECT_TRUE(result->dict().sameObject(screen.testObj()));
     EXPECT_EQ(screen.stack(), result->navigationController());
@@ -127,7 +130,7 @@ TEST_F(TestDetailBoardTest, ARunSendsItsInstructionEveryThirtySecondsCountsEvery
     advance(40);
     pumpFor();
     EXPECT_EQ(counts(), asked);
-    EXPECT_EQ(instructions("3").size(), 5u);
+    EXPECT_EQ(instructions("3").size(), 6u);
     EXPECT_EQ(counts(), 120u);
 }
 
@@ -225,7 +228,8 @@ TEST_F(TestDetailBoardTest, LeavingMidRunGoesOnToTheEndAndOpensTheResultNowhere)
     ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 31));
     EXPECT_EQ(commands(tests(2)), (std::vector<std::string>{"1", "1"}));
     advance(31);
-    EXPECT_EQ(commands(tests(3)), (std::vector<std::string>{"1", "1", "2"}));
+    // The re-send due at 60 s goes out just before the ending tick's finish.
+    EXPECT_EQ(commands(tests(4)), (std::vector<std::string>{"1", "1", "1", "2"}));
     pumpFor();
     EXPECT_EQ(resultScreen(), nullptr);
     EXPECT_TRUE(held.expired());
