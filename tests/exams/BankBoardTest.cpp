@@ -65,6 +65,9 @@ TEST_P(BankBoardTest, FirstShowAsksForTheCatalogueThenTheLessonListAndTheSchoolL
     EXPECT_EQ(lessonList.hasHeader("sessionId"), tests());
     auto school = requestsTo(kind().schoolPath)[0];
     EXPECT_EQ(school.fieldNames(), (std::vector<std::string>{"id", "pageOffset", "pageSize", "priSubject", "subSubject"}));
+    EXPECT_EQ(school.field("pageOffset"), "0");
+    EXPECT_EQ(school.field("pageSize"), "100");
+    EXPECT_EQ(school.field("priSubject"), "02");
     EXPECT_EQ(school.field("subSubject"), "0201");
     EXPECT_EQ(school.header("sessionId"), "s-7");
     ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
@@ -103,6 +106,8 @@ TEST_P(BankBoardTest, PaneSwitchesAskAsEachTwinDoes)
     }
     auto mine = requestsTo(kind().myPath)[0];
     EXPECT_EQ(mine.fieldNames(), (std::vector<std::string>{"id", "pageOffset", "pageSize"}));
+    EXPECT_EQ(mine.field("pageOffset"), "0");
+    EXPECT_EQ(mine.field("pageSize"), "100");
     EXPECT_EQ(mine.header("sessionId"), "s-7");
 }
 

@@ -153,6 +153,21 @@ TEST_F(QuestionDetailBoardTest, StartIsIgnoredFromTheAskUntilTheAnswersOpen)
     ASSERT_NE(dynamic_cast<SubjectiveQuestionResultViewController*>(visibleScreen()), nullptr);
     EXPECT_EQ(ListenMainBoard::sharedInstance()->stack()->viewControllers().size(), 3u);
     EXPECT_EQ(instructions("4").size(), 2u);
+
+    // Back from the answers the question can be asked again: a new asking with its own record,
+    // in the classroom and in the answers shown.
+    screen.stack()->pop(false);
+    reply(QuestionDetailBoard::kAskPath, askReply(3, Value(99002)));
+    ASSERT_NO_FATAL_FAILURE(ask(screen));
+    ASSERT_EQ(screen.phase(), QuestionDetailBoard::Phase::Running);
+    EXPECT_EQ(waitForInstructions("4", 3).back()["SUBJECT"]["questionRecordId"], Value(99002));
+    ASSERT_NO_FATAL_FAILURE(finish(screen));
+    advance(QuestionDetailBoard::kResultDelay);
+    advance(BoardStack::kPushDuration);
+    auto* answers = dynamic_cast<SubjectiveQuestionResultViewController*>(visibleScreen());
+    ASSERT_NE(answers, nullptr);
+    EXPECT_EQ(answers->strQuestionId(), "99002");
+    EXPECT_EQ(waitForInstructions("4", 4).back()["SUBJECT"]["questionRecordId"], Value(99002));
 }
 
 TEST_F(QuestionDetailBoardTest, ARefusedAskOrOneWithoutItsRecordLeavesTheScreenIdle)

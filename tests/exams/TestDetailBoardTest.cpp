@@ -80,6 +80,22 @@ TEST_F(TestDetailBoardTest, TheFirstStartSendsNoExamTimeARestartSendsThePrevious
     EXPECT_EQ(starts[1].field("examTime"), "0");
 }
 
+TEST_F(TestDetailBoardTest, ARowsOwnLessonAndExamIdGoToTheStartAndThePage)
+{
+    startInClass();
+    BankBoard& bank = openBank(true);
+    const Value& row = bank.arrayClass()[0];
+    ASSERT_EQ(row["examId"].toText(), "3001");
+    row.set("courseSchedId", 77);
+    TestDetailBoard& screen = openRow<TestDetailBoard>(row["name"].toText());
+    EXPECT_EQ(requestsTo(TestDetailBoard::kPagePath).back().field("examId"), "3001");
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    auto started = requestsTo(TestDetailBoard::kStartPath).back();
+    EXPECT_EQ(started.field("courseSchedId"), "77");
+    EXPECT_EQ(started.field("examId"), "3001");
+}
+
 TEST_F(TestDetailBoardTest, ARunSendsItsInstructionEveryThirtySecondsCountsEverySecondAndEndsAtZero)
 {
     TestDetailBoard& screen = openTest();
