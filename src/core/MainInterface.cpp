@@ -10,6 +10,7 @@
 #include "campus/TeacherHomePageViewController.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
+#include "exams/BankCellPrototypes.h"
 #include "exams/HTClassDetailBoard.h"
 #include "exams/HTClassDetailCell.h"
 #include "exams/HistoryQuestionBoard.h"
@@ -19,8 +20,11 @@
 #include "exams/HistoryTestCell.h"
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/QuestionBoard.h"
+#include "exams/QuestionDetailBoard.h"
 #include "exams/SearchAcademyBoard.h"
+#include "exams/SubjectiveQuestionResultViewController.h"
 #include "exams/TestBoard.h"
+#include "exams/TestDetailBoard.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ResourceBoard.h"
 #include "messaging/SchoolTeacherViewController.h"
@@ -66,6 +70,11 @@ void MainInterface::registerScreens()
     add<HistoryTestDetailBoard>(resource, "HistoryTestDetailBoard");
     add<HQClassDetailBoard>(resource, "HQClassDetailBoard");
     add<HistoryQuestionDetailBoard>(resource, "HistoryQuestionDetailBoard");
+    add<TestDetailBoard>(resource, "TestDetailBoard");
+    add<QuestionDetailBoard>(resource, "QuestionDetailBoard");
+    add<SubjectiveQuestionResultViewController>(resource, "SubjectiveQuestionResultViewController");
+    for (const char* identifier : BankCellPrototypes::kIdentifiers)
+        resource.registerCell(identifier, [identifier] { return BankCellPrototypes::make(identifier); });
     addCell<HistoryTestCell>(resource, "HistoryTestCell");
     addCell<HTClassDetailCell>(resource, "HTClassDetailCell");
     addCell<HistoryQuestionCell>(resource, "HistoryQuestionCell");

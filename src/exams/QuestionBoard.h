@@ -1,14 +1,18 @@
 #pragma once
 
-#include "core/BaseBoard.h"
+#include "exams/BankBoard.h"
 
-// The question bank, tab 1 of the in-class screen, made from "Main". For now the navigation bar
-// and its title; the bank comes with the tests and questions feature.
-class QuestionBoard : public BaseBoard {
+// The question bank, tab 1 of the in-class screen, made from "Main". A tapped question opens
+// its run screen.
+class QuestionBoard : public BankBoard {
 public:
+    QuestionBoard();
+
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
-    void handleUISignal_ScreenBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
+    static const BankKind kKind;
+
+protected:
+    std::shared_ptr<platform::ViewController> detailScreenFor(const platform::Value& record) override;
 };

@@ -131,6 +131,7 @@ void SubjectFilter::touchSubBtn(Control& sender)
     for (const auto& button : btnSub_) button->setSelected(false);
     sender.setSelected(true);
     dictSubSubject_ = arraySub_[sender.tag()];
+    owner_.subSubjectChosen();
     owner_.getSchoolData();
 }
 

@@ -9,6 +9,8 @@ public:
     virtual ~SubjectFilterOwner() = default;
     // The school-list request, with the filter's priSubject and subSubject.
     virtual void getSchoolData() = 0;
+    // A sub-subject was tapped; its school list is asked for next.
+    virtual void subSubjectChosen() {}
     // Empties the school list and shows it empty at once.
     virtual void clearSchoolList() = 0;
     // The picker button's action: opens the picker with this owner as its receiver.

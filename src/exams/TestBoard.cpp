@@ -1,29 +1,54 @@
 #include "exams/TestBoard.h"
 
-#include "platform/net/FormRequest.h"
+#include "core/ServerRequest.h"
+#include "exams/TestDetailBoard.h"
+#include "platform/ui/InterfaceResource.h"
 #include "platform/ui/UISignal.h"
 
 using namespace platform;
 
+const BankKind TestBoard::kKind{
+    .title = "测验",
+    .paneTitles = {"课程测验", "我的测验", "学校测验"},
+    .listKey = "examList",
+    .classPath = "app/exam/get_course_exam.action",
+    .myPath = "app/tag/get_exam_by_tag.action",
+    .schoolPath = "app/exam/get_school_exam.action",
+    .sessionOnClassList = true,
+    .rowImage = "text-normal",
+    .folderImageFills = false,
+    .refetchesOnSwitch = false,
+    .emptiesOnSubTap = false,
+    .redrawsOnNoData = false,
+};
+
+TestBoard::TestBoard() : BankBoard(kKind) {}
+
 const ClassInfo& TestBoard::classInfo()
 {
-    static const ClassInfo info("TestBoard", &BaseBoard::classInfo(),
+    static const ClassInfo info("TestBoard", &BankBoard::classInfo(),
                                 {
-                                    handler("ScreenBoard", &TestBoard::handleUISignal_ScreenBoard),
+                                    handler("TestBoard", &TestBoard::handleUISignal_TestBoard),
                                 });
     return info;
 }
 
-void TestBoard::handleUISignal_ScreenBoard(UISignal& signal)
+std::string TestBoard::EXPAND() { return signalName("TestBoard", "EXPAND"); }
+
+// Its reply changes nothing.
+void TestBoard::handleUISignal_TestBoard(UISignal& signal)
 {
-    if (signal.is(CREATE_VIEWS())) {
-        showNaviBar();
-        setTitle("测验");
-    }
+    if (!signal.is(EXPAND())) return;
+    ServerRequest::signedIn(this, kExpandPath)
+        .field("tagId", signal.object()["id"])
+        .field("pageOffset", "0")
+        .field("pageSize", "100")
+        .send(kTagExpand);
 }
 
-// Every request, in every state, goes on to the base screen after this screen's own handling.
-void TestBoard::handleRequest(FormRequest& request)
+std::shared_ptr<ViewController> TestBoard::detailScreenFor(const Value& record)
 {
-    BaseBoard::handleRequest(request);
+    auto screen = InterfaceResource::main().instantiate<TestDetailBoard>("TestDetailBoard");
+    if (screen) screen->loadDetailFromDic(record);
+    return screen;
 }

@@ -3,6 +3,7 @@
 #include "core/LoginStore.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
+#include "exams/FolderHeader.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
@@ -31,8 +32,6 @@ constexpr const char* kCellIdentifier = "ResourceCell";
 constexpr double kSelectorWidth = 240, kSelectorHeight = 30, kSelectorTop = 10;
 // Below the lists: the in-class tab bar and the navigation bar.
 constexpr double kTabbarSpace = 50, kNaviSpace = 64;
-const Color kHeaderBackground = Color::hex(0xF4F4F4);
-const Color kHeaderText = Color::hex(0x474747);
 
 bool isMedia(const std::string& type) { return type == "mp4" || type == "mp3"; }
 
@@ -270,30 +269,8 @@ std::optional<double> ResourceBoard::heightForHeader(TableView& table, int)
 std::shared_ptr<View> ResourceBoard::viewForHeader(TableView& table, int section)
 {
     if (&table != table2_.get()) return nullptr;
-    const Value& folder = arrayMy_[section];
-    auto header = make<View>(Rect{0, 0, table.width(), kHeaderHeight});
-    header->setBackgroundColor(kHeaderBackground);
-
-    auto icon = make<ImageView>(Rect{20, 5, 34, 34});
-    icon->setImage(Image::named("folder"));
-    icon->setContentMode(ContentMode::Center);
-    header->addSubview(icon);
-
-    auto name = make<Label>(Rect{icon->frame().maxX() + 5, 0, 250, kHeaderHeight});
-    name->setText(folder["name"].toText());
-    name->setFont(Font::system(16));
-    name->setTextColor(kHeaderText);
-    header->addSubview(name);
-
-    auto arrowImage = Image::named(folder["expand"].toBool() ? "arrow_down" : "arrow_up");
-    const Size arrowSize = arrowImage ? arrowImage->size() : Size{16, 16};
-    auto arrow = make<ImageView>(Rect{table.width() - 20 - arrowSize.width, (kHeaderHeight - arrowSize.height) / 2,
-                                      arrowSize.width, arrowSize.height});
-    arrow->setImage(arrowImage);
-    header->addSubview(arrow);
-
-    header->addTapGesture([this, section](View&) { expand(section); });
-    return header;
+    return FolderHeader::make(table.width(), section, arrayMy_[section], ContentMode::Center,
+                              [this, section] { expand(section); });
 }
 
 // ---- a tap on a resource ----

@@ -77,7 +77,7 @@ std::string SimFixtures::contentTypeForFile(std::string_view fileName)
         {".gif", "image/gif"},                       {".pdf", "application/pdf"},
         {".mp4", "video/mp4"},                       {".mp3", "audio/mpeg"},
         {".amr", "audio/amr"},                       {".m3u8", "application/vnd.apple.mpegurl"},
-        {".ts", "video/mp2t"},
+        {".ts", "video/mp2t"},                       {".css", "text/css;charset=UTF-8"},
     };
     std::string lower(fileName);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,0 +1,265 @@
+#include "ExamsHarness.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/MainScreen.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/ToastCenter.h"
+
+using namespace examtest;
+
+namespace {
+
+Value askReply(const Value& questionType, const Value& recordId = Value(99001))
+{
+    return ok(Value::dict({{"questionRecordId", recordId}, {"questionType", questionType}}));
+}
+
+class Finished : public QuestionDoingViewDelegate {
+public:
+    int times = 0;
+    void didDoingFinished() override { ++times; }
+};
+
+}  // namespace
+
+class QuestionDetailBoardTest : public ExamsTest {
+protected:
+    QuestionDetailBoard& openQuestion(const std::string& name)
+    {
+        startInClass();
+        openBank(false);
+        return openRow<QuestionDetailBoard>(name);
+    }
+    // Presses "开始" and waits for the ask's reply to be handled.
+    void ask(QuestionDetailBoard& screen)
+    {
+        const size_t before = requestsTo(QuestionDetailBoard::kAskPath).size();
+        pressRightButton(screen);
+        ASSERT_TRUE(waitForRequestsTo(QuestionDetailBoard::kAskPath, before + 1));
+        ASSERT_TRUE(pumpUntil([&] { return screen.phase() != QuestionDetailBoard::Phase::Asking; }));
+    }
+    void finish(QuestionDetailBoard& screen)
+    {
+        ASSERT_NE(screen.qdView(), nullptr);
+        Window::layoutAll();
+        tap(*screen.qdView()->finishBtn());
+    }
+};
+
+TEST_F(QuestionDetailBoardTest, TheCountUpShowsHoursPastOneAndPastAHundred)
+{
+    auto view = make<QuestionDoingView>(Rect{0, 0, 320, 504});
+    Finished delegate;
+    view->setDelegate(&delegate);
+    EXPECT_EQ(view->middleView()->frame(), (Rect{10, 162, 300, 180}));
+    view->startDoing();
+    EXPECT_EQ(view->timeLabel()->text(), "00:00:00");
+    advance(59);
+    EXPECT_EQ(view->timeLabel()->text(), "00:00:59");
+    advance(3600 - 59);
+    EXPECT_EQ(view->timeLabel()->text(), "01:00:00");
+    advance(100.0 * 3600 - 3600);
+    EXPECT_EQ(view->timeLabel()->text(), "100:00:00");
+    view->finishDoing();
+    EXPECT_EQ(delegate.times, 1);
+    advance(5);
+    EXPECT_EQ(view->count(), 360000);
+    for (auto [value, text] : std::vector<std::pair<long long, std::string>>{{0, "00"}, {7, "07"}, {10, "10"}, {123, "123"}})
+        EXPECT_EQ(QuestionDoingView::integerToStr(value), text);
+}
+
+TEST_F(QuestionDetailBoardTest, AnAskSendsItsFieldsStartsTheClassroomAndTheAnswersFollowFiveSecondsAfterTheFinish)
+{
+    // The row decides the answers screen, the reply the start's type.
+    struct Case {
+        const char* row;
+        Value replyType;
+        bool subjective;
+    };
+    const Case cases[] = {{"简述导数的几何意义", Value(1), true}, {"下列函数中哪个是奇函数", Value("3"), false}};
+    startInClass();
+    openBank(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto& screen = openRow<QuestionDetailBoard>(c.row);
+        const Value row = screen.questionObj();
+        reply(QuestionDetailBoard::kAskPath, askReply(c.replyType));
+        const size_t sentBefore = instructions("4").size();
+        ASSERT_NO_FATAL_FAILURE(ask(screen));
+        auto asked = requestsTo(QuestionDetailBoard::kAskPath).back();
+        EXPECT_EQ(asked.fieldNames(), (std::vector<std::string>{"id", "questionId", "courseSchedId"}));
+        EXPECT_EQ(asked.field("questionId"), row["id"].toText());
+        EXPECT_EQ(asked.field("courseSchedId"), "12");
+        EXPECT_EQ(asked.header("sessionId"), "s-7");
+
+        auto sent = waitForInstructions("4", sentBefore + 1);
+        EXPECT_EQ(sent.back()["SUBJECT"], Value::dict({{"cmd", "1"}, {"questionRecordId", 99001},
+                                                       {"questionType", c.replyType}, {"startTime", "201500123"}}));
+        ASSERT_NE(screen.qdView(), nullptr);
+        EXPECT_EQ(screen.qdView()->superview(), Window::keyWindow());
+        EXPECT_EQ(screen.navigationController()->naviBar()->rightButton()->title(), "");
+        advance(3);
+        EXPECT_EQ(screen.qdView()->timeLabel()->text(), "00:00:03");
+
+        ASSERT_NO_FATAL_FAILURE(finish(screen));
+        EXPECT_EQ(screen.qdView(), nullptr);
+        sent = waitForInstructions("4", sentBefore + 2);
+        EXPECT_EQ(sent.back()["SUBJECT"]["cmd"], Value("2"));
+        EXPECT_EQ(sent.back()["SUBJECT"]["questionType"], row["questionType"]);
+        EXPECT_EQ(tipText(), "正在提交");
+        advance(4.9);
+        EXPECT_EQ(visibleScreen(), &screen);
+        advance(0.1);
+        EXPECT_EQ(tipText(), "");
+        advance(BoardStack::kPushDuration);
+        if (c.subjective) {
+            auto* answers = dynamic_cast<SubjectiveQuestionResultViewController*>(visibleScreen());
+            ASSERT_NE(answers, nullptr);
+            EXPECT_EQ(answers->strQuestionId(), "99001");
+            EXPECT_TRUE(answers->dictQuestion().sameObject(screen.dictQ()));
+        } else {
+            auto* result = dynamic_cast<HistoryQuestionDetailBoard*>(visibleScreen());
+            ASSERT_NE(result, nullptr);
+            EXPECT_TRUE(result->dict().sameObject(screen.dictQ()));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+        ListenMainBoard::sharedInstance()->stack()->popToFirst(false);
+        ToastCenter::shared().dismiss();
+    }
+}
+
+TEST_F(QuestionDetailBoardTest, StartIsIgnoredFromTheAskUntilTheAnswersOpen)
+{
+    auto& screen = openQuestion("简述导数的几何意义");
+    sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
+    pressRightButton(screen);
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
+    ToastCenter::shared().dismiss();
+    pressRightButton(screen);
+    pumpFor();
+    EXPECT_EQ(requestsTo(QuestionDetailBoard::kAskPath).size(), 1u);
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return screen.phase() == QuestionDetailBoard::Phase::Running; }));
+    ASSERT_NO_FATAL_FAILURE(finish(screen));
+    advance(2);
+    // During the wait the button shows "开始" again, but a press asks nothing.
+    EXPECT_EQ(screen.navigationController()->naviBar()->rightButton()->title(), "开始");
+    pressRightButton(screen);
+    pumpFor();
+    EXPECT_EQ(requestsTo(QuestionDetailBoard::kAskPath).size(), 1u);
+    advance(3);
+    advance(BoardStack::kPushDuration);
+    ASSERT_NE(dynamic_cast<SubjectiveQuestionResultViewController*>(visibleScreen()), nullptr);
+    EXPECT_EQ(ListenMainBoard::sharedInstance()->stack()->viewControllers().size(), 3u);
+    EXPECT_EQ(instructions("4").size(), 2u);
+
+    // Back from the answers the question can be asked again: a new asking with its own record,
+    // in the classroom and in the answers shown.
+    screen.stack()->pop(false);
+    reply(QuestionDetailBoard::kAskPath, askReply(3, Value(99002)));
+    ASSERT_NO_FATAL_FAILURE(ask(screen));
+    ASSERT_EQ(screen.phase(), QuestionDetailBoard::Phase::Running);
+    EXPECT_EQ(waitForInstructions("4", 3).back()["SUBJECT"]["questionRecordId"], Value(99002));
+    ASSERT_NO_FATAL_FAILURE(finish(screen));
+    advance(QuestionDetailBoard::kResultDelay);
+    advance(BoardStack::kPushDuration);
+    auto* answers = dynamic_cast<SubjectiveQuestionResultViewController*>(visibleScreen());
+    ASSERT_NE(answers, nullptr);
+    EXPECT_EQ(answers->strQuestionId(), "99002");
+    EXPECT_EQ(waitForInstructions("4", 4).back()["SUBJECT"]["questionRecordId"], Value(99002));
+}
+
+TEST_F(QuestionDetailBoardTest, ARefusedAskOrOneWithoutItsRecordLeavesTheScreenIdle)
+{
+    auto& screen = openQuestion("简述导数的几何意义");
+    for (const Value& body : {status(1), ok(Value::dict({{"questionType", 3}}))}) {
+        SCOPED_TRACE(JsonCodec::serialize(body));
+        reply(QuestionDetailBoard::kAskPath, body);
+        ASSERT_NO_FATAL_FAILURE(ask(screen));
+        EXPECT_EQ(screen.phase(), QuestionDetailBoard::Phase::Idle);
+        EXPECT_EQ(screen.qdView(), nullptr);
+        EXPECT_EQ(tipText(), "");
+        EXPECT_EQ(shownAlert(), nullptr);
+        pumpFor();
+        EXPECT_TRUE(instructions("4").empty());
+    }
+    dropConnection(QuestionDetailBoard::kAskPath);
+    ASSERT_NO_FATAL_FAILURE(ask(screen));
+    EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+    EXPECT_EQ(screen.phase(), QuestionDetailBoard::Phase::Idle);
+}
+
+TEST_F(QuestionDetailBoardTest, ARowThatIsNoDictionaryLoadsNoPage)
+{
+    startApp();
+    auto screen = InterfaceResource::main().instantiate<QuestionDetailBoard>("QuestionDetailBoard");
+    screen->loadDetailFromObj(Value("501"));
+    showScreen(screen);
+    Window::layoutAll();
+    pumpFor();
+    EXPECT_FALSE(screen->qWebView()->isLoading());
+    EXPECT_TRUE(requestsTo(QuestionDetailBoard::kPagePath).empty());
+}
+
+// ---- the answers of a subjective question ----
+
+TEST_F(QuestionDetailBoardTest, AnswersRowsGrowWithTheirAnswerAndShowNoAnswerOnOneLine)
+{
+    startApp();
+    auto screen = InterfaceResource::main().instantiate<SubjectiveQuestionResultViewController>(
+        "SubjectiveQuestionResultViewController");
+    screen->setStrQuestionId("99001");
+    showScreen(screen);
+    Window::layoutAll();
+    ASSERT_TRUE(waitForRequestsTo(SubjectiveQuestionResultViewController::kAnswersPath, 1));
+    auto asked = requestsTo(SubjectiveQuestionResultViewController::kAnswersPath)[0];
+    EXPECT_EQ(asked.fieldNames(), (std::vector<std::string>{"id", "questionRecordId", "pageOffset", "pageSize"}));
+    EXPECT_EQ(asked.field("questionRecordId"), "99001");
+    EXPECT_EQ(asked.field("pageSize"), "100");
+    EXPECT_EQ(asked.header("sessionId"), "s-7");
+    ASSERT_EQ(screen->arrayResult().count(), 4u);
+    EXPECT_EQ(screen->tableView()->frame().height, screen->view()->height());
+
+    TableView& table = *screen->tableView();
+    const double width = MainScreen::width() - 70;
+    const double line = TextMeasurer::textSize("切线斜率", Font::system(15), {width, TextMeasurer::kNoLimit}).height;
+    struct Row {
+        int index;
+        std::string shown;
+        bool wraps;
+    };
+    for (const Row& row : {Row{1, "未作答", false}, Row{3, "切线斜率", false},
+                           Row{2, screen->arrayResult()[2]["answerContent"].toText(), true}}) {
+        SCOPED_TRACE(row.index);
+        auto cell = screen->cellForRow(table, {0, row.index});
+        EXPECT_EQ(cell->reuseIdentifier(), "cell" + std::to_string(row.index));
+        const double height = *screen->heightForRow(table, {0, row.index});
+        const double measured = TextMeasurer::textSize(row.shown, Font::system(15), {width, TextMeasurer::kNoLimit}).height;
+        EXPECT_DOUBLE_EQ(height, measured + 55);
+        if (row.wraps) EXPECT_GT(measured, 2 * line);
+        else EXPECT_DOUBLE_EQ(measured, line);
+        EXPECT_NE(findText(row.shown), nullptr);
+    }
+}
+
+TEST_F(QuestionDetailBoardTest, AnswersThatFailOrAreRefusedLeaveTheListEmpty)
+{
+    startApp();
+    for (bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped);
+        if (dropped) dropConnection(SubjectiveQuestionResultViewController::kAnswersPath);
+        else reply(SubjectiveQuestionResultViewController::kAnswersPath, status(2));
+        auto screen = InterfaceResource::main().instantiate<SubjectiveQuestionResultViewController>(
+            "SubjectiveQuestionResultViewController");
+        showScreen(screen);
+        Window::layoutAll();
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+        pumpFor();
+        EXPECT_EQ(screen->tableView()->numberOfRows(0), 0);
+        EXPECT_EQ(shownAlert() != nullptr, dropped);
+        if (dropped) pressAlertButton("确定");
+        EXPECT_EQ(tipText(), "");
+        sim().http().clearScripts();
+    }
+}

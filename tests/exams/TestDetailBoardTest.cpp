@@ -1,0 +1,289 @@
+#include "ExamsHarness.h"
+
+#include <memory>
+
+using namespace examtest;
+
+namespace {
+
+Value startReply(const Value& examTime, const Value& recordId = Value(88001))
+{
+    return ok(Value::dict({{"examRecordId", recordId}, {"examTime", examTime}}));
+}
+
+}  // namespace
+
+class TestDetailBoardTest : public ExamsTest {
+protected:
+    TestDetailBoard& openTest(const std::string& name = "第三章 随堂测验")
+    {
+        startInClass();
+        openBank(true);
+        return openRow<TestDetailBoard>(name);
+    }
+    // Presses "开始测验" and waits until the start reply was handled.
+    void start(TestDetailBoard& screen)
+    {
+        const size_t before = requestsTo(TestDetailBoard::kStartPath).size();
+        pressRightButton(screen);
+        ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kStartPath, before + 1));
+        ASSERT_TRUE(pumpUntil([&] { return !screen.isStarting(); }));
+        advance(0);
+    }
+    std::vector<Value> tests(size_t atLeast) { return waitForInstructions("3", atLeast); }
+    size_t counts() const { return requestsTo(TestDetailBoard::kCountPath).size(); }
+    void checkEndsAtOnce(const Value& examTime);
+    ViewController* resultScreen() const { return dynamic_cast<HistoryTestDetailBoard*>(visibleScreen()); }
+};
+
+TEST_F(TestDetailBoardTest, CountDownTextsHaveTwoDigitPartsAndUncappedHours)
+{
+    for (auto [seconds, text] : std::vector<std::pair<long long, std::string>>{
+             {0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {360000, "100:00:00"}})
+        EXPECT_EQ(TestDetailBoard::countDownText(seconds), text) << seconds;
+}
+
+TEST_F(TestDetailBoardTest, ThePageAddressEncodesItsValuesAndNamesARowWithoutExamIdByItsId)
+{
+    const std::string base = "http://127.0.0.1:1/";
+    LoginStore::setSchool(Value::dict({{"schoolServiceURL", base}}));
+    const std::string page = base + TestDetailBoard::kPagePath + "?machineType=phone&examId=";
+    EXPECT_EQ(TestDetailBoard::pageAddress(Value::dict({{"id", 5}, {"examId", "1&id=9"}})), page + "1%26id%3D9&id=7");
+    EXPECT_EQ(TestDetailBoard::pageAddress(Value::dict({{"id", 5}})), page + "5&id=7");
+    EXPECT_EQ(QuestionDetailBoard::pageAddress(Value::dict({{"id", "4#x"}})),
+              base + QuestionDetailBoard::kPagePath + "?machineType=phone&questionId=4%23x&id=7");
+}
+
+TEST_F(TestDetailBoardTest, TheFirstStartSendsNoExamTimeARestartSendsThePreviousOne)
+{
+    TestDetailBoard& screen = openTest("导数基础练习");
+    auto page = requestsTo(TestDetailBoard::kPagePath);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].queryNames(), (std::vector<std::string>{"machineType", "examId", "id"}));
+    EXPECT_EQ(page[0].field("examId"), "302");
+
+    reply(TestDetailBoard::kStartPath, startReply(0));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    screen.stack()->pop(false);
+    reply(TestDetailBoard::kStartPath, startReply("0", "88002"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+
+    auto starts = requestsTo(TestDetailBoard::kStartPath);
+    ASSERT_EQ(starts.size(), 2u);
+    // A row without courseSchedId takes the lesson's, without examId its id.
+    EXPECT_EQ(starts[0].fieldNames(), (std::vector<std::string>{"id", "courseSchedId", "examId"}));
+    EXPECT_EQ(starts[0].field("courseSchedId"), "12");
+    EXPECT_EQ(starts[0].field("examId"), "302");
+    EXPECT_EQ(starts[0].header("sessionId"), "s-7");
+    EXPECT_EQ(starts[1].fieldNames(), (std::vector<std::string>{"id", "courseSchedId", "examId", "examTime"}));
+    EXPECT_EQ(starts[1].field("examTime"), "0");
+}
+
+TEST_F(TestDetailBoardTest, ARowsOwnLessonAndExamIdGoToTheStartAndThePage)
+{
+    startInClass();
+    BankBoard& bank = openBank(true);
+    const Value& row = bank.arrayClass()[0];
+    ASSERT_EQ(row["examId"].toText(), "3001");
+    row.set("courseSchedId", 77);
+    TestDetailBoard& screen = openRow<TestDetailBoard>(row["name"].toText());
+    EXPECT_EQ(requestsTo(TestDetailBoard::kPagePath).back().field("examId"), "3001");
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    auto started = requestsTo(TestDetailBoard::kStartPath).back();
+    EXPECT_EQ(started.field("courseSchedId"), "77");
+    EXPECT_EQ(started.field("examId"), "3001");
+}
+
+TEST_F(TestDetailBoardTest, ARunSendsItsInstructionEveryThirtySecondsCountsEverySecondAndEndsAtZero)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply("2"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    EXPECT_TRUE(screen.isTest());
+    EXPECT_FALSE(screen.popView()->isHidden());
+    EXPECT_EQ(screen.navigationController()->naviBar()->rightButton()->title(), "测验中...");
+    EXPECT_EQ(screen.countDown()->text(), "00:02:00");
+    auto sent = tests(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], JsonCodec::parse(R"({"STATUS":"0","FLAG":"3","SUBJECT":{"cmd":"1","examRecordId":88001,)"
+                                        R"("examTime":"2","startTime":"201500123"}})"));
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
+    EXPECT_EQ(requestsTo(TestDetailBoard::kCountPath)[0].fieldNames(), (std::vector<std::string>{"id", "examRecordId"}));
+    EXPECT_EQ(requestsTo(TestDetailBoard::kCountPath)[0].field("examRecordId"), "88001");
+    EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
+    EXPECT_EQ(screen.label()->textColor(), Color::rgb(255, 0, 0));
+
+    for (int second = 1; second <= 60; ++second) {
+        advance(1);
+        if (second % 10 == 0) {
+            ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, second + 1)) << second;
+        }
+    }
+    EXPECT_EQ(commands(tests(3)), (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(screen.countDown()->text(), "00:01:00");
+
+    advance(59);
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 120));
+    EXPECT_EQ(resultScreen(), nullptr);
+    EXPECT_EQ(commands(tests(4)), (std::vector<std::string>{"1", "1", "1", "1"}));
+    advance(1);
+    EXPECT_EQ(screen.countDown()->text(), "00:00:00");
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    // The re-send due at 120 s was scheduled before the ending tick, so it goes out first.
+    auto all = tests(6);
+    EXPECT_EQ(commands(all), (std::vector<std::string>{"1", "1", "1", "1", "1", "2"}));
+    EXPECT_EQ(all[5]["SUBJECT"]["examRecordId"], Value(88001));
+    EXPECT_EQ(all[5]["SUBJECT"]["examTime"], Value("2"));
+    auto* result = dynamic_cast<HistoryTestDetailBoard*>(visibleScreen());
+    EXPECT_TRUE(result->dict().sameObject(screen.testObj()));
+    EXPECT_EQ(screen.stack(), result->navigationController());
+    EXPECT_FALSE(screen.isTest());
+    EXPECT_TRUE(screen.popView()->isHidden());
+    // Nothing goes on after the end.
+    const size_t asked = counts();
+    advance(40);
+    pumpFor();
+    EXPECT_EQ(counts(), asked);
+    EXPECT_EQ(instructions("3").size(), 6u);
+    EXPECT_EQ(counts(), 120u);
+}
+
+// The first tick ends the run before the first count and re-send go out.
+void TestDetailBoardTest::checkEndsAtOnce(const Value& examTime)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply(examTime));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    pumpFor();
+    auto sent = instructions("3");
+    ASSERT_EQ(commands(sent), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(sent[0]["SUBJECT"]["examTime"], examTime);
+    EXPECT_EQ(counts(), 0u);
+    EXPECT_EQ(screen.countDown()->text(), "00:00:00");
+    advance(60);
+    pumpFor();
+    EXPECT_EQ(instructions("3").size(), 1u);
+}
+
+TEST_F(TestDetailBoardTest, AZeroDurationSendsOnlyTheFinishAndOpensTheResultAtOnce) { checkEndsAtOnce(Value(0)); }
+
+TEST_F(TestDetailBoardTest, ANegativeDurationCountsAsZero) { checkEndsAtOnce(Value("-3")); }
+
+TEST_F(TestDetailBoardTest, OneFinishPressStopsTheResendsAndZeroOpensTheResultWithoutASecondFinish)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply("1"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    tests(1);
+    advance(5);
+    tap(*screen.done());
+    EXPECT_TRUE(screen.done()->isSelected());
+    EXPECT_EQ(commands(tests(2)), (std::vector<std::string>{"1", "2"}));
+    advance(30);
+    EXPECT_EQ(resultScreen(), nullptr);
+    EXPECT_FALSE(screen.popView()->isHidden());
+    advance(25);
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    EXPECT_EQ(commands(instructions("3")), (std::vector<std::string>{"1", "2"}));
+    EXPECT_FALSE(screen.done()->isSelected());
+}
+
+TEST_F(TestDetailBoardTest, AStartPressWhileTheStartIsOnItsWaySendsNothing)
+{
+    TestDetailBoard& screen = openTest();
+    sim().http().script(TestDetailBoard::kStartPath, SimScript::stalled());
+    pressRightButton(screen);
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 1; }));
+    EXPECT_EQ(tipText(), "正在加载");
+    // The page's finish takes the tip away, so the button can be pressed again.
+    screen.webViewDidFinishLoad(*screen.webView());
+    EXPECT_EQ(tipText(), "");
+    pressRightButton(screen);
+    pumpFor();
+    EXPECT_EQ(requestsTo(TestDetailBoard::kStartPath).size(), 1u);
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return screen.isTest(); }));
+    EXPECT_EQ(requestsTo(TestDetailBoard::kStartPath).size(), 1u);
+}
+
+TEST_F(TestDetailBoardTest, ARefusedStartOrOneWithoutItsRecordLeavesTheScreenIdle)
+{
+    TestDetailBoard& screen = openTest();
+    for (const Value& body : {status(1), ok(Value::dict({{"examTime", "10"}}))}) {
+        SCOPED_TRACE(JsonCodec::serialize(body));
+        reply(TestDetailBoard::kStartPath, body);
+        ASSERT_NO_FATAL_FAILURE(start(screen));
+        advance(2);
+        pumpFor();
+        EXPECT_FALSE(screen.isTest());
+        EXPECT_TRUE(screen.popView()->isHidden());
+        EXPECT_EQ(tipText(), "");
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_TRUE(instructions("3").empty());
+        EXPECT_EQ(counts(), 0u);
+    }
+}
+
+TEST_F(TestDetailBoardTest, LeavingMidRunGoesOnToTheEndAndOpensTheResultNowhere)
+{
+    std::weak_ptr<ViewController> held;
+    {
+        TestDetailBoard& screen = openTest();
+        reply(TestDetailBoard::kStartPath, startReply("1"));
+        ASSERT_NO_FATAL_FAILURE(start(screen));
+        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+    }
+    ASSERT_FALSE(held.expired());
+    EXPECT_EQ(dynamic_cast<TestDetailBoard*>(visibleScreen()), nullptr);
+    advance(30);
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 31));
+    EXPECT_EQ(commands(tests(2)), (std::vector<std::string>{"1", "1"}));
+    advance(31);
+    // The re-send due at 60 s goes out just before the ending tick's finish.
+    EXPECT_EQ(commands(tests(4)), (std::vector<std::string>{"1", "1", "1", "2"}));
+    pumpFor();
+    EXPECT_EQ(resultScreen(), nullptr);
+    EXPECT_TRUE(held.expired());
+}
+
+TEST_F(TestDetailBoardTest, FailingCountsRaiseOneAlertAtATimeWhileThePollGoesOn)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    sim().http().script(TestDetailBoard::kCountPath, SimScript::drop().always());
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
+    ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+    for (int second = 1; second <= 5; ++second) {
+        advance(1);
+        ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, second + 1));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+    pressAlertButton("确定");
+    EXPECT_EQ(shownAlert(), nullptr);
+    advance(1);
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 7));
+    ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+    pressAlertButton("确定");
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(screen.isTest());
+}
+
+TEST_F(TestDetailBoardTest, ACountReplyWithAnEmptyListChangesNothing)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
+    ASSERT_EQ(screen.label()->text(), "已提交23人，总45人");
+    reply(TestDetailBoard::kCountPath, ok(Value::array()));
+    advance(1);
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
+    EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
+}
