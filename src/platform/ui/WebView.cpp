@@ -24,6 +24,8 @@ WebView::~WebView()
 {
     // Nothing of a load in progress or of the page's pictures may call back.
     load_.reset();
+    // The page view may hold the page a little longer than this view lives.
+    if (page_) page_->pictures().setArrivalHandler({});
     page_.reset();
 }
 
@@ -72,6 +74,7 @@ void WebView::retireLoad()
 
 void WebView::show(std::shared_ptr<HtmlPage> page)
 {
+    if (page_) page_->pictures().setArrivalHandler({});
     page_ = std::move(page);
     // The pictures belong to the page, which this view owns.
     page_->pictures().setArrivalHandler([this] { pictureArrived(); });
@@ -84,6 +87,7 @@ void WebView::show(std::shared_ptr<HtmlPage> page)
 
 void WebView::pictureArrived()
 {
+    if (!page_) return;
     page_->layout(bounds().size());
     pageView_->setPage(page_);
 }

@@ -281,6 +281,23 @@ TEST_F(WebViewTest, ViewGoneOrDelegateClearedMidLoadCallsNobody)
     }
 }
 
+TEST_F(WebViewTest, APictureArrivingAfterTheViewIsGoneCallsNobody)
+{
+    serveQuestionPage();
+    load(url("pages/a/test.html"));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/files/dot.png") == 1; }));
+    // Whatever still holds the page's drawing (here its scroll view) outlives the web view.
+    std::shared_ptr<View> kept = web_->scrollView().sharedView();
+    std::weak_ptr<WebView> weak = web_;
+    web_->removeFromSuperview();
+    web_.reset();
+    ASSERT_TRUE(weak.expired());
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled() && sim().http().stalledCount() == 0; }));
+    pumpFor();
+    EXPECT_EQ(requestsTo("pages/files/dot.png").size(), 1u);
+}
+
 TEST_F(WebViewTest, ChineseWrapsWithinTheWidth)
 {
     const std::string sentence = "学生们在课堂上认真地回答老师提出的每一个问题并写下自己的答案最后交给老师批改";
