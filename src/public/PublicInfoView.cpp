@@ -16,6 +16,7 @@
 #include "platform/ui/UISignal.h"
 #include "public/PublicInfoCell.h"
 #include "public/PublicMsgRows.h"
+#include "public/PublicReplyText.h"
 
 #include <algorithm>
 
@@ -28,14 +29,7 @@ constexpr const char* kNoMore = "没有更多查询结果";
 
 // The body as the feed reads it: line breaks dropped (servers break lines inside values), then
 // trimmed.
-std::string cleanedBody(const std::string& body)
-{
-    std::string text;
-    text.reserve(body.size());
-    for (char c : body)
-        if (c != '\r' && c != '\n') text.push_back(c);
-    return BlankText::trimmed(text);
-}
+std::string cleanedBody(const std::string& body) { return BlankText::trimmed(PublicReplyText::withoutLineBreaks(body)); }
 
 int askedOffset(const FormRequest& request)
 {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ui/PixelImage.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class ScrollView;
+}
+
+// The strip of picked photos on the screens that post pictures: a thumbnail for each (tag
+// 9527) with its close button (tag 9527 + index, sending the screen's delete signal with
+// itself), 73 points apart; the content ends 10 points after the last one.
+class PhotoStrip {
+public:
+    static constexpr int kPhotoTag = 9527;
+
+    // Throws away what the strip showed (every view tagged above 100) and shows the photos.
+    static void rebuild(platform::ScrollView& strip, const std::vector<platform::PixelImageRef>& photos,
+                        const std::string& deleteSignal);
+    // The photo a close button stands for, or -1.
+    static int indexOf(const platform::View* closeButton, size_t count);
+};
