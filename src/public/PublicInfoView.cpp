@@ -4,6 +4,7 @@
 #include "core/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
+#include "messaging/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
@@ -48,12 +49,7 @@ PublicInfoView::PublicInfoView(Rect frame) : PublicPane(frame)
                                        [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
 }
 
-PublicInfoView::~PublicInfoView()
-{
-    NoticeCenter::shared().removeObserver(this);
-    // The picker lies over the main screen's view, which outlives the pane.
-    if (faceChooseView_) faceChooseView_->removeFromSuperview();
-}
+PublicInfoView::~PublicInfoView() { NoticeCenter::shared().removeObserver(this); }
 
 const ClassInfo& PublicInfoView::classInfo()
 {
