@@ -160,9 +160,7 @@ TEST_F(PublicAccountInfoListBoardTest, EscapesAreDecodedValueByValueAfterReading
         }
         EXPECT_EQ(shownAlert() != nullptr, c.alert);
         EXPECT_EQ(tipText(), "");
-        shutDown();
-        resetInterfaceState();
-        boot();
+        restart();
     }
 }
 
@@ -283,8 +281,6 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 64 - 160, list->view()->width(), 160}));
         EXPECT_EQ(bar.frame().y, picker->frame().y - 50);
         list.reset();
-        shutDown();
-        resetInterfaceState();
-        boot();
+        restart();
     }
 }

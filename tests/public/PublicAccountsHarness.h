@@ -11,7 +11,10 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PixelImage.h"
+#include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -63,6 +66,13 @@ protected:
         EmojiTable::shared() = EmojiTable();
     }
 
+    // A new run for the next case of a table.
+    void restart()
+    {
+        shutDown();
+        platform::resetInterfaceState();
+        boot();
+    }
     void start()
     {
         signIn();

@@ -82,9 +82,7 @@ TEST_F(PublicIntroBoardTest, TheOwnerEditsOthersFollowOrSeeNoButtonOnTypeTwo)
         EXPECT_EQ(intro->fieldName()->isUserInteractionEnabled(), c.editable);
         EXPECT_EQ(intro->textIntro()->isUserInteractionEnabled(), c.editable);
         EXPECT_EQ(intro->fieldName()->text(), "摄影社");
-        shutDown();
-        resetInterfaceState();
-        boot();
+        restart();
     }
 }
 
@@ -192,13 +190,13 @@ TEST_F(PublicIntroBoardTest, LoadingByIdBuildsThePageOnlyFromAnAcceptedRecord)
         EXPECT_EQ(tipText(), "");
         EXPECT_EQ(intro->btnDone() != nullptr, accepted);
         EXPECT_EQ(intro->title(), accepted ? "摄影社" : "");
-        if (accepted) EXPECT_TRUE(intro->isOwner());
+        if (accepted) {
+            EXPECT_TRUE(intro->isOwner());
+        }
         intro->sendUISignal(NaviBar::LEFT_TOUCHED());
         advance(1);
         EXPECT_NE(top(), intro.get());
-        shutDown();
-        resetInterfaceState();
-        boot();
+        restart();
     }
 }
 

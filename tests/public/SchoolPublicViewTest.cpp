@@ -50,7 +50,7 @@ protected:
         Window::layoutAll();
         return *dynamic_cast<SchoolPublicCell*>(pane().myTableView()->cellForRow({0, row}));
     }
-    std::string status(int row) { return pane().arrayPublic().at(size_t(row))["inPublicOrgStatus"].toText(); }
+    std::string following(int row) { return pane().arrayPublic().at(size_t(row))["inPublicOrgStatus"].toText(); }
     void press(int row) { tap(*cell(row).labelStatus()); }
 
     PublicBoard* board = nullptr;
@@ -108,9 +108,9 @@ TEST_F(SchoolPublicViewTest, FollowThenUnfollowPatchesEveryEqualRecordByItsOwnRe
     press(0);
     settle(kFans, 1);
     EXPECT_EQ(requestsTo(kFans)[0].fields, (Fields{{"id", kUserId}, {"fansType", "1"}, {"publicOrgId", "1"}}));
-    EXPECT_EQ(status(0), "1");
-    EXPECT_EQ(status(1), "1");
-    EXPECT_EQ(status(2), "0");
+    EXPECT_EQ(following(0), "1");
+    EXPECT_EQ(following(1), "1");
+    EXPECT_EQ(following(2), "0");
     EXPECT_EQ(cell(0).labelStatus()->signal(), SchoolPublicView::CANCEL());
     EXPECT_EQ(tipText(), "");
     EXPECT_EQ(shownAlert(), nullptr);
@@ -119,8 +119,8 @@ TEST_F(SchoolPublicViewTest, FollowThenUnfollowPatchesEveryEqualRecordByItsOwnRe
     press(1);
     settle(kFans, 2);
     EXPECT_EQ(requestsTo(kFans)[1].fields, (Fields{{"id", kUserId}, {"fansType", "2"}, {"publicOrgId", "1"}}));
-    EXPECT_EQ(status(0), "0");
-    EXPECT_EQ(status(1), "0");
+    EXPECT_EQ(following(0), "0");
+    EXPECT_EQ(following(1), "0");
 }
 
 TEST_F(SchoolPublicViewTest, ADelayedReplyPatchesTheRowItWasSentForAndASecondPressWaitsForIt)
@@ -135,11 +135,11 @@ TEST_F(SchoolPublicViewTest, ADelayedReplyPatchesTheRowItWasSentForAndASecondPre
     press(1);
     settle(kFans, 2);
     EXPECT_EQ(requestsTo(kFans)[1].fields.back().second, "2");
-    EXPECT_EQ(status(0), "0");
-    EXPECT_EQ(status(1), "1");
+    EXPECT_EQ(following(0), "0");
+    EXPECT_EQ(following(1), "1");
     sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] { return status(0) == "1"; }));
-    EXPECT_EQ(status(1), "1");
+    ASSERT_TRUE(pumpUntil([&] { return following(0) == "1"; }));
+    EXPECT_EQ(following(1), "1");
     pumpFor();
     EXPECT_EQ(requestsTo(kFans).size(), 2u);
 }
@@ -173,7 +173,7 @@ TEST_F(SchoolPublicViewTest, RefusalsAndUnreadableBodiesAreSilentTransportFailur
             EXPECT_EQ(shownAlert(), nullptr);
         }
         sent = requestsTo(kFans).size();
-        EXPECT_EQ(status(0), "0");
+        EXPECT_EQ(following(0), "0");
         EXPECT_EQ(tipText(), "");
     }
 }
