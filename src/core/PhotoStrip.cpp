@@ -1,5 +1,6 @@
 #include "core/PhotoStrip.h"
 
+#include "core/DataUtils.h"
 #include "platform/ui/PixelImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
@@ -23,6 +24,14 @@ void PhotoStrip::rebuild(ScrollView& strip, const std::vector<PixelImageRef>& ph
         badge->setSignal(deleteSignal);
         if (i + 1 == photos.size()) strip.setContentSize({x + 65 + 10, strip.contentSize().height});
     }
+}
+
+void PhotoStrip::addPicked(std::vector<PixelImageRef>& photos, const PixelImageRef& picked)
+{
+    PixelImageRef photo = picked;
+    if (photo && photo->width() > kMaxWidth)
+        photo = DataUtils::scaleImage(photo, static_cast<float>(kMaxWidth) / static_cast<float>(photo->width()));
+    if (photo && !photo->isEmpty()) photos.push_back(photo);
 }
 
 int PhotoStrip::indexOf(const View* closeButton, size_t count)

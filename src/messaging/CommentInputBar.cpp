@@ -1,12 +1,15 @@
 #include "messaging/CommentInputBar.h"
 
 #include "core/BaseButton.h"
+#include "core/BlankText.h"
+#include "messaging/FaceInput.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalTextView.h"
+#include "platform/ui/ToastCenter.h"
 
 #include <algorithm>
 
@@ -106,6 +109,28 @@ void CommentInputBar::openFaces()
     host.addSubview(faceChooseView_);
     if (bar_)
         bar_->setOrigin({bar_->frame().x, faceChooseView_->frame().y - kBarHeight - placement_.panelHostAbove});
+}
+
+void CommentInputBar::appendFace(const std::string& token)
+{
+    if (field_) FaceInput::appendFace(*field_, token);
+}
+
+void CommentInputBar::deleteFace()
+{
+    if (field_) FaceInput::deleteFace(*field_);
+}
+
+std::optional<std::string> CommentInputBar::commentToSend()
+{
+    if (!field_) return std::nullopt;
+    std::string text = field_->text();
+    if (BlankText::isBlank(text)) {
+        ToastCenter::shared().showMessage("请输入评论内容");
+        return std::nullopt;
+    }
+    hide();
+    return text;
 }
 
 void CommentInputBar::keyboardWillChangeFrame(const Notice& notice)

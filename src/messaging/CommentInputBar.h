@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class FaceSelectHost;
@@ -48,6 +49,11 @@ public:
     // The emoji panel in place of the keyboard, the bar right above it.
     void openFaces();
     void hideFaces();
+    // The emoji keyboard's keys: a face appended, the last face taken off.
+    void appendFace(const std::string& token);
+    void deleteFace();
+    // The text to send, the bar closed; nothing for a blank text ("请输入评论内容").
+    std::optional<std::string> commentToSend();
     // The keyboard's will-show and will-hide notices.
     void keyboardWillChangeFrame(const platform::Notice& notice);
 

@@ -25,6 +25,15 @@
 
 using namespace platform;
 
+namespace {
+
+// A body that is no reply is alerted like a lost connection; a refusal shows the server's
+// words, except for 2, which passes in silence.
+const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+                                      ReplyHandler::Rules::FailureTip::Failure};
+
+}  // namespace
+
 const ClassInfo& CreateAccountView::classInfo()
 {
     static const ClassInfo info("CreateAccountView", &PublicPane::classInfo(),
@@ -179,22 +188,12 @@ void CreateAccountView::uploadImageFailed()
 
 void CreateAccountView::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::read(request);
-    if (reply.outcome == ReplyHandler::Outcome::Pending) return;
-    if (reply.failed()) {
-        ReplyHandler::showNetworkAlert();
-        return;
-    }
-    ReplyHandler::dismissTip();
-    const int status = reply.envelope.status();
-    if (status == 0 && request.tag() == kTagCreate) {
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    if (reply.succeeded() && request.tag() == kTagCreate) {
         clearContent();
         if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(make<PublicCreateSuccessBoard>(), true);
-    } else if (status == 1) {
+    } else if (reply.outcome == ReplyHandler::Outcome::ServerFailed && reply.envelope.status() == 1) {
         clearContent();
-        ToastCenter::shared().showFailure(reply.envelope.errorMessage());
-    } else if (status != 0 && status != 2) {
-        ToastCenter::shared().showFailure(reply.envelope.errorMessage());
     }
 }
 

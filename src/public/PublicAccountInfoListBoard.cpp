@@ -1,13 +1,11 @@
 #include "public/PublicAccountInfoListBoard.h"
 
-#include "core/BlankText.h"
 #include "core/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
-#include "messaging/FaceInput.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Keyboard.h"
@@ -210,24 +208,19 @@ void PublicAccountInfoListBoard::handleUISignal_SignalTextView(UISignal& signal)
 
 void PublicAccountInfoListBoard::chooseFace(const std::string& token)
 {
-    if (field()) FaceInput::appendFace(*field(), token);
+    if (bar_) bar_->appendFace(token);
 }
 
 void PublicAccountInfoListBoard::delFace()
 {
-    if (field()) FaceInput::deleteFace(*field());
+    if (bar_) bar_->deleteFace();
 }
 
 void PublicAccountInfoListBoard::sendComment()
 {
-    if (!field()) return;
-    const std::string text = field()->text();
-    if (BlankText::isBlank(text)) {
-        ToastCenter::shared().showMessage("请输入评论内容");
-        return;
-    }
-    bar_->hide();
-    PublicCommentRequest::send(this, dictSelPublicInfo_, text);
+    if (!bar_) return;
+    if (std::optional<std::string> text = bar_->commentToSend())
+        PublicCommentRequest::send(this, dictSelPublicInfo_, *text);
 }
 
 // ---- replies ----

@@ -2,13 +2,10 @@
 // which lies over the main screen's view; the text stays from one opening to the next.
 #include "public/PublicInfoView.h"
 
-#include "core/BlankText.h"
 #include "core/MainBoard.h"
 #include "messaging/CommentInputBar.h"
-#include "messaging/FaceInput.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/ui/SignalTextView.h"
-#include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "public/PublicCommentRequest.h"
 
@@ -50,24 +47,19 @@ void PublicInfoView::handleUISignal_SignalTextView(UISignal& signal)
 
 void PublicInfoView::chooseFace(const std::string& token)
 {
-    if (field()) FaceInput::appendFace(*field(), token);
+    if (bar_) bar_->appendFace(token);
 }
 
 void PublicInfoView::delFace()
 {
-    if (field()) FaceInput::deleteFace(*field());
+    if (bar_) bar_->deleteFace();
 }
 
 void PublicInfoView::sendComment()
 {
-    if (!field()) return;
-    const std::string text = field()->text();
-    if (BlankText::isBlank(text)) {
-        ToastCenter::shared().showMessage("请输入评论内容");
-        return;
-    }
-    bar_->hide();
-    PublicCommentRequest::send(this, dictSelPublicInfo_, text);
+    if (!bar_) return;
+    if (std::optional<std::string> text = bar_->commentToSend())
+        PublicCommentRequest::send(this, dictSelPublicInfo_, *text);
 }
 
 void PublicInfoView::closeBar()

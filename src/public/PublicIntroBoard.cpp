@@ -29,6 +29,9 @@ using namespace platform;
 namespace {
 
 const Color kLine = Color::rgb(202, 202, 202);
+// A body that is no reply is alerted like a lost connection; refusals pass in silence.
+const ReplyHandler::Rules kSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+                                          ReplyHandler::Rules::FailureTip::None};
 
 }  // namespace
 
@@ -203,17 +206,11 @@ void PublicIntroBoard::update()
 
 // ---- replies ----
 
-// Transport failures and bodies that are no reply are alerted; refusals pass in silence.
 void PublicIntroBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::read(request);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kSilentRefusals);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     if (request.tag() != kTagInfo) buttonBusy_ = false;
-    if (reply.failed()) {
-        ReplyHandler::showNetworkAlert();
-        return;
-    }
-    ReplyHandler::dismissTip();
     if (!reply.succeeded()) return;
     switch (request.tag()) {
     case kTagUpdate:

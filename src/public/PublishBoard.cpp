@@ -2,7 +2,6 @@
 
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
-#include "core/DataUtils.h"
 #include "core/PhotoStrip.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
@@ -20,12 +19,16 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
+#include "public/LogoPicking.h"
 
 using namespace platform;
 
 namespace {
 
 const Color kBorder = Color::rgb(212, 212, 212);
+// A body that is no reply is alerted like a lost connection; refusals pass in silence.
+const ReplyHandler::Rules kSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+                                          ReplyHandler::Rules::FailureTip::None};
 
 std::string trimmedOfSpacesAndTabs(const std::string& text)
 {
@@ -178,18 +181,12 @@ void PublishBoard::addPhoto()
         ToastCenter::shared().showMessage("您最多可以同时上传9张照片");
         return;
     }
-    auto picker = make<ImagePicker>();
-    picker->setSourceType(ImagePicker::Source::PhotoLibrary);
-    picker->setDelegate(this);
-    present(picker, true);
+    present(LogoPicking::picker(ImagePicker::Source::PhotoLibrary, this), true);
 }
 
 void PublishBoard::imagePickerDidFinishPicking(ImagePicker&, const PixelImageRef& original)
 {
-    PixelImageRef photo = original;
-    if (photo && photo->width() > kMaxWidth)
-        photo = DataUtils::scaleImage(photo, static_cast<float>(kMaxWidth) / static_cast<float>(photo->width()));
-    if (photo && !photo->isEmpty()) arrayImages_.push_back(photo);
+    PhotoStrip::addPicked(arrayImages_, original);
     reloadImages();
     dismiss(true);
 }
@@ -266,16 +263,9 @@ void PublishBoard::postPublicMsg(const std::optional<std::string>& picIds)
     request.send(kTagPost);
 }
 
-// Transport failures and bodies that are no reply are alerted; refusals pass in silence.
 void PublishBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::read(request);
-    if (reply.outcome == ReplyHandler::Outcome::Pending) return;
-    if (reply.failed()) {
-        ReplyHandler::showNetworkAlert();
-        return;
-    }
-    ReplyHandler::dismissTip();
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kSilentRefusals);
     if (!reply.succeeded() || request.tag() != kTagPost) return;
     ToastCenter::shared().showMessage("发布成功");
     if (stack()) stack()->pop(true);

@@ -29,7 +29,6 @@ public:
     static constexpr const char* kPostPath = "app/publicorg/add_public_org_msg.action";
     static constexpr int kTagPost = 9527;
     static constexpr int kMaxPhotos = 9;
-    static constexpr int kMaxWidth = 640;
     static constexpr int kPictureType = 3;
     static constexpr double kPickerHeight = 160;
     static constexpr double kBarsAbove = 64;

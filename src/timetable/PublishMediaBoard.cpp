@@ -1,7 +1,6 @@
 #include "timetable/PublishMediaBoard.h"
 
 #include "core/BaseButton.h"
-#include "core/DataUtils.h"
 #include "core/PhotoStrip.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
@@ -204,10 +203,7 @@ void PublishMediaBoard::presentPicker(ImagePicker::Source source)
 
 void PublishMediaBoard::imagePickerDidFinishPicking(ImagePicker&, const PixelImageRef& original)
 {
-    PixelImageRef photo = original;
-    if (photo && photo->width() > kMaxWidth)
-        photo = DataUtils::scaleImage(photo, static_cast<float>(kMaxWidth) / static_cast<float>(photo->width()));
-    if (photo && !photo->isEmpty()) arrayImages_.push_back(photo);
+    PhotoStrip::addPicked(arrayImages_, original);
     reloadImages();
     dismiss(true);
 }

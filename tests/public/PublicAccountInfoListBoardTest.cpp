@@ -15,6 +15,8 @@
 #include "public/PublicIntroBoard.h"
 #include "public/PublicMsgRows.h"
 
+#include <filesystem>
+
 using namespace platform;
 using namespace public_test;
 
@@ -272,7 +274,9 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         advance(1);
         View& bar = *list->toolBar();
         const double K = MainScreen::height() - Keyboard::kHeight;
-        if (phone) EXPECT_EQ(bar.frame().y, K - 50 - 64);
+        if (phone) {
+            EXPECT_EQ(bar.frame().y, K - 50 - 64);
+        }
         list->sendUISignal(PublicAccountInfoListBoard::FACE());
         advance(1);
         FaceSelectView* picker = list->faceChooseView();
@@ -283,4 +287,20 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         list.reset();
         restart();
     }
+}
+
+// No screen opens the list: its picture is saved here, with the sample account's messages.
+TEST_F(PublicAccountInfoListBoardTest, APictureOfTheListIsSaved)
+{
+    start();
+    list = make<PublicAccountInfoListBoard>();
+    list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "校园摄影社"}}));
+    push(list);
+    settle(kList, 1);
+    ASSERT_EQ(rows(), 10u);
+    Window::layoutAll();
+    const std::string folder = "tour-snapshots/public-account-list";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(snapshot(folder + "/01-account-messages.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/01-account-messages.png"));
 }
