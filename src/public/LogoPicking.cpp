@@ -34,7 +34,11 @@ void LogoPicking::show(View& logo, const PixelImageRef& picture)
     PixelImageView* overlay = nullptr;
     for (const auto& child : logo.subviews())
         if (auto* found = dynamic_cast<PixelImageView*>(child.get())) overlay = found;
-    if (!overlay) overlay = logo.addSubview(make<PixelImageView>(logo.bounds()));
+    if (!overlay) {
+        overlay = logo.addSubview(make<PixelImageView>(logo.bounds()));
+        // Taps go on to the logo.
+        overlay->setUserInteractionEnabled(false);
+    }
     overlay->setPixels(picture);
     overlay->setHidden(!picture);
 }

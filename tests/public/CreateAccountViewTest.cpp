@@ -91,6 +91,7 @@ TEST_F(CreateAccountViewTest, ThePicturedApplicationIsSentAsTypedThenTheConfirma
     pane().textView()->sendUISignal(SignalTextView::WILL_ACTIVE());
     advance(1);
     EXPECT_EQ(pane().myScrollView()->contentOffset(), (Point{0, 120}));
+    pane().myScrollView()->setContentOffset({0, 0});
 
     pickLogo(1000, 500);
     ASSERT_NE(pane().imgTemp(), nullptr);

@@ -215,6 +215,7 @@ TEST_F(PublicIntroBoardTest, ANewLogoGoesUpSixHundredFortyWideWithTheAccountAndS
         advance(1);
         reply(kUpload, uploaded(40 + int(sent)));
         intro->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(c.width, c.height));
+        advance(1);
         settle(kUpload, ++sent);
         const auto upload = requestsTo(kUpload).back();
         EXPECT_EQ(upload.field("bisType"), "2");
