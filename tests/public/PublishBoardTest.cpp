@@ -3,10 +3,13 @@
 #include "core/PostImage.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
+#include "platform/render/PictureFile.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalTextView.h"
 #include "public/PublishBoard.h"
+
+#include <fstream>
 
 using namespace platform;
 using namespace public_test;
@@ -43,6 +46,19 @@ protected:
         }
     }
     void post() { tapText("发 布"); }
+    // Each upload's picture width: the photos were picked 100, 101, 102, ... wide.
+    std::vector<int> uploadWidths()
+    {
+        std::vector<int> out;
+        const std::string path = dataDir() + "/upload.jpg";
+        for (const auto& r : requestsTo(kUpload)) {
+            if (r.files.empty()) continue;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << r.files[0].bytes;
+            PixelImageRef sent = readPixelImage(path);
+            out.push_back(sent ? sent->width() : -1);
+        }
+        return out;
+    }
     std::vector<double> thumbnailXs()
     {
         std::vector<double> out;
@@ -151,7 +167,7 @@ TEST_F(PublishBoardTest, EveryRunUploadsTheCurrentPhotosOnceInOrder)
         auto posts = requestsTo(kPost);
         return !posts.empty() && posts.back().field("picIds") == "41,42,43,";
     }));
-    EXPECT_EQ(requestsTo(kUpload).size(), 6u);
+    EXPECT_EQ(uploadWidths(), (std::vector<int>{100, 101, 102, 100, 101, 102}));
     pumpFor();
 
     // A declined retry, then a photo removed: the next run uploads the two left.
@@ -170,6 +186,8 @@ TEST_F(PublishBoardTest, EveryRunUploadsTheCurrentPhotosOnceInOrder)
     post();
     ASSERT_TRUE(pumpUntil([&] { return notices == 1; }));
     EXPECT_EQ(requestsTo(kUpload).size(), before + 2);
+    const std::vector<int> widths = uploadWidths();
+    EXPECT_EQ(std::vector<int>(widths.end() - 2, widths.end()), (std::vector<int>{100, 101}));
     EXPECT_EQ(requestsTo(kPost).back().field("picIds"), "61,62,");
 }
 
