@@ -128,7 +128,12 @@ TEST_F(PublicIntroBoardTest, EditsAreCheckedTrimmedInUtf16UnitsAndSentAsTyped)
 
 TEST_F(PublicIntroBoardTest, AnAcceptedUpdatePopsABodyThatIsNoReplyIsAlerted)
 {
-    open(account("7"));
+    // Over a plain screen: the timetable's own replies, once it shows again, would take the tip.
+    start();
+    push(make<BaseBoard>());
+    intro = make<PublicIntroBoard>();
+    intro->setDictInfo(account("7"));
+    push(intro);
     replyText(kUpdate, "<html>oops</html>");
     done();
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
