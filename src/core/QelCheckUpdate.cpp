@@ -1,5 +1,7 @@
 #include "core/QelCheckUpdate.h"
 
+#include "core/PercentEscapes.h"
+
 #include "platform/base/AppSettings.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
@@ -28,46 +30,6 @@ std::optional<std::string>& localVersionOverride()
 {
     static auto* version = new std::optional<std::string>();
     return *version;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool isUtf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        char32_t point = 0;
-        if ((lead & 0xE0) == 0xC0)
-            length = 2, point = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3, point = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4, point = lead & 0x07;
-        else
-            return false;
-        if (i + length > text.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 void showOffer(bool mustUpdate)
@@ -162,21 +124,9 @@ double QelCheckUpdate::leadingNumber(std::string_view version)
 
 std::optional<std::string> QelCheckUpdate::replyText(std::string_view bytes)
 {
-    if (!isUtf8(bytes)) return std::nullopt;
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '%') {
-            int high = i + 1 < bytes.size() ? hexValue(bytes[i + 1]) : -1;
-            int low = i + 2 < bytes.size() ? hexValue(bytes[i + 2]) : -1;
-            if (high < 0 || low < 0) return std::nullopt;
-            c = static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        if (c != '\r' && c != '\n') text += c;
-    }
-    // The escapes must make UTF-8 too.
-    if (!isUtf8(text)) return std::nullopt;
-    return text;
+    if (!PercentEscapes::isUtf8(bytes)) return std::nullopt;
+    std::optional<std::string> decoded = PercentEscapes::decode(bytes);
+    if (!decoded) return std::nullopt;
+    std::erase_if(*decoded, [](char c) { return c == '\r' || c == '\n'; });
+    return decoded;
 }

@@ -41,6 +41,11 @@ bool RequestSubjects::underway(int tag) const
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.tag == tag && live(e); });
 }
 
+bool RequestSubjects::underwayFor(const Value& subject) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return live(e) && e.subject == subject; });
+}
+
 bool RequestSubjects::tracks(int tag) const
 {
     return std::any_of(entries_.begin(), entries_.end(),

@@ -20,6 +20,8 @@ public:
     bool underway(int tag, const platform::Value& id) const;
     // Whether a request of the tag, for any record, is still on its way.
     bool underway(int tag) const;
+    // Whether a request of any tag for a subject equal to this one is still on its way.
+    bool underwayFor(const platform::Value& subject) const;
     // Whether any request of the tag is still tracked.
     bool tracks(int tag) const;
 

@@ -7,7 +7,6 @@
 #include "core/StringFormat.h"
 #include "messaging/CommentCell.h"
 #include "messaging/CommentInputBar.h"
-#include "messaging/FaceInput.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
@@ -164,12 +163,12 @@ void CommentListBoard::showToolBar() { bar_->show(); }
 
 void CommentListBoard::chooseFace(const std::string& token)
 {
-    if (bar_ && bar_->field()) FaceInput::appendFace(*bar_->field(), token);
+    if (bar_) bar_->appendFace(token);
 }
 
 void CommentListBoard::delFace()
 {
-    if (bar_ && bar_->field()) FaceInput::deleteFace(*bar_->field());
+    if (bar_) bar_->deleteFace();
 }
 
 // ---- requests ----

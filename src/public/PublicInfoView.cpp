@@ -4,6 +4,7 @@
 #include "core/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
+#include "messaging/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/UISignal.h"
 #include "public/PublicInfoCell.h"
 #include "public/PublicMsgRows.h"
+#include "public/PublicReplyText.h"
 
 #include <algorithm>
 
@@ -28,14 +30,7 @@ constexpr const char* kNoMore = "没有更多查询结果";
 
 // The body as the feed reads it: line breaks dropped (servers break lines inside values), then
 // trimmed.
-std::string cleanedBody(const std::string& body)
-{
-    std::string text;
-    text.reserve(body.size());
-    for (char c : body)
-        if (c != '\r' && c != '\n') text.push_back(c);
-    return BlankText::trimmed(text);
-}
+std::string cleanedBody(const std::string& body) { return BlankText::trimmed(PublicReplyText::withoutLineBreaks(body)); }
 
 int askedOffset(const FormRequest& request)
 {
@@ -54,12 +49,7 @@ PublicInfoView::PublicInfoView(Rect frame) : PublicPane(frame)
                                        [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
 }
 
-PublicInfoView::~PublicInfoView()
-{
-    NoticeCenter::shared().removeObserver(this);
-    // The picker lies over the main screen's view, which outlives the pane.
-    if (faceChooseView_) faceChooseView_->removeFromSuperview();
-}
+PublicInfoView::~PublicInfoView() { NoticeCenter::shared().removeObserver(this); }
 
 const ClassInfo& PublicInfoView::classInfo()
 {

@@ -4,11 +4,13 @@
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
 #include "platform/ui/TableView.h"
+#include "public/PublicCommentRequest.h"
 #include "public/PublicPane.h"
 
 #include <memory>
 #include <string>
 
+class CommentInputBar;
 class FaceSelectView;
 namespace platform {
 class LoadMoreControl;
@@ -27,9 +29,9 @@ class PublicInfoView : public PublicPane,
                        public FaceSelectHost {
 public:
     static constexpr const char* kListPath = "app/publicorg/get_all_public_org_msg_list.action";
-    static constexpr const char* kCommentPath = "app/publicorg/add_public_org_msg_comment.action";
+    static constexpr const char* kCommentPath = PublicCommentRequest::kPath;
     static constexpr int kTagList = 9527;
-    static constexpr int kTagComment = 9528;
+    static constexpr int kTagComment = PublicCommentRequest::kTag;
     static constexpr int kPageSize = 10;
     static constexpr double kContentWidth = 240;
     static constexpr double kBaseHeight = 50;
@@ -64,9 +66,9 @@ public:
     int pageOffset() const { return pageOffset_; }
     platform::TableView* myTableView() const { return myTableView_.get(); }
     const platform::Value& dictSelPublicInfo() const { return dictSelPublicInfo_; }
-    platform::View* toolBar() const { return toolBar_.get(); }
-    platform::SignalTextView* field() const { return field_.get(); }
-    FaceSelectView* faceChooseView() const { return faceChooseView_.get(); }
+    platform::View* toolBar() const;
+    platform::SignalTextView* field() const;
+    FaceSelectView* faceChooseView() const;
 
     void handleUISignal_PublicInfoView(platform::UISignal& signal);
     void handleUISignal_SignalTextView(platform::UISignal& signal);
@@ -85,7 +87,6 @@ public:
 
 private:
     void openAllComments(const platform::Value& message);
-    void buildToolBar();
     void showFaces();
     void sendComment();
     void closeBar();
@@ -101,7 +102,6 @@ private:
     std::shared_ptr<platform::LoadMoreControl> loader_;
 
     platform::Value dictSelPublicInfo_;
-    std::shared_ptr<platform::View> toolBar_;
-    std::shared_ptr<platform::SignalTextView> field_;
-    std::shared_ptr<FaceSelectView> faceChooseView_;
+    // Made at the first comment.
+    std::unique_ptr<CommentInputBar> bar_;
 };

@@ -1,7 +1,7 @@
 #include "timetable/PublishMediaBoard.h"
 
 #include "core/BaseButton.h"
-#include "core/DataUtils.h"
+#include "core/PhotoStrip.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/AmrCodec.h"
@@ -160,9 +160,8 @@ void PublishMediaBoard::handleUISignal_PublishMediaBoard(UISignal& signal)
     } else if (signal.is(ADD())) {
         addPhoto();
     } else if (signal.is(DEL())) {
-        auto* badge = dynamic_cast<View*>(signal.source());
-        int index = badge ? badge->tag() - kPhotoTag : -1;
-        if (index >= 0 && index < static_cast<int>(arrayImages_.size())) {
+        int index = PhotoStrip::indexOf(dynamic_cast<View*>(signal.source()), arrayImages_.size());
+        if (index >= 0) {
             arrayImages_.erase(arrayImages_.begin() + index);
             reloadImages();
         }
@@ -204,10 +203,7 @@ void PublishMediaBoard::presentPicker(ImagePicker::Source source)
 
 void PublishMediaBoard::imagePickerDidFinishPicking(ImagePicker&, const PixelImageRef& original)
 {
-    PixelImageRef photo = original;
-    if (photo && photo->width() > kMaxWidth)
-        photo = DataUtils::scaleImage(photo, static_cast<float>(kMaxWidth) / static_cast<float>(photo->width()));
-    if (photo && !photo->isEmpty()) arrayImages_.push_back(photo);
+    PhotoStrip::addPicked(arrayImages_, original);
     reloadImages();
     dismiss(true);
 }
@@ -216,23 +212,7 @@ void PublishMediaBoard::imagePickerDidCancel(ImagePicker&) { dismiss(true); }
 
 void PublishMediaBoard::reloadImages()
 {
-    if (!scrollVPhoto_) return;
-    std::vector<View*> old;
-    for (const auto& subview : scrollVPhoto_->subviews())
-        if (subview->tag() > 100) old.push_back(subview.get());
-    for (View* subview : old) subview->removeFromSuperview();
-    for (size_t i = 0; i < arrayImages_.size(); ++i) {
-        const double x = static_cast<double>(i) * 73 + 5;
-        auto thumbnail = scrollVPhoto_->addSubview(make<PixelImageView>(Rect{x, 10, 65, 65}));
-        thumbnail->setTag(kPhotoTag);
-        thumbnail->setPixels(arrayImages_[i]);
-        auto badge = scrollVPhoto_->addSubview(make<SignalButton>(Rect{x + 65 - 15, 10 - 15, 30, 30}));
-        badge->setImageNamed("post_close_btn");
-        badge->setTag(kPhotoTag + static_cast<int>(i));
-        badge->setSignal(DEL());
-        if (i + 1 == arrayImages_.size())
-            scrollVPhoto_->setContentSize({x + 65 + 10, scrollVPhoto_->contentSize().height});
-    }
+    if (scrollVPhoto_) PhotoStrip::rebuild(*scrollVPhoto_, arrayImages_, DEL());
 }
 
 // ---- voice ----

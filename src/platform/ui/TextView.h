@@ -71,6 +71,8 @@ public:
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
     void touchesEnded(const Touch& touch) override;
+    // An editable text view takes its own taps, so a tap recogniser around it cannot swallow them.
+    bool tracksTouchesItself() const override { return editable_; }
 
     void layoutSubviews() override;
     std::string displayText() const override { return text_; }

@@ -119,6 +119,28 @@ TEST_F(TextInputTest, MovingBetweenInputsKeepsTheKeyboardUp)
     EXPECT_NE(gTrace.find("view:RETURN;"), std::string::npos);
 }
 
+TEST_F(TextInputTest, ATapOnAnInputOverABackgroundThatHidesTheKeyboardStillFocusesIt)
+{
+    int hides = 0;
+    board->view()->addTapGesture([&](View& view) {
+        ++hides;
+        view.endEditing(true);
+    });
+    auto field = std::make_shared<TextField>(Rect{10, 100, 300, 40});
+    auto text = std::make_shared<SignalTextView>(Rect{10, 200, 300, 80});
+    board->view()->addSubview(field);
+    board->view()->addSubview(text);
+    for (auto& [point, input] : std::vector<std::pair<Point, View*>>{{{50, 220}, text.get()}, {{50, 120}, field.get()}}) {
+        UserInput::tap(point);
+        EXPECT_TRUE(input->isFirstResponder());
+    }
+    EXPECT_EQ(hides, 0);
+    text->setEditable(false);
+    UserInput::tap({50, 220});   // a read-only text is background
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
 TEST_F(TextInputTest, ClearButtonEmptiesTheField)
 {
     auto field = std::make_shared<TextField>(Rect{10, 100, 300, 40});

@@ -1,0 +1,280 @@
+#include "public/PublicAccountInfoListBoard.h"
+
+#include "core/MainBoard.h"
+#include "core/ReplyHandler.h"
+#include "core/ServerRequest.h"
+#include "core/ZoPhotoBrowser.h"
+#include "messaging/CommentInputBar.h"
+#include "messaging/CommentListBoard.h"
+#include "platform/net/FormRequest.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/PullRefreshControl.h"
+#include "platform/ui/SignalTextView.h"
+#include "platform/ui/ToastCenter.h"
+#include "platform/ui/UISignal.h"
+#include "public/PublicAccountInfoCell.h"
+#include "public/PublicCommentRequest.h"
+#include "public/PublicIntroBoard.h"
+#include "public/PublicMsgRows.h"
+#include "public/PublicReplyText.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "cell";
+
+}  // namespace
+
+PublicAccountInfoListBoard::PublicAccountInfoListBoard() = default;
+PublicAccountInfoListBoard::~PublicAccountInfoListBoard() = default;
+
+const ClassInfo& PublicAccountInfoListBoard::classInfo()
+{
+    static const ClassInfo info(
+        "PublicAccountInfoListBoard", &BaseBoard::classInfo(),
+        {
+            handler("PublicAccountInfoListBoard", &PublicAccountInfoListBoard::handleUISignal_PublicAccountInfoListBoard),
+            handler("ScreenBoard", &PublicAccountInfoListBoard::handleUISignal_ScreenBoard),
+            handler("NaviBar", &PublicAccountInfoListBoard::handleUISignal_NaviBar),
+            handler("SignalTextView", &PublicAccountInfoListBoard::handleUISignal_SignalTextView),
+        });
+    return info;
+}
+
+std::string PublicAccountInfoListBoard::COMMENT_ALL() { return signalName("PublicAccountInfoListBoard", "COMMENT_ALL"); }
+std::string PublicAccountInfoListBoard::COMMENT() { return signalName("PublicAccountInfoListBoard", "COMMENT"); }
+std::string PublicAccountInfoListBoard::FACE() { return signalName("PublicAccountInfoListBoard", "FACE"); }
+std::string PublicAccountInfoListBoard::SEND() { return signalName("PublicAccountInfoListBoard", "SEND"); }
+
+View* PublicAccountInfoListBoard::toolBar() const { return bar_ ? bar_->bar() : nullptr; }
+SignalTextView* PublicAccountInfoListBoard::field() const { return bar_ ? bar_->field() : nullptr; }
+FaceSelectView* PublicAccountInfoListBoard::faceChooseView() const { return bar_ ? bar_->facePanel() : nullptr; }
+
+void PublicAccountInfoListBoard::handleUISignal_ScreenBoard(UISignal& signal)
+{
+    if (signal.is(CREATE_VIEWS())) {
+        observe(Keyboard::kWillShowNotification, [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
+        observe(Keyboard::kWillHideNotification, [this](const Notice& notice) { keyboardWillChangeFrame(notice); });
+        showNaviBar();
+        showBackBtn();
+        setTitle(dictInfo_["publicOrgName"].toText());
+        showBarButton(BarSide::Right, BarButton::image("navi_info"));
+        loadContent();
+    } else if (signal.is(WILL_APPEAR())) {
+        setTitle(dictInfo_["publicOrgName"].toText());
+        showNavigationBar(true);
+    }
+}
+
+void PublicAccountInfoListBoard::handleUISignal_NaviBar(UISignal& signal)
+{
+    if (signal.is(NaviBar::LEFT_TOUCHED())) {
+        if (stack()) stack()->pop(true);
+    } else if (signal.is(NaviBar::RIGHT_TOUCHED())) {
+        openIntroduction();
+    }
+}
+
+void PublicAccountInfoListBoard::loadContent()
+{
+    myTableView = make<TableView>(Rect{0, 0, view()->width(), view()->height() - 64});
+    myTableView->setSeparatorStyle(SeparatorStyle::None);
+    myTableView->setTableFooterView(make<View>());
+    myTableView->setDataSource(this);
+    myTableView->setDelegate(this);
+    std::weak_ptr<Responder> weak = weak_from_this();
+    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+        if (weak.lock()) moreData();
+    });
+    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+        if (weak.lock()) refreshData();
+    });
+    refreshData();
+    view()->addSubview(myTableView);
+}
+
+// ---- paging ----
+
+void PublicAccountInfoListBoard::refreshData() { loadDataWithPageOffset(0); }
+
+void PublicAccountInfoListBoard::moreData() { loadDataWithPageOffset(kPageSize); }
+
+void PublicAccountInfoListBoard::loadDataWithPageOffset(int step)
+{
+    const int offset = step > 0 ? cursor_.more() : cursor_.refresh();
+    cursor_.asked(ServerRequest::withSession(this, kListPath)
+                      .field("pageSize", std::to_string(kPageSize))
+                      .field("pageOffset", std::to_string(offset))
+                      .field("publicOrgId", dictInfo_["publicOrgId"])
+                      .userId()
+                      .send(kTagList));
+}
+
+void PublicAccountInfoListBoard::getCellHeight(const Value& messages)
+{
+    for (size_t i = 0; i < messages.count(); ++i)
+        arrayMsgList_.append(PublicMsgRows::prepare(messages.at(i), kContentWidth, kBaseHeight));
+}
+
+// ---- rows ----
+
+int PublicAccountInfoListBoard::numberOfRows(TableView&, int) { return static_cast<int>(arrayMsgList_.count()); }
+
+std::optional<double> PublicAccountInfoListBoard::heightForRow(TableView&, IndexPath path)
+{
+    return arrayMsgList_.at(static_cast<size_t>(path.row))["height"].toDouble();
+}
+
+std::shared_ptr<TableViewCell> PublicAccountInfoListBoard::cellForRow(TableView& table, IndexPath path)
+{
+    auto cell = std::dynamic_pointer_cast<PublicAccountInfoCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) {
+        cell = make<PublicAccountInfoCell>(CellStyle::Default, kCellIdentifier);
+        cell->initSelf();
+    }
+    cell->setBoard(this);
+    cell->setDictInfo(arrayMsgList_.at(static_cast<size_t>(path.row)));
+    cell->load();
+    return cell;
+}
+
+void PublicAccountInfoListBoard::didSelectRow(TableView& table, IndexPath path) { table.deselectRow(path, true); }
+
+void PublicAccountInfoListBoard::showFullImage(const Value& pics, ImageView& imgV, size_t index)
+{
+    ZoPhotoBrowser::showPictures(pics, imgV, index);
+}
+
+// ---- signals ----
+
+void PublicAccountInfoListBoard::handleUISignal_PublicAccountInfoListBoard(UISignal& signal)
+{
+    if (signal.is(COMMENT_ALL())) {
+        openAllComments(signal.object());
+    } else if (signal.is(COMMENT())) {
+        dictSelPublicInfo_ = signal.object();
+        showToolBar();
+    } else if (signal.is(FACE())) {
+        if (bar_) bar_->openFaces();
+    } else if (signal.is(SEND())) {
+        sendComment();
+    }
+}
+
+void PublicAccountInfoListBoard::openIntroduction()
+{
+    auto intro = make<PublicIntroBoard>();
+    intro->setIsInfoEnter(true);
+    intro->setStrPublicOrgId(dictInfo_["publicOrgId"].toText());
+    if (stack()) stack()->push(intro, true);
+}
+
+void PublicAccountInfoListBoard::openAllComments(const Value& message)
+{
+    auto comments = make<CommentListBoard>();
+    comments->setType(CommentListBoard::kTypePublicMessage);
+    comments->setDictPublic(message);
+    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(comments, true);
+}
+
+// ---- the comment bar ----
+
+// The bar lies on this screen's view, the picker across its bottom; the text stays until a
+// comment is accepted, and scrolling leaves the bar where it is.
+void PublicAccountInfoListBoard::showToolBar()
+{
+    if (!bar_) {
+        CommentInputBar::Placement placement;
+        placement.clearsOnShow = false;
+        placement.greyInput = true;
+        bar_ = std::make_unique<CommentInputBar>(*view(), this, FACE(), SEND(), placement);
+    }
+    bar_->show();
+}
+
+void PublicAccountInfoListBoard::keyboardWillChangeFrame(const Notice& notice)
+{
+    if (bar_) bar_->keyboardWillChangeFrame(notice);
+}
+
+void PublicAccountInfoListBoard::handleUISignal_SignalTextView(UISignal& signal)
+{
+    if (signal.is(SignalTextView::WILL_ACTIVE()) && bar_) bar_->hideFaces();
+}
+
+void PublicAccountInfoListBoard::chooseFace(const std::string& token)
+{
+    if (bar_) bar_->appendFace(token);
+}
+
+void PublicAccountInfoListBoard::delFace()
+{
+    if (bar_) bar_->deleteFace();
+}
+
+void PublicAccountInfoListBoard::sendComment()
+{
+    if (!bar_) return;
+    if (std::optional<std::string> text = bar_->commentToSend())
+        PublicCommentRequest::send(this, dictSelPublicInfo_, *text);
+}
+
+// ---- replies ----
+
+void PublicAccountInfoListBoard::stopLoaders()
+{
+    if (refresher_) refresher_->stopAnimating();
+    if (loader_) loader_->stopAnimating();
+}
+
+void PublicAccountInfoListBoard::transportFailed(const FormRequest& request)
+{
+    ReplyHandler::showNetworkAlert();
+    cursor_.failed(request);
+}
+
+void PublicAccountInfoListBoard::handleRequest(FormRequest& request)
+{
+    if (!request.failed() && !request.succeeded()) return;
+    stopLoaders();
+    if (request.failed()) {
+        transportFailed(request);
+        return;
+    }
+    std::optional<std::string> text = PublicReplyText::decodedReply(request.responseText());
+    if (!text) {
+        cursor_.failed(request);
+        return;
+    }
+    ReplyHandler::Reply reply = ReplyHandler::read(request, *text);
+    switch (reply.outcome) {
+    case ReplyHandler::Outcome::Success:
+        if (request.tag() == kTagList) {
+            pageArrived(request, reply.envelope.result());
+        } else if (request.tag() == PublicCommentRequest::kTag) {
+            if (field()) field()->setText("");
+            ToastCenter::shared().showMessage("评论成功");
+            refreshData();
+        }
+        break;
+    case ReplyHandler::Outcome::NoData:
+        ToastCenter::shared().showMessage(cursor_.pageOffset() == 0 ? "暂没有公众号信息" : "没有更多查询结果");
+        break;
+    case ReplyHandler::Outcome::Failed: transportFailed(request); break;
+    case ReplyHandler::Outcome::Pending: break;
+    default: cursor_.failed(request); break;
+    }
+}
+
+void PublicAccountInfoListBoard::pageArrived(const FormRequest& request, const Value& result)
+{
+    if (!cursor_.isCurrent(request)) return;
+    if (cursor_.pageOffset() == 0) arrayMsgList_ = Value::array();
+    getCellHeight(result);
+    myTableView->reloadData();
+}
+

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "support/AppHarness.h"
+
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "SimScript.h"
+
+#include "core/EmojiTable.h"
+#include "core/MainBoard.h"
+#include "platform/base/JsonCodec.h"
+#include "platform/base/Value.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PixelImage.h"
+#include "platform/ui/UiReset.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace public_test {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+inline platform::Value ok(platform::Value result = platform::Value())
+{
+    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
+    if (!result.isAbsent()) body.set("result", result);
+    return body;
+}
+
+inline platform::Value status(int code, const std::string& message = "")
+{
+    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
+}
+
+inline platform::PixelImageRef picture(int width, int height)
+{
+    return std::make_shared<platform::PixelImage>(width, height,
+                                                  std::vector<uint8_t>(size_t(width) * size_t(height) * 3, 120));
+}
+
+inline platform::Value uploaded(int id)
+{
+    return ok(platform::Value::dict({{"id", id}, {"url", "http://127.0.0.1:1/p" + std::to_string(id) + ".jpg"}}));
+}
+
+}  // namespace public_test
+
+// The application started and signed in as the sample teacher ("7"); the public-account
+// screens go on the main screen's stack as the panes push them.
+class PublicAccountsHarness : public AppHarness {
+protected:
+    void SetUp() override
+    {
+        AppHarness::SetUp();
+        EmojiTable::shared() = EmojiTable::fromBundle();
+    }
+    void TearDown() override
+    {
+        AppHarness::TearDown();
+        EmojiTable::shared() = EmojiTable();
+    }
+
+    // A new run for the next case of a table.
+    void restart()
+    {
+        shutDown();
+        platform::resetInterfaceState();
+        boot();
+    }
+    void start()
+    {
+        signIn();
+        startApp();
+    }
+    platform::BoardStack& mainStack() { return *MainBoard::sharedInstance()->stack(); }
+    template <class Screen>
+    Screen& push(std::shared_ptr<Screen> screen)
+    {
+        mainStack().push(screen, false);
+        advance(1);
+        platform::Window::layoutAll();
+        return *screen;
+    }
+    platform::ViewController* top() { return mainStack().topViewController(); }
+    // Replies are scripted as raw text.
+    void replyText(const std::string& path, const std::string& text)
+    {
+        sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(text)));
+    }
+    void hold(const std::string& path, const platform::Value& body)
+    {
+        sim().http().script(path, schoolsim::SimScript::replyWith(
+                                      schoolsim::SimReply::json(platform::JsonCodec::serialize(body)))
+                                      .stallFirst());
+    }
+    [[nodiscard]] bool held(size_t n)
+    {
+        return pumpUntil([&] { return sim().http().stalledCount() == n; });
+    }
+    void settle(const std::string& path, size_t n) { ASSERT_TRUE(waitForRequestsTo(path, n)) << path; }
+};
