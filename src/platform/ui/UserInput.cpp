@@ -47,10 +47,11 @@ Touch makeTouch(const ActiveTouch& active, Point screen)
 }
 
 // The nearest tap recogniser from the touched view up, for this many taps and fingers.
-TapGesture* findTapGesture(View* hit, int taps, int touches = 1)
+// From the touched view up, or on the touched view alone (a control keeps its ancestors' taps away).
+TapGesture* findTapGesture(View* hit, int taps, int touches = 1, bool ancestors = true)
 {
     for (int wanted : {taps, 1}) {
-        for (View* v = hit; v; v = v->superview()) {
+        for (View* v = hit; v; v = ancestors ? v->superview() : nullptr) {
             if (!v->isUserInteractionEnabled()) continue;
             for (auto& g : v->tapGestures())
                 if (g->isEnabled() && g->numberOfTaps() == wanted && g->numberOfTouches() == touches) return g.get();
@@ -171,8 +172,8 @@ void UserInput::release(Point screen)
         gLastTapPoint = screen;
         gLastTapTime = RunLoop::main().now();
     }
-    if (isTap && !endsOnControl(view)) {
-        if (TapGesture* gesture = findTapGesture(view, active->tapCount)) {
+    if (isTap) {
+        if (TapGesture* gesture = findTapGesture(view, active->tapCount, 1, !endsOnControl(view))) {
             bool cancels = gesture->cancelsTouchesInView();
             gesture->setScreenLocation(screen);
             fireTap(gesture, active->tapCount);
