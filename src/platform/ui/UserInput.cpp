@@ -46,8 +46,8 @@ Touch makeTouch(const ActiveTouch& active, Point screen)
     return touch;
 }
 
-// The nearest tap recogniser from the touched view up, for this many taps and fingers.
-// From the touched view up, or on the touched view alone (a control keeps its ancestors' taps away).
+// The nearest tap recogniser for this many taps and fingers, from the touched view up, or on the
+// touched view alone (a control keeps its ancestors' taps away).
 TapGesture* findTapGesture(View* hit, int taps, int touches = 1, bool ancestors = true)
 {
     for (int wanted : {taps, 1}) {
