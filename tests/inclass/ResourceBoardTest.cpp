@@ -277,6 +277,8 @@ TEST_F(ResourceBoardTest, AFailedDownloadAlertsAndCachesNothingAPageThatIsNoDocu
         ASSERT_TRUE(waitForRequestsTo(path, asked + 1));
         ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
         pressAlertButton("确定");
+        // The second tap's message must be in before the next case counts.
+        EXPECT_EQ(waitForMessages(messages + 2).size(), messages + 2);
         sim().http().clearScripts();
     }
 }
