@@ -17,7 +17,7 @@ file(GLOB FUZZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
 list(FILTER FUZZ_PLATFORM_SOURCES EXCLUDE REGEX ".*/SdlAudioDevice\\.cpp$")
 set(FUZZ_SYSTEM_SOURCES
   core/ChineseString.cpp core/DataUtils.cpp core/DateFormat.cpp core/EmojiTable.cpp
-  core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
+  core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
   messaging/AmrCodec.cpp messaging/MojiView.cpp)
 list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 add_library(teacher STATIC ${FUZZ_PLATFORM_SOURCES} ${FUZZ_SYSTEM_SOURCES})
