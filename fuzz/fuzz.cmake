@@ -16,9 +16,9 @@ file(GLOB FUZZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/platform/media/*.cpp)
 list(FILTER FUZZ_PLATFORM_SOURCES EXCLUDE REGEX ".*/SdlAudioDevice\\.cpp$")
 set(FUZZ_SYSTEM_SOURCES
-  core/ChineseString.cpp core/DataUtils.cpp core/DateFormat.cpp core/EmojiTable.cpp
+  core/ChineseString.cpp core/DataUtils.cpp core/BlankText.cpp core/DateFormat.cpp core/EmojiTable.cpp
   core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
-  messaging/AmrCodec.cpp messaging/MojiView.cpp)
+  messaging/AmrCodec.cpp messaging/MojiView.cpp public/PublicReplyText.cpp)
 list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 add_library(teacher STATIC ${FUZZ_PLATFORM_SOURCES} ${FUZZ_SYSTEM_SOURCES})
 target_compile_options(teacher PRIVATE ${FUZZ_CODE_FLAGS})

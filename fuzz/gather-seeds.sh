@@ -28,6 +28,7 @@ for target in "$@"; do
   done
   case "$name" in
     json_value) add "$dir" $(find "$src/tools/school-sim/data" -name '*.json') ;;
+    public_reply) add "$dir" "$src"/tools/school-sim/data/app/publicorg/*msg_list*.json ;;
     template) add "$dir" "$src"/resources/templates/*.json ;;
     face_table) add "$dir" "$src/resources/face.txt" ;;
     html_page) add "$dir" $(find "$src/tools/school-sim/data" -name '*.html') "$src/resources/web/default.css" ;;
