@@ -34,6 +34,10 @@ constexpr unsigned kSeed = 20261214;
 constexpr size_t kRunsAtOnce = 5;
 constexpr const char* kPollPath = "app/common/get_all_msg.action";
 const std::string kScripts = TEACHER_SOURCE_DIR "/tests/crash/";
+// A run's pictures go beside its data folder, in "<data>-shots/": only the lines naming a
+// picture hold this.
+constexpr const char* kShotsSuffix = "-shots";
+constexpr const char* kSnapshotLine = "-shots/";
 
 // A moment to kill at: after the program has printed `count` lines holding `anchor`, and
 // then `delay` more.
@@ -63,12 +67,12 @@ struct Scenario {
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 // 50 runs in all. A first use's writes follow its replies; the poll's filing follows its
-// reply line; the settings' and the picture's follow the picture each script takes first.
+// reply line; the settings' and the picture's follow the pictures their scripts take.
 const Scenario kScenarios[] = {
     {"FirstUse", "sign-in.script", false, 14, "reply ", 8, 120},
-    {"PollFiling500Messages", "poll.script", true, 12, "get_all_msg.action", 2, 400},
-    {"SettingsChange", "settings.script", true, 12, ".png", 2, 250},
-    {"PictureDownload", "picture.script", true, 12, ".png", 1, 800},
+    {"PollFiling500Messages", "poll.script", true, 12, "get_all_msg.action", 2, 100},
+    {"SettingsChange", "settings.script", true, 12, kSnapshotLine, 2, 250},
+    {"PictureDownload", "picture.script", true, 12, kSnapshotLine, 1, 150},
 };
 
 // A poll reply of 500 chat messages from 25 colleagues.
@@ -148,7 +152,7 @@ protected:
                                             const std::function<bool(ChildProcess&)>& reached)
     {
         std::vector<std::string> faults;
-        const std::string shots = data + "-shots";
+        const std::string shots = data + kShotsSuffix;
         auto client = startClient(script, data, shots);
         if (!client->started() || !reached(*client)) {
             client->signal(SIGKILL);
