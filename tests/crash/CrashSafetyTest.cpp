@@ -31,7 +31,7 @@ namespace {
 
 constexpr unsigned kSeed = 20261214;
 // Runs of one scenario at a time: the program mostly waits, so a few share two cores well.
-constexpr size_t kRunsAtOnce = 5;
+constexpr size_t kRunsAtOnce = 7;
 constexpr const char* kPollPath = "app/common/get_all_msg.action";
 const std::string kScripts = TEACHER_SOURCE_DIR "/tests/crash/";
 // A run's pictures go beside its data folder, in "<data>-shots/": only the lines naming a
