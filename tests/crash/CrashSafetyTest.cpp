@@ -93,10 +93,17 @@ std::string pollReplyOf500()
     return JsonCodec::serialize(Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", items}}));
 }
 
+// The end of a program's output, enough to see where it was.
+std::string tailOf(const std::string& output)
+{
+    constexpr size_t kTail = 4000;
+    return output.size() <= kTail ? output : "..." + output.substr(output.size() - kTail);
+}
+
 // A script that keeps the program up once its steps are done: a kill may come after them.
 std::string keptUp(const std::string& script, const std::string& folder)
 {
-    const std::string path = folder + "/kept-up.script";
+    const std::string path = folder + "/" + script;
     FileIo::writeAtomically(path, FileIo::read(kScripts + script).value_or("") + "\nwait 120\n", false);
     return path;
 }
@@ -157,12 +164,12 @@ protected:
         if (!client->started() || !reached(*client)) {
             client->signal(SIGKILL);
             (void)client->waitForEnd();
-            return {"the moment never came; output:\n" + client->output()};
+            return {"the moment never came; output:\n" + tailOf(client->output())};
         }
         client->signal(SIGKILL);
         const std::optional<int> killed = client->waitForEnd();
         if (!killed || !WIFSIGNALED(*killed) || WTERMSIG(*killed) != SIGKILL)
-            return {"the program was not killed but ended on its own; output:\n" + client->output()};
+            return {"the program was not killed but ended on its own; output:\n" + tailOf(client->output())};
 
         DataFolderCheck check(data);
         if (signedIn) check.expectSignedIn();
@@ -170,9 +177,9 @@ protected:
         for (const std::string& fault : check.faults(false)) faults.push_back("after the kill: " + fault);
 
         auto again = startClient(kScripts + "restart.script", data, shots);
-        const std::optional<int> status = again->waitForEnd(std::chrono::seconds(90));
+        const std::optional<int> status = again->waitForEnd(std::chrono::seconds(60));
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-            faults.push_back("it does not start again; output:\n" + again->output());
+            faults.push_back("it does not start again; output:\n" + tailOf(again->output()));
         check.servedBodies(servedBodies());
         for (const std::string& fault : check.faults(true)) faults.push_back("after the restart: " + fault);
         return faults;
@@ -214,7 +221,7 @@ TEST_P(KilledAtRandomMoments, StartsAgainWithItsDataWhole)
     const std::string prepared = folder_.path() + "/signed-in";
     if (scenario.signedIn) {
         std::string output;
-        ASSERT_TRUE(prepareSignedIn(prepared, output)) << output;
+        ASSERT_TRUE(prepareSignedIn(prepared, output)) << tailOf(output);
     }
     if (std::string(scenario.name) == "PollFiling500Messages")
         sim_.http().script(kPollPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(pollReplyOf500())).always());
@@ -228,7 +235,7 @@ TEST_P(KilledAtRandomMoments, StartsAgainWithItsDataWhole)
         const KillMoment& moment = moments[index];
         faults[index] = killAndRestart(script, data, scenario.signedIn, [&](ChildProcess& client) {
             for (int n = 0; n < moment.count; ++n)
-                if (!client.waitForLine(moment.anchor, std::chrono::seconds(90))) return false;
+                if (!client.waitForLine(moment.anchor, std::chrono::seconds(60))) return false;
             client.readFor(moment.delay);
             return true;
         });
