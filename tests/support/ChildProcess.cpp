@@ -80,6 +80,13 @@ bool ChildProcess::waitForLine(std::string_view text, std::chrono::milliseconds 
     }
 }
 
+void ChildProcess::readFor(std::chrono::milliseconds span)
+{
+    const auto deadline = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < deadline && readSome(deadline)) {
+    }
+}
+
 void ChildProcess::signal(int signalNumber)
 {
     if (pid_ > 0 && !status_) ::kill(pid_, signalNumber);

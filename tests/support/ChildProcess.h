@@ -20,6 +20,9 @@ public:
     // Reads output until a line holding the text has come; false when the output ended or the
     // guard (against hangs) ran out first.
     [[nodiscard]] bool waitForLine(std::string_view text, std::chrono::milliseconds guard = std::chrono::seconds(60));
+    // Keeps reading output for the span, so that the program never stalls on a full pipe
+    // meanwhile; returns early when the output ends.
+    void readFor(std::chrono::milliseconds span);
     void signal(int signalNumber);
     // The wait status once the program has ended; nothing when the guard ran out first.
     std::optional<int> waitForEnd(std::chrono::milliseconds guard = std::chrono::seconds(60));

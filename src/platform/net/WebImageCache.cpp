@@ -1,6 +1,7 @@
 #include "platform/net/WebImageCache.h"
 
 #include "platform/base/AppPaths.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/Md5.h"
 #include "platform/base/RunLoop.h"
@@ -8,7 +9,6 @@
 #include "platform/net/FormRequest.h"
 #include "platform/net/ImageProbe.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -39,21 +39,6 @@ std::optional<std::string> readFile(const std::string& path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A new file renamed over the old one, so a reader never sees half a picture.
-bool writeFileAtomically(const std::string& path, const std::string& bytes)
-{
-    static std::atomic<unsigned> serial{0};
-    std::string temporary = path + ".part" + std::to_string(++serial);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
-    return !error;
 }
 
 WebPictureRef pictureOf(const std::string& url, const std::string& path, const std::string& bytes)
@@ -247,8 +232,11 @@ void WebImageCache::handleRequest(FormRequest& request)
     std::string path = pathForUrl(url);
     state_->worker->async([self, url, path, bytes = request.responseData()] {
         WebPictureRef picture = pictureOf(url, path, bytes);
-        if (picture && !writeFileAtomically(path, bytes)) {
-            debugLog("picture %s could not be stored\n", url.c_str());
+        // Written beside and renamed over, every write checked: a reader never finds half a
+        // picture under its name.
+        std::string error;
+        if (picture && !FileIo::writeAtomically(path, bytes, false, &error)) {
+            debugLog("picture %s could not be stored: %s\n", url.c_str(), error.c_str());
             picture = nullptr;
         }
         RunLoop::main().post([self, url, picture] {

@@ -3,7 +3,9 @@
 #include "platform/net/WebImageCache.h"
 
 #include <filesystem>
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 
 using platform::WebImageCache;
 using platform::WebPictureRef;
@@ -169,4 +171,40 @@ TEST_F(WebImageCacheTest, CacheDestroyedWhileFetchingCallsNobody)
     http().releaseStalls();
     pumpFor(200);
     EXPECT_FALSE(result->done);
+}
+
+// Files may grow only to a few bytes while it lives (the disk fills up mid-write).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedAction_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedAction_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*savedAction_)(int) = SIG_DFL;
+};
+
+TEST_F(WebImageCacheTest, APictureNotWrittenWholeIsNeitherShownNorKept)
+{
+    const std::string bytes = pngBytes(64, 64);
+    serve("files/big.png", bytes);
+    const std::string address = url("files/big.png");
+    std::shared_ptr<Result> result;
+    {
+        FileSizeLimit limit(bytes.size() / 2);
+        result = loadAndWait(address);
+    }
+    EXPECT_FALSE(result->picture);
+    EXPECT_FALSE(std::filesystem::exists(cache_->pathForUrl(address)));
 }
