@@ -26,8 +26,8 @@ list(TRANSFORM TSAN_POLLER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 add_teacher_library(teacher ${TSAN_PLATFORM_SOURCES} ${TSAN_ENGINE_SOURCES} ${TSAN_POLLER_SOURCES})
 
 # The simulator (its sample clips among the files it serves), built as the main build builds it.
-add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/school-sim)
-add_subdirectory(${CMAKE_SOURCE_DIR}/tools/sample-media ${CMAKE_BINARY_DIR}/sample-media)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/tools/school-sim)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/sample-media ${CMAKE_BINARY_DIR}/tools/sample-media)
 write_build_paths()
 
 enable_testing()
