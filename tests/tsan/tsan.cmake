@@ -1,0 +1,54 @@
+# The parts of the system that run threads, under ThreadSanitizer, with the tests that drive
+# them from several threads: the player engine (decode queues, the audio thread, the main
+# loop), the networking layer (transfers on curl's worker, the simulator's server threads, the
+# main loop) and the message poller (its timer, its request, filing the reply). A build of
+# its own (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
+# asio's fences are not understood by the sanitizer (its locks are), which it warns about.
+set(TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+add_compile_options(${TSAN_FLAGS})
+add_link_options(-fsanitize=thread)
+
+# The platform folders these tests reach (the screens' code never reaches into the platform
+# layer), the player engine's media sources, the poller with what it files into and reports
+# through, and the one source of the system the simulator checks with. The other folders hold
+# screens, pictures and pages that these tests never open.
+file(GLOB TSAN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/store/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/ui/*.cpp)
+set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioMixer.cpp AudioOutput.cpp MediaDecoder.cpp MovieFrame.cpp
+    NullAudioDevice.cpp PlayerEngine.cpp)
+list(TRANSFORM TSAN_ENGINE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/platform/media/)
+set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/ReplyEnvelope.cpp core/ReplyHandler.cpp
+    core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp messaging/LocalStore.cpp messaging/MessageDB.cpp
+    messaging/MessageRequest.cpp messaging/PollReplyFiler.cpp inclass/ScreenCastVerification.cpp views/login/SmsSign.cpp)
+list(TRANSFORM TSAN_POLLER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
+# Named as in the main build, so the simulator's own CMakeLists links it unchanged.
+add_teacher_library(teacher ${TSAN_PLATFORM_SOURCES} ${TSAN_ENGINE_SOURCES} ${TSAN_POLLER_SOURCES})
+
+# The simulator (its sample clips among the files it serves), built as the main build builds it.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/tools/school-sim)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/sample-media ${CMAKE_BINARY_DIR}/tools/sample-media)
+write_build_paths()
+
+enable_testing()
+# Every test binary runs in a temporary data folder; any race report fails the run.
+function(add_tsan_test name)
+  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/platform/base/DataFolderEnvironment.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE teacher school_sim GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt")
+endfunction()
+
+set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp)
+list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
+add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
+target_compile_definitions(EngineUnderThreadSanitizer PRIVATE SAMPLE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
+
+file(GLOB NET_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/net/*.cpp)
+add_tsan_test(NetUnderThreadSanitizer ${NET_TEST_SOURCES})
+
+set(POLLER_TEST_SOURCES MessageRequestTest.cpp PollReplyFilerTest.cpp)
+list(TRANSFORM POLLER_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/messaging/)
+add_tsan_test(PollerUnderThreadSanitizer ${POLLER_TEST_SOURCES})
