@@ -6,6 +6,7 @@
 #
 # Arguments: teacher-client, school-sim, the sample school's data folder.
 set -uo pipefail
+source "$(dirname "$0")/stop-sim.sh"
 client="$1" sim="$2" sample_data="$3"
 name_length=5000000
 
@@ -101,4 +102,5 @@ kill -TERM "$client_pid"
 wait_end "$client_pid" 10 || fail "SIGTERM did not end teacher-client within 10 s"
 # Through its loop (0), or killed by the signal when the loop was held (143).
 [ "$ended_status" -eq 0 ] || [ "$ended_status" -eq 143 ] || fail "teacher-client ended with status $ended_status after SIGTERM"
+stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
 echo "PASS: the chooser of a ${name_length}-character name opened, pictured and picked; SIGTERM ended the program (status $ended_status)"
