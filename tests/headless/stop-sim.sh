@@ -1,8 +1,9 @@
 # Sourced by the headless tests. stop_sim PID [SECONDS]: ends the simulator with SIGTERM, as a
-# user would, and succeeds only when it ends cleanly (status 0) within the guard, so that what
-# a sanitized build reports on its way out (an error, a leak) fails the test.
+# user would, and succeeds only when it ends cleanly (status 0) within the guard (stretched by
+# TEST_TIME_SCALE), so that what a sanitized build reports on its way out (an error, a leak)
+# fails the test.
 stop_sim() {
-  local pid="$1" deadline=$((SECONDS + ${2:-60})) status
+  local pid="$1" deadline=$((SECONDS + ${2:-60} * ${TEST_TIME_SCALE:-1})) status
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "school-sim had ended by itself (status $?)"

@@ -9,7 +9,8 @@
 set -uo pipefail
 source "$(dirname "$0")/stop-sim.sh"
 client="$1" sim="$2" script="$3" shots="$4" pictures="${5:-}"
-guard_seconds=400
+# Slower builds (the sanitized one) stretch the guard by their scale.
+guard_seconds=$((400 * ${TEST_TIME_SCALE:-1}))
 
 work="$(mktemp -d)"
 pids=()
