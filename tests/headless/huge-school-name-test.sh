@@ -6,8 +6,11 @@
 #
 # Arguments: teacher-client, school-sim, the sample school's data folder.
 set -uo pipefail
+source "$(dirname "$0")/stop-sim.sh"
 client="$1" sim="$2" sample_data="$3"
 name_length=5000000
+# Guards against hangs stretch in slower builds (the sanitized one sets the scale).
+scale="${TEST_TIME_SCALE:-1}"
 
 work="$(mktemp -d)"
 pids=()
@@ -58,7 +61,7 @@ cp -r "$sample_data" "$work/school"
 "$sim" --port 0 --data "$work/school" --request-log "$work/requests.jsonl" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
-wait_line "$work/sim.log" "serving http" "$sim_pid" 60 || fail "school-sim did not start"
+wait_line "$work/sim.log" "serving http" "$sim_pid" $((60 * scale)) || fail "school-sim did not start"
 base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
 
 # The start-up picture stays two seconds; the school list comes meanwhile.
@@ -76,7 +79,7 @@ SCRIPT
   --platform-host "$base" >"$work/pick.log" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
-wait_end "$client_pid" 60 || fail "the chooser script did not end within 60 s"
+wait_end "$client_pid" $((60 * scale)) || fail "the chooser script did not end within $((60 * scale)) s"
 [ "$ended_status" -eq 0 ] || fail "the chooser script ended with status $ended_status"
 for shot in 01-chooser 02-picked; do
   [ -s "$work/shots/$shot.png" ] || fail "no picture $shot"
@@ -96,9 +99,10 @@ SCRIPT
   --platform-host "$base" >"$work/hold.log" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
-wait_line "$work/hold.log" "01-chooser.png" "$client_pid" 60 || fail "the chooser was not pictured"
+wait_line "$work/hold.log" "01-chooser.png" "$client_pid" $((60 * scale)) || fail "the chooser was not pictured"
 kill -TERM "$client_pid"
-wait_end "$client_pid" 10 || fail "SIGTERM did not end teacher-client within 10 s"
+wait_end "$client_pid" $((10 * scale)) || fail "SIGTERM did not end teacher-client within $((10 * scale)) s"
 # Through its loop (0), or killed by the signal when the loop was held (143).
 [ "$ended_status" -eq 0 ] || [ "$ended_status" -eq 143 ] || fail "teacher-client ended with status $ended_status after SIGTERM"
+stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
 echo "PASS: the chooser of a ${name_length}-character name opened, pictured and picked; SIGTERM ended the program (status $ended_status)"

@@ -7,8 +7,10 @@
 # optionally the folder the picture picker offers.
 # The script's "# client-args: ..." and "# sim-args: ..." lines add arguments to either.
 set -uo pipefail
+source "$(dirname "$0")/stop-sim.sh"
 client="$1" sim="$2" script="$3" shots="$4" pictures="${5:-}"
-guard_seconds=400
+# Slower builds (the sanitized one) stretch the guard by their scale.
+guard_seconds=$((400 * ${TEST_TIME_SCALE:-1}))
 
 work="$(mktemp -d)"
 pids=()
@@ -56,5 +58,6 @@ done
 wait "$client_pid"
 status=$?
 [ "$status" -eq 0 ] || fail "the tour ended with status $status"
+stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
 echo "tour passed; pictures in $shots:"
 ls "$shots"

@@ -7,6 +7,7 @@
 # Arguments: teacher-client, school-sim, window-poke, the sample school's data folder.
 # Exit 77 (skipped) when no X server can be started here.
 set -uo pipefail
+source "$(dirname "$0")/../headless/stop-sim.sh"
 client="$1" sim="$2" poke="$3" sample_data="$4"
 skip() { echo "SKIP: $*"; exit 77; }
 fail() {
@@ -59,7 +60,8 @@ cat >"$work/school/app/common/school_list.action.json" <<'JSON'
 {"STATUS": 0, "ERRCODE": "", "ERRMSG": "", "result": []}
 JSON
 "$sim" --port 0 --data "$work/school" --request-log "$work/requests.jsonl" >"$work/sim.log" 2>&1 &
-pids+=($!)
+sim_pid=$!
+pids+=("$sim_pid")
 base=""
 for _ in $(seq $((guard * 10))); do
   base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
@@ -102,4 +104,5 @@ kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teache
 wait "$client_pid"
 status=$?
 [ "$status" -eq 0 ] || fail "teacher-client ended with status $status after its window closed"
+stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
 echo "PASS: the window drove the verification screen and closed cleanly"
