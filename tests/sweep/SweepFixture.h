@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 // The fault sweep on an area's harness. `Self` is the area's fixture (it makes public the
@@ -56,15 +58,24 @@ public:
         }
     }
 
-    // Requests to the path the client has under way.
-    bool requestLive(const std::string& path)
+    // The client's transfers to the path under way now.
+    std::set<platform::CurlTransport::Id> transfersTo(const std::string& path)
     {
         const std::string base = simBase();
+        std::set<platform::CurlTransport::Id> ids;
         for (const auto& transfer : platform::CurlTransport::shared().liveTransfers()) {
             if (transfer.url.compare(0, base.size(), base) != 0) continue;
             std::string_view rest = std::string_view(transfer.url).substr(base.size());
-            if (schoolsim::SimHttpServer::normalizedPath(rest) == path) return true;
+            if (schoolsim::SimHttpServer::normalizedPath(rest) == path) ids.insert(transfer.id);
         }
+        return ids;
+    }
+
+    // Whether one of these transfers is still under way.
+    bool anyLive(const std::set<platform::CurlTransport::Id>& ids, const std::string& path)
+    {
+        for (auto id : transfersTo(path))
+            if (ids.count(id)) return true;
         return false;
     }
 
@@ -83,12 +94,14 @@ private:
             << "the screen sent no request to " << row.path;
         DataFolderSnapshot before(platform::AppPaths::dataDir());
         size_t oneShots = platform::RunLoop::main().pendingOneShotCount();
+        std::set<platform::CurlTransport::Id> faulted = transfersTo(row.path);
+        ASSERT_FALSE(faulted.empty()) << "the request to " << row.path << " is not the client's";
 
         if (fault == SweepFault::Stalled)
-            waitForTimeOut(row.path);
+            waitForTimeOut(faulted, row.path);
         else
             http.releaseStalls();
-        ASSERT_TRUE(this->pumpUntil([&] { return !requestLive(row.path) && this->repliesHandled(); }))
+        ASSERT_TRUE(this->pumpUntil([&] { return !anyLive(faulted, row.path) && this->repliesHandled(); }))
             << "the request to " << row.path << " did not end";
 
         row.shows(self, fault).verify();
@@ -98,7 +111,7 @@ private:
             EXPECT_TRUE(changes.empty()) << "stored after the fault: " << testing::PrintToString(changes);
         }
 
-        settle(row.path, oneShots);
+        settle(faulted, row.path, oneShots);
     }
 
     // The first request held at the simulator (so the data folder is seen before any reply),
@@ -112,20 +125,31 @@ private:
     }
 
     // A second at a time, so that what the time-out shows is seen before later timers run.
-    void waitForTimeOut(const std::string& path)
+    // A transfer that starts in the second one of them timed out is its retry (GET), and
+    // counts as the fault's; a screen that asks again later (a poll) starts requests of its own.
+    void waitForTimeOut(std::set<platform::CurlTransport::Id>& faulted, const std::string& path)
     {
-        for (int second = 0; second < kMostStallSeconds && requestLive(path); ++second) this->advance(1);
-        EXPECT_FALSE(requestLive(path)) << "the stalled request to " << path << " never timed out";
+        for (int second = 0; second < kMostStallSeconds && anyLive(faulted, path); ++second) {
+            auto before = transfersTo(path);
+            this->advance(1);
+            auto after = transfersTo(path);
+            bool oneEnded = std::any_of(before.begin(), before.end(),
+                                        [&](auto id) { return faulted.count(id) && !after.count(id); });
+            if (oneEnded)
+                for (auto id : after)
+                    if (!before.count(id)) faulted.insert(id);
+        }
+        EXPECT_FALSE(anyLive(faulted, path)) << "the stalled request to " << path << " never timed out";
     }
 
-    void settle(const std::string& path, size_t oneShotsBefore)
+    void settle(const std::set<platform::CurlTransport::Id>& faulted, const std::string& path, size_t oneShotsBefore)
     {
         auto& http = this->sim().http();
         http.clearScripts();
         http.releaseStalls();
         this->advance(kSettleSeconds);
         EXPECT_TRUE(this->pumpUntil([&] { return this->repliesHandled(); })) << "replies never handled";
-        EXPECT_FALSE(requestLive(path)) << "a request to " << path << " is still under way";
+        EXPECT_FALSE(anyLive(faulted, path)) << "the request to " << path << " is still under way";
         EXPECT_LE(platform::RunLoop::main().pendingOneShotCount(), oneShotsBefore)
             << "more delayed calls and one-shot timers are waiting than before the request";
         EXPECT_FALSE(platform::HudToast::shared().isShowing())

@@ -16,6 +16,7 @@ public:
     using LoginScreensTest::kSchoolA;
     using LoginScreensTest::pickInChooser;
     using LoginScreensTest::pickSchool;
+    using LoginScreensTest::pumpUntil;
     using LoginScreensTest::pushLogin;
     using LoginScreensTest::signIn;
     using LoginScreensTest::startApp;
@@ -33,11 +34,14 @@ public:
 
     // The verification screen with the school list come, its first school about to be picked.
     void reachVerify() { ASSERT_NE(startOnVerify(), nullptr); }
+    // The school's three lists asked for; the others' replies handled before the faulted one
+    // comes, so that none of them takes its tip away.
     void pickFirstSchool()
     {
         ASSERT_NE(verify(), nullptr);
         tap(*verify()->field(VerifyBoard::kFieldSchool));
         pickInChooser(kSchoolA);
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(kSubjects).size() >= 2 && repliesHandled(); }));
     }
 };
 
@@ -103,12 +107,18 @@ const std::vector<LoginSweep::Row>& loginRows()
                     ASSERT_NE(button, nullptr);
                     t.tap(*button);
                 },
+            // Long texts are a sign-in: the main screen comes, asking for its day. A record of
+            // the wrong types is no usable one: nothing is stored and the network alert shows.
             .shows =
                 [](LoginSweep& t, SweepFault fault) {
-                    SweepShown shown = accountScreen(t, fault, "LoginBoard");
-                    if (!sweepFaultReadsAsSuccess(fault))
-                        shown.also("no login is stored", [] { return !LoginStore::hasLogin(); });
-                    return shown;
+                    if (fault == SweepFault::LongTexts)
+                        return SweepShown::anything().also("the main screen comes",
+                                                           [&t] { return t.inFront("MainBoard"); });
+                    if (fault == SweepFault::WrongTypes)
+                        return SweepShown::networkAlert().also("no login is stored",
+                                                               [] { return !LoginStore::hasLogin(); });
+                    return accountScreen(t, fault, "LoginBoard").also("no login is stored",
+                                                                      [] { return !LoginStore::hasLogin(); });
                 },
         },
         {

@@ -37,6 +37,7 @@ SweepShown SweepShown::alert(std::string message) { return SweepShown(Kind::Aler
 SweepShown SweepShown::errorTip() { return SweepShown(Kind::Tip, FaultyReplies::kErrorMessage); }
 SweepShown SweepShown::tip(std::string text) { return SweepShown(Kind::Tip, std::move(text)); }
 SweepShown SweepShown::nothing() { return SweepShown(Kind::Nothing, {}); }
+SweepShown SweepShown::anything() { return SweepShown(Kind::Anything, {}); }
 SweepShown SweepShown::silent() { return nothing(); }
 
 SweepShown SweepShown::standard(SweepFault fault, bool passes110, SweepShown onSuccess)
@@ -61,6 +62,7 @@ std::string SweepShown::description() const
     case Kind::Alert: return "the alert \"" + text_ + "\"";
     case Kind::Tip: return "the tip \"" + text_ + "\"";
     case Kind::Nothing: return "neither an alert nor a tip";
+    case Kind::Anything: return "whatever the screen shows";
     }
     return {};
 }
@@ -82,6 +84,7 @@ void SweepShown::verify() const
         EXPECT_EQ(alert, nullptr) << "expected " << description() << ", shown: alert " << shownAlert();
         EXPECT_EQ(tip, "") << "expected " << description();
         break;
+    case Kind::Anything: break;
     }
     for (const auto& [what, holds] : checks_) EXPECT_TRUE(holds()) << what;
 }

@@ -21,6 +21,9 @@ public:
     static SweepShown tip(std::string text);
     // Neither an alert nor a tip.
     static SweepShown nothing();
+    // Any alert or tip, or none: only the checks added with also() hold (a success that opens
+    // a screen with a loading tip of its own).
+    static SweepShown anything();
 
     // What the standard handling of a reply shows: the network alert for a failed request, the
     // `ERRMSG` as a tip for a failure status (nothing for 110 where it passes over), nothing
@@ -38,7 +41,7 @@ public:
     std::string description() const;
 
 private:
-    enum class Kind { NetworkAlert, Alert, Tip, Nothing };
+    enum class Kind { NetworkAlert, Alert, Tip, Nothing, Anything };
     Kind kind_ = Kind::Nothing;
     std::string text_;
     std::vector<std::pair<std::string, std::function<bool()>>> checks_;
