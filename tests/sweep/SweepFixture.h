@@ -98,7 +98,7 @@ private:
         ASSERT_FALSE(faulted.empty()) << "the request to " << row.path << " is not the client's";
 
         if (fault == SweepFault::Stalled)
-            waitForTimeOut(faulted, row.path);
+            waitForTimeOut(faulted, row.path, row.retriesOnTimeOut);
         else
             http.releaseStalls();
         ASSERT_TRUE(this->pumpUntil([&] { return !anyLive(faulted, row.path) && this->repliesHandled(); }))
@@ -125,9 +125,10 @@ private:
     }
 
     // A second at a time, so that what the time-out shows is seen before later timers run.
-    // A transfer that starts in the second one of them timed out is its retry (GET), and
-    // counts as the fault's; a screen that asks again later (a poll) starts requests of its own.
-    void waitForTimeOut(std::set<platform::CurlTransport::Id>& faulted, const std::string& path)
+    // A transfer that starts in the second one of them timed out is its retry, and counts as
+    // the fault's, for as many retries as the row's request makes (a GET: two); a screen that
+    // asks again later (a poll whose tick falls in that second) starts requests of its own.
+    void waitForTimeOut(std::set<platform::CurlTransport::Id>& faulted, const std::string& path, int retries)
     {
         for (int second = 0; second < kMostStallSeconds && anyLive(faulted, path); ++second) {
             auto before = transfersTo(path);
@@ -135,9 +136,11 @@ private:
             auto after = transfersTo(path);
             bool oneEnded = std::any_of(before.begin(), before.end(),
                                         [&](auto id) { return faulted.count(id) && !after.count(id); });
-            if (oneEnded)
-                for (auto id : after)
-                    if (!before.count(id)) faulted.insert(id);
+            for (auto id : after)
+                if (oneEnded && retries > 0 && !before.count(id)) {
+                    faulted.insert(id);
+                    --retries;
+                }
         }
         EXPECT_FALSE(anyLive(faulted, path)) << "the stalled request to " << path << " never timed out";
     }

@@ -30,6 +30,8 @@ struct SweepRow {
     std::function<SweepShown(Fixture&, SweepFault)> shows{};
     // Files (paths inside the data folder, prefixes) a failure may legitimately change.
     std::vector<std::string> mayChange{};
+    // The attempts the request makes after a time-out (2 for a GET, ServerRequest::download).
+    int retriesOnTimeOut = 0;
     // Faults left out, with the reason in a comment at the row.
     std::set<SweepFault> skip{};
 
