@@ -2,17 +2,31 @@
 #include "sweep/SweepFixture.h"
 
 #include "campus/GoldHarness.h"
+#include "exams/ExamsHarness.h"
+#include "exams/HistoryScreensHarness.h"
+#include "inclass/ResourceHarness.h"
+#include "views/PlaybackController/PlaybackScreenHarness.h"
 
 #include "campus/GlodRuleViewController.h"
 #include "campus/PersonalCenterHeadView.h"
 #include "campus/PersonalCenterViewController.h"
 #include "campus/RankingViewController.h"
 #include "campus/TeacherHomePageViewController.h"
+#include "exams/HTClassDetailBoard.h"
+#include "exams/HistoryListBoard.h"
+#include "exams/HistoryTestBoard.h"
 #include "platform/ui/Button.h"
 
 using namespace platform;
 
 namespace {
+
+// The screens that read their replies without the standard handling: the network alert for a
+// failed request, no server message ever.
+SweepShown alertOnFailure(SweepFault fault)
+{
+    return sweepFaultFailsTheRequest(fault) ? SweepShown::networkAlert() : SweepShown::nothing();
+}
 
 // ---- the gold screens and a colleague's home page, each pushed over a first screen ----
 
@@ -108,5 +122,286 @@ const std::vector<CampusSweep::Row>& campusRows()
 }
 
 SWEEP_ROWS(CampusSweep, campusRows);
+
+// ---- the tests' bank and run screen, in class ----
+
+class ExamSweep : public SweepFixture<ExamSweep, examtest::ExamsTest> {
+public:
+    using ExamsTest::openBank;
+    using ExamsTest::openRow;
+    using ExamsTest::pressRightButton;
+    using ExamsTest::pumpUntil;
+    using ExamsTest::reply;
+    using ExamsTest::selectPane;
+    using ExamsTest::startInClass;
+    using ExamsTest::tap;
+    using ExamsTest::tapAt;
+    using ExamsTest::tapText;
+    using ExamsTest::visibleScreen;
+
+    static constexpr const char* kTest = "第三章 随堂测验";
+
+    void reachBank()
+    {
+        ASSERT_NO_FATAL_FAILURE(startInClass());
+        openBank(true);
+    }
+    void openTestTab() { tapAt(examtest::kTestTabX, examtest::kTabY); }
+    void reachTest()
+    {
+        ASSERT_NO_FATAL_FAILURE(reachBank());
+        openRow<TestDetailBoard>(kTest);
+    }
+    TestDetailBoard* test() const { return dynamic_cast<TestDetailBoard*>(visibleScreen()); }
+    bool inFront(const std::string& screenClass) const
+    {
+        return visibleScreen() && visibleScreen()->className() == screenClass;
+    }
+    // A tap on the link of the page shown.
+    void tapLink(const std::string& text)
+    {
+        WebView* page = test()->webView();
+        std::optional<Rect> link = page->rectOfText(text);
+        ASSERT_TRUE(link.has_value()) << text;
+        tap(page->convertToScreen({link->x + link->width / 2, link->y + link->height / 2}));
+    }
+};
+
+SweepShown bankShows(ExamSweep&, SweepFault fault) { return alertOnFailure(fault); }
+
+SweepShown testStays(ExamSweep& t, SweepShown shown)
+{
+    return shown.also("the test stays in front", [&t] { return t.inFront("TestDetailBoard"); });
+}
+
+const std::vector<ExamSweep::Row>& examRows()
+{
+    static const std::vector<ExamSweep::Row> rows{
+        {
+            .screen = "TestBoard",
+            .path = TestBoard::kKind.classPath,
+            .reach = [](ExamSweep& t) { t.startInClass(); },
+            .trigger = [](ExamSweep& t) { t.openTestTab(); },
+            .shows = bankShows,
+        },
+        {
+            .screen = "TestBoard",
+            .path = TestBoard::kKind.schoolPath,
+            .reach = [](ExamSweep& t) { t.startInClass(); },
+            .trigger = [](ExamSweep& t) { t.openTestTab(); },
+            .shows = bankShows,
+        },
+        {
+            .screen = "TestBoard",
+            .path = TestBoard::kKind.myPath,
+            .reach = [](ExamSweep& t) { t.reachBank(); },
+            .trigger = [](ExamSweep& t) { t.selectPane(TestBoard::kKind.paneTitles[1]); },
+            .shows = bankShows,
+        },
+        {
+            // The test's page: a page that fails leaves the view empty, and nothing shows.
+            .screen = "TestDetailBoard",
+            .path = TestDetailBoard::kPagePath,
+            .reach = [](ExamSweep& t) { t.reachBank(); },
+            .trigger = [](ExamSweep& t) { ASSERT_NE(t.tapText(ExamSweep::kTest), nullptr); },
+            .shows = [](ExamSweep& t, SweepFault) { return testStays(t, SweepShown::nothing()); },
+        },
+        {
+            // The page's own link, loaded in the same view.
+            .screen = "TestDetailBoard",
+            .path = "app/exam/exam_notes.action",
+            .reach = [](ExamSweep& t) { t.reachTest(); },
+            .trigger = [](ExamSweep& t) { t.tapLink("测验说明"); },
+            .shows = [](ExamSweep& t, SweepFault) { return testStays(t, SweepShown::nothing()); },
+            // The first page's picture may still be on its way into the cache.
+            .mayChange = {"Library/Caches/WebImageCache/"},
+        },
+        {
+            // A start that reads as one begins the run; its end (the time read as none) opens
+            // the results at once.
+            .screen = "TestDetailBoard",
+            .path = TestDetailBoard::kStartPath,
+            .reach = [](ExamSweep& t) { t.reachTest(); },
+            .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
+            .shows =
+                [](ExamSweep& t, SweepFault fault) {
+                    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
+                    return testStays(t, alertOnFailure(fault)).also("no run begins", [&t] {
+                        return !t.test()->isTest() && !t.test()->isStarting();
+                    });
+                },
+        },
+        {
+            // The count asked every second of a three-minute run; the run goes on.
+            .screen = "TestDetailBoard",
+            .path = TestDetailBoard::kCountPath,
+            .reach =
+                [](ExamSweep& t) {
+                    t.reachTest();
+                    t.reply(TestDetailBoard::kStartPath,
+                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
+                },
+            .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
+            .shows = [](ExamSweep& t, SweepFault fault) { return testStays(t, alertOnFailure(fault)); },
+            // Stalled left out: the poll does not wait for its replies, so a stall holds more
+            // of them than the simulator has threads to hold, and the rest never reach it.
+            .skip = {SweepFault::Stalled},
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(ExamSweep, examRows);
+
+// ---- the tests' history, opened on the main stack ----
+
+class HistorySweep : public SweepFixture<HistorySweep, HistoryScreensHarness> {
+public:
+    using HistoryScreensHarness::advance;
+    using HistoryScreensHarness::open;
+
+    bool inFront(const std::string& screenClass) const
+    {
+        return visibleScreen() && visibleScreen()->className() == screenClass;
+    }
+};
+
+// The lists have a tip for no data; a record's results show nothing for it.
+HistorySweep::Row historyRow(const std::string& screen, const std::string& path,
+                             std::function<void(HistorySweep&)> open, bool list)
+{
+    return {.screen = screen,
+            .path = path,
+            .trigger = std::move(open),
+            .shows = [screen, list](HistorySweep& t, SweepFault fault) {
+                SweepShown shown = list && fault == SweepFault::Status2 ? SweepShown::tip(HistoryListBoard::kNoMoreTip)
+                                                                        : alertOnFailure(fault);
+                return shown.also(screen + " stays in front", [&t, screen] { return t.inFront(screen); });
+            }};
+}
+
+const std::vector<HistorySweep::Row>& historyRows()
+{
+    static const std::vector<HistorySweep::Row> rows{
+        historyRow("HistoryTestBoard", HistoryTestBoard::kPath,
+                   [](HistorySweep& t) { t.open<BaseBoard>("HistoryTestBoard"); }, true),
+        historyRow("HTClassDetailBoard", HTClassDetailBoard::kPath,
+                   [](HistorySweep& t) {
+                       t.open<HTClassDetailBoard>("HTClassDetailBoard", [](HTClassDetailBoard& s) {
+                           s.setDictTest(Value::dict({{"courseId", 301}, {"courseName", "高等数学"}}));
+                       });
+                   },
+                   true),
+        // The results are asked for a moment after the screen came.
+        historyRow("HistoryTestDetailBoard", HistoryTestDetailBoard::kPath,
+                   [](HistorySweep& t) {
+                       t.open<HistoryTestDetailBoard>("HistoryTestDetailBoard", [](HistoryTestDetailBoard& s) {
+                           s.setDict(Value::dict({{"examRecordId", 9001}}));
+                       });
+                       t.advance(3.0);
+                   },
+                   false),
+    };
+    return rows;
+}
+
+SWEEP_ROWS(HistorySweep, historyRows);
+
+}  // namespace
+
+namespace {
+
+// ---- the in-class resource lists ----
+
+class ResourceSweep : public SweepFixture<ResourceSweep, resourcetest::ResourceBoardTest> {
+public:
+    using ResourceBoardTest::enterClass;
+    using ResourceBoardTest::lesson;
+    using ResourceBoardTest::selectPane;
+    using ResourceBoardTest::startApp;
+    using ResourceBoardTest::startInClass;
+    using ResourceBoardTest::tapRow;
+
+    bool played() const { return !movies->played.empty(); }
+};
+
+SweepShown listShows(ResourceSweep&, SweepFault fault) { return alertOnFailure(fault); }
+
+const std::vector<ResourceSweep::Row>& resourceRows()
+{
+    static const std::vector<ResourceSweep::Row> rows{
+        {
+            // Asked at the start of class, after the catalogue.
+            .screen = "ResourceBoard",
+            .path = ResourceBoard::kSchoolPath,
+            .reach = [](ResourceSweep& t) { t.startApp(); },
+            .trigger = [](ResourceSweep& t) { ASSERT_TRUE(t.enterClass(t.lesson(12))); },
+            .shows = listShows,
+        },
+        {
+            .screen = "ResourceBoard",
+            .path = ResourceBoard::kMyPath,
+            .reach = [](ResourceSweep& t) { t.startInClass(); },
+            .trigger = [](ResourceSweep& t) { t.selectPane("我的资源"); },
+            .shows = listShows,
+        },
+        {
+            // The opening counted for the teacher: whatever its answer, the clip plays and
+            // nothing shows.
+            .screen = "ResourceBoard",
+            .path = ResourceBoard::kGoldPath,
+            .reach = [](ResourceSweep& t) { t.startInClass(); },
+            .trigger = [](ResourceSweep& t) { t.tapRow("例题讲解"); },
+            .shows =
+                [](ResourceSweep& t, SweepFault) {
+                    return SweepShown::silent().also("the clip plays", [&t] { return t.played(); });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(ResourceSweep, resourceRows);
+
+// ---- a recorded lesson's playback, presented over a plain screen ----
+
+class PlaybackSweep : public SweepFixture<PlaybackSweep, playback_test::PlaybackScreenHarness> {
+public:
+    void present()
+    {
+        screen = make<RoPlaybackCourseViewController>();
+        screen->setCourse_id("rec-1");
+        screen->setSchoolServerAddress(base());
+        screen->setVeServerAddress(base());
+        screen->setVideoType("4");
+        screen->setDic(Value::dict({{"courseId", 301}, {"courseSchedId", 9}}));
+        root->present(screen, false);
+    }
+};
+
+const std::vector<PlaybackSweep::Row>& playbackRows()
+{
+    static const std::vector<PlaybackSweep::Row> rows{
+        {
+            // Anything but the addresses shows its notice and leaves: a failed request its
+            // own, no data its own, a failure status the server's text, another status none.
+            .screen = "RoPlaybackCourseViewController",
+            .path = playback_test::kUrlsPath,
+            .trigger = [](PlaybackSweep& t) { t.present(); },
+            .shows =
+                [](PlaybackSweep&, SweepFault fault) {
+                    if (sweepFaultFailsTheRequest(fault))
+                        return SweepShown::tip("获取回放视频路径失败，请检查手机网络！");
+                    if (fault == SweepFault::Status2) return SweepShown::tip("暂无回放数据记录");
+                    if (fault == SweepFault::Status1) return SweepShown::errorTip();
+                    if (fault == SweepFault::Status110) return SweepShown::nothing();
+                    return SweepShown::anything();
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(PlaybackSweep, playbackRows);
 
 }  // namespace
