@@ -15,7 +15,10 @@
 #include "exams/HTClassDetailBoard.h"
 #include "exams/HistoryListBoard.h"
 #include "exams/HistoryTestBoard.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/ui/Button.h"
+
+#include <filesystem>
 
 using namespace platform;
 
@@ -131,6 +134,7 @@ public:
     using ExamsTest::openRow;
     using ExamsTest::pressRightButton;
     using ExamsTest::pumpUntil;
+    using ExamsTest::repliesHandled;
     using ExamsTest::reply;
     using ExamsTest::selectPane;
     using ExamsTest::startInClass;
@@ -140,6 +144,7 @@ public:
     using ExamsTest::visibleScreen;
 
     static constexpr const char* kTest = "第三章 随堂测验";
+    static constexpr const char* kPicture = "files/course/board-1.png";
 
     void reachBank()
     {
@@ -147,10 +152,13 @@ public:
         openBank(true);
     }
     void openTestTab() { tapAt(examtest::kTestTabX, examtest::kTabY); }
+    // The test's page shown, its picture come and cached.
     void reachTest()
     {
         ASSERT_NO_FATAL_FAILURE(reachBank());
         openRow<TestDetailBoard>(kTest);
+        const std::string picture = WebImageCache::shared().pathForUrl(simBase() + kPicture);
+        ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(picture) && repliesHandled(); }));
     }
     TestDetailBoard* test() const { return dynamic_cast<TestDetailBoard*>(visibleScreen()); }
     bool inFront(const std::string& screenClass) const
@@ -213,8 +221,6 @@ const std::vector<ExamSweep::Row>& examRows()
             .reach = [](ExamSweep& t) { t.reachTest(); },
             .trigger = [](ExamSweep& t) { t.tapLink("测验说明"); },
             .shows = [](ExamSweep& t, SweepFault) { return testStays(t, SweepShown::nothing()); },
-            // The first page's picture may still be on its way into the cache.
-            .mayChange = {"Library/Caches/WebImageCache/"},
         },
         {
             // A start that reads as one begins the run; its end (the time read as none) opens
