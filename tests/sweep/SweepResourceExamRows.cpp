@@ -238,14 +238,15 @@ const std::vector<ExamSweep::Row>& examRows()
                 },
         },
         {
-            // The count asked every second of a three-minute run; the run goes on.
+            // The count asked every second of a one-minute run; the run goes on, and its end
+            // opens the results.
             .screen = "TestDetailBoard",
             .path = TestDetailBoard::kCountPath,
             .reach =
                 [](ExamSweep& t) {
                     t.reachTest();
                     t.reply(TestDetailBoard::kStartPath,
-                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
+                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "1"}})));
                 },
             .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
             .shows = [](ExamSweep& t, SweepFault fault) { return testStays(t, alertOnFailure(fault)); },
