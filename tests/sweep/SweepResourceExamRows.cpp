@@ -5,6 +5,7 @@
 #include "exams/ExamsHarness.h"
 #include "exams/HistoryScreensHarness.h"
 #include "inclass/ResourceHarness.h"
+#include "timetable/CurriculumTestSupport.h"
 #include "views/PlaybackController/PlaybackScreenHarness.h"
 
 #include "campus/GlodRuleViewController.h"
@@ -15,7 +16,11 @@
 #include "exams/HTClassDetailBoard.h"
 #include "exams/HistoryListBoard.h"
 #include "exams/HistoryTestBoard.h"
+#include "inclass/DownloadPopupCell.h"
+#include "inclass/DownloadPopupView.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/net/WebImageCache.h"
+#include "platform/ui/SignalButton.h"
 #include "platform/ui/Button.h"
 
 #include <filesystem>
@@ -410,5 +415,86 @@ const std::vector<PlaybackSweep::Row>& playbackRows()
 }
 
 SWEEP_ROWS(PlaybackSweep, playbackRows);
+
+}  // namespace
+
+namespace {
+
+// ---- a lesson's file list on the course page ----
+
+class DownloadSweep : public SweepFixture<DownloadSweep, curriculum_test::CurriculumHarness> {
+public:
+    using CurriculumHarness::tap;
+
+    static constexpr const char* kFile = "dl/a.pdf";
+
+    // The page with one course open on one lesson, its file list shown with one file.
+    void reachFileList()
+    {
+        start();
+        LoginStore::setDownloadType("pdf");
+        openOwnPage(Value::array({curriculum_test::course(31, "高等数学")}));
+        ASSERT_NO_FATAL_FAILURE(openCourse(0, Value::array({curriculum_test::courseLesson(41, 31)})));
+        sim().http().script(kFile, SimScript::replyWith(SimReply::text("%PDF-one", "application/octet-stream")));
+        reply(curriculum_test::kFilesPath, curriculum_test::ok(Value::array({record()})));
+        ASSERT_NO_FATAL_FAILURE(tapLessonButton(CurriculumBoard::DOWNLOAD()));
+        ASSERT_TRUE(pumpUntil([&] { return popup() != nullptr && repliesHandled(); }));
+    }
+    // The file's row tapped: the file is fetched, stored, then its download logged.
+    void download()
+    {
+        Window::layoutAll();
+        auto* cell = dynamic_cast<DownloadPopupCell*>(popup()->myTableView()->cellForRow({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        tap(*cell);
+    }
+    Value record()
+    {
+        return Value::dict({{"name", "Ch1"},
+                            {"resExtName", "ppt"},
+                            {"playUrl", schoolUrl() + kFile},
+                            {"resUrl", schoolUrl() + "dl/a.ppt"},
+                            {"resId", 77},
+                            {"courseSchedId", 41}});
+    }
+    bool stored() { return KeyFileCache::shared().has(DownloadPopupCell::cacheKey(record())); }
+
+private:
+    void tapLessonButton(const std::string& signal)
+    {
+        View* button = nullptr;
+        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
+            if (auto* b = dynamic_cast<SignalButton*>(v.get()); b && b->signal() == signal) button = b;
+        ASSERT_NE(button, nullptr);
+        tap(*button);
+    }
+    DownloadPopupView* popup() const
+    {
+        for (const auto& v : page().view()->subviews())
+            if (auto* p = dynamic_cast<DownloadPopupView*>(v.get())) return p;
+        return nullptr;
+    }
+};
+
+const std::vector<DownloadSweep::Row>& downloadRows()
+{
+    static const std::vector<DownloadSweep::Row> rows{
+        {
+            // The school counts the download; only a confirmed count changes anything (the
+            // host's counters), and the file stays stored whatever the answer.
+            .screen = "DownloadPopupView",
+            .path = DownloadPopupView::kLogPath,
+            .reach = [](DownloadSweep& t) { t.reachFileList(); },
+            .trigger = [](DownloadSweep& t) { t.download(); },
+            .shows =
+                [](DownloadSweep& t, SweepFault) {
+                    return SweepShown::silent().also("the file stays stored", [&t] { return t.stored(); });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(DownloadSweep, downloadRows);
 
 }  // namespace
