@@ -1,4 +1,5 @@
-// The requests of the resource lists, the tests, their history and the gold screens.
+// The requests of the resource lists and downloads, a recorded lesson's playback, the tests and
+// their history, and the gold screens.
 #include "sweep/SweepFixture.h"
 
 #include "campus/GoldHarness.h"
@@ -20,8 +21,8 @@
 #include "inclass/DownloadPopupView.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/net/WebImageCache.h"
-#include "platform/ui/SignalButton.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SignalButton.h"
 
 #include <filesystem>
 
@@ -34,6 +35,12 @@ namespace {
 SweepShown alertOnFailure(SweepFault fault)
 {
     return sweepFaultFailsTheRequest(fault) ? SweepShown::networkAlert() : SweepShown::nothing();
+}
+
+// Whether the screen in front is of this class.
+bool isInFront(const ViewController* screen, const std::string& screenClass)
+{
+    return screen && screen->className() == screenClass;
 }
 
 // ---- the gold screens and a colleague's home page, each pushed over a first screen ----
@@ -62,7 +69,7 @@ public:
     }
     PersonalCenterViewController* centre() const { return dynamic_cast<PersonalCenterViewController*>(shown()); }
     ViewController* shown() const { return stack_->viewControllers().back().get(); }
-    bool inFront(const std::string& screenClass) const { return shown()->className() == screenClass; }
+    bool inFront(const std::string& screenClass) const { return isInFront(shown(), screenClass); }
 };
 
 // The gold requests fail in silence: the screen stays as it was, without rows or numbers.
@@ -166,10 +173,7 @@ public:
         ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(picture) && repliesHandled(); }));
     }
     TestDetailBoard* test() const { return dynamic_cast<TestDetailBoard*>(visibleScreen()); }
-    bool inFront(const std::string& screenClass) const
-    {
-        return visibleScreen() && visibleScreen()->className() == screenClass;
-    }
+    bool inFront(const std::string& screenClass) const { return isInFront(visibleScreen(), screenClass); }
     // A tap on the link of the page shown.
     void tapLink(const std::string& text)
     {
@@ -272,10 +276,7 @@ public:
     using HistoryScreensHarness::advance;
     using HistoryScreensHarness::open;
 
-    bool inFront(const std::string& screenClass) const
-    {
-        return visibleScreen() && visibleScreen()->className() == screenClass;
-    }
+    bool inFront(const std::string& screenClass) const { return isInFront(visibleScreen(), screenClass); }
 };
 
 // The lists have a tip for no data; a record's results show nothing for it.
