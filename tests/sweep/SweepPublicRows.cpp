@@ -18,8 +18,8 @@
 #include "public/CreateAccountView.h"
 #include "public/PublicAccountInfoListBoard.h"
 #include "public/PublicBoard.h"
-#include "public/PublicInfoCell.h"
 #include "public/PublicInfoView.h"
+#include "public/PublicMsgCell.h"
 #include "public/PublicIntroBoard.h"
 #include "public/PublishBoard.h"
 #include "public/SchoolPublicCell.h"
@@ -76,12 +76,17 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(openTab());
         PublicInfoView& feed = *board()->viewPublicInfo();
-        Window::layoutAll();
-        auto* cell = dynamic_cast<PublicInfoCell*>(feed.myTableView()->cellForRow({0, 0}));
-        ASSERT_NE(cell, nullptr);
-        tap(*cell->labelComment());
+        ASSERT_NO_FATAL_FAILURE(tapComment(*feed.myTableView()));
         ASSERT_FALSE(feed.toolBar()->isHidden());
         feed.field()->setText("好");
+    }
+    // The comment label of a message list's first row: the comment bar opens.
+    void tapComment(TableView& table)
+    {
+        Window::layoutAll();
+        auto* cell = dynamic_cast<PublicMsgCell*>(table.cellForRow({0, 0}));
+        ASSERT_NE(cell, nullptr);
+        tap(*cell->labelComment());
     }
     // The school's accounts listed.
     void openSchoolAccounts()
@@ -144,6 +149,17 @@ public:
         messages = make<PublicAccountInfoListBoard>();
         messages->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "摄影社"}}));
         push(messages);
+    }
+    // An account's messages listed, the comment bar open on the first, a comment typed.
+    void typeMessageComment()
+    {
+        start();
+        openMessages();
+        settle(PublicAccountInfoListBoard::kListPath, 1);
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+        ASSERT_NO_FATAL_FAILURE(tapComment(*messages->myTableView));
+        ASSERT_NE(messages->toolBar(), nullptr);
+        messages->field()->setText("好");
     }
     void openComments()
     {
@@ -315,6 +331,19 @@ const std::vector<PublicSweep::Row>& publicRows()
             .mayChange = kPictures,
             // As the feed's page: 238 texts, a 238 MB reply once they are 1,000,000 characters.
             .skip = {SweepFault::LongTexts},
+        },
+        {
+            // "暂没有公众号信息" for `STATUS` 2, as for the first page.
+            .screen = "PublicAccountInfoListBoard",
+            .path = "app/publicorg/add_public_org_msg_comment.action",
+            .reach = [](PublicSweep& t) { t.typeMessageComment(); },
+            .trigger = [](PublicSweep& t) { t.messages->sendUISignal(PublicAccountInfoListBoard::SEND()); },
+            .shows =
+                [](PublicSweep& t, SweepFault fault) {
+                    return stays(emptyIgnored(fault, SweepShown::tip("暂没有公众号信息"), SweepShown::anything()), t,
+                                 t.messages.get(), fault);
+                },
+            .mayChange = kPictures,
         },
         {
             .screen = "CommentListBoard",
