@@ -49,6 +49,14 @@ SweepShown SweepShown::standard(SweepFault fault, bool passes110, SweepShown onS
     return errorTip();
 }
 
+SweepShown SweepShown::alertOnFailureOnly(SweepFault fault, SweepShown onStatus2, SweepShown onSuccess)
+{
+    if (sweepFaultFailsTheRequest(fault)) return networkAlert();
+    if (sweepFaultReadsAsSuccess(fault)) return onSuccess;
+    if (fault == SweepFault::Status2) return onStatus2;
+    return nothing();
+}
+
 SweepShown& SweepShown::also(std::string what, std::function<bool()> holds)
 {
     checks_.emplace_back(std::move(what), std::move(holds));

@@ -31,6 +31,10 @@ public:
     static SweepShown standard(SweepFault fault, bool passes110, SweepShown onSuccess);
     // The same where the screen shows nothing on any failure (a background request).
     static SweepShown silent();
+    // Where a screen never shows `ERRMSG`: the network alert for a failed request, `onStatus2`
+    // for `STATUS` 2, nothing for any other status, `onSuccess` for the replies that read as
+    // `STATUS` 0.
+    static SweepShown alertOnFailureOnly(SweepFault fault, SweepShown onStatus2, SweepShown onSuccess);
 
     // A further check (what the screen in front is, what a list holds), named for its failure
     // message.
