@@ -1,0 +1,288 @@
+// The course requests: the lesson detail with its notes, counters, lists and rating, the course
+// notes, the course page, the note writer, a student's pages, check-in and playback.
+#include "sweep/SweepFixture.h"
+
+#include "timetable/ClassDetailTestSupport.h"
+
+#include "core/BaseButton.h"
+#include "platform/base/NoticeCenter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/SignalTextView.h"
+#include "platform/ui/ViewQuery.h"
+#include "timetable/ClassNoteCell.h"
+#include "timetable/CourseNoteBoard.h"
+#include "timetable/StarPopupView.h"
+
+using namespace platform;
+
+namespace {
+
+// ---- the lesson detail ----
+
+class DetailSweep : public SweepFixture<DetailSweep, detail_test::DetailHarness> {
+public:
+    using DetailHarness::board;
+    using DetailHarness::openShowing;
+    using DetailHarness::openWith;
+    using DetailHarness::pressAlertButton;
+    using DetailHarness::pumpUntil;
+    using DetailHarness::rows;
+    using DetailHarness::tap;
+    using DetailHarness::tapAtLeft;
+    using DetailHarness::tapNearBottom;
+    using DetailHarness::tapText;
+    using DetailHarness::type;
+    using DetailHarness::visibleScreen;
+
+    // Lesson 2 of 3, no notes.
+    void openLesson() { openWith(detail_test::lessonNo(2), detail_test::lessonList(3)); }
+    // Lesson 2 of 3 with one note of the teacher's own and one of a student's.
+    void openWithNotes()
+    {
+        openShowing(Value::array({detail_test::note(1, 7), detail_test::note(2, 8)}));
+        advance(2);
+    }
+    ClassDetailCell& ownNote() { return row(0); }
+    bool inFront() const { return dynamic_cast<ClassDetailBoard*>(visibleScreen()) != nullptr; }
+
+    // The notes of course 31 from a note of the teacher's own; the first page answered with the
+    // teacher's note and a student's unless `answered` is false (the opening is the trigger).
+    void openCourseNotes(bool answered = true)
+    {
+        signIn(true);
+        if (answered) reply(CourseNoteBoard::kListPath, detail_test::ok(Value::array({courseNote(1, 7), courseNote(2, 8)})));
+        notes_ = make<CourseNoteBoard>();
+        notes_->setDictCourseNote(courseNote(1, 7));
+        notes_->setIsUserHomePageEnter(true);
+        showScreen(notes_);
+        Window::layoutAll();
+        if (!answered) return;
+        ASSERT_TRUE(pumpUntil([&] { return noteRows().size() == 2 && repliesHandled(); }));
+    }
+    CourseNoteBoard& courseNotes() const { return *notes_; }
+    std::vector<ClassNoteCell*> noteRows() const
+    {
+        Window::layoutAll();
+        std::vector<ClassNoteCell*> cells;
+        for (auto* cell : notes_->myTableView->visibleCells())
+            if (auto* row = dynamic_cast<ClassNoteCell*>(cell)) cells.push_back(row);
+        return cells;
+    }
+    bool courseNotesInFront() const { return dynamic_cast<CourseNoteBoard*>(visibleScreen()) != nullptr; }
+
+private:
+    static Value courseNote(int id, int userId)
+    {
+        Value n = detail_test::note(id, userId);
+        n.set("courseName", "高等数学");
+        n.set("courseId", 31);
+        return n;
+    }
+    std::shared_ptr<CourseNoteBoard> notes_;
+};
+
+// The lesson detail reads every reply itself: a failed transfer is the network alert, a body that
+// is no JSON object the tip "JSON解析失败", a failure status (110 too) its message, `STATUS` 2 the
+// request's own notice (`noData`, none when empty); the detail stays in front.
+SweepShown detailShown(DetailSweep& t, SweepFault fault, const std::string& noData, SweepShown onSuccess)
+{
+    SweepShown shown = [&] {
+        switch (fault) {
+        case SweepFault::Dropped:
+        case SweepFault::Stalled:
+        case SweepFault::Status500Html: return SweepShown::networkAlert();
+        case SweepFault::Html200:
+        case SweepFault::EmptyBody:
+        case SweepFault::TruncatedJson: return SweepShown::tip("JSON解析失败");
+        case SweepFault::Status2: return noData.empty() ? SweepShown::nothing() : SweepShown::tip(noData);
+        case SweepFault::Status1:
+        case SweepFault::Status110: return SweepShown::errorTip();
+        case SweepFault::LongTexts:
+        case SweepFault::WrongTypes: break;
+        }
+        return onSuccess;
+    }();
+    return shown.also("the lesson detail stays in front", [&t] { return t.inFront(); });
+}
+
+const std::vector<DetailSweep::Row>& detailRows()
+{
+    static const std::vector<DetailSweep::Row> rows{
+        {
+            // The counters asked again when a note was written.
+            .screen = "ClassDetailBoard",
+            .path = "app/course/get_course_data.action",
+            .reach = [](DetailSweep& t) { t.openLesson(); },
+            .trigger =
+                [](DetailSweep&) { NoticeCenter::shared().post("reloadCount", Value::dict({{"courseSchedId", 102}})); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "", SweepShown::nothing());
+                },
+        },
+        {
+            // The notes asked again in the other order.
+            .screen = "ClassDetailBoard",
+            .path = "app/course/get_course_note.action",
+            .reach = [](DetailSweep& t) { t.openWithNotes(); },
+            .trigger = [](DetailSweep& t) { t.board().sendUISignal(ClassDetailBoard::ORDER()); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "", SweepShown::nothing());
+                },
+        },
+        {
+            .screen = "ClassDetailBoard",
+            .path = "app/course/get_course_video.action",
+            .reach = [](DetailSweep& t) { t.openLesson(); },
+            .trigger = [](DetailSweep& t) { t.tap(*t.board().counterImage(0)); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "此讲暂时没有Lumenware", SweepShown::nothing());
+                },
+        },
+        {
+            .screen = "ClassDetailBoard",
+            .path = "app/course/get_course_res.action",
+            .reach = [](DetailSweep& t) { t.openLesson(); },
+            .trigger = [](DetailSweep& t) { t.tap(*t.board().counterImage(1)); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "此讲暂时没有课件可供下载", SweepShown::nothing());
+                },
+        },
+        {
+            .screen = "ClassDetailBoard",
+            .path = "app/course/add_note_praise.action",
+            .reach = [](DetailSweep& t) { t.openWithNotes(); },
+            .trigger = [](DetailSweep& t) { t.tapNearBottom(*t.ownNote().heart()); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "", SweepShown::tip("操作成功"));
+                },
+        },
+        {
+            .screen = "ClassDetailBoard",
+            .path = "app/course/del_course_note.action",
+            .reach = [](DetailSweep& t) { t.openWithNotes(); },
+            .trigger =
+                [](DetailSweep& t) {
+                    t.tap(*t.ownNote().del());
+                    t.pressAlertButton("删除");
+                },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    SweepShown shown = detailShown(t, fault, "", SweepShown::tip("删除成功"));
+                    size_t left = sweepFaultReadsAsSuccess(fault) ? 1 : 2;
+                    return shown.also("the note goes only when the server deleted it",
+                                      [&t, left] { return t.board().arrayCourseNote().count() == left; });
+                },
+        },
+        {
+            // A success asks for the notes again, whose reply takes the tip away.
+            .screen = "ClassDetailBoard",
+            .path = "app/course/add_course_note_comment.action",
+            .reach =
+                [](DetailSweep& t) {
+                    t.openWithNotes();
+                    Rect f = t.ownNote().comment()->screenFrame();
+                    t.tap(Point{f.x + 4, f.y + f.height / 2});
+                    ASSERT_TRUE(t.board().field());
+                    t.type(*t.board().field(), "好笔记");
+                },
+            .trigger = [](DetailSweep& t) { t.tapText("发表"); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "", SweepShown::anything())
+                        .also("the comment bar closes only after a success", [&t, fault] {
+                            return t.board().toolBar()->isHidden() == sweepFaultReadsAsSuccess(fault);
+                        });
+                },
+        },
+        {
+            // A student's rating of the lesson.
+            .screen = "ClassDetailBoard",
+            .path = "app/course/add_evaluate.action",
+            .reach =
+                [](DetailSweep& t) {
+                    t.openWith(detail_test::lessonNo(2), detail_test::lessonList(3), false);
+                    t.tapAtLeft(*t.board().infoLabel());
+                    auto* popup = dynamic_cast<StarPopupView*>(ViewQuery::findClass("StarPopupView"));
+                    ASSERT_NE(popup, nullptr);
+                    t.tap(*popup->btnStar(3));
+                },
+            .trigger = [](DetailSweep& t) { t.tapText("确  定"); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return detailShown(t, fault, "", SweepShown::nothing())
+                        .also("the label to rate stays until a rating was taken", [&t, fault] {
+                            return t.board().infoLabel()->isHidden() == sweepFaultReadsAsSuccess(fault);
+                        });
+                },
+        },
+    };
+    return rows;
+}
+
+// The notes of a course read replies the standard way, failure statuses as tips, 110 too; no
+// data is "没有更多查询结果" for every request.
+SweepShown courseNotesShown(DetailSweep& t, SweepFault fault, SweepShown onSuccess)
+{
+    SweepShown shown = fault == SweepFault::Status2 ? SweepShown::tip("没有更多查询结果")
+                                                    : SweepShown::standard(fault, false, std::move(onSuccess));
+    return shown.also("the notes of the course stay in front", [&t] { return t.courseNotesInFront(); });
+}
+
+const std::vector<DetailSweep::Row>& courseNoteRows()
+{
+    static const std::vector<DetailSweep::Row> rows{
+        {
+            .screen = "CourseNoteBoard",
+            .path = "app/my/get_course_note_by_course_id.action",
+            .trigger = [](DetailSweep& t) { t.openCourseNotes(false); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return courseNotesShown(t, fault, SweepShown::nothing());
+                },
+        },
+        {
+            .screen = "CourseNoteBoard",
+            .path = "app/course/add_note_praise.action",
+            .reach = [](DetailSweep& t) { t.openCourseNotes(); },
+            .trigger = [](DetailSweep& t) { t.tap(*t.noteRows().at(0)->heart()); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return courseNotesShown(t, fault, SweepShown::tip("操作成功"));
+                },
+        },
+        {
+            .screen = "CourseNoteBoard",
+            .path = "app/course/del_course_note.action",
+            .reach = [](DetailSweep& t) { t.openCourseNotes(); },
+            .trigger = [](DetailSweep& t) { t.tap(*t.noteRows().at(0)->del()); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    size_t left = sweepFaultReadsAsSuccess(fault) ? 1 : 2;
+                    return courseNotesShown(t, fault, SweepShown::tip("删除成功"))
+                        .also("the note goes only when the server deleted it",
+                              [&t, left] { return t.courseNotes().arrayNotes().count() == left; });
+                },
+        },
+    };
+    return rows;
+}
+
+// Both screens stand on the lesson detail's harness.
+const std::vector<DetailSweep::Row>& lessonNoteRows()
+{
+    static const std::vector<DetailSweep::Row> rows = [] {
+        std::vector<DetailSweep::Row> all = detailRows();
+        for (const auto& row : courseNoteRows()) all.push_back(row);
+        return all;
+    }();
+    return rows;
+}
+
+SWEEP_ROWS(DetailSweep, lessonNoteRows);
+
+}  // namespace
