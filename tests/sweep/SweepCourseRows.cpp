@@ -2,7 +2,12 @@
 // notes, the course page, the note writer, a student's pages, check-in and playback.
 #include "sweep/SweepFixture.h"
 
+#include "campus/CampusHarness.h"
 #include "timetable/ClassDetailTestSupport.h"
+
+#include "campus/MyCheckinBoard.h"
+#include "campus/StudentHomePageBoard.h"
+#include "campus/StudentListBoard.h"
 
 #include "core/BaseButton.h"
 #include "platform/base/NoticeCenter.h"
@@ -224,13 +229,21 @@ const std::vector<DetailSweep::Row>& detailRows()
     return rows;
 }
 
-// The notes of a course read replies the standard way, failure statuses as tips, 110 too; no
-// data is "没有更多查询结果" for every request.
+// The standard handling with 110 shown as any failure status, where a screen shows its own
+// notice for `STATUS` 2 (none when empty) and, when `statusTip` is false, no tip for a failure
+// status.
+SweepShown listShown(SweepFault fault, bool statusTip, const std::string& noData, SweepShown onSuccess)
+{
+    if (fault == SweepFault::Status2) return noData.empty() ? SweepShown::nothing() : SweepShown::tip(noData);
+    if (!statusTip && (fault == SweepFault::Status1 || fault == SweepFault::Status110)) return SweepShown::nothing();
+    return SweepShown::standard(fault, false, std::move(onSuccess));
+}
+
+// The notes of a course: "没有更多查询结果" for `STATUS` 2 of every request.
 SweepShown courseNotesShown(DetailSweep& t, SweepFault fault, SweepShown onSuccess)
 {
-    SweepShown shown = fault == SweepFault::Status2 ? SweepShown::tip("没有更多查询结果")
-                                                    : SweepShown::standard(fault, false, std::move(onSuccess));
-    return shown.also("the notes of the course stay in front", [&t] { return t.courseNotesInFront(); });
+    return listShown(fault, true, "没有更多查询结果", std::move(onSuccess))
+        .also("the notes of the course stay in front", [&t] { return t.courseNotesInFront(); });
 }
 
 const std::vector<DetailSweep::Row>& courseNoteRows()
@@ -284,5 +297,158 @@ const std::vector<DetailSweep::Row>& lessonNoteRows()
 }
 
 SWEEP_ROWS(DetailSweep, lessonNoteRows);
+
+// ---- a student's pages ----
+
+class CampusSweep : public SweepFixture<CampusSweep, CampusHarness> {
+public:
+    using CampusHarness::pressAlertButton;
+    using CampusHarness::pumpUntil;
+    using CampusHarness::visibleScreen;
+
+    template <class Screen>
+    Screen& show(std::shared_ptr<Screen> screen)
+    {
+        showScreen(screen);
+        Window::layoutAll();
+        return *screen;
+    }
+    void openClassmates()
+    {
+        auto board = make<StudentListBoard>();
+        board->setDictCourse(Value::dict({{"id", 88}, {"courseId", "31"}}));
+        show(board);
+    }
+    // The own check-ins, the courses come (the sample school's) unless `answered` is false.
+    void openCheckins(bool answered = true)
+    {
+        checkins_ = make<MyCheckinBoard>();
+        show(checkins_);
+        if (!answered) return;
+        ASSERT_TRUE(pumpUntil([&] { return checkins_->myTableView->numberOfRows(0) > 0 && repliesHandled(); }));
+        advance(2);
+    }
+    void touchFirstCourse() { checkins_->didSelectRow(*checkins_->myTableView, IndexPath{0, 0}); }
+    // A friend's home page or, with `own`, one's own page, with two notes of its owner's (no
+    // pictures, whose downloads would fill the cache meanwhile); the notes come unless
+    // `answered` is false (the opening is the trigger).
+    void openHomePage(bool own, bool answered = true)
+    {
+        int author = own ? 7 : 22;
+        if (answered)
+            reply(StudentHomePageBoard::kNotesPath, envelope(0, Value::array({noteOf(1, author), noteOf(2, author)})));
+        home_ = make<StudentHomePageBoard>();
+        if (own) {
+            home_->setDictUser(Value::dict({{"id", kUserId}, {"noteAuth", "0"}}));
+            home_->setType(0);
+        } else {
+            home_->setDictUser(Value::dict({{"id", 22}, {"nickName", "王同学"}, {"friendStatus", 1}, {"noteAuth", "1"}}));
+            home_->setType(StudentHomePageBoard::kModeFriend);
+        }
+        BoardStack* stack = showScreen(make<ViewController>());
+        stack->push(home_, false);
+        Window::layoutAll();
+        if (!answered) return;
+        ASSERT_TRUE(pumpUntil([&] { return home_->arrayNotes().count() > 0 && repliesHandled(); }));
+        advance(2);
+    }
+    StudentHomePageBoard& homePage() const { return *home_; }
+    template <class Screen>
+    bool inFront() const
+    {
+        return dynamic_cast<Screen*>(visibleScreen()) != nullptr;
+    }
+
+private:
+    static Value noteOf(int id, int author)
+    {
+        return Value::dict({{"id", id}, {"userId", author}, {"userNickName", "王同学"}, {"courseId", 31},
+                            {"courseName", "高等数学"}, {"createDate", ""}, {"content", "笔记"},
+                            {"praiseNum", "4"}, {"commentNum", 0}});
+    }
+    std::shared_ptr<MyCheckinBoard> checkins_;
+    std::shared_ptr<StudentHomePageBoard> home_;
+};
+
+const std::vector<CampusSweep::Row>& campusRows()
+{
+    static const std::vector<CampusSweep::Row> rows{
+        {
+            .screen = "StudentListBoard",
+            .path = "app/course/get_classmate_list.action",
+            .trigger = [](CampusSweep& t) { t.openClassmates(); },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    return listShown(fault, false, "", SweepShown::nothing())
+                        .also("the classmates stay in front", [&t] { return t.inFront<StudentListBoard>(); });
+                },
+        },
+        {
+            .screen = "MyCheckinBoard",
+            .path = "app/my/get_my_course.action",
+            .trigger = [](CampusSweep& t) { t.openCheckins(false); },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    return listShown(fault, false, "暂无课程信息", SweepShown::nothing())
+                        .also("the check-ins stay in front", [&t] { return t.inFront<MyCheckinBoard>(); });
+                },
+        },
+        {
+            .screen = "MyCheckinBoard",
+            .path = "app/my/get_my_course_sign_detail.action",
+            .reach = [](CampusSweep& t) { t.openCheckins(); },
+            .trigger = [](CampusSweep& t) { t.touchFirstCourse(); },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    return listShown(fault, false, "暂无签到信息", SweepShown::nothing())
+                        .also("the check-ins stay in front", [&t] { return t.inFront<MyCheckinBoard>(); });
+                },
+        },
+        {
+            .screen = "StudentHomePageBoard",
+            .path = "app/my/get_user_note_list.action",
+            .trigger = [](CampusSweep& t) { t.openHomePage(false, false); },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    return listShown(fault, true, "没有更多查询结果", SweepShown::nothing())
+                        .also("the home page stays in front", [&t] { return t.inFront<StudentHomePageBoard>(); });
+                },
+        },
+        {
+            .screen = "StudentHomePageBoard",
+            .path = "app/course/add_note_praise.action",
+            .reach = [](CampusSweep& t) { t.openHomePage(false); },
+            .trigger =
+                [](CampusSweep& t) {
+                    t.homePage().sendUISignal(StudentHomePageBoard::LIKE_NOTE(), t.homePage().arrayNotes().at(0));
+                },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    return listShown(fault, true, "没有更多查询结果", SweepShown::tip("操作成功"))
+                        .also("the home page stays in front", [&t] { return t.inFront<StudentHomePageBoard>(); });
+                },
+        },
+        {
+            .screen = "StudentHomePageBoard",
+            .path = "app/course/del_course_note.action",
+            .reach = [](CampusSweep& t) { t.openHomePage(true); },
+            .trigger =
+                [](CampusSweep& t) {
+                    t.homePage().sendUISignal(StudentHomePageBoard::DEL_NOTE(), t.homePage().arrayNotes().at(0));
+                    t.pressAlertButton("删除");
+                },
+            .shows =
+                [](CampusSweep& t, SweepFault fault) {
+                    size_t left = sweepFaultReadsAsSuccess(fault) ? 1 : 2;
+                    return listShown(fault, true, "没有更多查询结果", SweepShown::tip("删除成功"))
+                        .also("the note goes only when the server deleted it",
+                              [&t, left] { return t.homePage().arrayNotes().count() == left; });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(CampusSweep, campusRows);
 
 }  // namespace
