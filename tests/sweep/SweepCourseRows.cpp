@@ -5,17 +5,24 @@
 #include "campus/CampusHarness.h"
 #include "timetable/ClassDetailTestSupport.h"
 
+#include "SimRequest.h"
 #include "campus/MyCheckinBoard.h"
 #include "campus/StudentHomePageBoard.h"
 #include "campus/StudentListBoard.h"
 
 #include "core/BaseButton.h"
+#include "core/DateFormat.h"
+#include "core/MainBoard.h"
+#include "core/StudentCheckin.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/device/WifiInfo.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/ClassNoteCell.h"
 #include "timetable/CourseNoteBoard.h"
+#include "timetable/PublishMediaBoard.h"
 #include "timetable/StarPopupView.h"
 
 using namespace platform;
@@ -65,6 +72,20 @@ public:
         ASSERT_TRUE(pumpUntil([&] { return noteRows().size() == 2 && repliesHandled(); }));
     }
     CourseNoteBoard& courseNotes() const { return *notes_; }
+
+    // The note writer of lesson 1 over another screen, a text typed.
+    void openWriter()
+    {
+        signIn(true);
+        BoardStack* stack = showScreen(make<ViewController>());
+        writer_ = make<PublishMediaBoard>();
+        writer_->setDictCourse(detail_test::lessonNo(1));
+        stack->push(writer_, false);
+        Window::layoutAll();
+        type(*ViewQuery::findClass("SignalTextField"), "笔记");
+    }
+    PublishMediaBoard& writer() const { return *writer_; }
+    bool writerInFront() const { return dynamic_cast<PublishMediaBoard*>(visibleScreen()) != nullptr; }
     std::vector<ClassNoteCell*> noteRows() const
     {
         Window::layoutAll();
@@ -84,6 +105,7 @@ private:
         return n;
     }
     std::shared_ptr<CourseNoteBoard> notes_;
+    std::shared_ptr<PublishMediaBoard> writer_;
 };
 
 // The lesson detail reads every reply itself: a failed transfer is the network alert, a body that
@@ -285,12 +307,35 @@ const std::vector<DetailSweep::Row>& courseNoteRows()
     return rows;
 }
 
-// Both screens stand on the lesson detail's harness.
+const std::vector<DetailSweep::Row>& writerRows()
+{
+    static const std::vector<DetailSweep::Row> rows{
+        {
+            // A success goes back to the screen below with "发布成功"; anything else keeps the
+            // writer with what was written.
+            .screen = "PublishMediaBoard",
+            .path = "app/course/add_course_note.action",
+            .reach = [](DetailSweep& t) { t.openWriter(); },
+            .trigger = [](DetailSweep& t) { t.writer().sendUISignal(PublishMediaBoard::DONE()); },
+            .shows =
+                [](DetailSweep& t, SweepFault fault) {
+                    return SweepShown::standard(fault, false, SweepShown::tip("发布成功"))
+                        .also("the writer stays only while the note is not taken", [&t, fault] {
+                            return t.writerInFront() != sweepFaultReadsAsSuccess(fault);
+                        });
+                },
+        },
+    };
+    return rows;
+}
+
+// The three screens stand on the lesson detail's harness.
 const std::vector<DetailSweep::Row>& lessonNoteRows()
 {
     static const std::vector<DetailSweep::Row> rows = [] {
         std::vector<DetailSweep::Row> all = detailRows();
         for (const auto& row : courseNoteRows()) all.push_back(row);
+        for (const auto& row : writerRows()) all.push_back(row);
         return all;
     }();
     return rows;
@@ -450,5 +495,49 @@ const std::vector<CampusSweep::Row>& campusRows()
 }
 
 SWEEP_ROWS(CampusSweep, campusRows);
+
+// ---- the student's automatic check-in ----
+
+// A student signed in on a phone with a SIM card, on a Wi-Fi network; the main screen's
+// check-in is never shown (it needs no views), alerts stand on a window of their own.
+class CheckinSweep : public SweepFixture<CheckinSweep, AppHarness> {
+public:
+    void boot() override { ScreenHarness::boot(); }
+
+    void prepare()
+    {
+        signIn(false);
+        DeviceInfo::setModelName("iPhone");
+        DeviceInfo::setSubscriberCarrier(Carrier{"中国移动", "00"});
+        WifiInfo::setBssid("a4:5e:60:e8:1c:ff");
+        RunLoop::main().setWallTime(static_cast<double>(*DateFormat("yyyyMMdd HH:mm").parse("20261213 10:00")));
+    }
+    // The check-in of a window open now.
+    void checkIn()
+    {
+        MainBoard::sharedInstance()->autoCheckin(Value::dict({{"id", "5"},
+                                                              {"courseName", "高等数学"},
+                                                              {"signBeginTime", "20261213 09:50"},
+                                                              {"signEndTime", "20261213 10:20"}}));
+    }
+};
+
+const std::vector<CheckinSweep::Row>& checkinRows()
+{
+    static const std::vector<CheckinSweep::Row> rows{
+        {
+            // A failing status is silent (a later call of the window tries again); a failed
+            // transfer shows the network alert.
+            .screen = "StudentCheckin",
+            .path = "app/course/stu_auto_sign.action",
+            .reach = [](CheckinSweep& t) { t.prepare(); },
+            .trigger = [](CheckinSweep& t) { t.checkIn(); },
+            .shows = [](CheckinSweep&, SweepFault fault) { return listShown(fault, false, "", SweepShown::nothing()); },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(CheckinSweep, checkinRows);
 
 }  // namespace
