@@ -4,6 +4,7 @@
 
 #include "campus/CampusHarness.h"
 #include "timetable/ClassDetailTestSupport.h"
+#include "timetable/CurriculumTestSupport.h"
 
 #include "SimRequest.h"
 #include "campus/MyCheckinBoard.h"
@@ -19,6 +20,7 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalTextView.h"
+#include "platform/ui/SignalButton.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/ClassNoteCell.h"
 #include "timetable/CourseNoteBoard.h"
@@ -539,5 +541,78 @@ const std::vector<CheckinSweep::Row>& checkinRows()
 }
 
 SWEEP_ROWS(CheckinSweep, checkinRows);
+
+// ---- the course page ----
+
+// The application started with a teacher signed in and the own course page pushed.
+class CurriculumSweep : public SweepFixture<CurriculumSweep, curriculum_test::CurriculumHarness> {
+public:
+    using CurriculumHarness::pumpUntil;
+    using CurriculumHarness::start;
+    using CurriculumHarness::tap;
+    using CurriculumHarness::visibleScreen;
+
+    void openPage() { openOwnPage(); }
+    // The page with course 31 open on three lessons.
+    void openLessons()
+    {
+        start();
+        openOwnPage(Value::array({curriculum_test::course(31, "高等数学")}));
+        Value lessons = Value::array();
+        for (int id = 36; id <= 38; ++id) lessons.append(curriculum_test::courseLesson(id, 31));
+        openCourse(0, lessons);
+        advance(2);
+    }
+    // The last lesson's button sending this signal ("视频": PLAY, "课件": DOWNLOAD).
+    void pressLesson(const std::string& signal)
+    {
+        View* last = nullptr;
+        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
+            if (auto* b = dynamic_cast<SignalButton*>(v.get()); b && b->signal() == signal) last = b;
+        ASSERT_NE(last, nullptr);
+        tap(*last);
+    }
+    bool inFront() const { return dynamic_cast<CurriculumBoard*>(visibleScreen()) != nullptr; }
+};
+
+// The course page shows failure statuses as tips, and its own notices for lists with no data.
+SweepShown curriculumShown(CurriculumSweep& t, SweepFault fault, const std::string& noData)
+{
+    return listShown(fault, true, noData, SweepShown::nothing())
+        .also("the course page stays in front", [&t] { return t.inFront(); });
+}
+
+const std::vector<CurriculumSweep::Row>& curriculumRows()
+{
+    static const std::vector<CurriculumSweep::Row> rows{
+        {
+            .screen = "CurriculumBoard",
+            .path = "app/my/get_teacher_course.action",
+            .reach = [](CurriculumSweep& t) { t.start(); },
+            .trigger = [](CurriculumSweep& t) { t.openPage(); },
+            .shows = [](CurriculumSweep& t, SweepFault fault) { return curriculumShown(t, fault, ""); },
+        },
+        {
+            .screen = "CurriculumBoard",
+            .path = "app/course/get_course_video.action",
+            .reach = [](CurriculumSweep& t) { t.openLessons(); },
+            .trigger = [](CurriculumSweep& t) { t.pressLesson(CurriculumBoard::PLAY()); },
+            .shows =
+                [](CurriculumSweep& t, SweepFault fault) { return curriculumShown(t, fault, "此讲暂时没有Lumenware"); },
+        },
+        {
+            .screen = "CurriculumBoard",
+            .path = "app/course/get_course_res.action",
+            .reach = [](CurriculumSweep& t) { t.openLessons(); },
+            .trigger = [](CurriculumSweep& t) { t.pressLesson(CurriculumBoard::DOWNLOAD()); },
+            .shows = [](CurriculumSweep& t, SweepFault fault) {
+                return curriculumShown(t, fault, "此讲暂时没有课件可供下载");
+            },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(CurriculumSweep, curriculumRows);
 
 }  // namespace
