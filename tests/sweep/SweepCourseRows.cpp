@@ -5,6 +5,7 @@
 #include "campus/CampusHarness.h"
 #include "timetable/ClassDetailTestSupport.h"
 #include "timetable/CurriculumTestSupport.h"
+#include "views/PlaybackController/PlaybackScreenHarness.h"
 
 #include "SimRequest.h"
 #include "campus/MyCheckinBoard.h"
@@ -12,12 +13,14 @@
 #include "campus/StudentListBoard.h"
 
 #include "core/BaseButton.h"
+#include "core/ReplyHandler.h"
 #include "core/DateFormat.h"
 #include "core/MainBoard.h"
 #include "core/StudentCheckin.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/base/NoticeCenter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/SignalButton.h"
@@ -614,5 +617,40 @@ const std::vector<CurriculumSweep::Row>& curriculumRows()
 }
 
 SWEEP_ROWS(CurriculumSweep, curriculumRows);
+
+// ---- the recorded lesson's playback ----
+
+// The playback screen presented over a plain screen; its addresses' reply names no video and
+// its index no thumbnail, so that no media opens and no picture is fetched meanwhile. Its own
+// notices of the missing videos show whatever the play count meets.
+class PlaybackSweep : public SweepFixture<PlaybackSweep, playback_test::PlaybackScreenHarness> {
+public:
+    void present() { open("4", urls(Value(), Value()), points({})); }
+    bool shown() const { return screen && !dismissed(); }
+};
+
+const std::vector<PlaybackSweep::Row>& playbackRows()
+{
+    static const std::vector<PlaybackSweep::Row> rows{
+        {
+            // The play count: whatever comes back only goes to the debug log.
+            .screen = "RoPlaybackCourseViewController",
+            .path = "app/course/update_course_play_data.action",
+            .trigger = [](PlaybackSweep& t) { t.present(); },
+            .shows =
+                [](PlaybackSweep& t, SweepFault) {
+                    return SweepShown::anything()
+                        .also("the playback stays", [&t] { return t.shown(); })
+                        .also("no network alert", [] {
+                            AlertView* alert = AlertView::topAlert();
+                            return !alert || alert->message() != ReplyHandler::kNetworkAlert;
+                        });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(PlaybackSweep, playbackRows);
 
 }  // namespace
