@@ -6,6 +6,7 @@
 #include "timetable/ClassDetailTestSupport.h"
 #include "timetable/CurriculumTestSupport.h"
 #include "views/PlaybackController/PlaybackScreenHarness.h"
+#include "messaging/MessagingHarness.h"
 
 #include "SimRequest.h"
 #include "campus/MyCheckinBoard.h"
@@ -13,6 +14,8 @@
 #include "campus/StudentListBoard.h"
 
 #include "core/BaseButton.h"
+#include "messaging/CommentInputBar.h"
+#include "messaging/CommentListBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/DateFormat.h"
 #include "core/MainBoard.h"
@@ -652,5 +655,62 @@ const std::vector<PlaybackSweep::Row>& playbackRows()
 }
 
 SWEEP_ROWS(PlaybackSweep, playbackRows);
+
+// ---- all comments of a note ----
+
+// The comments of a note of the teacher's, one there; a comment typed in the bar that
+// "评论一下" opens.
+class CommentSweep : public SweepFixture<CommentSweep, MessagingHarness> {
+public:
+    using MessagingHarness::tapText;
+
+    void openComments()
+    {
+        reply("app/course/get_course_note_comment_list.action",
+              detail_test::ok(Value::array({Value::dict({{"id", 1}, {"userId", "8"}, {"commentUserName", "甲"},
+                                                         {"content", "好"}, {"createDate", ""}})})));
+        // The fixture outlives each fault's fresh start: a new note each time.
+        note_ = Value::dict({{"id", 55}, {"commentNum", "1"}});
+        board_ = make<CommentListBoard>();
+        board_->setType(CommentListBoard::kTypeCourseNote);
+        board_->setDictNote(note_);
+        open(board_);
+        ASSERT_TRUE(waitForRequestsTo("app/course/get_course_note_comment_list.action", 1));
+        advance(2);
+        tapText("评论一下");
+        ASSERT_NE(board_->inputBar()->field(), nullptr);
+        board_->inputBar()->field()->setText("好笔记");
+    }
+    long long commentCount() const { return note_["commentNum"].toInt(); }
+    bool inFront() const { return dynamic_cast<CommentListBoard*>(visibleScreen()) != nullptr; }
+
+private:
+    Value note_;
+    std::shared_ptr<CommentListBoard> board_;
+};
+
+const std::vector<CommentSweep::Row>& commentRows()
+{
+    static const std::vector<CommentSweep::Row> rows{
+        {
+            // A success asks for the comments again, whose reply takes its tip away.
+            .screen = "CommentListBoard",
+            .path = "app/course/add_course_note_comment.action",
+            .reach = [](CommentSweep& t) { t.openComments(); },
+            .trigger = [](CommentSweep& t) { t.tapText("发表"); },
+            .shows =
+                [](CommentSweep& t, SweepFault fault) {
+                    long long count = sweepFaultReadsAsSuccess(fault) ? 2 : 1;
+                    return SweepShown::standard(fault, false, SweepShown::anything())
+                        .also("the comments stay in front", [&t] { return t.inFront(); })
+                        .also("the note counts the comment only once it was taken",
+                              [&t, count] { return t.commentCount() == count; });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(CommentSweep, commentRows);
 
 }  // namespace
