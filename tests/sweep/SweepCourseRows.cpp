@@ -7,6 +7,7 @@
 #include "timetable/CurriculumTestSupport.h"
 #include "views/PlaybackController/PlaybackScreenHarness.h"
 #include "messaging/MessagingHarness.h"
+#include "inclass/ResourceHarness.h"
 
 #include "SimRequest.h"
 #include "campus/MyCheckinBoard.h"
@@ -712,5 +713,37 @@ const std::vector<CommentSweep::Row>& commentRows()
 }
 
 SWEEP_ROWS(CommentSweep, commentRows);
+
+// ---- the in-class resources ----
+
+// The application started with the teacher signed in; entering class opens the resources,
+// whose lesson list reads replies without a tip of its own: a failed request is the network
+// alert, anything else shows nothing, and the class goes on.
+class ResourceSweep : public SweepFixture<ResourceSweep, resourcetest::ResourceBoardTest> {
+public:
+    using ResourceBoardTest::startApp;
+
+    void enter() { ASSERT_TRUE(enterClass(lesson(12))); }
+};
+
+const std::vector<ResourceSweep::Row>& resourceRows()
+{
+    static const std::vector<ResourceSweep::Row> rows{
+        {
+            .screen = "ResourceBoard",
+            .path = "app/course/get_course_res.action",
+            .reach = [](ResourceSweep& t) { t.startApp(); },
+            .trigger = [](ResourceSweep& t) { t.enter(); },
+            .shows =
+                [](ResourceSweep&, SweepFault fault) {
+                    SweepShown shown = sweepFaultFailsTheRequest(fault) ? SweepShown::networkAlert() : SweepShown::nothing();
+                    return shown.also("the class goes on", [] { return DataUtils::sharedInstance()->isListen(); });
+                },
+        },
+    };
+    return rows;
+}
+
+SWEEP_ROWS(ResourceSweep, resourceRows);
 
 }  // namespace
