@@ -281,8 +281,11 @@ const std::vector<DetailSweep::Row>& courseNoteRows()
 {
     static const std::vector<DetailSweep::Row> rows{
         {
+            // The faulty replies are made of a short page of notes: the path's own sample holds
+            // 13, whose texts at a million characters each take most of a minute to build.
             .screen = "CourseNoteBoard",
             .path = "app/my/get_course_note_by_course_id.action",
+            .sample = "app/my/get_user_note_list.action.json",
             .trigger = [](DetailSweep& t) { t.openCourseNotes(false); },
             .shows =
                 [](DetailSweep& t, SweepFault fault) {
