@@ -47,7 +47,6 @@ public:
     using DetailHarness::openWith;
     using DetailHarness::pressAlertButton;
     using DetailHarness::pumpUntil;
-    using DetailHarness::rows;
     using DetailHarness::tap;
     using DetailHarness::tapAtLeft;
     using DetailHarness::tapNearBottom;
