@@ -356,7 +356,7 @@ SWEEP_ROWS(DetailSweep, lessonNoteRows);
 
 // ---- a student's pages ----
 
-class CampusSweep : public SweepFixture<CampusSweep, CampusHarness> {
+class PeopleSweep : public SweepFixture<PeopleSweep, CampusHarness> {
 public:
     using CampusHarness::pressAlertButton;
     using CampusHarness::pumpUntil;
@@ -426,15 +426,15 @@ private:
     std::shared_ptr<StudentHomePageBoard> home_;
 };
 
-const std::vector<CampusSweep::Row>& campusRows()
+const std::vector<PeopleSweep::Row>& campusRows()
 {
-    static const std::vector<CampusSweep::Row> rows{
+    static const std::vector<PeopleSweep::Row> rows{
         {
             .screen = "StudentListBoard",
             .path = "app/course/get_classmate_list.action",
-            .trigger = [](CampusSweep& t) { t.openClassmates(); },
+            .trigger = [](PeopleSweep& t) { t.openClassmates(); },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     return listShown(fault, false, "", SweepShown::nothing())
                         .also("the classmates stay in front", [&t] { return t.inFront<StudentListBoard>(); });
                 },
@@ -442,9 +442,9 @@ const std::vector<CampusSweep::Row>& campusRows()
         {
             .screen = "MyCheckinBoard",
             .path = "app/my/get_my_course.action",
-            .trigger = [](CampusSweep& t) { t.openCheckins(false); },
+            .trigger = [](PeopleSweep& t) { t.openCheckins(false); },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     return listShown(fault, false, "暂无课程信息", SweepShown::nothing())
                         .also("the check-ins stay in front", [&t] { return t.inFront<MyCheckinBoard>(); });
                 },
@@ -452,10 +452,10 @@ const std::vector<CampusSweep::Row>& campusRows()
         {
             .screen = "MyCheckinBoard",
             .path = "app/my/get_my_course_sign_detail.action",
-            .reach = [](CampusSweep& t) { t.openCheckins(); },
-            .trigger = [](CampusSweep& t) { t.touchFirstCourse(); },
+            .reach = [](PeopleSweep& t) { t.openCheckins(); },
+            .trigger = [](PeopleSweep& t) { t.touchFirstCourse(); },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     return listShown(fault, false, "暂无签到信息", SweepShown::nothing())
                         .also("the check-ins stay in front", [&t] { return t.inFront<MyCheckinBoard>(); });
                 },
@@ -463,9 +463,9 @@ const std::vector<CampusSweep::Row>& campusRows()
         {
             .screen = "StudentHomePageBoard",
             .path = "app/my/get_user_note_list.action",
-            .trigger = [](CampusSweep& t) { t.openHomePage(false, false); },
+            .trigger = [](PeopleSweep& t) { t.openHomePage(false, false); },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     return listShown(fault, true, "没有更多查询结果", SweepShown::nothing())
                         .also("the home page stays in front", [&t] { return t.inFront<StudentHomePageBoard>(); });
                 },
@@ -473,13 +473,13 @@ const std::vector<CampusSweep::Row>& campusRows()
         {
             .screen = "StudentHomePageBoard",
             .path = "app/course/add_note_praise.action",
-            .reach = [](CampusSweep& t) { t.openHomePage(false); },
+            .reach = [](PeopleSweep& t) { t.openHomePage(false); },
             .trigger =
-                [](CampusSweep& t) {
+                [](PeopleSweep& t) {
                     t.homePage().sendUISignal(StudentHomePageBoard::LIKE_NOTE(), t.homePage().arrayNotes().at(0));
                 },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     return listShown(fault, true, "没有更多查询结果", SweepShown::tip("操作成功"))
                         .also("the home page stays in front", [&t] { return t.inFront<StudentHomePageBoard>(); });
                 },
@@ -487,14 +487,14 @@ const std::vector<CampusSweep::Row>& campusRows()
         {
             .screen = "StudentHomePageBoard",
             .path = "app/course/del_course_note.action",
-            .reach = [](CampusSweep& t) { t.openHomePage(true); },
+            .reach = [](PeopleSweep& t) { t.openHomePage(true); },
             .trigger =
-                [](CampusSweep& t) {
+                [](PeopleSweep& t) {
                     t.homePage().sendUISignal(StudentHomePageBoard::DEL_NOTE(), t.homePage().arrayNotes().at(0));
                     t.pressAlertButton("删除");
                 },
             .shows =
-                [](CampusSweep& t, SweepFault fault) {
+                [](PeopleSweep& t, SweepFault fault) {
                     size_t left = sweepFaultReadsAsSuccess(fault) ? 1 : 2;
                     return listShown(fault, true, "没有更多查询结果", SweepShown::tip("删除成功"))
                         .also("the note goes only when the server deleted it",
@@ -505,7 +505,7 @@ const std::vector<CampusSweep::Row>& campusRows()
     return rows;
 }
 
-SWEEP_ROWS(CampusSweep, campusRows);
+SWEEP_ROWS(PeopleSweep, campusRows);
 
 // ---- the student's automatic check-in ----
 
@@ -629,22 +629,22 @@ SWEEP_ROWS(CurriculumSweep, curriculumRows);
 // The playback screen presented over a plain screen; its addresses' reply names no video and
 // its index no thumbnail, so that no media opens and no picture is fetched meanwhile. Its own
 // notices of the missing videos show whatever the play count meets.
-class PlaybackSweep : public SweepFixture<PlaybackSweep, playback_test::PlaybackScreenHarness> {
+class PlayCountSweep : public SweepFixture<PlayCountSweep, playback_test::PlaybackScreenHarness> {
 public:
     void present() { open("4", urls(Value(), Value()), points({})); }
     bool shown() const { return screen && !dismissed(); }
 };
 
-const std::vector<PlaybackSweep::Row>& playbackRows()
+const std::vector<PlayCountSweep::Row>& playbackRows()
 {
-    static const std::vector<PlaybackSweep::Row> rows{
+    static const std::vector<PlayCountSweep::Row> rows{
         {
             // The play count: whatever comes back only goes to the debug log.
             .screen = "RoPlaybackCourseViewController",
             .path = "app/course/update_course_play_data.action",
-            .trigger = [](PlaybackSweep& t) { t.present(); },
+            .trigger = [](PlayCountSweep& t) { t.present(); },
             .shows =
-                [](PlaybackSweep& t, SweepFault) {
+                [](PlayCountSweep& t, SweepFault) {
                     return SweepShown::anything()
                         .also("the playback stays", [&t] { return t.shown(); })
                         .also("no network alert", [] {
@@ -657,7 +657,7 @@ const std::vector<PlaybackSweep::Row>& playbackRows()
     return rows;
 }
 
-SWEEP_ROWS(PlaybackSweep, playbackRows);
+SWEEP_ROWS(PlayCountSweep, playbackRows);
 
 // ---- all comments of a note ----
 
@@ -721,23 +721,23 @@ SWEEP_ROWS(CommentSweep, commentRows);
 // The application started with the teacher signed in; entering class opens the resources,
 // whose lesson list reads replies without a tip of its own: a failed request is the network
 // alert, anything else shows nothing, and the class goes on.
-class ResourceSweep : public SweepFixture<ResourceSweep, resourcetest::ResourceBoardTest> {
+class ClassResourceSweep : public SweepFixture<ClassResourceSweep, resourcetest::ResourceBoardTest> {
 public:
     using ResourceBoardTest::startApp;
 
     void enter() { ASSERT_TRUE(enterClass(lesson(12))); }
 };
 
-const std::vector<ResourceSweep::Row>& resourceRows()
+const std::vector<ClassResourceSweep::Row>& resourceRows()
 {
-    static const std::vector<ResourceSweep::Row> rows{
+    static const std::vector<ClassResourceSweep::Row> rows{
         {
             .screen = "ResourceBoard",
             .path = "app/course/get_course_res.action",
-            .reach = [](ResourceSweep& t) { t.startApp(); },
-            .trigger = [](ResourceSweep& t) { t.enter(); },
+            .reach = [](ClassResourceSweep& t) { t.startApp(); },
+            .trigger = [](ClassResourceSweep& t) { t.enter(); },
             .shows =
-                [](ResourceSweep&, SweepFault fault) {
+                [](ClassResourceSweep&, SweepFault fault) {
                     SweepShown shown = sweepFaultFailsTheRequest(fault) ? SweepShown::networkAlert() : SweepShown::nothing();
                     return shown.also("the class goes on", [] { return DataUtils::sharedInstance()->isListen(); });
                 },
@@ -746,6 +746,6 @@ const std::vector<ResourceSweep::Row>& resourceRows()
     return rows;
 }
 
-SWEEP_ROWS(ResourceSweep, resourceRows);
+SWEEP_ROWS(ClassResourceSweep, resourceRows);
 
 }  // namespace
