@@ -4,7 +4,19 @@
 
 #include "campus/CampusHarness.h"
 
+#include "campus/StudentHomePageBoard.h"
+#include "campus/StudentListBoard.h"
+#include "campus/TeacherHomePageViewController.h"
 #include "core/BaseBoard.h"
+#include "core/BaseButton.h"
+#include "core/MainBoard.h"
+#include "core/MainInterface.h"
+#include "messaging/MessageDB.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/InterfaceResource.h"
+#include "public/FeedbackBoard.h"
+#include "public/NotesBoard.h"
+#include "public/NotesDetailBoard.h"
 #include "core/LoginStore.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -12,6 +24,7 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ToastCenter.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "views/login/AccountSafeBoard.h"
@@ -41,6 +54,8 @@ public:
     using CampusHarness::tap;
     using CampusHarness::topStack;
     using CampusHarness::tapText;
+    using CampusHarness::signIn;
+    using CampusHarness::startApp;
     using CampusHarness::type;
     using CampusHarness::visibleScreen;
 
@@ -101,6 +116,12 @@ public:
         if (index >= found.size()) throw std::out_of_range("the screen has no text field " + std::to_string(index));
         return *found[index];
     }
+    void tapRightBarButton()
+    {
+        Button* right = topStack()->naviBar()->rightButton();
+        ASSERT_NE(right, nullptr);
+        tap(*right);
+    }
     // Taps a view with this text once a message tip (whose mask swallows taps) has closed.
     void press(const std::string& text)
     {
@@ -113,7 +134,84 @@ public:
     {
         return visibleScreen() && visibleScreen()->className() == screenClass;
     }
+    std::shared_ptr<StudentHomePageBoard> homePage;
+
     bool phoneKept() const { return LoginStore::ownRecord()["phone"].toText() == kPhone; }
+
+    void TearDown() override
+    {
+        homePage.reset();
+        CampusHarness::TearDown();
+    }
+
+    // ---- the people pages ----
+    // A friend request of user 2002 among the conversations; the row the page is given.
+    Value storeRequestRow()
+    {
+        MessageDB::sharedInstance()->insert(Value::dict({{"id", "m1"},
+                                                         {"sendId", "2002"},
+                                                         {"sendName", "赵老师"},
+                                                         {"sendPic", ""},
+                                                         {"unReadCount", "3"},
+                                                         {"newMessage", "想加您为好友"},
+                                                         {"sendDate", "20160301 10:00:00"},
+                                                         {"msgType", 2},
+                                                         {"contentType", 1},
+                                                         {"friendId", "2002"},
+                                                         {"friendName", "赵老师"}}));
+        return Value::dict({{"id", "m1"}, {"friendId", "2002"}, {"msgType", 2}});
+    }
+    int requestRowType() const
+    {
+        return MessageDB::sharedInstance()->queryFriendMessage().at(size_t{0})["msgType"].toInt();
+    }
+    void openHomePage(Value dictUser, int mode, Value message = Value())
+    {
+        homePage = make<StudentHomePageBoard>();
+        homePage->setDictUser(std::move(dictUser));
+        homePage->setType(mode);
+        homePage->setDictMessage(std::move(message));
+        open(homePage);
+    }
+    // The page of the friend request, its user come.
+    void openRequestPage()
+    {
+        openHomePage(Value(), StudentHomePageBoard::kModeRequest, storeRequestRow());
+        ASSERT_TRUE(pumpUntil([&] { return homePage->btnAccept() && repliesHandled(); }));
+    }
+    // A stranger who takes friends without a note.
+    void openStrangerPage()
+    {
+        openHomePage(Value::dict({{"id", 22},
+                                  {"nickName", "用户22"},
+                                  {"picUrl", ""},
+                                  {"friendStatus", 0},
+                                  {"friendAuth", "0"},
+                                  {"noteAuth", "0"}}),
+                     StudentHomePageBoard::kModeStranger);
+        AlertView::dismissAll();
+    }
+    // A colleague's page, made as the main screen makes it, its list come.
+    TeacherHomePageViewController& openColleague()
+    {
+        MainInterface::registerScreens();
+        BoardStack* stack = showScreen(MainBoard::sharedInstance());
+        auto page = InterfaceResource::main().instantiate<TeacherHomePageViewController>("TeacherHomePageViewController");
+        page->setDictTeacher(Value::dict({{"id", 35},
+                                          {"userId", 350},
+                                          {"picUrl", ""},
+                                          {"nickName", "王老师"},
+                                          {"friendStatus", 0},
+                                          {"friendAuth", "0"},
+                                          {"schoolCode", "10001"}}));
+        stack->push(page, false);
+        Window::layoutAll();
+        EXPECT_TRUE(pumpUntil([&] {
+            return !requestsTo(TeacherHomePageViewController::kListPath).empty() && repliesHandled();
+        }));
+        Window::layoutAll();
+        return *page;
+    }
 
     // The phone change, opened from account safety.
     void openChangePhone()
@@ -127,12 +225,13 @@ public:
 
 // How a screen's reply rules show each fault: a failed request alerts, shows nothing, or
 // shows nothing for a lost transfer only (a reply that is no JSON object still alerts);
-// `STATUS` 2 shows its `ERRMSG` or nothing; 110 passes in silence or shows its `ERRMSG`. A
-// failure leaves the screen in front.
+// `STATUS` 2 shows a tip of its own or nothing; other refusals show their `ERRMSG` or nothing,
+// 110 in silence where it passes over. A failure leaves the screen in front.
 struct Handling {
     enum class OnFailure { Alert, Silent, SilentTransport };
     OnFailure failure = OnFailure::Alert;
-    bool noDataTip = false;
+    const char* noDataTip = "";
+    bool showsRefusals = true;
     bool passes110 = true;
 };
 
@@ -156,17 +255,31 @@ SweepShown handled(AccountSweep& t, SweepFault fault, Handling rules, const std:
     if (sweepFaultFailsTheRequest(fault))
         shown = failedRequest(fault, rules.failure);
     else if (fault == SweepFault::Status2)
-        shown = rules.noDataTip ? SweepShown::tip(FaultyReplies::kNoDataMessage) : SweepShown::nothing();
-    else if (fault != SweepFault::Status110 || !rules.passes110)
+        shown = *rules.noDataTip ? SweepShown::tip(rules.noDataTip) : SweepShown::nothing();
+    else if (rules.showsRefusals && (fault != SweepFault::Status110 || !rules.passes110))
         shown = SweepShown::errorTip();
-    shown.also(screen + " stays in front", [&t, screen] { return t.inFront(screen); });
+    if (!screen.empty()) shown.also(screen + " stays in front", [&t, screen] { return t.inFront(screen); });
     return shown;
 }
 
 // The account-settings changes take `STATUS` 2 as a refusal and pass 110 over.
-constexpr Handling kSettingsChange{.noDataTip = true};
+constexpr Handling kSettingsChange{.noDataTip = FaultyReplies::kNoDataMessage};
 // The password recovery stays silent on a lost transfer and shows every refusal.
-constexpr Handling kRecovery{.failure = Handling::OnFailure::SilentTransport, .noDataTip = true, .passes110 = false};
+constexpr Handling kRecovery{.failure = Handling::OnFailure::SilentTransport,
+                             .noDataTip = FaultyReplies::kNoDataMessage,
+                             .passes110 = false};
+// The phone and password changes stay silent on a failed request; only the password change
+// passes 110 over.
+constexpr Handling kPhoneChange{.failure = Handling::OnFailure::Silent,
+                                .noDataTip = FaultyReplies::kNoDataMessage,
+                                .passes110 = false};
+constexpr Handling kPasswordChange{.failure = Handling::OnFailure::Silent, .noDataTip = FaultyReplies::kNoDataMessage};
+constexpr Handling kPasswordReset{.failure = Handling::OnFailure::SilentTransport,
+                                  .noDataTip = FaultyReplies::kNoDataMessage};
+// The lists' own notice when the server has nothing.
+constexpr const char* kNoMore = "没有更多查询结果";
+// The people pages show every refusal and their notice for no data.
+constexpr Handling kPeoplePage{.noDataTip = kNoMore, .passes110 = false};
 
 const std::vector<AccountSweep::Row>& accountRows()
 {
@@ -225,7 +338,7 @@ const std::vector<AccountSweep::Row>& accountRows()
             .trigger = [](AccountSweep& t) { t.tapText("获取验证码"); },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
-                    return handled(t, fault, {.failure = Handling::OnFailure::Silent, .noDataTip = true, .passes110 = false},
+                    return handled(t, fault, kPhoneChange,
                                    "ChangePhoneBoard");
                 },
         },
@@ -242,7 +355,7 @@ const std::vector<AccountSweep::Row>& accountRows()
             .trigger = [](AccountSweep& t) { t.tapText("完 成"); },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
-                    return handled(t, fault, {.failure = Handling::OnFailure::Silent, .noDataTip = true, .passes110 = false},
+                    return handled(t, fault, kPhoneChange,
                                    "ChangePhoneBoard")
                         .also("the stored number stays", [&t, fault] {
                             return sweepFaultReadsAsSuccess(fault) || t.phoneKept();
@@ -262,7 +375,7 @@ const std::vector<AccountSweep::Row>& accountRows()
             .trigger = [](AccountSweep& t) { t.tapText("确 定"); },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
-                    return handled(t, fault, {.failure = Handling::OnFailure::Silent, .noDataTip = true, .passes110 = true},
+                    return handled(t, fault, kPasswordChange,
                                    "ChangePasswordBoard");
                 },
         },
@@ -275,9 +388,7 @@ const std::vector<AccountSweep::Row>& accountRows()
                 },
             .trigger =
                 [](AccountSweep& t) {
-                    Button* done = t.topStack()->naviBar()->rightButton();
-                    ASSERT_NE(done, nullptr);
-                    t.tap(*done);
+                    t.tapRightBarButton();
                 },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
@@ -338,9 +449,130 @@ const std::vector<AccountSweep::Row>& accountRows()
             .trigger = [](AccountSweep& t) { t.press("确 定"); },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
-                    return handled(t, fault, {.failure = Handling::OnFailure::SilentTransport, .noDataTip = true},
+                    return handled(t, fault, kPasswordReset,
                                    "ResetPasswordBoard");
                 },
+        },
+        {
+            .screen = "FeedbackBoard",
+            .path = "app/user/add_feed_back.action",
+            .reach =
+                [](AccountSweep& t) {
+                    // The text view takes the keyboard as the screen opens.
+                    t.open<FeedbackBoard>();
+                    ASSERT_TRUE(UserInput::type("好用"));
+                },
+            .trigger = [](AccountSweep& t) { t.tapRightBarButton(); },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, {.showsRefusals = false}, "FeedbackBoard");
+                },
+        },
+        {
+            // The friend request's page asks for its user as it opens.
+            .screen = "StudentHomePageBoard",
+            .path = "app/user/get_user_info.action",
+            .trigger =
+                [](AccountSweep& t) {
+                    t.openHomePage(Value(), StudentHomePageBoard::kModeRequest, t.storeRequestRow());
+                },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, kPeoplePage, "StudentHomePageBoard");
+                },
+        },
+        {
+            .screen = "StudentHomePageBoard",
+            .path = "app/reqmsg/process_msg.action",
+            .reach = [](AccountSweep& t) { t.openRequestPage(); },
+            .trigger = [](AccountSweep& t) { t.tap(*t.homePage->btnAccept()); },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    SweepShown shown = handled(t, fault, kPeoplePage, "StudentHomePageBoard");
+                    if (!sweepFaultReadsAsSuccess(fault))
+                        shown.also("the conversation stays a request", [&t] { return t.requestRowType() == 2; });
+                    return shown;
+                },
+            // The user's pictures, asked for with the page, may land meanwhile.
+            .mayChange = {"Library/Caches/WebImageCache/"},
+        },
+        {
+            .screen = "StudentHomePageBoard",
+            .path = "app/friend/add_friend.action",
+            .reach = [](AccountSweep& t) { t.openStrangerPage(); },
+            .trigger = [](AccountSweep& t) { t.tap(*t.homePage->btnRequest()); },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, kPeoplePage, "StudentHomePageBoard");
+                },
+        },
+        {
+            .screen = "TeacherHomePageViewController",
+            .path = "app/friend/add_work_mate.action",
+            .reach = [](AccountSweep& t) { t.openColleague(); },
+            .trigger =
+                [](AccountSweep& t) {
+                    auto* page = dynamic_cast<TeacherHomePageViewController*>(t.visibleScreen());
+                    ASSERT_NE(page, nullptr);
+                    t.tap(*page->btnAdd());
+                },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, {.passes110 = false}, "TeacherHomePageViewController");
+                },
+        },
+        {
+            .screen = "StudentListBoard",
+            .path = "app/friend/get_classmate_student.action",
+            .trigger =
+                [](AccountSweep& t) {
+                    auto board = make<StudentListBoard>();
+                    board->setDictCourse(Value::dict({{"id", 88}, {"courseId", "31"}}));
+                    board->setIsSearchClassmate(true);
+                    t.open(board);
+                },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, {.showsRefusals = false}, "StudentListBoard");
+                },
+        },
+        {
+            // The notices tab asks for its first page when it is first shown.
+            .screen = "NotesBoard",
+            .path = "app/article/get_article_list.action",
+            .reach =
+                [](AccountSweep& t) {
+                    t.signIn();
+                    t.startApp();
+                },
+            .trigger = [](AccountSweep&) { MainBoard::sharedInstance()->selectIndexPage(1); },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, {.noDataTip = kNoMore, .showsRefusals = false}, "");
+                },
+        },
+        {
+            .screen = "NotesDetailBoard",
+            .path = "app/article/get_article_detail.action",
+            .trigger =
+                [](AccountSweep& t) {
+                    auto board = make<NotesDetailBoard>();
+                    board->setStrId("31");
+                    t.open(board);
+                },
+            .shows =
+                [](AccountSweep& t, SweepFault) {
+                    return SweepShown::nothing().also("NotesDetailBoard stays in front",
+                                                      [&t] { return t.inFront("NotesDetailBoard"); });
+                },
+        },
+        {
+            // The day's check-in list of a student, in the background.
+            .screen = "StudentCheckin",
+            .path = "app/common/get_stu_sign_time.action",
+            .reach = [](AccountSweep&) { LoginStore::setTeacher(false); },
+            .trigger = [](AccountSweep&) { MainBoard::sharedInstance()->getSignTime(); },
+            .shows = [](AccountSweep& t, SweepFault fault) { return handled(t, fault, {.showsRefusals = false}, ""); },
         },
     };
     return rows;
