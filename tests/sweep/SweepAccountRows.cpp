@@ -8,13 +8,18 @@
 #include "campus/StudentListBoard.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "core/BaseBoard.h"
+#include "core/QelCheckUpdate.h"
 #include "core/BaseButton.h"
 #include "core/MainBoard.h"
 #include "core/MainInterface.h"
 #include "messaging/MessageDB.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/InterfaceResource.h"
+#include "platform/ui/Bundle.h"
+#include "public/AboutBoard.h"
 #include "public/FeedbackBoard.h"
+#include "timetable/ClassDetailBoard.h"
+#include "timetable/CurriculumBoard.h"
 #include "public/NotesBoard.h"
 #include "public/NotesDetailBoard.h"
 #include "core/LoginStore.h"
@@ -135,12 +140,16 @@ public:
         return visibleScreen() && visibleScreen()->className() == screenClass;
     }
     std::shared_ptr<StudentHomePageBoard> homePage;
+    std::shared_ptr<ClassDetailBoard> lessonDetail;
+    std::shared_ptr<CurriculumBoard> courses;
 
     bool phoneKept() const { return LoginStore::ownRecord()["phone"].toText() == kPhone; }
 
     void TearDown() override
     {
         homePage.reset();
+        lessonDetail.reset();
+        courses.reset();
         CampusHarness::TearDown();
     }
 
@@ -213,6 +222,46 @@ public:
         return *page;
     }
 
+    // ---- the lessons ----
+    // The detail of a lesson whose media server is the simulator, its opening requests come.
+    ClassDetailBoard& openLessonDetail()
+    {
+        Value school = LoginStore::school();
+        school.set("veURL", sim().baseUrl());
+        LoginStore::setSchool(school);
+        auto board = make<ClassDetailBoard>();
+        board->setDictCourse(Value::dict({{"id", 102},
+                                          {"courseId", 31},
+                                          {"courseName", "高等数学"},
+                                          {"teachTime", "2015-03-02"},
+                                          {"weekDay", "周一"},
+                                          {"orderNum", 2},
+                                          {"orderNumChar", "2"},
+                                          {"classBeginTime", "08:00"},
+                                          {"teacherName", "张老师"},
+                                          {"teacherPicUrl", ""}}));
+        showScreen(board);
+        Window::layoutAll();
+        EXPECT_TRUE(pumpUntil([&] {
+            return !requestsTo("app/course/get_course_data.action").empty() &&
+                   requestsTo("app/course/get_course_note.action").size() >= 2 && repliesHandled();
+        }));
+        lessonDetail = board;
+        return *board;
+    }
+    // The page of another teacher who takes friends without a note, its courses come.
+    void openStrangersCourses()
+    {
+        auto page = make<CurriculumBoard>();
+        page->setDictUser(Value::dict({{"id", "8"}, {"nickName", "李老师"}, {"picUrl", ""}, {"friendAuth", "0"}}));
+        page->setType(kPageStranger);
+        open(page);
+        ASSERT_TRUE(pumpUntil([&] {
+            return !requestsTo("app/my/get_teacher_course.action").empty() && repliesHandled();
+        }));
+        courses = page;
+    }
+
     // The phone change, opened from account safety.
     void openChangePhone()
     {
@@ -280,6 +329,17 @@ constexpr Handling kPasswordReset{.failure = Handling::OnFailure::SilentTranspor
 constexpr const char* kNoMore = "没有更多查询结果";
 // The people pages show every refusal and their notice for no data.
 constexpr Handling kPeoplePage{.noDataTip = kNoMore, .passes110 = false};
+
+// The update check: a lost request shows nothing, a reply it cannot read at all its own
+// notice, and any other reply without a newer version "up to date".
+SweepShown updateCheck(AccountSweep& t, SweepFault fault)
+{
+    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
+    SweepShown shown = transportFailure(fault)           ? SweepShown::nothing()
+                       : fault == SweepFault::EmptyBody ? SweepShown::tip(QelCheckUpdate::kParseFailed)
+                                                        : SweepShown::tip(QelCheckUpdate::kUpToDate);
+    return shown.also("AboutBoard stays in front", [&t] { return t.inFront("AboutBoard"); });
+}
 
 const std::vector<AccountSweep::Row>& accountRows()
 {
@@ -573,6 +633,45 @@ const std::vector<AccountSweep::Row>& accountRows()
             .reach = [](AccountSweep&) { LoginStore::setTeacher(false); },
             .trigger = [](AccountSweep&) { MainBoard::sharedInstance()->getSignTime(); },
             .shows = [](AccountSweep& t, SweepFault fault) { return handled(t, fault, {.showsRefusals = false}, ""); },
+        },
+        {
+            // The version text of the about page asks the platform host for the latest version.
+            .screen = "AboutBoard",
+            .path = "app/download/get_app_version.action",
+            .reach = [](AccountSweep& t) { t.open<AboutBoard>(); },
+            .trigger = [](AccountSweep& t) { t.tapText("当前版本 V" + Bundle::version()); },
+            .shows = [](AccountSweep& t, SweepFault fault) { return updateCheck(t, fault); },
+        },
+        {
+            // A video row of the lesson's popup asks the media server for its menu.
+            .screen = "ClassDetailBoard",
+            .path = "webservices/app_lumo.shtml",
+            .reach = [](AccountSweep& t) { t.openLessonDetail(); },
+            .trigger =
+                [](AccountSweep& t) {
+                    t.lessonDetail->sendUISignal(ClassDetailBoard::PLAY_VIDEO(),
+                                                 Value::dict({{"uuid", "rec-1"},
+                                                              {"masterUrl", t.simBase()},
+                                                              {"veUrl", t.simBase()}}));
+                },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
+                    return SweepShown::nothing().also("ClassDetailBoard stays in front",
+                                                      [&t] { return t.inFront("ClassDetailBoard"); });
+                },
+            // The lesson's pictures, asked for as it opens, may land meanwhile.
+            .mayChange = {"Library/Caches/WebImageCache/"},
+        },
+        {
+            .screen = "CurriculumBoard",
+            .path = "app/friend/add_friend.action",
+            .reach = [](AccountSweep& t) { t.openStrangersCourses(); },
+            .trigger = [](AccountSweep& t) { t.tap(*t.courses->btnRequest()); },
+            .shows =
+                [](AccountSweep& t, SweepFault fault) {
+                    return handled(t, fault, {.passes110 = false}, "CurriculumBoard");
+                },
         },
     };
     return rows;
