@@ -13,6 +13,9 @@
 #include "core/MainBoard.h"
 #include "core/MainInterface.h"
 #include "messaging/MessageDB.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/NullAudioDevice.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/Bundle.h"
@@ -32,6 +35,7 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
+#include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "views/login/AccountSafeBoard.h"
 #include "views/login/AppealBoard.h"
 #include "views/login/ChangePasswordBoard.h"
@@ -54,6 +58,7 @@ public:
 
     using CampusHarness::advance;
     using CampusHarness::pumpUntil;
+    using CampusHarness::reply;
     using CampusHarness::repliesHandled;
     using CampusHarness::requestsTo;
     using CampusHarness::tap;
@@ -142,6 +147,8 @@ public:
     std::shared_ptr<StudentHomePageBoard> homePage;
     std::shared_ptr<ClassDetailBoard> lessonDetail;
     std::shared_ptr<CurriculumBoard> courses;
+    std::shared_ptr<RoPlaybackCourseViewController> playback;
+    std::shared_ptr<NullAudioDevice> audio;
 
     bool phoneKept() const { return LoginStore::ownRecord()["phone"].toText() == kPhone; }
 
@@ -150,6 +157,10 @@ public:
         homePage.reset();
         lessonDetail.reset();
         courses.reset();
+        if (playbackShown()) playback->dismiss(false);
+        playback.reset();
+        if (audio) AudioOutput::shared().reset();
+        audio.reset();
         CampusHarness::TearDown();
     }
 
@@ -262,6 +273,29 @@ public:
         courses = page;
     }
 
+    // The playback of a recorded lesson without videos, presented as the lesson's menu
+    // presents it (its addresses' reply answered with none).
+    void presentPlayback()
+    {
+        audio = std::make_shared<NullAudioDevice>(48000, 2);
+        AudioMixer::shared().setDevice(audio);
+        AudioOutput::shared().reset();
+        reply("app/playback/get_playback_urls.action",
+              Value::dict({{"STATUS", "0"},
+                           {"result", Value::dict({{"id", "res-1"}, {"teacher_url", ""}, {"courseware_url", ""}})}}));
+        auto root = make<ViewController>();
+        showScreen(root);
+        playback = make<RoPlaybackCourseViewController>();
+        playback->setCourse_id("rec-1");
+        playback->setSchoolServerAddress(sim().baseUrl());
+        playback->setVeServerAddress(sim().baseUrl());
+        playback->setVideoType("4");
+        playback->setDic(Value::dict({{"courseId", 301}, {"courseSchedId", 9}}));
+        root->present(playback, true);
+        advance(ViewController::kPresentDuration);
+    }
+    bool playbackShown() const { return playback && playback->presentingViewController(); }
+
     // The phone change, opened from account safety.
     void openChangePhone()
     {
@@ -339,6 +373,18 @@ SweepShown updateCheck(AccountSweep& t, SweepFault fault)
                        : fault == SweepFault::EmptyBody ? SweepShown::tip(QelCheckUpdate::kParseFailed)
                                                         : SweepShown::tip(QelCheckUpdate::kUpToDate);
     return shown.also("AboutBoard stays in front", [&t] { return t.inFront("AboutBoard"); });
+}
+
+// The playback's index: a lost request and a refusal show their notice, "no data" its own; a
+// status it does not know leaves the notice of the missing videos up. The screen plays on.
+SweepShown playbackIndex(AccountSweep& t, SweepFault fault)
+{
+    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
+    SweepShown shown = sweepFaultFailsTheRequest(fault) ? SweepShown::tip("获取视频索引信息失败，请检查手机网络！")
+                       : fault == SweepFault::Status2   ? SweepShown::tip("暂无视频索引信息")
+                       : fault == SweepFault::Status1   ? SweepShown::errorTip()
+                                                        : SweepShown::tip("两路回放视频地址皆不存在!");
+    return shown.also("the playback stays", [&t] { return t.playbackShown(); });
 }
 
 const std::vector<AccountSweep::Row>& accountRows()
@@ -672,6 +718,13 @@ const std::vector<AccountSweep::Row>& accountRows()
                 [](AccountSweep& t, SweepFault fault) {
                     return handled(t, fault, {.passes110 = false}, "CurriculumBoard");
                 },
+        },
+        {
+            // The playback asks the media server for its index once its addresses came.
+            .screen = "RoPlaybackCourseViewController",
+            .path = "webservices/lumo.shtml",
+            .trigger = [](AccountSweep& t) { t.presentPlayback(); },
+            .shows = [](AccountSweep& t, SweepFault fault) { return playbackIndex(t, fault); },
         },
     };
     return rows;
