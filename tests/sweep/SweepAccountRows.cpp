@@ -237,9 +237,7 @@ public:
     // The detail of a lesson whose media server is the simulator, its opening requests come.
     ClassDetailBoard& openLessonDetail()
     {
-        Value school = LoginStore::school();
-        school.set("veURL", sim().baseUrl());
-        LoginStore::setSchool(school);
+        useSimAsMediaServer();
         auto board = make<ClassDetailBoard>();
         board->setDictCourse(Value::dict({{"id", 102},
                                           {"courseId", 31},
@@ -260,6 +258,14 @@ public:
         lessonDetail = board;
         return *board;
     }
+    void useSimAsMediaServer()
+    {
+        Value school = LoginStore::school();
+        school.set("veURL", sim().baseUrl());
+        LoginStore::setSchool(school);
+    }
+    // A recorded lesson's row of a video popup.
+    Value videoRow() { return Value::dict({{"uuid", "rec-1"}, {"masterUrl", simBase()}, {"veUrl", simBase()}}); }
     // The page of another teacher who takes friends without a note, its courses come.
     void openStrangersCourses()
     {
@@ -385,6 +391,14 @@ SweepShown playbackIndex(AccountSweep& t, SweepFault fault)
                        : fault == SweepFault::Status1   ? SweepShown::errorTip()
                                                         : SweepShown::tip("两路回放视频地址皆不存在!");
     return shown.also("the playback stays", [&t] { return t.playbackShown(); });
+}
+
+// A video's menu: a failure of any kind shows nothing and leaves the lesson's screen; a menu
+// that reads as one presents the playback.
+SweepShown videoMenu(AccountSweep& t, SweepFault fault, const std::string& screen)
+{
+    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
+    return SweepShown::nothing().also(screen + " stays in front", [&t, screen] { return t.inFront(screen); });
 }
 
 const std::vector<AccountSweep::Row>& accountRows()
@@ -694,18 +708,8 @@ const std::vector<AccountSweep::Row>& accountRows()
             .path = "webservices/app_lumo.shtml",
             .reach = [](AccountSweep& t) { t.openLessonDetail(); },
             .trigger =
-                [](AccountSweep& t) {
-                    t.lessonDetail->sendUISignal(ClassDetailBoard::PLAY_VIDEO(),
-                                                 Value::dict({{"uuid", "rec-1"},
-                                                              {"masterUrl", t.simBase()},
-                                                              {"veUrl", t.simBase()}}));
-                },
-            .shows =
-                [](AccountSweep& t, SweepFault fault) {
-                    if (sweepFaultReadsAsSuccess(fault)) return SweepShown::anything();
-                    return SweepShown::nothing().also("ClassDetailBoard stays in front",
-                                                      [&t] { return t.inFront("ClassDetailBoard"); });
-                },
+                [](AccountSweep& t) { t.lessonDetail->sendUISignal(ClassDetailBoard::PLAY_VIDEO(), t.videoRow()); },
+            .shows = [](AccountSweep& t, SweepFault fault) { return videoMenu(t, fault, "ClassDetailBoard"); },
             // The lesson's pictures, asked for as it opens, may land meanwhile.
             .mayChange = {"Library/Caches/WebImageCache/"},
         },
@@ -725,6 +729,19 @@ const std::vector<AccountSweep::Row>& accountRows()
             .path = "webservices/lumo.shtml",
             .trigger = [](AccountSweep& t) { t.presentPlayback(); },
             .shows = [](AccountSweep& t, SweepFault fault) { return playbackIndex(t, fault); },
+        },
+        {
+            .screen = "CurriculumBoard",
+            .path = "webservices/app_lumo.shtml",
+            .reach =
+                [](AccountSweep& t) {
+                    t.useSimAsMediaServer();
+                    t.openStrangersCourses();
+                },
+            .trigger = [](AccountSweep& t) { t.courses->sendUISignal(CurriculumBoard::PLAY_VIDEO(), t.videoRow()); },
+            .shows = [](AccountSweep& t, SweepFault fault) { return videoMenu(t, fault, "CurriculumBoard"); },
+            // The teacher's pictures, asked for as the page opens, may land meanwhile.
+            .mayChange = {"Library/Caches/WebImageCache/"},
         },
     };
     return rows;
