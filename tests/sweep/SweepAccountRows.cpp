@@ -1,5 +1,6 @@
-// The account requests (sign-up, password and phone changes, privacy, appeal, feedback), the
-// people and note screens, and the checks the main screen makes.
+// The account requests (sign-up, password recovery, password and phone changes, privacy,
+// appeal, feedback), the people pages and lists, the notices, the update check, the student's
+// check-in list and the lesson videos' menu and index.
 #include "sweep/SweepFixture.h"
 
 #include "campus/CampusHarness.h"
@@ -8,26 +9,20 @@
 #include "campus/StudentListBoard.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "core/BaseBoard.h"
-#include "core/QelCheckUpdate.h"
 #include "core/BaseButton.h"
+#include "core/LoginStore.h"
 #include "core/MainBoard.h"
 #include "core/MainInterface.h"
+#include "core/QelCheckUpdate.h"
 #include "messaging/MessageDB.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/InterfaceResource.h"
-#include "platform/ui/Bundle.h"
-#include "public/AboutBoard.h"
-#include "public/FeedbackBoard.h"
-#include "timetable/ClassDetailBoard.h"
-#include "timetable/CurriculumBoard.h"
-#include "public/NotesBoard.h"
-#include "public/NotesDetailBoard.h"
-#include "core/LoginStore.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InterfaceResource.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/TextField.h"
@@ -35,6 +30,11 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
+#include "public/AboutBoard.h"
+#include "public/FeedbackBoard.h"
+#include "public/NotesDetailBoard.h"
+#include "timetable/ClassDetailBoard.h"
+#include "timetable/CurriculumBoard.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "views/login/AccountSafeBoard.h"
 #include "views/login/AppealBoard.h"
@@ -46,6 +46,7 @@
 #include "views/login/SignupBoard.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace platform;
 
