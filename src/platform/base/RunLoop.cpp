@@ -208,6 +208,16 @@ bool RunLoop::hasPendingPerform(const void* target, const std::string& call) con
     return false;
 }
 
+size_t RunLoop::pendingOneShotCount() const
+{
+    size_t count = 0;
+    for (const auto& [key, e] : state_->queue) {
+        std::shared_ptr<Timer> timer = e->timer.lock();
+        if (e->perform || (timer && !timer->repeats())) ++count;
+    }
+    return count;
+}
+
 void RunLoop::blockFor(Duration d)
 {
     if (d <= Duration::zero()) return;

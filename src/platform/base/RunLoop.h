@@ -53,6 +53,9 @@ public:
     void cancelPerform(const void* target, const std::string& call, const Value& argument);
     void cancelAllPerforms(const void* target);
     bool hasPendingPerform(const void* target, const std::string& call) const;
+    // Delayed calls and one-shot timers not yet run (repeating timers are not counted): what
+    // a test compares before and after a step to see that nothing was left waiting.
+    size_t pendingOneShotCount() const;
 
     // Blocks the loop: nothing else runs during the wait. On the test clock the clock jumps
     // ahead and whatever fell due runs after the wait returns, in order.
@@ -120,6 +123,7 @@ public:
     void setFireDate(RunLoop::TimePoint when);
     RunLoop::TimePoint fireDate() const;
     RunLoop::Duration interval() const { return interval_; }
+    bool repeats() const { return repeats_; }
 
     struct Private;
 
