@@ -125,7 +125,9 @@ TEST_P(BankBoardTest, AFolderStartsClosedAndItsHeaderOpensAndClosesIt)
     };
     EXPECT_EQ(table.numberOfRows(0), 0);
     EXPECT_EQ(arrowOf(0), "arrow_up");
-    auto* folderIcon = dynamic_cast<ImageView*>(header(0)->subviews().front().get());
+    // A header is made anew on each ask: keep this one while its icon is looked at.
+    auto firstHeader = header(0);
+    auto* folderIcon = dynamic_cast<ImageView*>(firstHeader->subviews().front().get());
     ASSERT_NE(folderIcon, nullptr);
     EXPECT_EQ(folderIcon->contentMode(), tests() ? ContentMode::Center : ContentMode::ScaleToFill);
     EXPECT_EQ(header(1)->tag(), 1);

@@ -60,7 +60,8 @@ protected:
         DetailHarness::TearDown();
     }
 
-    Button& holdButton() { return *static_cast<Button*>(ViewQuery::findText("按住说话")); }
+    // The hold button's title is a label inside it.
+    View& holdButton() { return *ViewQuery::findText("按住说话"); }
     Point centreOf(View& view) { return view.convertPoint({view.width() / 2, view.height() / 2}, nullptr); }
 
     // Voice mode on, then a hold of the button for the milliseconds, released inside or not.
