@@ -98,7 +98,16 @@ protected:
 
 TEST_F(PublicAccountInfoListBoardTest, PagesAskInFieldOrderAndStatusTwoTellsWhereItStands)
 {
-    open(status(2));
+    // The reply is held until the list is in front: the tip lasts a second, and the push's
+    // clock step would otherwise take it away whenever the reply came first.
+    start();
+    hold(kList, status(2));
+    list = make<PublicAccountInfoListBoard>();
+    list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "摄影社"}}));
+    push(list);
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kList) == 1; }));
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return !tipText().empty(); }));
     EXPECT_EQ(requestsTo(kList)[0].fields,
               (Fields{{"pageSize", "10"}, {"pageOffset", "0"}, {"publicOrgId", "2"}, {"id", kUserId}}));
     EXPECT_EQ(requestsTo(kList)[0].header("sessionId"), kSessionId);
