@@ -8,6 +8,7 @@
 #include "SimScript.h"
 
 #include "core/LoginStore.h"
+#include "messaging/MessageDB.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/ui/AlertView.h"
@@ -33,6 +34,23 @@ protected:
         LoginStore::replaceOwnRecord(platform::Value::dict({{"id", kUserId}, {"sessionId", kSessionId}}));
         LoginStore::setTeacher(true);
         LoginStore::setHasLogin(true);
+    }
+
+    // A friend request row of user 2002 in the conversation store; the row a page is given.
+    static platform::Value storeRequestRow(int kind = 2)
+    {
+        MessageDB::sharedInstance()->insert(platform::Value::dict({{"id", "m1"},
+                                                                   {"sendId", "2002"},
+                                                                   {"sendName", "赵老师"},
+                                                                   {"sendPic", ""},
+                                                                   {"unReadCount", "3"},
+                                                                   {"newMessage", "想加您为好友"},
+                                                                   {"sendDate", "20160301 10:00:00"},
+                                                                   {"msgType", kind},
+                                                                   {"contentType", 1},
+                                                                   {"friendId", "2002"},
+                                                                   {"friendName", "赵老师"}}));
+        return platform::Value::dict({{"id", "m1"}, {"friendId", "2002"}, {"msgType", kind}});
     }
 
     static platform::Value envelope(int status, platform::Value result = platform::Value())

@@ -53,22 +53,6 @@ protected:
             out += b->isHidden() ? '-' : '+';
         return out;
     }
-    // A friend request row of user 2002 in the conversation store.
-    Value storeRequestRow(int kind = 2)
-    {
-        MessageDB::sharedInstance()->insert(Value::dict({{"id", "m1"},
-                                                         {"sendId", "2002"},
-                                                         {"sendName", "赵老师"},
-                                                         {"sendPic", ""},
-                                                         {"unReadCount", "3"},
-                                                         {"newMessage", "想加您为好友"},
-                                                         {"sendDate", "20160301 10:00:00"},
-                                                         {"msgType", kind},
-                                                         {"contentType", 1},
-                                                         {"friendId", "2002"},
-                                                         {"friendName", "赵老师"}}));
-        return Value::dict({{"id", "m1"}, {"friendId", "2002"}, {"msgType", kind}});
-    }
     Value storedRow() const { return MessageDB::sharedInstance()->queryFriendMessage().at(size_t{0}); }
 
     std::shared_ptr<Board> page;

@@ -67,6 +67,7 @@ public:
     using CampusHarness::tapText;
     using CampusHarness::signIn;
     using CampusHarness::startApp;
+    using CampusHarness::storeRequestRow;
     using CampusHarness::type;
     using CampusHarness::visibleScreen;
 
@@ -166,22 +167,6 @@ public:
     }
 
     // ---- the people pages ----
-    // A friend request of user 2002 among the conversations; the row the page is given.
-    Value storeRequestRow()
-    {
-        MessageDB::sharedInstance()->insert(Value::dict({{"id", "m1"},
-                                                         {"sendId", "2002"},
-                                                         {"sendName", "赵老师"},
-                                                         {"sendPic", ""},
-                                                         {"unReadCount", "3"},
-                                                         {"newMessage", "想加您为好友"},
-                                                         {"sendDate", "20160301 10:00:00"},
-                                                         {"msgType", 2},
-                                                         {"contentType", 1},
-                                                         {"friendId", "2002"},
-                                                         {"friendName", "赵老师"}}));
-        return Value::dict({{"id", "m1"}, {"friendId", "2002"}, {"msgType", 2}});
-    }
     int requestRowType() const
     {
         return MessageDB::sharedInstance()->queryFriendMessage().at(size_t{0})["msgType"].toInt();
