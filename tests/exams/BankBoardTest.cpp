@@ -120,7 +120,8 @@ TEST_P(BankBoardTest, AFolderStartsClosedAndItsHeaderOpensAndClosesIt)
     TableView& table = *bank.table2();
     auto header = [&](int section) { return bank.viewForHeader(table, section); };
     auto arrowOf = [&](int section) {
-        auto* arrow = dynamic_cast<ImageView*>(header(section)->subviews().back().get());
+        auto made = header(section);
+        auto* arrow = dynamic_cast<ImageView*>(made->subviews().back().get());
         return arrow && arrow->image() ? arrow->image()->name() : std::string();
     };
     EXPECT_EQ(table.numberOfRows(0), 0);

@@ -197,7 +197,9 @@ void ScreenHarness::advance(double secondsToMove) { RunLoop::main().advance(seco
 
 bool ScreenHarness::pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard)
 {
-    return RunLoop::main().pumpUntil(condition, guard);
+    // The guard is against hangs only: it stretches in the sanitized build, where every step
+    // runs several times slower.
+    return RunLoop::main().pumpUntil(condition, guard * TEST_TIME_SCALE);
 }
 
 ViewController* ScreenHarness::visibleScreen() const
