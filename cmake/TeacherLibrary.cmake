@@ -1,7 +1,7 @@
 # The system's code as one static library: its include folders and definitions, the settings of
 # the few sources that include a system library's headers, and the libraries those link. The
-# main build makes it of every source, the ThreadSanitizer build of the parts it tests; both
-# call this, so a new dependency is declared once.
+# main build makes it of every source, the ThreadSanitizer and fuzz builds of the parts they
+# test; all call this, so a new dependency is declared once.
 function(add_teacher_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

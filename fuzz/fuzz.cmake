@@ -8,8 +8,9 @@ endif()
 set(FUZZ_SANITIZERS address,undefined)
 set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The library under test. It keeps the main build's name so that the tools that add generated
-# sources to it (the first-letter table) work unchanged.
+# The library under test, declared as the main build declares it (its include folders,
+# definitions and libraries) and instrumented. It keeps the main build's name so that the tools
+# that add generated sources to it (the first-letter table) work unchanged.
 file(GLOB FUZZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp
@@ -20,26 +21,8 @@ set(FUZZ_SYSTEM_SOURCES
   core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
   messaging/AmrCodec.cpp messaging/MojiView.cpp public/PublicReplyText.cpp)
 list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
-add_library(teacher STATIC ${FUZZ_PLATFORM_SOURCES} ${FUZZ_SYSTEM_SOURCES})
+add_teacher_library(teacher ${FUZZ_PLATFORM_SOURCES} ${FUZZ_SYSTEM_SOURCES})
 target_compile_options(teacher PRIVATE ${FUZZ_CODE_FLAGS})
-target_include_directories(teacher PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-target_compile_definitions(teacher PUBLIC ASIO_STANDALONE TEACHER_VERSION="${PROJECT_VERSION}")
-target_link_libraries(teacher PUBLIC
-  Threads::Threads OpenSSL::Crypto CURL::libcurl SQLite::SQLite3 nlohmann_json::nlohmann_json
-  PkgConfig::PANGO ICU::uc ICU::i18n JPEG::JPEG)
-pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
-pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
-find_library(LITEHTML_LIBRARY litehtml REQUIRED)
-pkg_check_modules(GUMBO REQUIRED gumbo)
-file(GLOB FUZZ_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-set_property(SOURCE ${FUZZ_WEB_SOURCES} APPEND PROPERTY INCLUDE_DIRECTORIES ${LITEHTML_INCLUDE_DIR})
-set_property(SOURCE ${FUZZ_WEB_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS LITEHTML_UTF8)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/media/PdfDocument.cpp
-  APPEND PROPERTY INCLUDE_DIRECTORIES ${POPPLER_INCLUDE_DIRS})
-target_link_libraries(teacher PUBLIC PkgConfig::AMRNB PkgConfig::FFMPEG ${POPPLER_LINK_LIBRARIES}
-  ${LITEHTML_LIBRARY} ${GUMBO_LINK_LIBRARIES})
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/pinyin-table)
 
@@ -50,13 +33,8 @@ add_custom_target(sim-files ALL)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/sample-media ${CMAKE_BINARY_DIR}/sample-media)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/course-files ${CMAKE_BINARY_DIR}/course-files)
 
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/BuildPaths.h CONTENT "#pragma once
-// Made by CMake: the paths of this checkout and its build.
-#define TEACHER_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\"
-#define TEACHER_ARTWORK_DIR \"${CMAKE_BINARY_DIR}/artwork/images\"
-#define SCHOOL_SIM_DATA_DIR \"${CMAKE_SOURCE_DIR}/tools/school-sim/data\"
-#define SCHOOL_SIM_GENERATED_DIR \"${SIM_GENERATED_DIR}\"
-")
+set(ARTWORK_DIR ${CMAKE_BINARY_DIR}/artwork/images)
+write_build_paths()
 
 # One program per fuzz/<name>_fuzz.cpp, with its seed folder seeds/<name>/ in the build tree:
 # the committed text seeds of fuzz/seeds/<name>/ and the fixtures gather-seeds.sh picks.
