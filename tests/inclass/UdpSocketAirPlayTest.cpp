@@ -83,15 +83,18 @@ protected:
     }
 
     // Datagrams leave one socket in order: once a release sent now has arrived, everything
-    // sent before it has too, so the count before it is exact.
+    // sent before it has too. Those may still be on their way when it is sent, so no count taken
+    // then tells when to stop waiting: the release arriving last does.
     std::vector<schoolsim::GatewayDatagram> datagramsBeforeARelease()
     {
-        const size_t before = gateway.datagramCount();
         cast().stopScreen();
-        EXPECT_TRUE(waitForDatagrams(before + 1));
+        auto releaseLast = [&] {
+            auto all = gateway.datagrams();
+            return !all.empty() && CastRequest::recognise(all.back().bytes).kind == CastRequest::Kind::Stop;
+        };
+        EXPECT_TRUE(RunLoop::main().pumpUntil(releaseLast)) << "the release did not arrive";
         auto all = gateway.datagrams();
-        EXPECT_EQ(CastRequest::recognise(all.back().bytes).kind, CastRequest::Kind::Stop);
-        all.pop_back();
+        if (!all.empty()) all.pop_back();
         return all;
     }
 
