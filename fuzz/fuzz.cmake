@@ -23,6 +23,9 @@ set(FUZZ_SYSTEM_SOURCES
 list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 add_teacher_library(teacher ${FUZZ_PLATFORM_SOURCES} ${FUZZ_SYSTEM_SOURCES})
 target_compile_options(teacher PRIVATE ${FUZZ_CODE_FLAGS})
+# Each target links only the objects it reaches, which needs one object per source (a batch
+# would bring in its neighbours and what they call, outside this subset).
+set_target_properties(teacher PROPERTIES UNITY_BUILD OFF)
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/pinyin-table)
 

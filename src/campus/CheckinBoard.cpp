@@ -22,16 +22,16 @@ namespace {
 constexpr const char* kStudentListPath = "app/course/get_stu_list.action";
 constexpr const char* kAttendancePath = "app/signcount/get_course_attendance.htm";
 constexpr const char* kFlipPath = "app/course/teacher_roll_call.action";
-constexpr const char* kWorking = "正在操作";
+constexpr const char* kCheckinWorking = "正在操作";
 // The navigation and status bars above the screen's view.
-constexpr double kBarsHeight = 64;
+constexpr double kCheckinBarsHeight = 64;
 constexpr double kGridTop = 90;
 constexpr double kCountLabelWidth = 80;
 const char* const kCountFormats[] = {"应到", "实到", "缺勤"};
 const char* const kCountKeys[] = {"totalNum", "signedNum", "unsignedNum"};
 
 // The network alert on a failed request; other statuses pass in silence.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kCheckinReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::None};
 
 std::string fieldOf(const FormRequest& request, std::string_view name)
@@ -122,7 +122,7 @@ void CheckinBoard::addCountStrip(double width)
 
 void CheckinBoard::addGrid(double width, double height)
 {
-    auto table = make<TableView>(Rect{0, kGridTop, width, height - kGridTop - kBarsHeight});
+    auto table = make<TableView>(Rect{0, kGridTop, width, height - kGridTop - kCheckinBarsHeight});
     table->setBackgroundColor(Color::clear());
     table->setSeparatorStyle(SeparatorStyle::None);
     table->setTableFooterView(make<View>());
@@ -201,12 +201,12 @@ void CheckinBoard::flip(const Value& record)
         .field("stuSignId", record["id"])
         .field("rollCallStatus", record["signStatus"].toBool() ? "0" : "1")
         .send(kTagFlip);
-    ToastCenter::shared().showLoading(kWorking);
+    ToastCenter::shared().showLoading(kCheckinWorking);
 }
 
 void CheckinBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kCheckinReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     // A flip is answered, whatever the answer: its student may be tapped again.
     if (request.tag() == kTagFlip) flipsOut_.erase(fieldOf(request, "stuSignId"));

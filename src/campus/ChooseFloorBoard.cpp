@@ -4,7 +4,7 @@ using namespace platform;
 
 namespace {
 
-std::vector<DictFloor> recordsOf(const std::vector<Value>& rows)
+std::vector<DictFloor> floorRecordsOf(const std::vector<Value>& rows)
 {
     std::vector<DictFloor> records;
     for (const Value& row : rows) records.push_back(DictFloor(row));
@@ -21,7 +21,7 @@ const ClassInfo& ChooseFloorBoard::classInfo()
     return info;
 }
 
-std::vector<DictFloor> ChooseFloorBoard::floorArray() const { return rows() ? recordsOf(*rows()) : std::vector<DictFloor>{}; }
+std::vector<DictFloor> ChooseFloorBoard::floorArray() const { return rows() ? floorRecordsOf(*rows()) : std::vector<DictFloor>{}; }
 
 void ChooseFloorBoard::didChoose(const Value& row)
 {

@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kChooseListReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::None};
 const std::vector<Value> kNoRows;
 
@@ -84,7 +84,7 @@ void ChooseListBoard::didSelectRow(TableView&, IndexPath path)
 
 void ChooseListBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kChooseListReplyRules);
     if (!reply.succeeded()) return;
     std::vector<Value> rows;
     if (reply.envelope.result().isArray())

@@ -4,7 +4,7 @@ using namespace platform;
 
 namespace {
 
-std::vector<DictBuilding> recordsOf(const std::vector<Value>& rows)
+std::vector<DictBuilding> buildingRecordsOf(const std::vector<Value>& rows)
 {
     std::vector<DictBuilding> records;
     for (const Value& row : rows) records.push_back(DictBuilding(row));
@@ -21,7 +21,7 @@ const ClassInfo& ChooseViewController::classInfo()
     return info;
 }
 
-std::vector<DictBuilding> ChooseViewController::buildingArray() const { return rows() ? recordsOf(*rows()) : std::vector<DictBuilding>{}; }
+std::vector<DictBuilding> ChooseViewController::buildingArray() const { return rows() ? buildingRecordsOf(*rows()) : std::vector<DictBuilding>{}; }
 
 void ChooseViewController::didChoose(const Value& row)
 {

@@ -14,12 +14,12 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kMyCheckinCellIdentifier = "cell";
 // The navigation and status bars above the screen's view.
-constexpr double kBarsHeight = 64;
+constexpr double kMyCheckinBarsHeight = 64;
 
 // The network alert on a failed request; other statuses pass in silence.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kMyCheckinReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::None};
 
 }  // namespace
@@ -54,7 +54,7 @@ void MyCheckinBoard::handleUISignal_NaviBar(UISignal& signal)
 
 void MyCheckinBoard::loadContent()
 {
-    myTableView = make<TableView>(Rect{0, 0, view()->width(), view()->height() - kBarsHeight});
+    myTableView = make<TableView>(Rect{0, 0, view()->width(), view()->height() - kMyCheckinBarsHeight});
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);
     myTableView->setBackgroundColor(Color::clear());
@@ -87,9 +87,9 @@ std::optional<double> MyCheckinBoard::heightForRow(TableView&, IndexPath path)
 
 std::shared_ptr<TableViewCell> MyCheckinBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<MyCheckinCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<MyCheckinCell>(table.dequeueReusableCell(kMyCheckinCellIdentifier));
     if (!cell) {
-        cell = make<MyCheckinCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<MyCheckinCell>(CellStyle::Default, kMyCheckinCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());
@@ -117,7 +117,7 @@ void MyCheckinBoard::didSelectRow(TableView& table, IndexPath path)
 
 void MyCheckinBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kMyCheckinReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     Value course = pending_.take(request);
     if (reply.outcome == ReplyHandler::Outcome::NoData) {

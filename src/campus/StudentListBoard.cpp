@@ -14,12 +14,12 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kStudentCellIdentifier = "cell";
 // The navigation and status bars above the screen's view.
 constexpr double kBarsHeight = 64;
 
 // The network alert on a failed request; other statuses pass in silence.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kStudentListReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::None};
 
 }  // namespace
@@ -104,9 +104,9 @@ int StudentListBoard::numberOfRows(TableView&, int)
 
 std::shared_ptr<TableViewCell> StudentListBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<StudentCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<StudentCell>(table.dequeueReusableCell(kStudentCellIdentifier));
     if (!cell) {
-        cell = make<StudentCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<StudentCell>(CellStyle::Default, kStudentCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());
@@ -124,7 +124,7 @@ std::shared_ptr<TableViewCell> StudentListBoard::cellForRow(TableView& table, In
 
 void StudentListBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kStudentListReplyRules);
     if (!reply.succeeded() || (reply.tag != kTagLesson && reply.tag != kTagAll)) return;
     const Value& result = reply.envelope.result();
     arrayStudent_ = result.isArray() ? result : Value::array();

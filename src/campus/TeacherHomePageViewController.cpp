@@ -23,11 +23,11 @@ using namespace platform;
 namespace {
 
 constexpr double kTop = 64;
-constexpr double kHeaderHeight = 150;
-constexpr double kAvatarSize = 70;
+constexpr double kTeacherHeaderHeight = 150;
+constexpr double kTeacherAvatarSize = 70;
 constexpr const char* kPageSize = "100";
 
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kTeacherHomeReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<Button> headerButton(const std::string& title, Color color)
@@ -73,8 +73,8 @@ void TeacherHomePageViewController::buildLayout()
     bar->addSubview(btnBack_);
     view()->addSubview(bar);
 
-    header_ = make<View>(Rect{0, 0, W, kHeaderHeight});
-    avatar_ = make<ImageView>(Rect{0, 0, kAvatarSize, kAvatarSize});
+    header_ = make<View>(Rect{0, 0, W, kTeacherHeaderHeight});
+    avatar_ = make<ImageView>(Rect{0, 0, kTeacherAvatarSize, kTeacherAvatarSize});
     lbName_ = make<Label>();
     lbName_->setFont(Font::system(16));
     btnMessage_ = headerButton("发消息", Color::rgb(87, 182, 39));
@@ -102,7 +102,7 @@ void TeacherHomePageViewController::loadContent()
     getResourceList();
 
     avatar_->setCenter({W / 2, 50});
-    avatar_->setCornerRadius(kAvatarSize / 2);
+    avatar_->setCornerRadius(kTeacherAvatarSize / 2);
     avatar_->setClipsToBounds(true);
     avatar_->setBorderColor(Color::white());
     avatar_->setBorderWidth(5);
@@ -190,7 +190,7 @@ std::shared_ptr<TableViewCell> TeacherHomePageViewController::cellForRow(TableVi
 
 void TeacherHomePageViewController::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kTeacherHomeReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     // Whatever the answer, the add button is free again.
     pending_.take(request);

@@ -17,7 +17,7 @@ constexpr const char* kGetTestDetailCall = "getTestDetail";
 constexpr double kChartHeight = 320;
 constexpr double kLineGap = 20;
 const Color kChartLine = Color::hex(0x3BA72A);
-const Color kRule = Color::hex(0x90DFC6);
+const Color kDetailRule = Color::hex(0x90DFC6);
 const Color kSeparator = Color::hex(0xCFDADC);
 const Color kNameColor = Color::hex(0x5C6569);
 const Color kPassColor = Color::hex(0x63B33F);
@@ -79,7 +79,7 @@ void HistoryTestDetailBoard::loadPieChart()
     chart->setXLabels(std::move(labels));
     lineChartView_ = chart;
     myScrollView->addSubview(chart);
-    addLine({0, chart->frame().maxY() + kLineGap, w, 1}, kRule);
+    addLine({0, chart->frame().maxY() + kLineGap, w, 1}, kDetailRule);
     loadUserPoints();
 }
 

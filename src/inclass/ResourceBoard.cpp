@@ -28,7 +28,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "ResourceCell";
+constexpr const char* kResourceCellIdentifier = "ResourceCell";
 constexpr double kSelectorWidth = 240, kSelectorHeight = 30, kSelectorTop = 10;
 // Below the lists: the in-class tab bar and the navigation bar.
 constexpr double kTabbarSpace = 50, kNaviSpace = 64;
@@ -250,8 +250,8 @@ std::string ResourceBoard::iconName(const std::string& resExtName)
 
 std::shared_ptr<TableViewCell> ResourceBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = table.dequeueReusableCell(kCellIdentifier);
-    if (!cell) cell = make<TableViewCell>(CellStyle::Default, kCellIdentifier);
+    auto cell = table.dequeueReusableCell(kResourceCellIdentifier);
+    if (!cell) cell = make<TableViewCell>(CellStyle::Default, kResourceCellIdentifier);
     Value record = recordAt(table, path);
     cell->imageView()->setImage(Image::named(iconName(record["resExtName"].toText())));
     cell->textLabel()->setText(record["name"].toText());

@@ -15,9 +15,9 @@ using platform::debugLog;
 
 namespace {
 constexpr const char* kMulticastGroup = "224.0.0.2";
-constexpr double kNoTimeout = -1;
+constexpr double kAirPlayNoTimeout = -1;
 
-std::shared_ptr<UdpSocketAirPlay>& sharedSlot()
+std::shared_ptr<UdpSocketAirPlay>& sharedAirPlaySlot()
 {
     static auto* slot = new std::shared_ptr<UdpSocketAirPlay>();   // never destroyed at exit
     return *slot;
@@ -26,15 +26,15 @@ std::shared_ptr<UdpSocketAirPlay>& sharedSlot()
 
 UdpSocketAirPlay& UdpSocketAirPlay::sharedInstance()
 {
-    auto& slot = sharedSlot();
+    auto& slot = sharedAirPlaySlot();
     if (!slot) slot.reset(new UdpSocketAirPlay());
     return *slot;
 }
 
 void UdpSocketAirPlay::resetSharedInstance()
 {
-    auto old = std::move(sharedSlot());
-    sharedSlot().reset();
+    auto old = std::move(sharedAirPlaySlot());
+    sharedAirPlaySlot().reset();
     if (old) RunLoop::main().cancelAllPerforms(old.get());
 }
 
@@ -129,7 +129,7 @@ void UdpSocketAirPlay::stopScreen()
 bool UdpSocketAirPlay::sendToGateway(std::string bytes)
 {
     if (!senderReady_) return false;
-    udpSocket_->send(std::move(bytes), networkIP_, CastPorts::current().gatewayPort, kNoTimeout, tag_);
+    udpSocket_->send(std::move(bytes), networkIP_, CastPorts::current().gatewayPort, kAirPlayNoTimeout, tag_);
     ++tag_;
     return true;
 }

@@ -7,7 +7,7 @@ using platform::Value;
 namespace {
 
 // The columns read back: all but isIssueGroup.
-const std::vector<std::string>& columnNames()
+const std::vector<std::string>& chatColumnNames()
 {
     static const std::vector<std::string> names = {"id",           "sendDate",    "msgType",     "contentType", "content",
                                                    "sendUserId",   "sendUserName", "sendUserPic", "userId",     "marking",
@@ -62,7 +62,7 @@ Value ChatDB::queryFriendMessage(const Value& friendId)
 {
     history_.bindText(1, currentUserId());
     history_.bindText(2, friendId.toText());
-    return readRows(history_, columnNames());
+    return readRows(history_, chatColumnNames());
 }
 
 void ChatDB::deleteFriendMessage(const Value& row)

@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kKeyboardFollow = 0.1;
+constexpr double kBarKeyboardFollow = 0.1;
 
 }  // namespace
 
@@ -139,7 +139,7 @@ void CommentInputBar::keyboardWillChangeFrame(const Notice& notice)
     double top = std::min(Keyboard::endFrame(notice).y, MainScreen::height());
     const double above = placement_.barsAbove;
     std::weak_ptr<View> weakBar = bar_;
-    Animation::run(kKeyboardFollow, [weakBar, top, above] {
+    Animation::run(kBarKeyboardFollow, [weakBar, top, above] {
         if (auto bar = weakBar.lock()) bar->setOrigin({bar->frame().x, top - kBarHeight - above});
     });
 }

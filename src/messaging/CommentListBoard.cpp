@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kCommentCellIdentifier = "cell";
 constexpr double kCountHeight = 30, kBottomBar = 50, kBarsAbove = 64;
 
 struct Paths {
@@ -308,9 +308,9 @@ int CommentListBoard::numberOfRows(TableView&, int) { return static_cast<int>(ar
 
 std::shared_ptr<TableViewCell> CommentListBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<CommentCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<CommentCell>(table.dequeueReusableCell(kCommentCellIdentifier));
     if (!cell) {
-        cell = make<CommentCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<CommentCell>(CellStyle::Default, kCommentCellIdentifier);
         cell->initSelf();
     }
     cell->setDictComment(arrayComments_.at(static_cast<size_t>(path.row)));

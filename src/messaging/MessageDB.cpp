@@ -11,7 +11,7 @@ using platform::Value;
 
 namespace {
 
-const std::vector<std::string>& columnNames()
+const std::vector<std::string>& messageColumnNames()
 {
     static const std::vector<std::string> names = {"id",       "sendId",   "sendName",       "sendPic",
                                                    "unReadCount", "newMessage", "sendDate",   "userId",
@@ -78,7 +78,7 @@ std::optional<MessageDB::Match> MessageDB::findFirstMatch(const Value& entry, bo
         // The count is text; it reads with the same leniency as any other value.
         long long unReadCount = Value(findMatch_.columnTextView(kUnReadCountColumn)).toInt();
         match = Match{findMatch_.columnInt(0), Value(), unReadCount};
-        if (wholeRow) match->row = readRow(findMatch_, columnNames(), 1);
+        if (wholeRow) match->row = readRow(findMatch_, messageColumnNames(), 1);
     }
     findMatch_.reset();
     if (step == SqliteStatement::Step::Failed) logFailure();
@@ -153,7 +153,7 @@ void MessageDB::deleteFriendMessage(const Value& row) { runForFriend(delete_, ro
 Value MessageDB::queryFriendMessage()
 {
     list_.bindText(1, currentUserId());
-    return readRows(list_, columnNames());
+    return readRows(list_, messageColumnNames());
 }
 
 void MessageDB::updateFriendCountClear(const Value& friendId) { runForFriend(clearCount_, friendId); }

@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kSearchUserCellIdentifier = "cell";
 constexpr double kBarsAbove = 64;
 
 }  // namespace
@@ -114,9 +114,9 @@ int SearchUserBoard::numberOfRows(TableView&, int) { return static_cast<int>(arr
 
 std::shared_ptr<TableViewCell> SearchUserBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ContactUserCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ContactUserCell>(table.dequeueReusableCell(kSearchUserCellIdentifier));
     if (!cell) {
-        cell = make<ContactUserCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ContactUserCell>(CellStyle::Default, kSearchUserCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());

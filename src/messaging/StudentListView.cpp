@@ -20,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kStudentViewCellIdentifier = "cell";
 constexpr const char* kNoLetter = "#";
 
 std::string letterOf(const Value& row) { return row.has("indexChar") ? row["indexChar"].toText() : kNoLetter; }
@@ -139,9 +139,9 @@ int StudentListView::numberOfRows(TableView&, int section)
 
 std::shared_ptr<TableViewCell> StudentListView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<FriendContactCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<FriendContactCell>(table.dequeueReusableCell(kStudentViewCellIdentifier));
     if (!cell) {
-        cell = make<FriendContactCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<FriendContactCell>(CellStyle::Default, kStudentViewCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());

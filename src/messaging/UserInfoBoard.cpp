@@ -24,7 +24,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPanelTop = 66, kTeacherPanel = 42, kStudentPanel = 75;
+constexpr double kInfoPanelTop = 66, kTeacherPanel = 42, kStudentPanel = 75;
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void UserInfoBoard::loadContent()
     view()->addSubview(hint);
 
     panel_ = make<ImageView>(Image::named("info_bg")->stretchable(0, 10));
-    panel_->setFrame({0, kPanelTop, view()->width(), teacher ? kTeacherPanel : kStudentPanel});
+    panel_->setFrame({0, kInfoPanelTop, view()->width(), teacher ? kTeacherPanel : kStudentPanel});
     view()->addSubview(panel_);
     addInfoRows(teacher, record);
 

@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kAccountInfoCellIdentifier = "cell";
 
 }  // namespace
 
@@ -131,9 +131,9 @@ std::optional<double> PublicAccountInfoListBoard::heightForRow(TableView&, Index
 
 std::shared_ptr<TableViewCell> PublicAccountInfoListBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<PublicAccountInfoCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<PublicAccountInfoCell>(table.dequeueReusableCell(kAccountInfoCellIdentifier));
     if (!cell) {
-        cell = make<PublicAccountInfoCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<PublicAccountInfoCell>(CellStyle::Default, kAccountInfoCellIdentifier);
         cell->initSelf();
     }
     cell->setBoard(this);

@@ -27,7 +27,7 @@ namespace {
 
 const Color kBorder = Color::rgb(212, 212, 212);
 // A body that is no reply is alerted like a lost connection; refusals pass in silence.
-const ReplyHandler::Rules kSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kPublishSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                           ReplyHandler::Rules::FailureTip::None};
 
 std::string trimmedOfSpacesAndTabs(const std::string& text)
@@ -265,7 +265,7 @@ void PublishBoard::postPublicMsg(const std::optional<std::string>& picIds)
 
 void PublishBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kSilentRefusals);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kPublishSilentRefusals);
     if (!reply.succeeded() || request.tag() != kTagPost) return;
     ToastCenter::shared().showMessage("发布成功");
     if (stack()) stack()->pop(true);

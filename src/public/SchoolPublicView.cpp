@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kSchoolPublicCellIdentifier = "cell";
 
 void pushOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
@@ -63,9 +63,9 @@ std::optional<double> SchoolPublicView::heightForRow(TableView&, IndexPath) { re
 
 std::shared_ptr<TableViewCell> SchoolPublicView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<SchoolPublicCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<SchoolPublicCell>(table.dequeueReusableCell(kSchoolPublicCellIdentifier));
     if (!cell) {
-        cell = make<SchoolPublicCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<SchoolPublicCell>(CellStyle::Default, kSchoolPublicCellIdentifier);
         cell->initSelf();
     }
     cell->setDictPublic(arrayPublic_.at(static_cast<size_t>(path.row)));

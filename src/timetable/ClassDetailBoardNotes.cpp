@@ -36,7 +36,7 @@ constexpr const char* kNotesPath = "app/course/get_course_note.action";
 constexpr const char* kDeletePath = "app/course/del_course_note.action";
 constexpr const char* kCommentPath = "app/course/add_course_note_comment.action";
 constexpr const char* kPraisePath = "app/course/add_note_praise.action";
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kNoteCellIdentifier = "cell";
 constexpr double kKeyboardFollow = 0.1;
 
 std::string decimalText(double value)
@@ -137,9 +137,9 @@ int ClassDetailBoard::numberOfRows(TableView&, int) { return static_cast<int>(ar
 
 std::shared_ptr<TableViewCell> ClassDetailBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ClassDetailCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ClassDetailCell>(table.dequeueReusableCell(kNoteCellIdentifier));
     if (!cell) {
-        cell = make<ClassDetailCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ClassDetailCell>(CellStyle::Default, kNoteCellIdentifier);
         cell->initSelf();
     }
     cell->setSelectionStyle(CellSelectionStyle::None);

@@ -22,7 +22,7 @@ namespace {
 
 const Color kRule = Color::rgb(190, 190, 190);
 const Color kText = Color::rgb(83, 83, 83);
-constexpr double kPhotoStep = 55, kPhotoSize = 50, kVoiceHeight = 32;
+constexpr double kNotePhotoStep = 55, kNotePhotoSize = 50, kVoiceHeight = 32;
 
 std::shared_ptr<Label> label(Rect frame, const std::string& text, const Font& font, Color color,
                              TextAlignment alignment = TextAlignment::Left)
@@ -68,7 +68,7 @@ double ClassNoteCell::rowHeight(const Value& note)
 {
     double h = 49;
     h += hasVoice(note) ? kVoiceHeight : textHeight(note["content"].toText());
-    if (int n = shownPictures(note); n > 0) h += std::ceil(n / 3.0) * kPhotoStep + 3;
+    if (int n = shownPictures(note); n > 0) h += std::ceil(n / 3.0) * kNotePhotoStep + 3;
     return h + 45;
 }
 
@@ -118,7 +118,7 @@ void ClassNoteCell::initSelf()
     imgHeart_->setImageNamed("heart_red");
     lbLikeCount_ = label({}, "", small, kText);
     for (int i = 0; i < kPhotos; ++i) {
-        auto slot = make<SignalImageView>(Rect{(i % 3) * kPhotoStep + 50, 0, kPhotoSize, kPhotoSize});
+        auto slot = make<SignalImageView>(Rect{(i % 3) * kNotePhotoStep + 50, 0, kNotePhotoSize, kNotePhotoSize});
         slot->setContentMode(ContentMode::AspectFill);
         slot->setClipsToBounds(true);
         slot->setImageNamed("demo_icon3");
@@ -170,7 +170,7 @@ double ClassNoteCell::loadPhotos(double bodyEnd)
     double end = bodyEnd;
     for (int i = 0; i < shownPictures(dictNote_); ++i) {
         ImageView& slot = *photo_[static_cast<size_t>(i)];
-        slot.setFrame({slot.frame().x, bodyEnd + 10 + (i / 3) * kPhotoStep, kPhotoSize, kPhotoSize});
+        slot.setFrame({slot.frame().x, bodyEnd + 10 + (i / 3) * kNotePhotoStep, kNotePhotoSize, kNotePhotoSize});
         slot.setHidden(false);
         setImageWithURL(slot, pics.at(static_cast<size_t>(i))["url"].toText(), "default_img");
         slot.setTapSignal(PHOTO_FULL(), Value(i));

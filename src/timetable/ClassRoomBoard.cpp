@@ -23,7 +23,7 @@ using namespace platform;
 namespace {
 
 const Color kStripBackground = Color::rgb(236, 236, 236);
-const Color kGrey = Color::rgb(181, 181, 181);
+const Color kRoomGrey = Color::rgb(181, 181, 181);
 const Color kGreen = Color::rgb(74, 174, 61);
 
 constexpr double kStripHeight = 46;
@@ -130,7 +130,7 @@ void ClassRoomBoard::loadContent()
     for (int i = 0; i < kColumns; ++i) {
         double x = 20 + i * c;
         std::string week = i == 2 ? kToday : weeks_[(weekdayIndex0_ + i) % 7];
-        lbWeek_[i] = BaseLabel::initLabel(week, Font::system(14), kGrey, TextAlignment::Center);
+        lbWeek_[i] = BaseLabel::initLabel(week, Font::system(14), kRoomGrey, TextAlignment::Center);
         lbWeek_[i]->setFrame({x, 0, c, 36});
         strip->addSubview(lbWeek_[i]);
 
@@ -186,8 +186,8 @@ void ClassRoomBoard::loadContent()
 void ClassRoomBoard::markColumn(long column)
 {
     for (int i = 0; i < kColumns; ++i) {
-        lbWeek_[i]->setTextColor(kGrey);
-        lbDate_[i]->setTextColor(kGrey);
+        lbWeek_[i]->setTextColor(kRoomGrey);
+        lbDate_[i]->setTextColor(kRoomGrey);
         line_[i]->setHidden(true);
     }
     if (column < 0 || column >= kColumns) return;
@@ -214,8 +214,8 @@ void ClassRoomBoard::updateWeekView()
         lbWeek_[i]->setText(date == today ? kToday : weeks_[(weekdayIndex0_ + i) % 7]);
         lbDate_[i]->setText(date);
         bool isChosen = date == chosen;
-        lbWeek_[i]->setTextColor(isChosen ? kGreen : kGrey);
-        lbDate_[i]->setTextColor(isChosen ? kGreen : kGrey);
+        lbWeek_[i]->setTextColor(isChosen ? kGreen : kRoomGrey);
+        lbDate_[i]->setTextColor(isChosen ? kGreen : kRoomGrey);
         line_[i]->setHidden(!isChosen);
     }
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kCellIdentifier = "cell";
 constexpr const char* kNoMore = "没有更多查询结果";
 
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kCourseNoteReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Failure};
 
 bool isListTag(int tag) { return tag == CourseNoteBoard::kTagList || tag == CourseNoteBoard::kTagOwnList; }
@@ -205,7 +205,7 @@ void CourseNoteBoard::stopLoaders()
 
 void CourseNoteBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kCourseNoteReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     stopLoaders();
     Value subject = pending_.take(request);

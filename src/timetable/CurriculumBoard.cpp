@@ -26,10 +26,10 @@ namespace {
 constexpr const char* kCoursesPath = "app/my/get_teacher_course.action";
 constexpr const char* kLessonsPath = "app/my/get_simple_course_char.action";
 constexpr const char* kFriendPath = "app/friend/add_friend.action";
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kCurriculumCellIdentifier = "cell";
 constexpr double kStatusBar = 20, kBars = 64, kHeaderHeight = 121;
 // Transport failures show the network alert, failure statuses the server's message as a tip.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kCurriculumReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<BaseButton> headerButton(const char* image, const char* pressed, const char* title, Rect frame,
@@ -211,9 +211,9 @@ int CurriculumBoard::numberOfRows(TableView&, int) { return static_cast<int>(arr
 
 std::shared_ptr<TableViewCell> CurriculumBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<CurriculumCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<CurriculumCell>(table.dequeueReusableCell(kCurriculumCellIdentifier));
     if (!cell) {
-        cell = make<CurriculumCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<CurriculumCell>(CellStyle::Default, kCurriculumCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());
@@ -275,7 +275,7 @@ void CurriculumBoard::askVerificationText()
 
 void CurriculumBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kCurriculumReplyRules);
     if (reply.succeeded()) {
         handleSuccess(request, reply);
     } else if (reply.outcome == ReplyHandler::Outcome::NoData) {

@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-const Color kText = Color::rgb(40, 40, 40);
+const Color kBandText = Color::rgb(40, 40, 40);
 const Color kWeekday = Color::rgb(0, 175, 247);
 const Color kTopLine = Color::rgb(59, 164, 40);
 const Color kSeparator = Color::rgb(219, 219, 219);
@@ -64,8 +64,8 @@ void CurriculumCell::initSelf()
     imgTime_ = imageAt({37, 43, 17, 30}, "time");
     imgMine_ = imageAt({263, 10, 47, 26}, "mine");
     lbTitle_ = labelAt({37, 18, 263, 25}, 17, Color::black(), TextAlignment::Left);
-    lbTime_ = labelAt({59, 43, 200, 30}, 14, kText, TextAlignment::Left);
-    lbCount_ = labelAt({202, 43, 100, 30}, 14, kText, TextAlignment::Right);
+    lbTime_ = labelAt({59, 43, 200, 30}, 14, kBandText, TextAlignment::Left);
+    lbCount_ = labelAt({202, 43, 100, 30}, 14, kBandText, TextAlignment::Right);
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
              imgLine_, imgBg_, imgTime_, imgMine_, lbTitle_, lbTime_, lbCount_})
         contentView()->addSubview(v);
@@ -119,12 +119,12 @@ void CurriculumCell::addLesson(View& container, const Value& lesson, size_t inde
 
     auto title = make<AttributedLabel>(Rect{4, y, 200, kLessonHeight});
     title->setFont(Font::system(14));
-    title->setTextColor(kText);
+    title->setTextColor(kBandText);
     title->setTextAlignment(TextAlignment::Left);
     std::string band = CourseSchedRecord(lesson).lessonBand();
     title->setText(band);
     long length = static_cast<long>(utf16Length(band));
-    title->setColor(kText, 0, length);
+    title->setColor(kBandText, 0, length);
     long weekdayLength = std::min(kWeekdayLength, length - kWeekdayAt);
     if (weekdayLength > 0) title->setColor(kWeekday, kWeekdayAt, weekdayLength);
     container.addSubview(title);
@@ -141,7 +141,7 @@ void CurriculumCell::addLesson(View& container, const Value& lesson, size_t inde
         button->setFrame({b.x, y + 5, 25, 25});
         button->setSignal(b.signal, lesson);
         container.addSubview(button);
-        auto caption = labelAt({b.x, y + 25, 50, 25}, 14, kText, TextAlignment::Left);
+        auto caption = labelAt({b.x, y + 25, 50, 25}, 14, kBandText, TextAlignment::Left);
         caption->setText(b.caption);
         container.addSubview(caption);
     }

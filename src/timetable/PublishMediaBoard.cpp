@@ -39,7 +39,7 @@ namespace {
 const Color kBorder = Color::rgb(212, 212, 212);
 const char* kMicrophoneAlert = "Velmora需要访问您的麦克风。\n请启用麦克风-设置/隐私/麦克风";
 
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kPublishMediaReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<SignalButton> signalButton(Rect frame, const std::string& signal)
@@ -409,7 +409,7 @@ void PublishMediaBoard::addCourseNote(std::optional<std::string> picIds)
 // The note's reply only; nothing goes on to the base screen.
 void PublishMediaBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kPublishMediaReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     publishing_ = false;
     if (reply.succeeded() && reply.tag == kTagPublish) {

@@ -24,6 +24,9 @@ set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/Reply
 list(TRANSFORM TSAN_POLLER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 # Named as in the main build, so the simulator's own CMakeLists links it unchanged.
 add_teacher_library(teacher ${TSAN_PLATFORM_SOURCES} ${TSAN_ENGINE_SOURCES} ${TSAN_POLLER_SOURCES})
+# Only the objects the tests reach get linked, which needs one object per source (a batch would
+# bring in its neighbours and what they call, outside this subset).
+set_target_properties(teacher PROPERTIES UNITY_BUILD OFF)
 
 # The simulator (its sample clips among the files it serves), built as the main build builds it.
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/tools/school-sim)
@@ -36,6 +39,8 @@ function(add_tsan_test name)
   add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/platform/base/DataFolderEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE teacher school_sim GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test files compile one by one, as in the main build.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt")

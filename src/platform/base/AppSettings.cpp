@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gSettingsMutex;
 std::string gPlatformHost = AppSettings::kDefaultPlatformHost;
 std::string gUrlOpener;
 
@@ -17,7 +17,7 @@ bool startsWith(const std::string& text, const char* prefix) { return text.rfind
 
 std::string AppSettings::platformHost()
 {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     return gPlatformHost;
 }
 
@@ -30,7 +30,7 @@ bool AppSettings::setPlatformHost(const std::string& host, std::string* error)
         return false;
     }
     std::string normalised = host.back() == '/' ? host : host + "/";
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     gPlatformHost = normalised;
     return true;
 }
@@ -46,7 +46,7 @@ bool AppSettings::configurePlatformHost(const std::string& commandLineValue, std
 std::string AppSettings::urlOpener()
 {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gSettingsMutex);
         if (!gUrlOpener.empty()) return gUrlOpener;
     }
     const char* fromEnvironment = std::getenv(kUrlOpenerVariable);
@@ -62,7 +62,7 @@ bool AppSettings::setUrlOpener(const std::string& program, std::string* error)
             return false;
         }
     }
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     gUrlOpener = program;
     return true;
 }

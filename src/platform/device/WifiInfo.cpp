@@ -7,15 +7,15 @@ namespace platform {
 
 namespace {
 
-struct Settings {
+struct WifiSettings {
     std::mutex mutex;
     WifiInfo::State state = WifiInfo::State::NoInterface;
     std::string bssid;
 };
 
-Settings& settings()
+WifiSettings& wifiSettings()
 {
-    static Settings* s = new Settings();   // lives for the process
+    static WifiSettings* s = new WifiSettings();   // lives for the process
     return *s;
 }
 
@@ -48,44 +48,44 @@ std::vector<std::string> WifiInfo::supportedInterfaces()
 
 std::optional<Value> WifiInfo::currentNetworkInfo(const std::string& interfaceName)
 {
-    std::lock_guard lock(settings().mutex);
-    if (settings().state == State::NoInterface || interfaceName != kInterfaceName) return std::nullopt;
+    std::lock_guard lock(wifiSettings().mutex);
+    if (wifiSettings().state == State::NoInterface || interfaceName != kInterfaceName) return std::nullopt;
     Value info = Value::dict();
-    if (settings().state == State::Connected) info.set("BSSID", settings().bssid);
+    if (wifiSettings().state == State::Connected) info.set("BSSID", wifiSettings().bssid);
     return info;
 }
 
 WifiInfo::State WifiInfo::state()
 {
-    std::lock_guard lock(settings().mutex);
-    return settings().state;
+    std::lock_guard lock(wifiSettings().mutex);
+    return wifiSettings().state;
 }
 
 std::string WifiInfo::bssid()
 {
-    std::lock_guard lock(settings().mutex);
-    return settings().bssid;
+    std::lock_guard lock(wifiSettings().mutex);
+    return wifiSettings().bssid;
 }
 
 void WifiInfo::setNoInterface()
 {
-    std::lock_guard lock(settings().mutex);
-    settings().state = State::NoInterface;
-    settings().bssid.clear();
+    std::lock_guard lock(wifiSettings().mutex);
+    wifiSettings().state = State::NoInterface;
+    wifiSettings().bssid.clear();
 }
 
 void WifiInfo::setNoBssid()
 {
-    std::lock_guard lock(settings().mutex);
-    settings().state = State::NoBssid;
-    settings().bssid.clear();
+    std::lock_guard lock(wifiSettings().mutex);
+    wifiSettings().state = State::NoBssid;
+    wifiSettings().bssid.clear();
 }
 
 void WifiInfo::setBssid(std::string bssid)
 {
-    std::lock_guard lock(settings().mutex);
-    settings().state = State::Connected;
-    settings().bssid = std::move(bssid);
+    std::lock_guard lock(wifiSettings().mutex);
+    wifiSettings().state = State::Connected;
+    wifiSettings().bssid = std::move(bssid);
 }
 
 bool WifiInfo::configure(const std::string& setting, std::string* error)

@@ -10,7 +10,7 @@
 namespace platform {
 
 namespace {
-constexpr const char* kFormType = "application/x-www-form-urlencoded; charset=utf-8";
+constexpr const char* kWebFormType = "application/x-www-form-urlencoded; charset=utf-8";
 
 // What the callbacks need once the reply is in; it holds the target until then.
 struct PendingCall {
@@ -111,7 +111,7 @@ void JsonWebClient::send(bool post, std::shared_ptr<void> target, std::string ur
         plan.method = HttpTransferPlan::Method::Post;
         plan.url = std::move(url);
         plan.body = std::move(encoded);
-        plan.contentType = kFormType;
+        plan.contentType = kWebFormType;
     } else {
         plan.method = HttpTransferPlan::Method::Get;
         plan.url = appendQuery(url, encoded);

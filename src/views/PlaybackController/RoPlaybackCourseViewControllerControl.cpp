@@ -23,7 +23,7 @@
 using namespace platform;
 
 namespace {
-const Color kGrey = Color::rgb(78, 78, 78);
+const Color kControlGrey = Color::rgb(78, 78, 78);
 const char* const kBuffering = "正在缓冲中。。。请您耐心等待！";
 constexpr int kHideAfterTicks = 5;
 // Shorter recordings would meet the end rule from their first report and rewind for ever.
@@ -60,7 +60,7 @@ void RoPlaybackCourseViewController::addTopBar()
 {
     const double W = MainScreen::bounds().width;
     topBar_ = std::make_shared<View>(Rect{0, 0, W, 44});
-    topBar_->setBackgroundColor(kGrey);
+    topBar_->setBackgroundColor(kControlGrey);
     topBar_->setOpaque(true);
     playButton_ = std::make_shared<Button>(Rect{15, 10, 30, 30});
     playButton_->setBackgroundColor(Color::clear());
@@ -92,7 +92,7 @@ std::shared_ptr<Toolbar> RoPlaybackCourseViewController::makeBottomBar(Rect fram
 {
     auto bar = std::make_shared<Toolbar>(frame);
     bar->setTintColor(Color::rgb(89, 180, 49));
-    bar->setBarTintColor(kGrey);
+    bar->setBarTintColor(kControlGrey);
     bar->setAlpha(1);
     bar->setItems({fixedSpaceItem_, back, spaceItem_, full, fixedSpaceItem_});
     videoContainerView_->addSubview(bar);

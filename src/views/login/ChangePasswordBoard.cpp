@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kChangePasswordPath = "app/user/upd_user_pwd.action";
 
 // STATUS 110, and a refusal with ERRCODE 110, pass in silence; a lost connection shows nothing.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
+const ReplyHandler::Rules kChangePasswordRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
                                  ReplyHandler::Rules::Pass110::StatusOrErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -103,7 +103,7 @@ void ChangePasswordBoard::changePassword()
 
 void ChangePasswordBoard::handleRequest(FormRequest& request)
 {
-    if (!AccountReply::handle(request, kRules).succeeded()) return;
+    if (!AccountReply::handle(request, kChangePasswordRules).succeeded()) return;
     ScreenPop::popIfOnTop(*this);
     AlertBox::showMessage("修改密码成功");
 }

@@ -31,7 +31,7 @@ constexpr size_t kPhoneLength = 11;
 constexpr const char* kBadPhone = "请输入正确的手机号码";
 
 // A refusal with ERRCODE 110 passes in silence; a lost connection shows nothing.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
+const ReplyHandler::Rules kChangePhoneRules{ReplyHandler::Rules::OnFailure::DismissTipOnly,
                                  ReplyHandler::Rules::Pass110::ErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -171,7 +171,7 @@ void ChangePhoneBoard::changePhone()
 void ChangePhoneBoard::handleRequest(FormRequest& request)
 {
     if (request.tag() == kTagCode && (request.failed() || request.succeeded())) codeOutstanding_ = false;
-    ReplyHandler::Reply reply = AccountReply::handle(request, kRules);
+    ReplyHandler::Reply reply = AccountReply::handle(request, kChangePhoneRules);
     if (!reply.succeeded()) return;
     if (reply.tag == kTagCode)
         codeSent();

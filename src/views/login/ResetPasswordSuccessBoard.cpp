@@ -18,7 +18,7 @@
 using namespace platform;
 
 namespace {
-constexpr const char* kLoginPath = "app/user/login.action";
+constexpr const char* kSignInPath = "app/user/login.action";
 }
 
 const ClassInfo& ResetPasswordSuccessBoard::classInfo()
@@ -75,7 +75,7 @@ void ResetPasswordSuccessBoard::login()
     if (requesting_) return;
     requesting_ = true;
     ToastCenter::shared().showLoading("正在登录");
-    ServerRequest::anonymous(this, kLoginPath).field("phone", strPhone_).field("password", strPassword_).send(kTagLogin);
+    ServerRequest::anonymous(this, kSignInPath).field("phone", strPhone_).field("password", strPassword_).send(kTagLogin);
 }
 
 void ResetPasswordSuccessBoard::handleRequest(FormRequest& request)

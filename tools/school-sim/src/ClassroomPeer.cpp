@@ -15,20 +15,18 @@ namespace schoolsim {
 
 using asio::ip::tcp;
 
-namespace {
-struct Connection {
-    Connection(int number, tcp::socket s) : id(number), socket(std::move(s)) {}
-    int id;
-    tcp::socket socket;
-    ClassroomStreamParser parser;
-    std::array<char, 64 * 1024> buffer{};
-    std::deque<std::optional<std::string>> outbox;   // an empty entry closes the connection
-    bool writing = false;
-    bool open = true;
-};
-}  // namespace
-
 struct ClassroomPeer::Impl {
+    struct Connection {
+        Connection(int number, tcp::socket s) : id(number), socket(std::move(s)) {}
+        int id;
+        tcp::socket socket;
+        ClassroomStreamParser parser;
+        std::array<char, 64 * 1024> buffer{};
+        std::deque<std::optional<std::string>> outbox;   // an empty entry closes the connection
+        bool writing = false;
+        bool open = true;
+    };
+
     std::string address;
     uint16_t requestedPort;
     uint16_t boundPort = 0;

@@ -29,7 +29,7 @@ constexpr std::string_view kMessageCommentAdd = "app/publicorg/add_public_org_ms
 constexpr std::string_view kMessageCommentDelete = "app/publicorg/del_public_org_comment.action";
 constexpr const char* kBase = "${SIM_BASE}";
 
-SimReply jsonReply(const Value& body, const std::string& baseUrl = {})
+SimReply contactJsonReply(const Value& body, const std::string& baseUrl = {})
 {
     std::string text = platform::JsonCodec::serialize(body);
     for (size_t at = text.find(kBase); at != std::string::npos; at = text.find(kBase, at + baseUrl.size()))
@@ -37,14 +37,14 @@ SimReply jsonReply(const Value& body, const std::string& baseUrl = {})
     return SimReply::json(std::move(text));
 }
 
-SimReply success(Value result = Value(), const std::string& baseUrl = {})
+SimReply contactSuccess(Value result = Value(), const std::string& baseUrl = {})
 {
     Value body = Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
     if (!result.isAbsent()) body.set("result", std::move(result));
-    return jsonReply(body, baseUrl);
+    return contactJsonReply(body, baseUrl);
 }
 
-SimReply noData() { return jsonReply(Value::dict({{"STATUS", 2}, {"ERRMSG", "暂无数据"}})); }
+SimReply noData() { return contactJsonReply(Value::dict({{"STATUS", 2}, {"ERRMSG", "暂无数据"}})); }
 
 Value user(int id, const char* name, const char* letter, int friendStatus)
 {
@@ -90,7 +90,7 @@ Value withoutVerification(Value row)
     return row;
 }
 
-const char* nameOf(const std::string& userId) { return userId == "7" ? "张老师" : "同学"; }
+const char* contactNameOf(const std::string& userId) { return userId == "7" ? "张老师" : "同学"; }
 
 }  // namespace
 
@@ -148,7 +148,7 @@ SimReply SimContacts::replyFor(const SimRequest& request, std::string_view path,
     if (path == kDeleteFriend) return deleteFriend(request);
     if (path == kSearchStudents) return search(request, students_);
     if (path == kSearchTeachers) return search(request, teachers_);
-    if (path == kWorkMates) return success(workMates_, baseUrl);
+    if (path == kWorkMates) return contactSuccess(workMates_, baseUrl);
     // A picture is taken and answered with a sample picture's address.
     const std::string note = "note:" + request.field("courseNoteId");
     const std::string message = "message:" + request.field("publicOrgMsgId");
@@ -160,7 +160,7 @@ SimReply SimContacts::replyFor(const SimRequest& request, std::string_view path,
     return deleteComment(request.field("publicOrgCommentId"));
 }
 
-SimReply SimContacts::friends(const Value& list) const { return success(list); }
+SimReply SimContacts::friends(const Value& list) const { return contactSuccess(list); }
 
 SimReply SimContacts::search(const SimRequest& request, const Value& pool) const
 {
@@ -168,7 +168,7 @@ SimReply SimContacts::search(const SimRequest& request, const Value& pool) const
     Value found = Value::array();
     for (const Value& row : pool.elements())
         if (!keyword.empty() && row["nickName"].toText().find(keyword) != std::string::npos) found.append(row);
-    return found.empty() ? noData() : success(found);
+    return found.empty() ? noData() : contactSuccess(found);
 }
 
 SimReply SimContacts::deleteFriend(const SimRequest& request)
@@ -177,23 +177,23 @@ SimReply SimContacts::deleteFriend(const SimRequest& request)
     for (const Value& list : {teacherStudents_, studentFriends_, teacherColleagues_, studentTeachers_})
         for (size_t i = list.count(); i-- > 0;)
             if (list.at(i)["id"].toText() == id) list.removeAt(i);
-    return success();
+    return contactSuccess();
 }
 
 SimReply SimContacts::comments(const std::string& key) const
 {
     Value list = comments_[key];
-    return success(list.isArray() ? list : Value::array());
+    return contactSuccess(list.isArray() ? list : Value::array());
 }
 
 SimReply SimContacts::addComment(const SimRequest& request, const std::string& key)
 {
     if (!comments_[key].isArray()) comments_.set(key, Value::array());
     const std::string userId = request.field("id");
-    Value added = comment(++nextCommentId_, std::atoi(userId.c_str()), nameOf(userId), "", nowText().c_str());
+    Value added = comment(++nextCommentId_, std::atoi(userId.c_str()), contactNameOf(userId), "", nowText().c_str());
     added.set("content", request.field("content"));
     comments_[key].append(added);
-    return success();
+    return contactSuccess();
 }
 
 SimReply SimContacts::deleteComment(const std::string& commentId)
@@ -201,7 +201,7 @@ SimReply SimContacts::deleteComment(const std::string& commentId)
     for (const auto& [key, list] : comments_.items())
         for (size_t i = list.count(); i-- > 0;)
             if (list.at(i)["id"].toText() == commentId) list.removeAt(i);
-    return success();
+    return contactSuccess();
 }
 
 }  // namespace schoolsim

@@ -55,7 +55,7 @@ Value message(const std::string& id, long long kind, long long contentType, cons
                         {"sendDate", dateText(sent)}});
 }
 
-SimReply success(const Value& result)
+SimReply messageSuccess(const Value& result)
 {
     return SimReply::json(platform::JsonCodec::serialize(Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", result}})));
 }
@@ -103,7 +103,7 @@ std::optional<SimReply> SimMessages::poll(const SimRequest& request, const std::
         queued_.erase(queued);
     }
     if (items.count() == 0) return std::nullopt;
-    return success(items);
+    return messageSuccess(items);
 }
 
 SimReply SimMessages::send(const SimRequest& request, const std::string& baseUrl)
@@ -124,7 +124,7 @@ SimReply SimMessages::send(const SimRequest& request, const std::string& baseUrl
     const std::string answer = isPicture ? "图片收到了，谢谢[微笑]" : "收到：" + content;
     auto [queued, fresh] = queued_.try_emplace(user, Value::array());
     queued->second.append(message(id + "-answer", 1, 1, answer, partner, now + 1, baseUrl));
-    return success(made);
+    return messageSuccess(made);
 }
 
 std::optional<SimReply> SimMessages::picture(std::string_view path)
