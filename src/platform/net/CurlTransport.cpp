@@ -23,7 +23,10 @@ constexpr long kMaxRedirects = 10;
 constexpr const char* kWebProtocols = "http,https";
 constexpr const char* kUserAgent = "TeacherClient/" TEACHER_VERSION;
 
-// What a configured easy handle points at while it runs.
+}  // namespace
+
+// What a configured easy handle points at while it runs. Not file-local: the transfer record
+// that holds one is not either.
 struct EasyState {
     std::string response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -39,6 +42,8 @@ struct EasyState {
         curl_mime_free(mime);
     }
 };
+
+namespace {
 
 size_t appendBody(char* data, size_t size, size_t count, void* user)
 {
