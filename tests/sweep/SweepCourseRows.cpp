@@ -575,11 +575,9 @@ public:
     // The last lesson's button sending this signal ("视频": PLAY, "课件": DOWNLOAD).
     void pressLesson(const std::string& signal)
     {
-        View* last = nullptr;
-        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
-            if (auto* b = dynamic_cast<SignalButton*>(v.get()); b && b->signal() == signal) last = b;
-        ASSERT_NE(last, nullptr);
-        tap(*last);
+        View* button = lessonButton(signal);
+        ASSERT_NE(button, nullptr);
+        tap(*button);
     }
     bool inFront() const { return dynamic_cast<CurriculumBoard*>(visibleScreen()) != nullptr; }
 };

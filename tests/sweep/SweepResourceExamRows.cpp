@@ -463,9 +463,7 @@ public:
 private:
     void tapLessonButton(const std::string& signal)
     {
-        View* button = nullptr;
-        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
-            if (auto* b = dynamic_cast<SignalButton*>(v.get()); b && b->signal() == signal) button = b;
+        View* button = lessonButton(signal);
         ASSERT_NE(button, nullptr);
         tap(*button);
     }

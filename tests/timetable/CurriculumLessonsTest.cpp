@@ -59,13 +59,6 @@ protected:
         for (int id = 36; id <= 41; ++id) lessons.append(courseLesson(id, 31));
         openCourse(0, lessons);
     }
-    View* lessonButton(const std::string& signal) const
-    {
-        View* last = nullptr;
-        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
-            if (auto* b = dynamic_cast<SignalButton*>(v.get()); b && b->signal() == signal) last = b;
-        return last;
-    }
     // Presses "视频" or "课件" with the list the server answers with; the popup shown, if any.
     DownloadPopupView* showList(bool video, const Value& body)
     {

@@ -9,6 +9,7 @@
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/SignalButton.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UserInput.h"
@@ -97,6 +98,15 @@ protected:
         return dynamic_cast<CurriculumCell*>(table().cellForRow({0, index}));
     }
     double rowHeight(int index) const { return table().rectForRow({0, index}).height; }
+    // The first course's last lesson button sending this signal ("视频": PLAY, "课件": DOWNLOAD);
+    // null when none shows.
+    platform::View* lessonButton(const std::string& signal) const
+    {
+        platform::View* last = nullptr;
+        for (const auto& v : row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag)->subviews())
+            if (auto* b = dynamic_cast<platform::SignalButton*>(v.get()); b && b->signal() == signal) last = b;
+        return last;
+    }
     // A tap on the card's title area, away from the lesson buttons.
     void tapRow(int index)
     {
