@@ -30,8 +30,11 @@ DataFolderSnapshot::DataFolderSnapshot(const std::string& folder)
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file()) continue;
-        digests_[std::filesystem::relative(it->path(), folder).string()] = digestOf(it->path());
+        // Caches are written by background threads while we walk: an entry may vanish under us
+        // (a temporary renamed into place), so nothing here may touch the disk beyond the entry.
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError)) continue;
+        digests_[it->path().lexically_relative(folder).string()] = digestOf(it->path());
     }
 }
 
