@@ -3,6 +3,7 @@
 #include "SimConnections.h"
 #include "SimFixtures.h"
 #include "SimRequestLog.h"
+#include "SimWorkerPool.h"
 
 #include "platform/base/Value.h"
 
@@ -15,15 +16,19 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace schoolsim {
 
 using platform::Value;
 
 namespace {
 
-constexpr size_t kWorkerThreads = 32;
+// Connection threads at most; they start as connections come (see SimWorkerPool).
+constexpr size_t kWorkerThreads = 256;
 // Clients keep connections for many requests; the library's default would close them after 5.
 constexpr size_t kKeepAliveRequests = 1000000;
+constexpr int kListenQueue = 1024;
 
 int hexValue(char c)
 {
@@ -89,7 +94,7 @@ bool isLibraryHeader(const std::string& name)
 // Serves each connection on a pool thread, telling SimConnections when it opens and closes.
 class TrackingTaskQueue : public httplib::TaskQueue {
 public:
-    TrackingTaskQueue(size_t threads, SimConnections& connections) : pool_(threads), connections_(connections) {}
+    TrackingTaskQueue(size_t mostThreads, SimConnections& connections) : pool_(mostThreads), connections_(connections) {}
 
     void enqueue(std::function<void()> fn) override
     {
@@ -102,7 +107,7 @@ public:
     void shutdown() override { pool_.shutdown(); }
 
 private:
-    httplib::ThreadPool pool_;
+    SimWorkerPool pool_;
     SimConnections& connections_;
 };
 
@@ -139,6 +144,8 @@ struct SimHttpServer::Impl {
     SimConnections connections;
 
     httplib::Server server;
+    // The listening socket, as the library made it (see start).
+    int listenSocket = -1;
     std::thread listenThread;
     std::string host;
     int port = 0;
@@ -333,6 +340,10 @@ SimHttpServer::SimHttpServer(std::string dataDir, std::string generatedDir, SimR
     auto& server = impl_->server;
     server.new_task_queue = [impl = impl_.get()] { return new TrackingTaskQueue(kWorkerThreads, impl->connections); };
     server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_socket_options([impl = impl_.get()](int socket) {
+        httplib::default_socket_options(socket);
+        impl->listenSocket = socket;
+    });
     // Replies go out as headers and body in two writes; do not let the second wait for an ACK.
     server.set_tcp_nodelay(true);
     server.Get(".*", [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
@@ -352,6 +363,10 @@ bool SimHttpServer::start(const std::string& host, int port)
     auto& server = impl_->server;
     int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound <= 0) return false;
+    // The library listens with a queue of 5 connections: a client opening fifty at once (a
+    // poll catching up) would see most of its connection requests dropped and sent again
+    // seconds later. Listening again only lengthens the queue.
+    if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, kListenQueue);
     impl_->host = host;
     impl_->port = bound;
     impl_->running = true;
