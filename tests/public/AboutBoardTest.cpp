@@ -68,8 +68,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(AboutBoardTest, TheVersionTextChecksForUpdatesWithTheSchoolsId)
 {
     open();
@@ -160,3 +158,5 @@ TEST(AboutBoardSizeTest, EntriesAreMeasuredAsThemselvesAndLinksAreNotFollowed)
     EXPECT_TRUE(fs::is_directory(root / "cache" / "new" / "deeper"));
     fs::remove_all(root);
 }
+
+}  // namespace

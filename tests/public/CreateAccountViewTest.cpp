@@ -17,7 +17,6 @@ using namespace public_test;
 namespace {
 
 constexpr const char* kCreate = CreateAccountView::kCreatePath;
-constexpr const char* kUpload = PostImage::kUploadPath;
 
 class CreateAccountViewTest : public PublicAccountsHarness {
 protected:
@@ -54,8 +53,6 @@ protected:
     PublicBoard* board = nullptr;
 };
 
-}  // namespace
-
 TEST_F(CreateAccountViewTest, ChecksRunInOrderAndNothingGoesOutOnARefusal)
 {
     struct Case {
@@ -78,7 +75,7 @@ TEST_F(CreateAccountViewTest, ChecksRunInOrderAndNothingGoesOutOnARefusal)
         advance(3);
     }
     pumpFor(30);
-    EXPECT_TRUE(requestsTo(kUpload).empty());
+    EXPECT_TRUE(requestsTo(kImageUploadPath).empty());
     EXPECT_TRUE(requestsTo(kCreate).empty());
 }
 
@@ -97,13 +94,13 @@ TEST_F(CreateAccountViewTest, ThePicturedApplicationIsSentAsTypedThenTheConfirma
     ASSERT_NE(pane().imgTemp(), nullptr);
     EXPECT_EQ(pane().imgTemp()->width(), 640);
     fill(" 摄影社 ", "\n拍照\n");
-    hold(kUpload, uploaded(50));
+    hold(kImageUploadPath, uploaded(50));
     reply(kCreate, ok());
     done();
     ASSERT_TRUE(held(1));
     EXPECT_EQ(tipText(), "正在创建");
-    EXPECT_FALSE(requestsTo(kUpload)[0].hasField("publicOrgId"));
-    EXPECT_EQ(requestsTo(kUpload)[0].field("bisType"), "2");
+    EXPECT_FALSE(requestsTo(kImageUploadPath)[0].hasField("publicOrgId"));
+    EXPECT_EQ(requestsTo(kImageUploadPath)[0].field("bisType"), "2");
     sim().http().releaseStalls();
     settle(kCreate, 1);
     EXPECT_EQ(requestsTo(kCreate)[0].fields, (Fields{{"id", kUserId},
@@ -141,7 +138,7 @@ TEST_F(CreateAccountViewTest, RefusalsClearOrKeepTheFormByStatusAndAGivenUpUploa
         SCOPED_TRACE(c.name);
         pickLogo();
         fill("名字", "简介");
-        reply(kUpload, uploaded(51));
+        reply(kImageUploadPath, uploaded(51));
         reply(kCreate, c.body);
         done();
         settle(kCreate, ++sent);
@@ -153,7 +150,7 @@ TEST_F(CreateAccountViewTest, RefusalsClearOrKeepTheFormByStatusAndAGivenUpUploa
     // The upload fails and the user gives up: the tip goes, the form stays.
     pickLogo();
     fill("名字", "简介");
-    reply(kUpload, status(1, "失败"));
+    reply(kImageUploadPath, status(1, "失败"));
     done();
     ASSERT_TRUE(pumpUntil([&] { return alertMessage() == PostImage::kRetryMessage; }));
     pressAlertButton("取消");
@@ -162,3 +159,5 @@ TEST_F(CreateAccountViewTest, RefusalsClearOrKeepTheFormByStatusAndAGivenUpUploa
     EXPECT_FALSE(formCleared());
     EXPECT_EQ(pane().field()->text(), "名字");
 }
+
+}  // namespace

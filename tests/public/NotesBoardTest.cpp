@@ -1,8 +1,4 @@
-#include "support/AppHarness.h"
-
-#include "SchoolSim.h"
-#include "SimHttpServer.h"
-#include "SimScript.h"
+#include "public/PublicAccountsHarness.h"
 
 #include "core/MainBoard.h"
 #include "platform/base/JsonCodec.h"
@@ -21,15 +17,13 @@
 #include "public/NotesDetailBoard.h"
 
 using namespace platform;
+using namespace public_test;
 
 namespace {
 
-constexpr const char* kList = NotesBoard::kListPath;
-constexpr const char* kPage = NotesDetailBoard::kPagePath;
+constexpr const char* kNoticeListPath = NotesBoard::kListPath;
+constexpr const char* kNoticePagePath = NotesDetailBoard::kPagePath;
 constexpr const char* kNoMore = "没有更多查询结果";
-
-Value ok(Value result) { return Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", result}}); }
-Value status(int code) { return Value::dict({{"STATUS", code}, {"ERRMSG", "查询失败"}}); }
 
 Value notice(const Value& id, const std::string& title, const std::string& visitCount = "0")
 {
@@ -38,36 +32,22 @@ Value notice(const Value& id, const std::string& title, const std::string& visit
 }
 
 // Notices with ids from `first`.
-Value page(int first, int count = 10)
+Value noticePage(int first, int count = 10)
 {
     Value list = Value::array();
     for (int id = first; id < first + count; ++id) list.append(notice(id, "通知" + std::to_string(id)));
     return list;
 }
 
-std::vector<long long> range(long long first, long long count)
-{
-    std::vector<long long> out;
-    for (long long id = first; id < first + count; ++id) out.push_back(id);
-    return out;
-}
-
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 class NotesBoardTest : public AppHarness {
 protected:
     // Tab 1 shown, its first page answered with `first` (the sample school's when absent).
-    void open(const Value& first = ok(page(1)))
+    void open(const Value& first = ok(noticePage(1)))
     {
         sim().http().clearRequests();
         sim().http().clearScripts();
         signIn();
-        if (!first.isNothing()) reply(kList, first);
+        if (!first.isNothing()) reply(kNoticeListPath, first);
         startApp();
         MainBoard::sharedInstance()->selectIndexPage(1);
         board = dynamic_cast<NotesBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(1)));
@@ -76,7 +56,7 @@ protected:
     }
     void settle(size_t requests)
     {
-        ASSERT_TRUE(waitForRequestsTo(kList, requests));
+        ASSERT_TRUE(waitForRequestsTo(kNoticeListPath, requests));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     }
     void restart()
@@ -95,7 +75,7 @@ protected:
     std::vector<std::string> offsets() const
     {
         std::vector<std::string> out;
-        for (const auto& r : requestsTo(kList)) out.push_back(fieldOf(r, "pageOffset"));
+        for (const auto& r : requestsTo(kNoticeListPath)) out.push_back(fieldOf(r, "pageOffset"));
         return out;
     }
     NotesCell& cell(int row)
@@ -122,13 +102,11 @@ protected:
     NotesBoard* board = nullptr;
 };
 
-}  // namespace
-
 TEST_F(NotesBoardTest, TheFirstPageIsAskedForOnceWithTheUsersIdAndSession)
 {
     open(Value());
-    ASSERT_EQ(requestsTo(kList).size(), 1u);
-    const schoolsim::SimRequest request = requestsTo(kList).front();
+    ASSERT_EQ(requestsTo(kNoticeListPath).size(), 1u);
+    const schoolsim::SimRequest request = requestsTo(kNoticeListPath).front();
     std::vector<std::pair<std::string, std::string>> expected{{"id", kUserId}, {"pageOffset", "0"}, {"pageSize", "10"}};
     EXPECT_EQ(request.fields, expected);
     EXPECT_EQ(request.header("sessionId"), kSessionId);
@@ -151,82 +129,82 @@ TEST_F(NotesBoardTest, Paging)
         // The transport may try a dropped request once more, so only the last offsets count.
         bool dropped = false;
     } cases[] = {
-        {"pull-down from two pages", ok(page(1)), true,
+        {"pull-down from two pages", ok(noticePage(1)), true,
          [this] {
-             reply(kList, ok(page(1)));
+             reply(kNoticeListPath, ok(noticePage(1)));
              board->refresh();
          },
-         {"10", "0"}, range(1, 10), ""},
+         {"10", "0"}, idRange(1, 10), ""},
         {"an empty first page", ok(Value::array()), false, [] {}, {}, {}, kNoMore},
-        {"no more data, then the next asks higher", ok(page(1)), false,
+        {"no more data, then the next asks higher", ok(noticePage(1)), false,
          [this] {
-             reply(kList, status(2));
+             reply(kNoticeListPath, queryRefused(2));
              board->more();
              settle(2);
              EXPECT_EQ(tipText(), kNoMore);
-             reply(kList, status(2));
+             reply(kNoticeListPath, queryRefused(2));
              board->more();
          },
-         {"10", "20"}, range(1, 10), kNoMore},
-        {"a failing load-more is asked again", ok(page(1)), false,
+         {"10", "20"}, idRange(1, 10), kNoMore},
+        {"a failing load-more is asked again", ok(noticePage(1)), false,
          [this] {
-             dropConnection(kList);
+             dropConnection(kNoticeListPath);
              board->more();
              ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
              EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
              sim().http().clearScripts();
              pressAlertButton("确定");
-             reply(kList, ok(page(11)));
+             reply(kNoticeListPath, ok(noticePage(11)));
              board->more();
          },
-         {"10", "10"}, range(1, 20), "", true},
-        {"a refused load-more is asked again", ok(page(1)), false,
+         {"10", "10"}, idRange(1, 20), "", true},
+        {"a refused load-more is asked again", ok(noticePage(1)), false,
          [this] {
-             reply(kList, status(1));
+             reply(kNoticeListPath, queryRefused(1));
              board->more();
              settle(2);
              EXPECT_EQ(tipText(), "");
-             reply(kList, ok(page(11)));
+             reply(kNoticeListPath, ok(noticePage(11)));
              board->more();
          },
-         {"10", "10"}, range(1, 20), ""},
-        {"a late second page after a pull-down", ok(page(1)), false,
+         {"10", "10"}, idRange(1, 20), ""},
+        {"a late second page after a pull-down", ok(noticePage(1)), false,
          [this] {
-             sim().http().script(kList, schoolsim::SimScript::replyWith(
-                                            schoolsim::SimReply::json(JsonCodec::serialize(ok(page(11)))))
+             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
+                                            schoolsim::SimReply::json(JsonCodec::serialize(ok(noticePage(11)))))
                                             .stallFirst());
              board->more();
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
-             reply(kList, ok(page(1)));
+             reply(kNoticeListPath, ok(noticePage(1)));
              board->refresh();
              settle(3);
              sim().http().releaseStalls();
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
          },
-         {"10", "0"}, range(1, 10), ""},
-        {"a body that is not JSON", ok(page(1)), false,
+         {"10", "0"}, idRange(1, 10), ""},
+        {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {
-             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
+             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
              board->more();
              settle(2);
              EXPECT_NE(shownAlert(), nullptr);
              EXPECT_EQ(rows(), 10u);
              pressAlertButton("确定");
-             reply(kList, ok(page(11)));
+             reply(kNoticeListPath, ok(noticePage(11)));
              board->more();
          },
-         {"10", "10"}, range(1, 20), ""},
+         {"10", "10"}, idRange(1, 20), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.first);
         if (c.twoPages) {
-            reply(kList, ok(page(11)));
+            reply(kNoticeListPath, ok(noticePage(11)));
             board->more();
             settle(2);
             ASSERT_EQ(rows(), 20u);
         }
-        const size_t before = requestsTo(kList).size() - (c.twoPages ? 1 : 0);
+        const size_t before = requestsTo(kNoticeListPath).size() - (c.twoPages ? 1 : 0);
         c.act();
         settle(before + c.offsets.size());
         std::vector<std::string> sent = offsets();
@@ -277,27 +255,29 @@ TEST_F(NotesBoardTest, TappingARowTwiceRaisesItsCountByTwoAndOpensItsPageWithAPl
     for (int visit = 1; visit <= 2; ++visit) {
         NotesDetailBoard& detail = openRow(0);
         EXPECT_EQ(detail.title(), "详情");
-        EXPECT_EQ(detail.pageAddress(), schoolUrl() + kPage + "?id=31");
-        ASSERT_TRUE(waitForRequestsTo(kPage, static_cast<size_t>(visit)));
+        EXPECT_EQ(detail.pageAddress(), schoolUrl() + kNoticePagePath + "?id=31");
+        ASSERT_TRUE(waitForRequestsTo(kNoticePagePath, static_cast<size_t>(visit)));
         back();
     }
     EXPECT_EQ(cell(0).count()->text(), "14");
     EXPECT_EQ(board->arrayNotes().at(0)["visitCount"].toText(), "14");
-    for (const auto& request : requestsTo(kPage)) {
+    for (const auto& request : requestsTo(kNoticePagePath)) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_TRUE(request.fields.empty());
         EXPECT_FALSE(request.hasHeader("sessionId"));
         EXPECT_EQ(request.query, "id=31");
     }
-    EXPECT_EQ(requestsTo(kList).size(), 1u) << "the count is never sent";
+    EXPECT_EQ(requestsTo(kNoticeListPath).size(), 1u) << "the count is never sent";
 }
 
 TEST_F(NotesBoardTest, AnIdFromTheServerStaysOneQueryValue)
 {
     open(ok(Value::array({notice("3&x=1#y", "标题")})));
     openRow(0);
-    ASSERT_TRUE(waitForRequestsTo(kPage, 1));
-    const schoolsim::SimRequest request = requestsTo(kPage).front();
+    ASSERT_TRUE(waitForRequestsTo(kNoticePagePath, 1));
+    const schoolsim::SimRequest request = requestsTo(kNoticePagePath).front();
     ASSERT_EQ(request.queryFields.size(), 1u);
     EXPECT_EQ(request.queryFields[0], (std::pair<std::string, std::string>{"id", "3&x=1#y"}));
 }
+
+}  // namespace

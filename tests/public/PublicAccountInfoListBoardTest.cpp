@@ -22,18 +22,11 @@ using namespace public_test;
 
 namespace {
 
-constexpr const char* kList = PublicAccountInfoListBoard::kListPath;
-constexpr const char* kComment = PublicCommentRequest::kPath;
-constexpr const char* kInfo = PublicIntroBoard::kInfoPath;
+constexpr const char* kInfoListPath = PublicAccountInfoListBoard::kListPath;
+constexpr const char* kInfoCommentPath = PublicCommentRequest::kPath;
+constexpr const char* kIntroPath = PublicIntroBoard::kInfoPath;
 
-std::string tokens(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i) text += "[微笑]";
-    return text;
-}
-
-Value message(int id, int pictures = 0, long long commentNum = 0, const std::string& content = tokens(15))
+Value listedMessage(int id, int pictures = 0, long long commentNum = 0, const std::string& content = emojiTokens(15))
 {
     Value pics = Value::array();
     for (int i = 0; i < pictures; ++i) pics.append(Value::dict({{"url", "http://127.0.0.1:9/p" + std::to_string(i) + ".png"}}));
@@ -44,10 +37,10 @@ Value message(int id, int pictures = 0, long long commentNum = 0, const std::str
                         {"createDate", ""}, {"pics", pics}, {"commentNum", commentNum}, {"comments", comments}});
 }
 
-Value page(int first, int count = 10)
+Value infoPage(int first, int count = 10)
 {
     Value list = Value::array();
-    for (int id = first; id < first + count; ++id) list.append(message(id));
+    for (int id = first; id < first + count; ++id) list.append(listedMessage(id));
     return list;
 }
 
@@ -60,23 +53,23 @@ protected:
         PublicAccountsHarness::TearDown();
     }
     // The list pushed on the main stack, its first page answered with `first`.
-    void open(const Value& first = ok(page(1)))
+    void open(const Value& first = ok(infoPage(1)))
     {
         start();
-        reply(kList, first);
+        reply(kInfoListPath, first);
         list = make<PublicAccountInfoListBoard>();
         list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "摄影社"}}));
         push(list);
-        settle(kList, 1);
+        settle(kInfoListPath, 1);
     }
     void openWithText(const std::string& body)
     {
         start();
-        replyText(kList, body);
+        replyText(kInfoListPath, body);
         list = make<PublicAccountInfoListBoard>();
         list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "摄影社"}}));
         push(list);
-        settle(kList, 1);
+        settle(kInfoListPath, 1);
     }
     size_t rows() { return list->arrayMsgList().count(); }
     PublicAccountInfoCell& cell(int row)
@@ -87,53 +80,51 @@ protected:
     std::vector<std::string> offsets() const
     {
         std::vector<std::string> out;
-        for (const auto& r : requestsTo(kList)) out.push_back(r.field("pageOffset"));
+        for (const auto& r : requestsTo(kInfoListPath)) out.push_back(r.field("pageOffset"));
         return out;
     }
 
     std::shared_ptr<PublicAccountInfoListBoard> list;
 };
 
-}  // namespace
-
 TEST_F(PublicAccountInfoListBoardTest, PagesAskInFieldOrderAndStatusTwoTellsWhereItStands)
 {
     // The reply is held until the list is in front: the tip lasts a second, and the push's
     // clock step would otherwise take it away whenever the reply came first.
     start();
-    hold(kList, status(2));
+    hold(kInfoListPath, status(2));
     list = make<PublicAccountInfoListBoard>();
     list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "摄影社"}}));
     push(list);
-    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kList) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kInfoListPath) == 1; }));
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return !tipText().empty(); }));
-    EXPECT_EQ(requestsTo(kList)[0].fields,
+    EXPECT_EQ(requestsTo(kInfoListPath)[0].fields,
               (Fields{{"pageSize", "10"}, {"pageOffset", "0"}, {"publicOrgId", "2"}, {"id", kUserId}}));
-    EXPECT_EQ(requestsTo(kList)[0].header("sessionId"), kSessionId);
+    EXPECT_EQ(requestsTo(kInfoListPath)[0].header("sessionId"), kSessionId);
     EXPECT_EQ(list->title(), "摄影社");
     EXPECT_EQ(tipText(), "暂没有公众号信息");
     advance(3);
-    reply(kList, ok(page(1)));
+    reply(kInfoListPath, ok(infoPage(1)));
     list->refreshData();
-    settle(kList, 2);
-    reply(kList, ok(page(11)));
+    settle(kInfoListPath, 2);
+    reply(kInfoListPath, ok(infoPage(11)));
     list->moreData();
-    settle(kList, 3);
+    settle(kInfoListPath, 3);
     EXPECT_EQ(rows(), 20u);
-    reply(kList, status(2));
+    reply(kInfoListPath, status(2));
     list->moreData();
-    settle(kList, 4);
+    settle(kInfoListPath, 4);
     EXPECT_EQ(tipText(), "没有更多查询结果");
     EXPECT_EQ(rows(), 20u);
     advance(3);
     // A refused load-more asks for its page again; a pull-down starts over.
-    reply(kList, status(1, "no"));
+    reply(kInfoListPath, status(1, "no"));
     list->moreData();
-    settle(kList, 5);
-    reply(kList, ok(page(1)));
+    settle(kInfoListPath, 5);
+    reply(kInfoListPath, ok(infoPage(1)));
     list->refreshData();
-    settle(kList, 6);
+    settle(kInfoListPath, 6);
     EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "0", "10", "20", "30", "0"}));
     EXPECT_EQ(rows(), 10u);
 }
@@ -186,10 +177,10 @@ TEST_F(PublicAccountInfoListBoardTest, RowsAreLaidOutWithTheHeightsTheyCount)
         double firstPictureTop;   // 0: no picture
         bool link;
     } cases[] = {
-        {"fifteen tokens", message(1, 0, 0, tokens(15)), 24, 35 + 24, 0, 0, false},
-        {"sixteen tokens", message(2, 0, 0, tokens(16)), 48, 35 + 48, 0, 0, false},
-        {"four pictures, two comments", message(3, 4, 2), ch, 35 + ch + 110 + 2 * line, 29 + ch + 2 * 55, 28 + ch, false},
-        {"comments without pictures", message(4, 0, 7), ch, 35 + ch + 5 * line + 40, 34 + ch, 0, true},
+        {"fifteen tokens", listedMessage(1, 0, 0, emojiTokens(15)), 24, 35 + 24, 0, 0, false},
+        {"sixteen tokens", listedMessage(2, 0, 0, emojiTokens(16)), 48, 35 + 48, 0, 0, false},
+        {"four pictures, two comments", listedMessage(3, 4, 2), ch, 35 + ch + 110 + 2 * line, 29 + ch + 2 * 55, 28 + ch, false},
+        {"comments without pictures", listedMessage(4, 0, 7), ch, 35 + ch + 5 * line + 40, 34 + ch, 0, true},
     };
     Value result = Value::array();
     for (const Case& c : cases) result.append(c.record);
@@ -221,10 +212,10 @@ TEST_F(PublicAccountInfoListBoardTest, RowsAreLaidOutWithTheHeightsTheyCount)
 TEST_F(PublicAccountInfoListBoardTest, TheInfoButtonLoadsTheIntroductionByIdOnThisStack)
 {
     open();
-    reply(kInfo, ok(Value::dict({{"id", 2}, {"name", "摄影社"}, {"createUserId", "8"}})));
+    reply(kIntroPath, ok(Value::dict({{"id", 2}, {"name", "摄影社"}, {"createUserId", "8"}})));
     list->sendUISignal(NaviBar::RIGHT_TOUCHED());
-    settle(kInfo, 1);
-    EXPECT_EQ(requestsTo(kInfo)[0].fields, (Fields{{"id", kUserId}, {"publicOrgId", "2"}}));
+    settle(kIntroPath, 1);
+    EXPECT_EQ(requestsTo(kIntroPath)[0].fields, (Fields{{"id", kUserId}, {"publicOrgId", "2"}}));
     auto* intro = dynamic_cast<PublicIntroBoard*>(list->stack()->topViewController());
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(intro->isInfoEnter());
@@ -233,7 +224,7 @@ TEST_F(PublicAccountInfoListBoardTest, TheInfoButtonLoadsTheIntroductionByIdOnTh
 
 TEST_F(PublicAccountInfoListBoardTest, AllCommentsOpenOnTheMainStackWithTheRowsRecord)
 {
-    Value first = Value::array({message(1, 0, 7)});
+    Value first = Value::array({listedMessage(1, 0, 7)});
     open(ok(first));
     tap(*cell(0).allComment());
     advance(1);
@@ -246,9 +237,9 @@ TEST_F(PublicAccountInfoListBoardTest, AllCommentsOpenOnTheMainStackWithTheRowsR
 TEST_F(PublicAccountInfoListBoardTest, AnAcceptedCommentEmptiesTheInputAndAsksForPageZero)
 {
     open();
-    reply(kList, ok(page(11)));
+    reply(kInfoListPath, ok(infoPage(11)));
     list->moreData();
-    settle(kList, 2);
+    settle(kInfoListPath, 2);
     tap(*cell(1).labelComment());
     ASSERT_NE(list->toolBar(), nullptr);
     EXPECT_EQ(list->toolBar()->superview(), list->view());
@@ -260,13 +251,13 @@ TEST_F(PublicAccountInfoListBoardTest, AnAcceptedCommentEmptiesTheInputAndAsksFo
     list->field()->setText("好[微笑]");
     list->myTableView->setContentOffset({0, 40});
     EXPECT_FALSE(list->toolBar()->isHidden());
-    reply(kComment, ok());
-    reply(kList, ok(page(1)));
+    reply(kInfoCommentPath, ok());
+    reply(kInfoListPath, ok(infoPage(1)));
     list->sendUISignal(PublicAccountInfoListBoard::SEND());
-    settle(kComment, 1);
-    EXPECT_EQ(requestsTo(kComment)[0].fields,
+    settle(kInfoCommentPath, 1);
+    EXPECT_EQ(requestsTo(kInfoCommentPath)[0].fields,
               (Fields{{"id", kUserId}, {"content", "好[微笑]"}, {"publicOrgId", "2"}, {"publicOrgMsgId", "2"}}));
-    settle(kList, 3);
+    settle(kInfoListPath, 3);
     EXPECT_EQ(offsets().back(), "0");
     EXPECT_EQ(list->field()->text(), "");
     EXPECT_EQ(tipText(), "评论成功");
@@ -305,7 +296,7 @@ TEST_F(PublicAccountInfoListBoardTest, APictureOfTheListIsSaved)
     list = make<PublicAccountInfoListBoard>();
     list->setDictInfo(Value::dict({{"publicOrgId", 2}, {"publicOrgName", "校园摄影社"}}));
     push(list);
-    settle(kList, 1);
+    settle(kInfoListPath, 1);
     ASSERT_EQ(rows(), 10u);
     Window::layoutAll();
     const std::string folder = "tour-snapshots/public-account-list";
@@ -313,3 +304,5 @@ TEST_F(PublicAccountInfoListBoardTest, APictureOfTheListIsSaved)
     ASSERT_TRUE(snapshot(folder + "/01-account-messages.png"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/01-account-messages.png"));
 }
+
+}  // namespace

@@ -4,9 +4,11 @@
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
+#include "SimRequest.h"
 #include "SimScript.h"
 
 #include "core/EmojiTable.h"
+#include "core/PostImage.h"
 #include "core/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
@@ -26,6 +28,9 @@ namespace public_test {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// Where every picture of these screens goes up.
+constexpr const char* kImageUploadPath = PostImage::kUploadPath;
+
 inline platform::Value ok(platform::Value result = platform::Value())
 {
     platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
@@ -36,6 +41,33 @@ inline platform::Value ok(platform::Value result = platform::Value())
 inline platform::Value status(int code, const std::string& message = "")
 {
     return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
+}
+
+// A list query the server refused, worded as the lists' server words it.
+inline platform::Value queryRefused(int code) { return status(code, "查询失败"); }
+
+// Texts of emoji tokens only, so that heights never depend on the font: 13 fit a line of 240.
+inline std::string emojiTokens(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "[微笑]";
+    return text;
+}
+
+// The ids first, first + 1, ... of `count` rows.
+inline std::vector<long long> idRange(long long first, long long count)
+{
+    std::vector<long long> out;
+    for (long long id = first; id < first + count; ++id) out.push_back(id);
+    return out;
+}
+
+// A form field of the request as sent; "<none>" when it has none.
+inline std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
+{
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
 }
 
 inline platform::PixelImageRef picture(int width, int height)

@@ -1,8 +1,4 @@
-#include "support/AppHarness.h"
-
-#include "SchoolSim.h"
-#include "SimHttpServer.h"
-#include "SimScript.h"
+#include "public/PublicAccountsHarness.h"
 
 #include "core/MainBoard.h"
 #include "core/ZoPhotoBrowser.h"
@@ -27,20 +23,15 @@
 #include "public/PublicInfoView.h"
 
 using namespace platform;
+using namespace public_test;
 
 namespace {
 
-constexpr const char* kList = PublicInfoView::kListPath;
-constexpr const char* kComment = PublicInfoView::kCommentPath;
-
-Value ok(Value result)
-{
-    return Value::dict({{"STATUS", 0}, {"ERRMSG", ""}, {"result", result}});
-}
-Value status(int code) { return Value::dict({{"STATUS", code}, {"ERRMSG", "查询失败"}}); }
+constexpr const char* kFeedListPath = PublicInfoView::kListPath;
+constexpr const char* kFeedCommentPath = PublicInfoView::kCommentPath;
 
 // Messages with ids from `first`, each with three pictures and one comment.
-Value page(int first, int count = 10)
+Value feedPage(int first, int count = 10)
 {
     Value list = Value::array();
     for (int id = first; id < first + count; ++id) {
@@ -54,13 +45,6 @@ Value page(int first, int count = 10)
     return list;
 }
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 class PublicFeedTest : public AppHarness {
 protected:
     void TearDown() override
@@ -70,18 +54,18 @@ protected:
     }
 
     // Tab 3 shown, its first page answered (twice) with `first`.
-    void open(const Value& first = ok(page(1)))
+    void open(const Value& first = ok(feedPage(1)))
     {
         sim().http().clearRequests();
         sim().http().clearScripts();
         signIn();
-        reply(kList, first);
-        reply(kList, first);
+        reply(kFeedListPath, first);
+        reply(kFeedListPath, first);
         startApp();
         MainBoard::sharedInstance()->selectIndexPage(3);
         board = dynamic_cast<PublicBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(3)));
         ASSERT_NE(board, nullptr);
-        ASSERT_TRUE(waitForRequestsTo(kList, 2));
+        ASSERT_TRUE(waitForRequestsTo(kFeedListPath, 2));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     }
     PublicInfoView& feed() { return *board->viewPublicInfo(); }
@@ -95,12 +79,12 @@ protected:
     std::vector<std::string> offsets() const
     {
         std::vector<std::string> out;
-        for (const auto& r : requestsTo(kList)) out.push_back(fieldOf(r, "pageOffset"));
+        for (const auto& r : requestsTo(kFeedListPath)) out.push_back(fieldOf(r, "pageOffset"));
         return out;
     }
     void settle(size_t requests)
     {
-        ASSERT_TRUE(waitForRequestsTo(kList, requests));
+        ASSERT_TRUE(waitForRequestsTo(kFeedListPath, requests));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     }
     PublicInfoCell& cell(int row)
@@ -126,27 +110,18 @@ protected:
     PublicBoard* board = nullptr;
 };
 
-std::vector<long long> range(long long first, long long count)
-{
-    std::vector<long long> out;
-    for (long long id = first; id < first + count; ++id) out.push_back(id);
-    return out;
-}
-
-}  // namespace
-
 TEST_F(PublicFeedTest, TheFirstShowingAsksTwiceForTheFirstPageAndShowsItOnce)
 {
     open();
     std::vector<std::pair<std::string, std::string>> expected{
         {"id", kUserId}, {"pageOffset", "0"}, {"pageSize", "10"}};
-    for (const auto& request : requestsTo(kList)) {
+    for (const auto& request : requestsTo(kFeedListPath)) {
         EXPECT_EQ(request.fields, expected);
         bool hasSession = false;
         for (const auto& [k, v] : request.headers) hasSession |= (k == "sessionId" && v == kSessionId);
         EXPECT_TRUE(hasSession);
     }
-    EXPECT_EQ(ids(), range(1, 10));
+    EXPECT_EQ(ids(), idRange(1, 10));
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(findText("公众号"), nullptr);
     // Laid out from the board view as built, the full screen, so the pane ends above the tab bar.
@@ -159,7 +134,7 @@ TEST_F(PublicFeedTest, NewPublicInfoBringsTheFeedBackAndAsksTwice)
     tapText("申请公众号");
     ASSERT_NE(board->viewCreate(), nullptr);
     EXPECT_EQ(board->view()->subviews().back().get(), board->viewCreate());
-    EXPECT_EQ(requestsTo(kList).size(), 2u);
+    EXPECT_EQ(requestsTo(kFeedListPath).size(), 2u);
     NoticeCenter::shared().post("newPublicInfo");
     settle(4);
     EXPECT_EQ(board->segment()->selectedSegmentIndex(), 0);
@@ -181,89 +156,89 @@ TEST_F(PublicFeedTest, PagingFromOneOrTwoPages)
         // simulator may see the failed page asked twice.
         bool dropped = false;
     } cases[] = {
-        {"load more", false, [this] { reply(kList, ok(page(11))); feed().moreData(); },
-         {"10"}, range(1, 20), "", false},
+        {"load more", false, [this] { reply(kFeedListPath, ok(feedPage(11))); feed().moreData(); },
+         {"10"}, idRange(1, 20), "", false},
         {"no more, then the next page", true,
          [this] {
-             reply(kList, status(2));
+             reply(kFeedListPath, queryRefused(2));
              feed().moreData();
              settle(4);
-             reply(kList, status(2));
+             reply(kFeedListPath, queryRefused(2));
              feed().moreData();
          },
-         {"10", "20", "30"}, range(1, 20), "没有更多查询结果", false},
+         {"10", "20", "30"}, idRange(1, 20), "没有更多查询结果", false},
         {"failing load more is asked again", false,
          [this] {
-             dropConnection(kList);
+             dropConnection(kFeedListPath);
              feed().moreData();
              ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
              sim().http().clearScripts();
              pressAlertButton("确定");
-             reply(kList, ok(page(11)));
+             reply(kFeedListPath, ok(feedPage(11)));
              feed().moreData();
          },
-         {"10", "10"}, range(1, 20), "", false, true},
+         {"10", "10"}, idRange(1, 20), "", false, true},
         {"refused load more is asked again", false,
          [this] {
-             reply(kList, status(1));
+             reply(kFeedListPath, queryRefused(1));
              feed().moreData();
              settle(3);
-             reply(kList, ok(page(11)));
+             reply(kFeedListPath, ok(feedPage(11)));
              feed().moreData();
          },
-         {"10", "10"}, range(1, 20), "", false},
-        {"pull-down", true, [this] { reply(kList, ok(page(1))); feed().refreshData(); },
-         {"10", "0"}, range(1, 10), "", false},
+         {"10", "10"}, idRange(1, 20), "", false},
+        {"pull-down", true, [this] { reply(kFeedListPath, ok(feedPage(1))); feed().refreshData(); },
+         {"10", "0"}, idRange(1, 10), "", false},
         {"a late second page after the pull-down", false,
          [this] {
-             sim().http().script(kList, schoolsim::SimScript::replyWith(
-                                              schoolsim::SimReply::json(JsonCodec::serialize(ok(page(11)))))
+             sim().http().script(kFeedListPath, schoolsim::SimScript::replyWith(
+                                              schoolsim::SimReply::json(JsonCodec::serialize(ok(feedPage(11)))))
                                               .stallFirst());
              feed().moreData();
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
-             reply(kList, ok(page(1)));
+             reply(kFeedListPath, ok(feedPage(1)));
              feed().refreshData();
              settle(4);
              sim().http().releaseStalls();
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0; }));
          },
-         {"10", "0"}, range(1, 10), "", false},
+         {"10", "0"}, idRange(1, 10), "", false},
         {"an accepted comment", true,
          [this] {
-             reply(kComment, ok(Value()));
-             reply(kList, ok(page(1)));
+             reply(kFeedCommentPath, ok(Value()));
+             reply(kFeedListPath, ok(feedPage(1)));
              openBar();
              type(*feed().field(), "好");
              tap(*findText("发表"));
          },
-         {"10", "0"}, range(1, 10), "评论成功", false},
+         {"10", "0"}, idRange(1, 10), "评论成功", false},
         {"a body that is not JSON", false,
          [this] {
-             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
+             sim().http().script(kFeedListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
              feed().moreData();
              settle(3);
              EXPECT_EQ(rows(), 10u);
              pressAlertButton("确定");
-             reply(kList, ok(page(11)));
+             reply(kFeedListPath, ok(feedPage(11)));
              feed().moreData();
          },
-         {"10", "10"}, range(1, 20), "", false},
+         {"10", "10"}, idRange(1, 20), "", false},
         {"a body of blanks", false,
          [this] {
-             sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(" \r\n \t\n")));
+             sim().http().script(kFeedListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(" \r\n \t\n")));
              feed().moreData();
          },
-         {"10"}, range(1, 10), "", false},
+         {"10"}, idRange(1, 10), "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open();
         if (c.twoPages) {
-            reply(kList, ok(page(11)));
+            reply(kFeedListPath, ok(feedPage(11)));
             feed().moreData();
             settle(3);
         }
-        size_t before = requestsTo(kList).size() - (c.twoPages ? 1 : 0);
+        size_t before = requestsTo(kFeedListPath).size() - (c.twoPages ? 1 : 0);
         c.act();
         settle(before + c.offsets.size());
         std::vector<std::string> sent = offsets();
@@ -287,7 +262,7 @@ TEST_F(PublicFeedTest, RawLineBreaksInsideValuesAreDroppedBeforeReading)
     std::string body = "{\"STATUS\":0,\r\n\"result\":[{\"id\":1,\"publicOrgName\":\"摄\n影社\",\"content\":\"早\r\n上好\","
                        "\"createDate\":\"20160301 08:05\"}]}\r\n";
     signIn();
-    for (int i = 0; i < 2; ++i) sim().http().script(kList, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(body)));
+    for (int i = 0; i < 2; ++i) sim().http().script(kFeedListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(body)));
     startApp();
     MainBoard::sharedInstance()->selectIndexPage(3);
     board = dynamic_cast<PublicBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(3)));
@@ -299,7 +274,7 @@ TEST_F(PublicFeedTest, RawLineBreaksInsideValuesAreDroppedBeforeReading)
 
 TEST_F(PublicFeedTest, APictureOpensTheBrowserFromItsThumbnailAndTheLinkOpensTheRowsOwnRecord)
 {
-    Value first = page(1);
+    Value first = feedPage(1);
     first.at(0).set("commentNum", 7);
     open(ok(first));
     ImageView* third = cell(0).photo(2);
@@ -316,7 +291,7 @@ TEST_F(PublicFeedTest, APictureOpensTheBrowserFromItsThumbnailAndTheLinkOpensThe
 
 TEST_F(PublicFeedTest, AllCommentsOpenWithTheRowsOwnRecordAndComingBackAsksNothing)
 {
-    Value first = page(1);
+    Value first = feedPage(1);
     first.at(0).set("commentNum", 7);
     open(ok(first));
     tap(*cell(0).allComment());
@@ -327,7 +302,7 @@ TEST_F(PublicFeedTest, AllCommentsOpenWithTheRowsOwnRecordAndComingBackAsksNothi
     MainBoard::sharedInstance()->stack()->pop(false);
     advance(1);
     ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
-    EXPECT_EQ(requestsTo(kList).size(), 2u);
+    EXPECT_EQ(requestsTo(kFeedListPath).size(), 2u);
 }
 
 TEST_F(PublicFeedTest, TheBarRidesOnTheKeyboardOnAPhoneOnly)
@@ -353,20 +328,20 @@ TEST_F(PublicFeedTest, SendingChecksBlanksSendsTheTextAsTypedAndKeepsIt)
     tap(*findText("发表"));
     EXPECT_EQ(tipText(), "请输入评论内容");
     EXPECT_FALSE(feed().toolBar()->isHidden());
-    EXPECT_TRUE(requestsTo(kComment).empty());
+    EXPECT_TRUE(requestsTo(kFeedCommentPath).empty());
     // The tip holds every touch until it closes.
     advance(ToastCenter::kCloseAfter);
     ASSERT_EQ(tipText(), "");
 
     feed().field()->setText(" [微笑]好 ");
-    reply(kComment, ok(Value()));
-    reply(kList, ok(page(1)));
+    reply(kFeedCommentPath, ok(Value()));
+    reply(kFeedListPath, ok(feedPage(1)));
     tap(*findText("发表"));
-    ASSERT_TRUE(waitForRequestsTo(kComment, 1));
+    ASSERT_TRUE(waitForRequestsTo(kFeedCommentPath, 1));
     EXPECT_TRUE(feed().toolBar()->isHidden());
     std::vector<std::pair<std::string, std::string>> expected{
         {"id", kUserId}, {"content", " [微笑]好 "}, {"publicOrgId", "2"}, {"publicOrgMsgId", "2"}};
-    EXPECT_EQ(requestsTo(kComment).at(0).fields, expected);
+    EXPECT_EQ(requestsTo(kFeedCommentPath).at(0).fields, expected);
     settle(3);
     EXPECT_EQ(offsets().back(), "0");
     EXPECT_EQ(tipText(), "评论成功");
@@ -399,3 +374,5 @@ TEST_F(PublicFeedTest, TheEmojiPickerHoldsTheBarAboveItAndDeletesOnlyATrailingTo
     feed().chooseFace("[撇嘴]");
     EXPECT_EQ(feed().field()->text(), "好[撇嘴]");
 }
+
+}  // namespace

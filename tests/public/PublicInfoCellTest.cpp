@@ -1,3 +1,5 @@
+#include "public/PublicAccountsHarness.h"
+
 #include "core/DataUtils.h"
 #include "core/EmojiTable.h"
 #include "messaging/MojiFaceView.h"
@@ -13,18 +15,11 @@
 #include <ctime>
 
 using namespace platform;
+using public_test::emojiTokens;
 
 namespace {
 
-// Texts of emoji tokens only, so that heights never depend on the font: 13 fit a line of 240.
-std::string tokens(int n)
-{
-    std::string text;
-    for (int i = 0; i < n; ++i) text += "[微笑]";
-    return text;
-}
-
-Value message(int pictures, long long commentNum, int carried, int contentTokens = 13)
+Value cellMessage(int pictures, long long commentNum, int carried, int contentTokens = 13)
 {
     Value pics = Value::array();
     for (int i = 0; i < pictures; ++i) pics.append(Value::dict({{"url", "http://127.0.0.1:9/p" + std::to_string(i) + ".png"}}));
@@ -32,7 +27,7 @@ Value message(int pictures, long long commentNum, int carried, int contentTokens
     for (int i = 0; i < carried; ++i)
         comments.append(Value::dict({{"id", 900 + i}, {"userNickName", "甲"}, {"content", "[微笑]"}, {"userId", 30},
                                      {"publicOrgMsgId", 5}, {"extra", "dropped"}}));
-    return Value::dict({{"id", 5}, {"publicOrgId", 2}, {"publicOrgName", "摄影社"}, {"content", tokens(contentTokens)},
+    return Value::dict({{"id", 5}, {"publicOrgId", 2}, {"publicOrgName", "摄影社"}, {"content", emojiTokens(contentTokens)},
                         {"createDate", ""}, {"pics", pics}, {"commentNum", commentNum}, {"comments", comments},
                         {"serverOnly", 1}});
 }
@@ -79,12 +74,10 @@ Shown shown(const PublicInfoCell& cell)
     return s;
 }
 
-}  // namespace
-
 TEST_F(PublicInfoCellTest, TheTextHeightFollowsTheTokensThatFitALine)
 {
-    EXPECT_EQ(prepare(message(0, 0, 0, 13))["contentHeight"].toText(), "24.000000");
-    EXPECT_EQ(prepare(message(0, 0, 0, 14))["contentHeight"].toText(), "48.000000");
+    EXPECT_EQ(prepare(cellMessage(0, 0, 0, 13))["contentHeight"].toText(), "24.000000");
+    EXPECT_EQ(prepare(cellMessage(0, 0, 0, 14))["contentHeight"].toText(), "48.000000");
 }
 
 TEST_F(PublicInfoCellTest, RowsShowWhatTheirHeightCounts)
@@ -99,14 +92,14 @@ TEST_F(PublicInfoCellTest, RowsShowWhatTheirHeightCounts)
         double firstLineTop;   // 0: no line
         double linkTop;        // 0: no link
     } cases[] = {
-        {"nothing", message(0, 0, 0), 50 + ch, 0, 0, false, 0, 0},
-        {"four pictures, three comments", message(4, 3, 3), 50 + ch + 110 + 3 * line, 4, 3, false, 50 + ch + 110, 0},
-        {"seven comments, five carried", message(0, 7, 5), 50 + ch + 5 * line + 40, 0, 5, true, 49 + ch,
+        {"nothing", cellMessage(0, 0, 0), 50 + ch, 0, 0, false, 0, 0},
+        {"four pictures, three comments", cellMessage(4, 3, 3), 50 + ch + 110 + 3 * line, 4, 3, false, 50 + ch + 110, 0},
+        {"seven comments, five carried", cellMessage(0, 7, 5), 50 + ch + 5 * line + 40, 0, 5, true, 49 + ch,
          49 + ch + 5 * line + 5},
-        {"count 0 with comments carried", message(0, 0, 4), 50 + ch, 0, 0, false, 0, 0},
-        {"twelve pictures, eight comments", message(12, 8, 8), 50 + ch + 3 * 55 + 5 * line + 40, 9, 5, true,
+        {"count 0 with comments carried", cellMessage(0, 0, 4), 50 + ch, 0, 0, false, 0, 0},
+        {"twelve pictures, eight comments", cellMessage(12, 8, 8), 50 + ch + 3 * 55 + 5 * line + 40, 9, 5, true,
          50 + ch + 165, 50 + ch + 165 + 5 * line + 5},
-        {"more comments than carried, none carried", message(0, 9, 0), 50 + ch + 40, 0, 0, true, 0, 49 + ch},
+        {"more comments than carried, none carried", cellMessage(0, 9, 0), 50 + ch + 40, 0, 0, true, 0, 49 + ch},
     };
     // One cell for every case: each load shows nothing of the one before.
     for (const Case& c : cases) {
@@ -133,7 +126,7 @@ TEST_F(PublicInfoCellTest, RowsShowWhatTheirHeightCounts)
 
 TEST_F(PublicInfoCellTest, PreparedRecordsKeepTheNamedFieldsAndEveryDeliveredComment)
 {
-    Value row = prepare(message(2, 8, 8));
+    Value row = prepare(cellMessage(2, 8, 8));
     EXPECT_FALSE(row.has("serverOnly"));
     EXPECT_FALSE(row.has("publicOrgPic"));   // absent stays absent
     EXPECT_EQ(row["publicOrgName"].toText(), "摄影社");
@@ -143,7 +136,7 @@ TEST_F(PublicInfoCellTest, PreparedRecordsKeepTheNamedFieldsAndEveryDeliveredCom
     EXPECT_EQ(first["commentHeight"].toText(), "24.000000");
     EXPECT_EQ(first["userNickName"].toText(), "甲");
     // No comment prepared: the delivered ones stay as they came.
-    Value untouched = message(0, 0, 2);
+    Value untouched = cellMessage(0, 0, 2);
     EXPECT_TRUE(prepare(untouched)["comments"].sameObject(untouched["comments"]));
 }
 
@@ -151,8 +144,8 @@ TEST_F(PublicInfoCellTest, ALongNameWrapsWithItsCommentAndTheLineDrawsTheNameRun
 {
     // The name is plain text (its tokens are not faces), measured as one run before the
     // comment's: long enough that name and comment take more than one line.
-    const std::string name = tokens(13);
-    Value record = message(0, 1, 1);
+    const std::string name = emojiTokens(13);
+    Value record = cellMessage(0, 1, 1);
     record["comments"].at(0).set("userNickName", name);
     Value row = prepare(record);
     Value runs = Value::array({name + ":"});
@@ -168,10 +161,12 @@ TEST_F(PublicInfoCellTest, ALongNameWrapsWithItsCommentAndTheLineDrawsTheNameRun
 TEST_F(PublicInfoCellTest, ThreeHoursBeforeTheClockShowsHoursAgo)
 {
     RunLoop::main().setWallTime(1456819500);   // 2016-03-01 08:05 UTC
-    Value record = message(0, 0, 0);
+    Value record = cellMessage(0, 0, 0);
     std::time_t then = static_cast<std::time_t>(RunLoop::main().wallNow()) - 3 * 3600;
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d %H:%M", std::localtime(&then));
     record.set("createDate", std::string(text));
     EXPECT_EQ(cellFor(prepare(record))->labelTime()->text(), "3小时前");
 }
+
+}  // namespace

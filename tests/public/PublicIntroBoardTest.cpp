@@ -16,10 +16,9 @@ using namespace public_test;
 
 namespace {
 
-constexpr const char* kUpdate = PublicIntroBoard::kUpdatePath;
-constexpr const char* kFans = PublicIntroBoard::kFansPath;
-constexpr const char* kInfo = PublicIntroBoard::kInfoPath;
-constexpr const char* kUpload = PostImage::kUploadPath;
+constexpr const char* kIntroUpdatePath = PublicIntroBoard::kUpdatePath;
+constexpr const char* kIntroFansPath = PublicIntroBoard::kFansPath;
+constexpr const char* kIntroInfoPath = PublicIntroBoard::kInfoPath;
 
 Value account(Value owner, int type = 1, const char* followed = "0")
 {
@@ -52,8 +51,6 @@ protected:
 
     std::shared_ptr<PublicIntroBoard> intro;
 };
-
-}  // namespace
 
 TEST_F(PublicIntroBoardTest, TheOwnerEditsOthersFollowOrSeeNoButtonOnTypeTwo)
 {
@@ -109,15 +106,15 @@ TEST_F(PublicIntroBoardTest, EditsAreCheckedTrimmedInUtf16UnitsAndSentAsTyped)
         SCOPED_TRACE(c.name + "|" + c.intro);
         intro->fieldName()->setText(c.name);
         intro->textIntro()->setText(c.intro);
-        if (!c.tip) reply(kUpdate, status(1, "no"));
+        if (!c.tip) reply(kIntroUpdatePath, status(1, "no"));
         done();
         if (c.tip) {
             EXPECT_EQ(tipText(), c.tip);
             pumpFor(30);
-            EXPECT_EQ(requestsTo(kUpdate).size(), sent);
+            EXPECT_EQ(requestsTo(kIntroUpdatePath).size(), sent);
         } else {
-            settle(kUpdate, ++sent);
-            EXPECT_EQ(requestsTo(kUpdate).back().fields,
+            settle(kIntroUpdatePath, ++sent);
+            EXPECT_EQ(requestsTo(kIntroUpdatePath).back().fields,
                       (Fields{{"id", kUserId}, {"name", c.name}, {"description", c.intro}, {"publicOrgId", "5"}}));
             EXPECT_EQ(tipText(), "");
         }
@@ -134,14 +131,14 @@ TEST_F(PublicIntroBoardTest, AnAcceptedUpdatePopsABodyThatIsNoReplyIsAlerted)
     intro = make<PublicIntroBoard>();
     intro->setDictInfo(account("7"));
     push(intro);
-    replyText(kUpdate, "<html>oops</html>");
+    replyText(kIntroUpdatePath, "<html>oops</html>");
     done();
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
     pressAlertButton("确定");
     EXPECT_EQ(top(), intro.get());
     // A second press waits for the first's reply.
-    hold(kUpdate, ok());
+    hold(kIntroUpdatePath, ok());
     done();
     ASSERT_TRUE(held(1));
     done();
@@ -149,13 +146,13 @@ TEST_F(PublicIntroBoardTest, AnAcceptedUpdatePopsABodyThatIsNoReplyIsAlerted)
     ASSERT_TRUE(pumpUntil([&] { return tipText() == "更新成功"; }));
     advance(1);
     EXPECT_NE(top(), intro.get());
-    EXPECT_EQ(requestsTo(kUpdate).size(), 2u);
+    EXPECT_EQ(requestsTo(kIntroUpdatePath).size(), 2u);
 }
 
 TEST_F(PublicIntroBoardTest, FollowAndUnfollowTurnTheButtonOnePressOneRequest)
 {
     open(account("8"));
-    hold(kFans, ok());
+    hold(kIntroFansPath, ok());
     done();
     ASSERT_TRUE(held(1));
     done();
@@ -164,11 +161,11 @@ TEST_F(PublicIntroBoardTest, FollowAndUnfollowTurnTheButtonOnePressOneRequest)
     EXPECT_EQ(intro->btnDone()->title(), "取消关注");
     EXPECT_EQ(intro->dictInfo()["inPublicOrgStatus"].toText(), "0");
     advance(3);
-    reply(kFans, ok());
+    reply(kIntroFansPath, ok());
     done();
     ASSERT_TRUE(pumpUntil([&] { return tipText() == "取消关注成功"; }));
     EXPECT_EQ(intro->btnDone()->title(), "关 注");
-    auto fans = requestsTo(kFans);
+    auto fans = requestsTo(kIntroFansPath);
     ASSERT_EQ(fans.size(), 2u);
     EXPECT_EQ(fans[0].fields, (Fields{{"id", kUserId}, {"fansType", "1"}, {"publicOrgId", "5"}}));
     EXPECT_EQ(fans[1].fields, (Fields{{"id", kUserId}, {"fansType", "2"}, {"publicOrgId", "5"}}));
@@ -180,9 +177,9 @@ TEST_F(PublicIntroBoardTest, LoadingByIdBuildsThePageOnlyFromAnAcceptedRecord)
         SCOPED_TRACE(accepted);
         start();
         if (accepted)
-            reply(kInfo, ok(account("7")));
+            reply(kIntroInfoPath, ok(account("7")));
         else
-            reply(kInfo, status(1, "no"));
+            reply(kIntroInfoPath, status(1, "no"));
         intro = make<PublicIntroBoard>();
         intro->setIsInfoEnter(true);
         intro->setStrPublicOrgId("5");
@@ -190,8 +187,8 @@ TEST_F(PublicIntroBoardTest, LoadingByIdBuildsThePageOnlyFromAnAcceptedRecord)
         Window::layoutAll();
         EXPECT_EQ(intro->title(), "");
         EXPECT_EQ(tipText(), "正在加载");
-        settle(kInfo, 1);
-        EXPECT_EQ(requestsTo(kInfo)[0].fields, (Fields{{"id", kUserId}, {"publicOrgId", "5"}}));
+        settle(kIntroInfoPath, 1);
+        EXPECT_EQ(requestsTo(kIntroInfoPath)[0].fields, (Fields{{"id", kUserId}, {"publicOrgId", "5"}}));
         EXPECT_EQ(tipText(), "");
         EXPECT_EQ(intro->btnDone() != nullptr, accepted);
         EXPECT_EQ(intro->title(), accepted ? "摄影社" : "");
@@ -218,11 +215,11 @@ TEST_F(PublicIntroBoardTest, ANewLogoGoesUpSixHundredFortyWideWithTheAccountAndS
         tap(*intro->avatar());
         tapText("从相册选择");
         advance(1);
-        reply(kUpload, uploaded(40 + int(sent)));
+        reply(kImageUploadPath, uploaded(40 + int(sent)));
         intro->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(c.width, c.height));
         advance(1);
-        settle(kUpload, ++sent);
-        const auto upload = requestsTo(kUpload).back();
+        settle(kImageUploadPath, ++sent);
+        const auto upload = requestsTo(kImageUploadPath).back();
         EXPECT_EQ(upload.field("bisType"), "2");
         EXPECT_EQ(upload.field("publicOrgId"), "5");
         ASSERT_EQ(upload.files.size(), 1u);
@@ -237,3 +234,5 @@ TEST_F(PublicIntroBoardTest, ANewLogoGoesUpSixHundredFortyWideWithTheAccountAndS
     }
     EXPECT_EQ(record["picUrl"].toText(), "http://127.0.0.1:1/logo.png");
 }
+
+}  // namespace

@@ -17,7 +17,6 @@ using namespace public_test;
 namespace {
 
 constexpr const char* kPost = PublishBoard::kPostPath;
-constexpr const char* kUpload = PostImage::kUploadPath;
 
 class PublishBoardTest : public PublicAccountsHarness {
 protected:
@@ -51,7 +50,7 @@ protected:
     {
         std::vector<int> out;
         const std::string path = dataDir() + "/upload.jpg";
-        for (const auto& r : requestsTo(kUpload)) {
+        for (const auto& r : requestsTo(kImageUploadPath)) {
             if (r.files.empty()) continue;
             std::ofstream(path, std::ios::binary | std::ios::trunc) << r.files[0].bytes;
             PixelImageRef sent = readPixelImage(path);
@@ -78,8 +77,6 @@ protected:
     int notices = 0;
 };
 
-}  // namespace
-
 TEST_F(PublishBoardTest, BlanksAreNoMessageEvenWithPhotosAndATenthPhotoIsRefused)
 {
     addPhotos(3);
@@ -87,7 +84,7 @@ TEST_F(PublishBoardTest, BlanksAreNoMessageEvenWithPhotosAndATenthPhotoIsRefused
     post();
     EXPECT_EQ(tipText(), "请输入您的信息");
     pumpFor(30);
-    EXPECT_TRUE(requestsTo(kUpload).empty());
+    EXPECT_TRUE(requestsTo(kImageUploadPath).empty());
     EXPECT_TRUE(requestsTo(kPost).empty());
     advance(3);
     addPhotos(6);
@@ -114,12 +111,12 @@ TEST_F(PublishBoardTest, ThreePhotosSendTheirIdsWithTheFinalCommaAndTheTextAsTyp
 {
     addPhotos(3);
     publish->textView()->setText(" 早上好[微笑] ");
-    for (int id : {31, 32, 33}) reply(kUpload, uploaded(id));
+    for (int id : {31, 32, 33}) reply(kImageUploadPath, uploaded(id));
     reply(kPost, ok());
     post();
     EXPECT_EQ(tipText(), "正在发布");
     settle(kPost, 1);
-    auto uploads = requestsTo(kUpload);
+    auto uploads = requestsTo(kImageUploadPath);
     ASSERT_EQ(uploads.size(), 3u);
     for (const auto& u : uploads) EXPECT_EQ(u.field("bisType"), "3");
     EXPECT_EQ(requestsTo(kPost)[0].fields,
@@ -154,13 +151,13 @@ TEST_F(PublishBoardTest, EveryRunUploadsTheCurrentPhotosOnceInOrder)
     publish->textView()->setText("你好");
     addPhotos(3);
     // A completed upload whose post fails in transport: POST again uploads all three again.
-    for (int id : {31, 32, 33}) reply(kUpload, uploaded(id));
+    for (int id : {31, 32, 33}) reply(kImageUploadPath, uploaded(id));
     dropConnection(kPost);
     post();
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
     sim().http().clearScripts();
     pressAlertButton("确定");
-    for (int id : {41, 42, 43}) reply(kUpload, uploaded(id));
+    for (int id : {41, 42, 43}) reply(kImageUploadPath, uploaded(id));
     reply(kPost, status(1, "no"));
     post();
     ASSERT_TRUE(pumpUntil([&] {
@@ -171,8 +168,8 @@ TEST_F(PublishBoardTest, EveryRunUploadsTheCurrentPhotosOnceInOrder)
     pumpFor();
 
     // A declined retry, then a photo removed: the next run uploads the two left.
-    reply(kUpload, uploaded(51));
-    reply(kUpload, status(1, "失败"));
+    reply(kImageUploadPath, uploaded(51));
+    reply(kImageUploadPath, status(1, "失败"));
     post();
     ASSERT_TRUE(pumpUntil([&] { return alertMessage() == PostImage::kRetryMessage; }));
     pressAlertButton("取消");
@@ -180,12 +177,12 @@ TEST_F(PublishBoardTest, EveryRunUploadsTheCurrentPhotosOnceInOrder)
     EXPECT_EQ(tipText(), "");
     tap(*publish->scrollVPhoto()->viewWithTag(9529));
     ASSERT_EQ(publish->arrayImages().size(), 2u);
-    const size_t before = requestsTo(kUpload).size();
-    for (int id : {61, 62}) reply(kUpload, uploaded(id));
+    const size_t before = requestsTo(kImageUploadPath).size();
+    for (int id : {61, 62}) reply(kImageUploadPath, uploaded(id));
     reply(kPost, ok());
     post();
     ASSERT_TRUE(pumpUntil([&] { return notices == 1; }));
-    EXPECT_EQ(requestsTo(kUpload).size(), before + 2);
+    EXPECT_EQ(requestsTo(kImageUploadPath).size(), before + 2);
     const std::vector<int> widths = uploadWidths();
     EXPECT_EQ(std::vector<int>(widths.end() - 2, widths.end()), (std::vector<int>{100, 101}));
     EXPECT_EQ(requestsTo(kPost).back().field("picIds"), "61,62,");
@@ -207,3 +204,5 @@ TEST_F(PublishBoardTest, TheEmojiPickerAppendsAtTheEndAndDeletesOnlyATrailingTok
     publish->sendUISignal(PublishBoard::HIDE());
     EXPECT_TRUE(publish->faceChooseView()->isHidden());
 }
+
+}  // namespace

@@ -14,8 +14,8 @@ using namespace public_test;
 
 namespace {
 
-constexpr const char* kList = SchoolPublicView::kListPath;
-constexpr const char* kFans = SchoolPublicView::kFansPath;
+constexpr const char* kAccountListPath = SchoolPublicView::kListPath;
+constexpr const char* kAccountFansPath = SchoolPublicView::kFansPath;
 
 Value account(int id, Value owner, int type, const char* followed)
 {
@@ -38,10 +38,10 @@ protected:
         board = dynamic_cast<PublicBoard*>(TabRouter::shared().screenFor(MainBoard::tabName(3)));
         ASSERT_NE(board, nullptr);
         settle(PublicInfoListPath(), 2);
-        reply(kList, ok(accounts));
-        reply(kList, ok(accounts));
+        reply(kAccountListPath, ok(accounts));
+        reply(kAccountListPath, ok(accounts));
         tapText("校园公众号");
-        settle(kList, 2);
+        settle(kAccountListPath, 2);
     }
     static std::string PublicInfoListPath() { return "app/publicorg/get_all_public_org_msg_list.action"; }
     SchoolPublicView& pane() { return *board->viewSchoolPublic(); }
@@ -55,8 +55,6 @@ protected:
 
     PublicBoard* board = nullptr;
 };
-
-}  // namespace
 
 TEST_F(SchoolPublicViewTest, EachRowShowsTheButtonOfItsOwnRecordEvenInAReusedCell)
 {
@@ -104,10 +102,10 @@ TEST_F(SchoolPublicViewTest, FollowThenUnfollowPatchesEveryEqualRecordByItsOwnRe
 {
     Value accounts = Value::array({account(1, "8", 1, "0"), account(1, "8", 1, "0"), account(2, "8", 1, "0")});
     open(accounts);
-    reply(kFans, ok());
+    reply(kAccountFansPath, ok());
     press(0);
-    settle(kFans, 1);
-    EXPECT_EQ(requestsTo(kFans)[0].fields, (Fields{{"id", kUserId}, {"fansType", "1"}, {"publicOrgId", "1"}}));
+    settle(kAccountFansPath, 1);
+    EXPECT_EQ(requestsTo(kAccountFansPath)[0].fields, (Fields{{"id", kUserId}, {"fansType", "1"}, {"publicOrgId", "1"}}));
     EXPECT_EQ(following(0), "1");
     EXPECT_EQ(following(1), "1");
     EXPECT_EQ(following(2), "0");
@@ -115,10 +113,10 @@ TEST_F(SchoolPublicViewTest, FollowThenUnfollowPatchesEveryEqualRecordByItsOwnRe
     EXPECT_EQ(tipText(), "");
     EXPECT_EQ(shownAlert(), nullptr);
 
-    reply(kFans, ok());
+    reply(kAccountFansPath, ok());
     press(1);
-    settle(kFans, 2);
-    EXPECT_EQ(requestsTo(kFans)[1].fields, (Fields{{"id", kUserId}, {"fansType", "2"}, {"publicOrgId", "1"}}));
+    settle(kAccountFansPath, 2);
+    EXPECT_EQ(requestsTo(kAccountFansPath)[1].fields, (Fields{{"id", kUserId}, {"fansType", "2"}, {"publicOrgId", "1"}}));
     EXPECT_EQ(following(0), "0");
     EXPECT_EQ(following(1), "0");
 }
@@ -126,22 +124,22 @@ TEST_F(SchoolPublicViewTest, FollowThenUnfollowPatchesEveryEqualRecordByItsOwnRe
 TEST_F(SchoolPublicViewTest, ADelayedReplyPatchesTheRowItWasSentForAndASecondPressWaitsForIt)
 {
     open(Value::array({account(1, "8", 1, "0"), account(2, "8", 1, "0")}));
-    hold(kFans, ok());
+    hold(kAccountFansPath, ok());
     press(0);
     ASSERT_TRUE(held(1));
     // The same row again sends nothing while its request runs; another row's press goes.
     press(0);
-    reply(kFans, ok());
+    reply(kAccountFansPath, ok());
     press(1);
-    settle(kFans, 2);
-    EXPECT_EQ(requestsTo(kFans)[1].fields.back().second, "2");
+    settle(kAccountFansPath, 2);
+    EXPECT_EQ(requestsTo(kAccountFansPath)[1].fields.back().second, "2");
     EXPECT_EQ(following(0), "0");
     EXPECT_EQ(following(1), "1");
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return following(0) == "1"; }));
     EXPECT_EQ(following(1), "1");
     pumpFor();
-    EXPECT_EQ(requestsTo(kFans).size(), 2u);
+    EXPECT_EQ(requestsTo(kAccountFansPath).size(), 2u);
 }
 
 TEST_F(SchoolPublicViewTest, RefusalsAndUnreadableBodiesAreSilentTransportFailuresAlerted)
@@ -152,10 +150,10 @@ TEST_F(SchoolPublicViewTest, RefusalsAndUnreadableBodiesAreSilentTransportFailur
         std::function<void()> script;
         bool alert;
     } cases[] = {
-        {"refused", [this] { reply(kFans, status(2, "no")); }, false},
-        {"not JSON", [this] { replyText(kFans, "<html>502</html>"); }, false},
-        {"empty", [this] { replyText(kFans, "\r\n"); }, false},
-        {"dropped", [this] { dropConnection(kFans); }, true},
+        {"refused", [this] { reply(kAccountFansPath, status(2, "no")); }, false},
+        {"not JSON", [this] { replyText(kAccountFansPath, "<html>502</html>"); }, false},
+        {"empty", [this] { replyText(kAccountFansPath, "\r\n"); }, false},
+        {"dropped", [this] { dropConnection(kAccountFansPath); }, true},
     };
     size_t sent = 0;
     for (const Case& c : cases) {
@@ -168,11 +166,11 @@ TEST_F(SchoolPublicViewTest, RefusalsAndUnreadableBodiesAreSilentTransportFailur
             sim().http().clearScripts();
             pressAlertButton("确定");
         } else {
-            settle(kFans, ++sent);
+            settle(kAccountFansPath, ++sent);
             pumpFor();
             EXPECT_EQ(shownAlert(), nullptr);
         }
-        sent = requestsTo(kFans).size();
+        sent = requestsTo(kAccountFansPath).size();
         EXPECT_EQ(following(0), "0");
         EXPECT_EQ(tipText(), "");
     }
@@ -186,10 +184,10 @@ TEST_F(SchoolPublicViewTest, RawLineBreaksAreDroppedAndARowOpensItsIntroduction)
     settle(PublicInfoListPath(), 2);
     const std::string body = "{\"STATUS\":0,\r\n\"result\":[{\"id\":3,\"name\":\"摄\n影社\",\"description\":\"a\\nb\","
                              "\"createUserId\":\"8\",\"publicOrgType\":2}]}";
-    replyText(kList, body);
-    replyText(kList, body);
+    replyText(kAccountListPath, body);
+    replyText(kAccountListPath, body);
     tapText("校园公众号");
-    settle(kList, 2);
+    settle(kAccountListPath, 2);
     ASSERT_EQ(pane().arrayPublic().count(), 1u);
     EXPECT_EQ(cell(0).title()->text(), "摄影社");
     EXPECT_EQ(cell(0).description()->text(), "a\nb");
@@ -210,5 +208,7 @@ TEST_F(SchoolPublicViewTest, ThePublishButtonOpensThePostingScreenForTheAccount)
     auto* publish = dynamic_cast<PublishBoard*>(top());
     ASSERT_NE(publish, nullptr);
     EXPECT_EQ(publish->dictPublic()["id"].toInt(), 4);
-    EXPECT_TRUE(requestsTo(kFans).empty());
+    EXPECT_TRUE(requestsTo(kAccountFansPath).empty());
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ protected:
     static bool stored(const char* key) { return UserDefaults::standard().boolForKey(key); }
 };
 
-}  // namespace
-
 TEST_F(SettingScreensTest, RowsByVerificationTypeOpenTheirScreensWithTheLogOutBelow)
 {
     struct Row {
@@ -287,3 +285,5 @@ TEST_F(SettingScreensTest, TappingTheFeedbackTextPutsTheKeyboardAwayAndBringsItB
     EXPECT_TRUE(feedback.myTextView->isFirstResponder());
     EXPECT_TRUE(Keyboard::isShown());
 }
+
+}  // namespace

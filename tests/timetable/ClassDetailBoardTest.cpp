@@ -197,7 +197,7 @@ TEST_P(RollCallTest, OpensFromTheBeginOnAndWhenTheBeginIsUnreadable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RollCallTest,
-                         ::testing::Values(RollCallCase{"07:59", kToday, false}, RollCallCase{"08:00", kToday, true},
+                         ::testing::Values(RollCallCase{"07:59", kTimetableDay, false}, RollCallCase{"08:00", kTimetableDay, true},
                                            RollCallCase{"07:59", "x", true}));
 
 TEST_F(ClassDetailBoardTest, AStudentOpensTheClassmatesAndTheWriterGetsTheSelectedLesson)

@@ -33,7 +33,7 @@ std::string f(double value)
     return text;
 }
 
-double textHeight(const std::string& text)
+double noteTextHeight(const std::string& text)
 {
     return TextMeasurer::textSize(text, Font::system(14), {240, TextMeasurer::kNoLimit}).height;
 }
@@ -63,9 +63,9 @@ TEST_F(NoteHeightsTest, HeightsTable)
     twelve.set("pics", pics(12));
     const Case cases[] = {
         {"voice, 4 pictures", voice, 192},
-        {"text, 3 pictures", three, 30 + 5 + textHeight(text) + 10 + 55},
-        {"text, 4 pictures", four, 30 + 5 + textHeight(text) + 10 + 110},
-        {"12 pictures: 4 rows", twelve, 30 + 5 + textHeight(text) + 10 + 220},
+        {"text, 3 pictures", three, 30 + 5 + noteTextHeight(text) + 10 + 55},
+        {"text, 4 pictures", four, 30 + 5 + noteTextHeight(text) + 10 + 110},
+        {"12 pictures: 4 rows", twelve, 30 + 5 + noteTextHeight(text) + 10 + 220},
     };
     for (const Case& c : cases) {
         ClassDetailBoard::getTableCellHeight(Value::array({c.note}));
@@ -86,7 +86,7 @@ TEST_F(NoteHeightsTest, CommentsAddTheirHeightsAndMoreThanFiveAdd40)
     double comment = five["comments"].at(0)["commentHeight"].toDouble();
     EXPECT_GT(comment, 0);
     EXPECT_EQ(five["comments"].at(0)["commentHeight"].toText(), f(24));   // one line
-    double base = 30 + 5 + textHeight("") + 10;
+    double base = 30 + 5 + noteTextHeight("") + 10;
     EXPECT_EQ(five["height"].toText(), f(base + 5 * comment));
     EXPECT_EQ(six["height"].toText(), f(base + 5 * comment + 40));
     EXPECT_EQ(eight["height"].toText(), f(base + 8 * comment + 40));   // every carried comment counts

@@ -5,6 +5,7 @@
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
+#include "SimRequest.h"
 
 #include "core/EmojiTable.h"
 #include "core/LoginStore.h"
@@ -22,11 +23,14 @@
 
 namespace detail_test {
 
+using timetable_test::kFilesPath;
+using timetable_test::kVideosPath;
+using timetable_test::ok;
+using timetable_test::status;
+
 constexpr const char* kLessonsPath = "app/course/get_course_character.action";
 constexpr const char* kNotesPath = "app/course/get_course_note.action";
 constexpr const char* kCountersPath = "app/course/get_course_data.action";
-constexpr const char* kVideosPath = "app/course/get_course_video.action";
-constexpr const char* kFilesPath = "app/course/get_course_res.action";
 constexpr const char* kDeletePath = "app/course/del_course_note.action";
 constexpr const char* kCommentPath = "app/course/add_course_note_comment.action";
 constexpr const char* kPraisePath = "app/course/add_note_praise.action";
@@ -55,16 +59,12 @@ inline platform::Value lessonList(int count)
     return list;
 }
 
-inline platform::Value ok(platform::Value result = platform::Value())
+// A form field of the request as sent; "<none>" when it has none.
+inline std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
 {
-    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
-    if (!result.isAbsent()) body.set("result", result);
-    return body;
-}
-
-inline platform::Value status(int code, const std::string& message = "")
-{
-    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
+    for (const auto& [key, value] : request.fields)
+        if (key == name) return value;
+    return "<none>";
 }
 
 inline platform::Value note(int id, int userId, const std::string& text = "笔记")

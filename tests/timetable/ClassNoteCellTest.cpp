@@ -20,7 +20,7 @@ namespace {
 
 const std::string kText = "今天讲了极限的定义，还有几个例题，下次课前要把习题做完。";
 
-double textHeight(const std::string& text)
+double cellTextHeight(const std::string& text)
 {
     return TextMeasurer::textSize(text, Font::system(13), {263, TextMeasurer::kNoLimit}).height;
 }
@@ -63,11 +63,9 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(NoteCellTest, ANoteLaysOutItsBodyPicturesAndHeight)
 {
-    const double text = textHeight(kText);
+    const double text = cellTextHeight(kText);
     struct Case {
         const char* name;
         Value note;
@@ -186,3 +184,5 @@ TEST_F(NoteCellTest, ActionsCarryTheHostsSignalsAndTheThirdPictureOpensTheBrowse
         pumpFor();
     }
 }
+
+}  // namespace

@@ -131,8 +131,6 @@ protected:
     std::string path_ = kTeacherPath;
 };
 
-}  // namespace
-
 TEST_F(ClassRoomBoardTest, FirstShowMarksTodayInTheMiddleAndAsksForIt)
 {
     start();
@@ -387,3 +385,5 @@ TEST_F(ClassRoomBoardTest, ADragFromALessonBlockScrollsTheDayAndATapOpensTheLess
     EXPECT_EQ(dynamic_cast<ClassDetailBoard*>(mainStack().topViewController())->dictCourse()["courseName"].toText(),
               "今天课");
 }
+
+}  // namespace

@@ -14,14 +14,7 @@ using namespace detail_test;
 
 namespace {
 
-constexpr const char* kList = CourseNoteBoard::kListPath;
-
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
+constexpr const char* kCourseNotesPath = CourseNoteBoard::kListPath;
 
 // Notes with ids from `first`, every third one the signed-in user's (7).
 Value page(int first, int count)
@@ -48,7 +41,7 @@ protected:
     // The notes of the course of a note by that author, the first page answered with `first`.
     CourseNoteBoard& open(const Value& first, int authorId = 7, bool fromHomePage = true)
     {
-        reply(kList, first);
+        reply(kCourseNotesPath, first);
         Value opened = note(1, authorId);
         opened.set("courseName", "高等数学");
         opened.set("courseId", 31);
@@ -57,7 +50,7 @@ protected:
         board->setIsUserHomePageEnter(fromHomePage);
         showScreen(board);
         Window::layoutAll();
-        EXPECT_TRUE(waitForRequestsTo(kList, 1));
+        EXPECT_TRUE(waitForRequestsTo(kCourseNotesPath, 1));
         return *board;
     }
     void stallReply(const std::string& path, const Value& body)
@@ -93,7 +86,7 @@ protected:
         Rect f = view.screenFrame();
         tap(Point{f.x + 4, f.y + f.height / 2});
     }
-    std::string lastOffset() const { return fieldOf(requestsTo(kList).back(), "pageOffset"); }
+    std::string lastOffset() const { return fieldOf(requestsTo(kCourseNotesPath).back(), "pageOffset"); }
 
     std::shared_ptr<CourseNoteBoard> board;
 };
@@ -104,8 +97,6 @@ std::vector<long long> range(long long first, long long count)
     for (long long id = first; id < first + count; ++id) out.push_back(id);
     return out;
 }
-
-}  // namespace
 
 TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsOpener)
 {
@@ -119,7 +110,7 @@ TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsO
         sim().http().clearRequests();
         open(ok(page(1, 3)), c.authorId, c.fromHomePage);
         EXPECT_EQ(board->listTag(), c.tag);
-        auto request = requestsTo(kList).at(0);
+        auto request = requestsTo(kCourseNotesPath).at(0);
         std::vector<std::pair<std::string, std::string>> expected{
             {"id", "7"}, {"pageOffset", "0"}, {"pageSize", "10"}, {"courseId", "31"}};
         EXPECT_EQ(request.fields, expected);
@@ -136,27 +127,27 @@ TEST_F(CourseNoteTest, BottomLoadsAppendTheNextPageAndNoMoreShowsItsTipEachTime)
 {
     open(ok(page(1, 10)));
     ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
-    reply(kList, ok(page(11, 3)));
+    reply(kCourseNotesPath, ok(page(11, 3)));
     board->more();
-    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
     EXPECT_EQ(lastOffset(), "10");
-    EXPECT_EQ(fieldOf(requestsTo(kList).back(), "pageSize"), "10");
+    EXPECT_EQ(fieldOf(requestsTo(kCourseNotesPath).back(), "pageSize"), "10");
     EXPECT_EQ(ids(), range(1, 13));
 
     for (int n = 3; n <= 4; ++n) {
         advance(3);
-        reply(kList, status(2));
+        reply(kCourseNotesPath, status(2));
         board->more();
-        ASSERT_TRUE(waitForRequestsTo(kList, static_cast<size_t>(n)));
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, static_cast<size_t>(n)));
         EXPECT_EQ(tipText(), "没有更多查询结果");
     }
     EXPECT_EQ(lastOffset(), "30");
     EXPECT_EQ(ids(), range(1, 13));
 
     // A pull-down starts over and replaces the list.
-    reply(kList, ok(page(40, 2)));
+    reply(kCourseNotesPath, ok(page(40, 2)));
     board->refresh();
-    ASSERT_TRUE(waitForRequestsTo(kList, 5));
+    ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 5));
     EXPECT_EQ(lastOffset(), "0");
     EXPECT_EQ(ids(), range(40, 2));
 }
@@ -167,8 +158,8 @@ TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
         const char* name;
         std::function<void()> fail;
     } cases[] = {
-        {"dropped", [this] { dropConnection(kList); }},
-        {"status 1", [this] { reply(kList, status(1, "查询失败")); }},
+        {"dropped", [this] { dropConnection(kCourseNotesPath); }},
+        {"status 1", [this] { reply(kCourseNotesPath, status(1, "查询失败")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,14 +167,14 @@ TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
         open(ok(page(1, 10)));
         c.fail();
         board->more();
-        ASSERT_TRUE(waitForRequestsTo(kList, 2));
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
         sim().http().clearScripts();
         if (shownAlert()) pressAlertButton("确定");
         advance(3);
-        reply(kList, ok(page(11, 2)));
+        reply(kCourseNotesPath, ok(page(11, 2)));
         board->more();
-        size_t sent = requestsTo(kList).size();
-        ASSERT_TRUE(waitForRequestsTo(kList, sent));
+        size_t sent = requestsTo(kCourseNotesPath).size();
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, sent));
         EXPECT_EQ(lastOffset(), "10");
         EXPECT_EQ(ids(), range(1, 12));
     }
@@ -198,23 +189,23 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
         ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
         // The bottom load's page, then the pull-down's; the one answered later is held back.
         if (bottomFirst) {
-            reply(kList, ok(page(11, 10)));
-            stallReply(kList, ok(page(50, 10)));
+            reply(kCourseNotesPath, ok(page(11, 10)));
+            stallReply(kCourseNotesPath, ok(page(50, 10)));
         } else {
-            stallReply(kList, ok(page(11, 10)));
-            reply(kList, ok(page(50, 10)));
+            stallReply(kCourseNotesPath, ok(page(11, 10)));
+            reply(kCourseNotesPath, ok(page(50, 10)));
         }
         // The two requests go over separate connections: the pull-down leaves only once the
         // bottom load has reached the simulator, so each meets the answer meant for it.
         board->more();
-        ASSERT_TRUE(waitForRequestsTo(kList, 2));
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
         board->refresh();
-        ASSERT_TRUE(waitForRequestsTo(kList, 3));
-        releaseAndWait(kList, 3);
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 3));
+        releaseAndWait(kCourseNotesPath, 3);
         EXPECT_EQ(ids(), range(50, 10));
-        reply(kList, status(2));
+        reply(kCourseNotesPath, status(2));
         board->more();
-        ASSERT_TRUE(waitForRequestsTo(kList, 4));
+        ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 4));
         EXPECT_EQ(lastOffset(), "10");
     }
 }
@@ -223,13 +214,13 @@ TEST_F(CourseNoteTest, APullDownWithNoNotesEmptiesWithNoDataKeeps)
 {
     open(ok(page(1, 4)));
     ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 4; }));
-    reply(kList, status(2));
+    reply(kCourseNotesPath, status(2));
     board->refresh();
-    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
     EXPECT_EQ(ids(), range(1, 4));
-    reply(kList, ok(Value::array()));
+    reply(kCourseNotesPath, ok(Value::array()));
     board->refresh();
-    ASSERT_TRUE(waitForRequestsTo(kList, 3));
+    ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 3));
     EXPECT_TRUE(ids().empty());
     EXPECT_TRUE(rows().empty());
 }
@@ -250,9 +241,9 @@ TEST_F(CourseNoteTest, DeletingTheThirdOfFiveRemovesJustThatRow)
     EXPECT_EQ(tipText(), "删除成功");
     EXPECT_EQ(ids(), (std::vector<long long>{1, 2, 4, 5}));
     EXPECT_EQ(rows().size(), 4u);
-    reply(kList, status(2));
+    reply(kCourseNotesPath, status(2));
     board->more();
-    ASSERT_TRUE(waitForRequestsTo(kList, 2));
+    ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
     EXPECT_EQ(lastOffset(), "10");
 }
 
@@ -321,7 +312,7 @@ TEST_F(CourseNoteTest, ACommentCountChangedInTheCommentListShowsOnReturnWithoutA
     topStack()->pop(false);
     ASSERT_EQ(screenInFront<CourseNoteBoard>(), board.get());
     EXPECT_EQ(rows().at(1)->comment()->text(), "评论2");
-    EXPECT_EQ(requestsTo(kList).size(), 1u);
+    EXPECT_EQ(requestsTo(kCourseNotesPath).size(), 1u);
 }
 
 TEST_F(CourseNoteTest, TheScreenAsShown)
@@ -334,3 +325,5 @@ TEST_F(CourseNoteTest, TheScreenAsShown)
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
     EXPECT_TRUE(snapshot(dataDir() + "/course-notes.png"));
 }
+
+}  // namespace

@@ -89,11 +89,11 @@ TEST_F(CurriculumBoardTest, ACourseOpensIntoItsLessonsAndClosesAgain)
         R"({"STATUS":0,"result":[{"id":1,"courseId":31,"teachTime":"2026-03-09","weekDay":"周一","orderNumChar":"3"},)"
         R"({"id":2,"courseId":31,"teachTime":"2026-03-16","weekDay":"周一","orderNumChar":"4"},)"
         R"({"id":3,"courseId":31,"teachTime":"2026-03-23","weekDay":"周一","orderNumChar":"5"}]})"));
-    sim().http().script(kLessonsPath, held.stallFirst());
+    sim().http().script(kCourseLessonsPath, held.stallFirst());
     tapRow(0);
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
     EXPECT_EQ(rowHeight(0), 78);
-    auto sent = requestsTo(kLessonsPath).back();
+    auto sent = requestsTo(kCourseLessonsPath).back();
     EXPECT_EQ(sent.fieldNames(), (std::vector<std::string>{"id", "courseId"}));
     EXPECT_EQ(sent.field("courseId"), "31");
     sim().http().releaseStalls();
@@ -124,14 +124,14 @@ TEST_F(CurriculumBoardTest, ACourseOpensIntoItsLessonsAndClosesAgain)
     tapRow(0);
     EXPECT_EQ(rowHeight(0), 228);
     pumpFor();
-    EXPECT_EQ(requestsTo(kLessonsPath).size(), 1u);
+    EXPECT_EQ(requestsTo(kCourseLessonsPath).size(), 1u);
 }
 
 TEST_F(CurriculumBoardTest, ALateLessonListLandsInItsOwnCourse)
 {
     start();
     openOwnPage(Value::array({course(31, "高等数学"), course(32, "大学英语")}));
-    sim().http().script(kLessonsPath,
+    sim().http().script(kCourseLessonsPath,
                         schoolsim::SimScript::replyWith(schoolsim::SimReply::json(
                                                             R"({"STATUS":0,"result":[{"id":1,"courseId":31}]})"))
                             .stallFirst());
@@ -139,7 +139,7 @@ TEST_F(CurriculumBoardTest, ALateLessonListLandsInItsOwnCourse)
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
     openCourse(1, Value::array({courseLesson(5, 32), courseLesson(6, 32)}));
     sim().http().releaseStalls();
-    ASSERT_TRUE(waitForRequestsTo(kLessonsPath, 2));
+    ASSERT_TRUE(waitForRequestsTo(kCourseLessonsPath, 2));
     ASSERT_TRUE(pumpUntil([&] { return page().arrayCurriculum().at(0).has("courseChar"); }));
     EXPECT_EQ(page().arrayCurriculum().at(0)["courseChar"].count(), 1u);
     EXPECT_EQ(page().arrayCurriculum().at(1)["courseChar"].count(), 2u);
@@ -262,9 +262,9 @@ TEST_F(CurriculumBoardTest, FailureStatusesShowTheServersMessageAndNoDataNothing
     EXPECT_EQ(table().numberOfRows(0), 0);
     mainStack().pop(false);
     openOwnPage(Value::array({course(31, "高等数学")}));
-    reply(kLessonsPath, Value::dict({{"STATUS", 1}, {"ERRMSG", "课程已删除"}}));
+    reply(kCourseLessonsPath, Value::dict({{"STATUS", 1}, {"ERRMSG", "课程已删除"}}));
     tapRow(0);
-    ASSERT_TRUE(waitForRequestsTo(kLessonsPath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kCourseLessonsPath, 1));
     EXPECT_EQ(tipText(), "课程已删除");
     EXPECT_EQ(rowHeight(0), 78);
 }

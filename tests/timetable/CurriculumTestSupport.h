@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppHarness.h"
+#include "timetable/TimetableTestSupport.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -22,20 +23,15 @@
 
 namespace curriculum_test {
 
+using timetable_test::kFilesPath;
+using timetable_test::kVideosPath;
+using timetable_test::ok;
+
 constexpr const char* kCoursesPath = "app/my/get_teacher_course.action";
-constexpr const char* kLessonsPath = "app/my/get_simple_course_char.action";
+constexpr const char* kCourseLessonsPath = "app/my/get_simple_course_char.action";
 constexpr const char* kFriendPath = "app/friend/add_friend.action";
-constexpr const char* kVideosPath = "app/course/get_course_video.action";
-constexpr const char* kFilesPath = "app/course/get_course_res.action";
 constexpr const char* kMenuPath = "media/webservices/app_lumo.shtml";
 constexpr const char* kLogPath = "app/res/save_res_down_log.action";
-
-inline platform::Value ok(const platform::Value& result = platform::Value())
-{
-    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
-    if (!result.isAbsent()) body.set("result", result);
-    return body;
-}
 
 inline platform::Value course(long long id, const std::string& name, bool mine = true)
 {
@@ -118,10 +114,10 @@ protected:
     // Opens the row's course, whose lessons the server answers with.
     void openCourse(int index, const platform::Value& lessons)
     {
-        size_t before = requestsTo(kLessonsPath).size();
-        reply(kLessonsPath, ok(lessons));
+        size_t before = requestsTo(kCourseLessonsPath).size();
+        reply(kCourseLessonsPath, ok(lessons));
         tapRow(index);
-        ASSERT_TRUE(waitForRequestsTo(kLessonsPath, before + 1));
+        ASSERT_TRUE(waitForRequestsTo(kCourseLessonsPath, before + 1));
         platform::Window::layoutAll();
     }
 

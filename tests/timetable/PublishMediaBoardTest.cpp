@@ -26,13 +26,6 @@ std::vector<std::string> names(const schoolsim::SimFields& fields)
     return out;
 }
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 PixelImageRef photo(int width)
 {
     return std::make_shared<PixelImage>(width, width / 2, std::vector<uint8_t>(size_t(width) * (width / 2) * 3, 90));
@@ -88,8 +81,6 @@ protected:
     std::shared_ptr<NullAudioDevice> device;
     std::shared_ptr<PublishMediaBoard> writer;
 };
-
-}  // namespace
 
 TEST_F(PublishHarness, HoldsAttachAVoiceOfWholeSecondsFromHalfASecond)
 {
@@ -260,3 +251,5 @@ TEST_F(PublishHarness, ASecondDoneWaitsForTheRequestAndAnyEndFreesIt)
     writer->sendUISignal(PublishMediaBoard::DONE());
     EXPECT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, sent + 1));
 }
+
+}  // namespace

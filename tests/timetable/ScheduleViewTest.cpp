@@ -120,7 +120,7 @@ TEST_F(ScheduleViewTest, DrawsTheRailBlocksButtonsAndHighlightForTheListRoleAndC
         {"the later of two current lessons wins", list({lesson("甲", 2, 3, "09:00", "11:00"),
                                                          lesson("乙", 5, 6, "10:00", "12:00")}),
          true, "10:30", 18, {{60, 120}, {240, 120}}, {4, 5}, {true, true}, {"", ""}, 360},
-        {"a student sees marks and no roll call", list({lesson("英语", 1, 1, "08:00", "08:45", kToday, true),
+        {"a student sees marks and no roll call", list({lesson("英语", 1, 1, "08:00", "08:45", kTimetableDay, true),
                                                          lesson("物理", 3, 4, "10:00", "11:35")}),
          false, "10:30", 18, {{0, 60}, {120, 120}}, {2, 3}, {false, false}, {"my_checked", "my_unchecked"}, 240},
         {"an unreadable begin counts as begun", list({lesson("无日期", 3, 4, "10:00", "11:35", "")}), true, "09:00",
@@ -159,7 +159,7 @@ TEST_F(ScheduleViewTest, MalformedRecordsAreReadLeniently)
 {
     LoginStore::setTeacher(true);
     setClock("10:30");
-    Value odd = Value::dict({{"teachTime", kToday}, {"classNumEnd", "2"}, {"classBeginTime", "9"},
+    Value odd = Value::dict({{"teachTime", kTimetableDay}, {"classNumEnd", "2"}, {"classBeginTime", "9"},
                              {"classEndTime", "23:5"}});
     Value huge = Value::dict({{"classNumBegin", 1}, {"classNumEnd", 100000000}});
     for (Value lessons : {Value::array({odd}), Value::array({huge}), Value::array({Value("text"), Value(3)})}) {
@@ -196,9 +196,9 @@ TEST(CourseSchedRecordTest, TheBeginMomentIsTheDayAndTheBeginTimeInLocalTime)
     FixedZone zone;
     CourseSchedRecord lesson(Value::dict({{"teachTime", "2026-03-11"}, {"classBeginTime", "10:30"}}));
     ASSERT_TRUE(lesson.beginMoment());
-    EXPECT_EQ(*lesson.beginMoment(), static_cast<std::time_t>(kNow));
-    EXPECT_TRUE(lesson.hasBegun(static_cast<std::time_t>(kNow)));
-    EXPECT_FALSE(lesson.hasBegun(static_cast<std::time_t>(kNow) - 1));
+    EXPECT_EQ(*lesson.beginMoment(), static_cast<std::time_t>(kTimetableNow));
+    EXPECT_TRUE(lesson.hasBegun(static_cast<std::time_t>(kTimetableNow)));
+    EXPECT_FALSE(lesson.hasBegun(static_cast<std::time_t>(kTimetableNow) - 1));
     CourseSchedRecord unreadable(Value::dict({{"teachTime", "20260311"}, {"classBeginTime", "10:30"}}));
     EXPECT_FALSE(unreadable.beginMoment());
     EXPECT_TRUE(unreadable.hasBegun(0));

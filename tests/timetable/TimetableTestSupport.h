@@ -15,10 +15,27 @@
 
 namespace timetable_test {
 
+// The lesson media lists, which the lesson detail and the curriculum page both ask for.
+constexpr const char* kVideosPath = "app/course/get_course_video.action";
+constexpr const char* kFilesPath = "app/course/get_course_res.action";
+
+// Reply bodies: accepted (with the result when there is one) or refused with this status.
+inline platform::Value ok(platform::Value result = platform::Value())
+{
+    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
+    if (!result.isAbsent()) body.set("result", result);
+    return body;
+}
+
+inline platform::Value status(int code, const std::string& message = "")
+{
+    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
+}
+
 // Wednesday 2026-03-11, 10:30 in the zone below.
-constexpr double kNow = 1773196200;
-constexpr const char* kZone = "CST-8";
-constexpr const char* kToday = "2026-03-11";
+constexpr double kTimetableNow = 1773196200;
+constexpr const char* kTimetableZone = "CST-8";
+constexpr const char* kTimetableDay = "2026-03-11";
 
 // The test's time zone, the old one back when it ends.
 class FixedZone {
@@ -26,7 +43,7 @@ public:
     FixedZone()
     {
         if (const char* zone = std::getenv("TZ")) saved_ = zone;
-        ::setenv("TZ", kZone, 1);
+        ::setenv("TZ", kTimetableZone, 1);
         ::tzset();
     }
     ~FixedZone()
@@ -46,11 +63,11 @@ private:
 inline void setClock(const std::string& hhmm)
 {
     int minutes = std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(3, 2));
-    platform::RunLoop::main().setWallTime(kNow - (10 * 60 + 30) * 60 + minutes * 60);
+    platform::RunLoop::main().setWallTime(kTimetableNow - (10 * 60 + 30) * 60 + minutes * 60);
 }
 
 inline platform::Value lesson(const std::string& name, int begin, int end, const std::string& from,
-                              const std::string& to, const std::string& day = kToday, bool signedIn = false)
+                              const std::string& to, const std::string& day = kTimetableDay, bool signedIn = false)
 {
     return platform::Value::dict({{"id", name.size() * 100 + static_cast<size_t>(begin)},
                                   {"courseId", 31},

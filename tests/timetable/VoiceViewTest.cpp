@@ -99,8 +99,6 @@ protected:
     std::string clip;
 };
 
-}  // namespace
-
 TEST_F(VoiceViewTest, AClipIsFetchedOnceKeptUnderItsFileNameAndPlayedDecoded)
 {
     serveClip();
@@ -240,3 +238,5 @@ TEST_F(VoiceViewTest, StopVoiceStopsEveryClipAndReloadingKeepsTheState)
     first.loadData(note());
     EXPECT_TRUE(idle(first));
 }
+
+}  // namespace
