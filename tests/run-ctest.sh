@@ -7,7 +7,7 @@ set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 shift
 cores="${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-waiting=16
+waiting=8
 spec="$build_dir/cores.json"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "all", "slots": %d}]}]}\n' \
   "$cores" >"$spec"
