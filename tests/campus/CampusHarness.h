@@ -53,6 +53,14 @@ protected:
         return platform::Value::dict({{"id", "m1"}, {"friendId", "2002"}, {"msgType", kind}});
     }
 
+    // A form field as the request sent it ("<none>" when it was not sent; the query is not read).
+    static std::string formFieldOf(const schoolsim::SimRequest& request, const std::string& name)
+    {
+        for (const auto& [key, value] : request.fields)
+            if (key == name) return value;
+        return "<none>";
+    }
+
     static platform::Value envelope(int status, platform::Value result = platform::Value())
     {
         platform::Value body = platform::Value::dict({{"STATUS", status}, {"ERRMSG", "不行"}});

@@ -22,13 +22,6 @@ using namespace platform;
 
 namespace {
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 Value classmate(int id, bool isFriend, const std::string& name = "")
 {
     return Value::dict({{"id", id},
@@ -82,8 +75,8 @@ TEST_F(ClassmatesTest, TheFlagChoosesTheRequest)
     auto sent = requestsTo(StudentListBoard::kLessonPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"id", "courseId", "courseSchedId"}));
-    EXPECT_EQ(fieldOf(sent[0], "courseId"), "31");
-    EXPECT_EQ(fieldOf(sent[0], "courseSchedId"), "88");
+    EXPECT_EQ(formFieldOf(sent[0], "courseId"), "31");
+    EXPECT_EQ(formFieldOf(sent[0], "courseSchedId"), "88");
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(viewWithText("加好友"), nullptr);
 
@@ -265,7 +258,7 @@ TEST_F(MyCheckinTest, SevenLessonsOpenIntoTwoLinesAndAreFetchedOnce)
     open(Value::array({course(31)}));
     reply(MyCheckinBoard::kSignPath, envelope(0, lessons(7)));
     touch(0, 1);
-    EXPECT_EQ(fieldOf(requestsTo(MyCheckinBoard::kSignPath)[0], "courseId"), "31");
+    EXPECT_EQ(formFieldOf(requestsTo(MyCheckinBoard::kSignPath)[0], "courseId"), "31");
     EXPECT_DOUBLE_EQ(height(0), 148);
     MyCheckinCell* cell = row(0);
     EXPECT_DOUBLE_EQ(cell->viewCheckin()->frame().height, 90);

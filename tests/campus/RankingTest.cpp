@@ -37,7 +37,7 @@ Value join(std::initializer_list<Value> lists)
     return out;
 }
 
-const Value kSummary = Value::dict(
+const Value kGoldSummary = Value::dict(
     {{"nowSort", "6"}, {"hisSort", "3"}, {"totalScore", "120"}, {"pubScore", "45"}, {"hasPub", "1"}});
 
 class RankingTest : public GoldHarness {
@@ -115,7 +115,7 @@ TEST_F(RankingTest, TheUsersRowTakesTheBestRankOfItsGoldCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open(kSummary, true, c.rows);
+        open(kGoldSummary, true, c.rows);
         EXPECT_EQ(shown(), c.expected);
     }
 }
@@ -124,7 +124,7 @@ TEST_F(RankingTest, ARankPastTheEndOfTheListMovesNothing)
 {
     // 30 rows, the user second with rank "31" and tied with the first.
     Value rows = join({Value::array({row("1", "甲", "1", "500"), row("7", "我", "31", "500")}), others(3, 30)});
-    open(kSummary, true, rows);
+    open(kGoldSummary, true, rows);
     ASSERT_EQ(ranking_->dataArray().count(), 30u);
     for (size_t i = 0; i < rows.count(); ++i) EXPECT_TRUE(ranking_->dataArray()[i] == rows[i]) << i;
     auto first = shown();
@@ -134,7 +134,7 @@ TEST_F(RankingTest, ARankPastTheEndOfTheListMovesNothing)
 
 TEST_F(RankingTest, TheFirstThreeRanksTakeTheirColoursAndOthersKeepTheRowsOwn)
 {
-    open(kSummary, true, others(1, 30));
+    open(kGoldSummary, true, others(1, 30));
     const Color plain = make<RankingCell>()->sortLabel()->textColor();
     const Color expected[] = {Color::rgb(255, 0, 48), Color::rgb(254, 127, 50), Color::rgb(27, 214, 35), plain};
     auto shownCells = cells();
@@ -172,7 +172,7 @@ TEST_F(RankingTest, TheTwoRankingsAskByTheirKindAndShowTheirGold)
     };
     for (const Case& c : {Case{true, "userType=2", "我的金币:", "120"}, Case{false, "userType=0", "社团金币:", "45"}}) {
         SCOPED_TRACE(c.query);
-        open(kSummary, c.isMyGold, others(1, 3));
+        open(kGoldSummary, c.isMyGold, others(1, 3));
         EXPECT_EQ(ranking_->title(), "排行榜");
         auto sent = requestsTo(kRanking).back();
         EXPECT_EQ(sent.method, "GET");
@@ -218,7 +218,7 @@ TEST_F(RankingTest, OpenedBeforeTheSummaryTheHeadIsEmptyAndTheRulesGetNoFlag)
 
 TEST_F(RankingTest, TheClubRankingsRulesStillAskForTeachers)
 {
-    open(kSummary, false, others(1, 3));
+    open(kGoldSummary, false, others(1, 3));
     tap(*head().moreGoldButton());
     ASSERT_TRUE(waitForRequestsTo(GlodRuleViewController::kRulesPath, 1));
     EXPECT_EQ(requestsTo(GlodRuleViewController::kRulesPath)[0].query, "userType=2&hasPub=1");

@@ -14,13 +14,6 @@ namespace {
 
 using Board = StudentHomePageBoard;
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 Value user(int id, bool friendAuth, bool noteAuth = true, bool isFriend = false)
 {
     return Value::dict({{"id", id},
@@ -86,7 +79,7 @@ TEST_F(StudentHomePageTest, AFriendRequestPageAsksForTheUserClearsTheUnreadCount
     auto sent = requestsTo(Board::kUserInfoPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"id", "userId"}));
-    EXPECT_EQ(fieldOf(sent[0], "userId"), "2002");
+    EXPECT_EQ(formFieldOf(sent[0], "userId"), "2002");
     EXPECT_EQ(storedRow()["unReadCount"].toInt(), 0);
     EXPECT_EQ(page->btnAccept(), nullptr);
 
@@ -129,8 +122,8 @@ TEST_F(StudentHomePageTest, AnAcceptMarksTheConversationRowOnlyOnceTheServerAgre
     ASSERT_TRUE(waitForRequestsTo(Board::kAcceptPath, 2));
     auto sent = requestsTo(Board::kAcceptPath);
     EXPECT_EQ(names(sent[1]), (std::vector<std::string>{"id", "reqMsgId", "processType"}));
-    EXPECT_EQ(fieldOf(sent[1], "reqMsgId"), "m1");
-    EXPECT_EQ(fieldOf(sent[1], "processType"), "1");
+    EXPECT_EQ(formFieldOf(sent[1], "reqMsgId"), "m1");
+    EXPECT_EQ(formFieldOf(sent[1], "processType"), "1");
     EXPECT_EQ(tipText(), "添加成功");
     EXPECT_EQ(shownButtons(), "--+-");
     EXPECT_EQ(storedRow()["msgType"].toInt(), 1);
@@ -160,8 +153,8 @@ TEST_F(StudentHomePageTest, AFriendRequestWithoutVerificationGoesAtOnceAndTurnsT
     ASSERT_TRUE(waitForRequestsTo(Board::kFriendPath, 1));
     auto sent = requestsTo(Board::kFriendPath)[0];
     EXPECT_EQ(names(sent), (std::vector<std::string>{"id", "acceptFriendsId", "remark"}));
-    EXPECT_EQ(fieldOf(sent, "acceptFriendsId"), "22");
-    EXPECT_EQ(fieldOf(sent, "remark"), "lll");
+    EXPECT_EQ(formFieldOf(sent, "acceptFriendsId"), "22");
+    EXPECT_EQ(formFieldOf(sent, "remark"), "lll");
     EXPECT_EQ(alertMessage(), "添加好友成功");
     EXPECT_EQ(shownButtons(), "--+-");
 }
@@ -193,7 +186,7 @@ TEST_F(StudentHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
             continue;
         }
         ASSERT_TRUE(waitForRequestsTo(Board::kFriendPath, ++count));
-        EXPECT_EQ(fieldOf(requestsTo(Board::kFriendPath).back(), "remark"), c.typed);
+        EXPECT_EQ(formFieldOf(requestsTo(Board::kFriendPath).back(), "remark"), c.typed);
         EXPECT_EQ(alertMessage(), "发送成功，等待对方验证");
         pressAlertButton("确定");
         // The request can go again.

@@ -17,13 +17,6 @@ namespace {
 using Board = StudentHomePageBoard;
 constexpr const char* kNotes = Board::kNotesPath;
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 Value note(int id, int author, bool voice = false)
 {
     return Value::dict({{"id", id},
@@ -71,7 +64,7 @@ protected:
         for (size_t i = 0; i < board->arrayNotes().count(); ++i) out.push_back(board->arrayNotes().at(i)["id"].toInt());
         return out;
     }
-    std::string lastOffset() const { return fieldOf(requestsTo(kNotes).back(), "pageOffset"); }
+    std::string lastOffset() const { return formFieldOf(requestsTo(kNotes).back(), "pageOffset"); }
     ClassNoteCell* row(int r) const
     {
         Window::layoutAll();
@@ -116,8 +109,8 @@ TEST_F(StudentNotesTest, OnesOwnPageListsPrivateNotesAndOffersDeleteOnOwnNotesOn
     ASSERT_TRUE(waitForRequestsTo(kNotes, 1));
     auto sent = requestsTo(kNotes)[0];
     EXPECT_EQ(names(sent), (std::vector<std::string>{"id", "pageOffset", "pageSize", "userId"}));
-    EXPECT_EQ(fieldOf(sent, "pageSize"), "10");
-    EXPECT_EQ(fieldOf(sent, "userId"), "7");
+    EXPECT_EQ(formFieldOf(sent, "pageSize"), "10");
+    EXPECT_EQ(formFieldOf(sent, "userId"), "7");
     EXPECT_EQ(ids(), (std::vector<long long>{1, 2, 3}));
     EXPECT_FALSE(row(0)->del()->isHidden());
     EXPECT_TRUE(row(2)->del()->isHidden());
@@ -209,7 +202,7 @@ TEST_F(StudentNotesTest, PraisesRaiseTheirOwnNoteOncePerReplyAndADoubleTapSendsO
     releaseAndWait(Board::kPraisePath, 2);
     EXPECT_EQ(first["praiseNum"].toText(), "5");
     EXPECT_EQ(second["praiseNum"].toText(), "5");
-    EXPECT_EQ(fieldOf(requestsTo(Board::kPraisePath)[0], "courseNoteId"), "1");
+    EXPECT_EQ(formFieldOf(requestsTo(Board::kPraisePath)[0], "courseNoteId"), "1");
 
     reply(Board::kPraisePath, envelope(0));
     board->sendUISignal(Board::LIKE_NOTE(), first);
@@ -232,7 +225,7 @@ TEST_F(StudentNotesTest, ADeleteRemovesTheNoteItWasSentForAfterConfirmation)
     board->sendUISignal(Board::COMMENT(), board->arrayNotes().at(size_t{2}));
     advance(1);
     releaseAndWait(Board::kDeletePath, 1);
-    EXPECT_EQ(fieldOf(requestsTo(Board::kDeletePath)[0], "courseNoteId"), "2");
+    EXPECT_EQ(formFieldOf(requestsTo(Board::kDeletePath)[0], "courseNoteId"), "2");
     EXPECT_EQ(ids(), (std::vector<long long>{1, 3}));
 }
 

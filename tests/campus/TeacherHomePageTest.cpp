@@ -23,13 +23,6 @@ namespace {
 
 using Page = TeacherHomePageViewController;
 
-std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
-
 class RecordingMovieOpener : public MovieOpener {
 public:
     std::vector<std::string> played;
@@ -108,10 +101,10 @@ TEST_F(TeacherHomePageTest, TheListIsAskedForOnceWithTheTeachersFieldsAndItsRepl
     auto sent = requestsTo(Page::kListPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"id", "userId", "pageOffset", "pageSize", "schoolCode"}));
-    EXPECT_EQ(fieldOf(sent[0], "userId"), "350");
-    EXPECT_EQ(fieldOf(sent[0], "pageOffset"), "0");
-    EXPECT_EQ(fieldOf(sent[0], "pageSize"), "100");
-    EXPECT_EQ(fieldOf(sent[0], "schoolCode"), "10001");
+    EXPECT_EQ(formFieldOf(sent[0], "userId"), "350");
+    EXPECT_EQ(formFieldOf(sent[0], "pageOffset"), "0");
+    EXPECT_EQ(formFieldOf(sent[0], "pageSize"), "100");
+    EXPECT_EQ(formFieldOf(sent[0], "schoolCode"), "10001");
     EXPECT_EQ(row(0)->lbName()->text(), "第一讲");
     EXPECT_EQ(row(0)->lbTitle()->text(), "2026-01-10 08:00");
     EXPECT_FALSE(page->btnMessage()->isHidden());
@@ -143,9 +136,9 @@ TEST_F(TeacherHomePageTest, AColleagueWithoutVerificationIsAddedWithOneTap)
     ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, 1));
     auto sent = requestsTo(Page::kAddPath)[0];
     EXPECT_EQ(names(sent), (std::vector<std::string>{"id", "acceptUserId", "remark", "schoolCode", "friendAuth"}));
-    EXPECT_EQ(fieldOf(sent, "acceptUserId"), "35");
-    EXPECT_EQ(fieldOf(sent, "remark"), "lll");
-    EXPECT_EQ(fieldOf(sent, "friendAuth"), "0");
+    EXPECT_EQ(formFieldOf(sent, "acceptUserId"), "35");
+    EXPECT_EQ(formFieldOf(sent, "remark"), "lll");
+    EXPECT_EQ(formFieldOf(sent, "friendAuth"), "0");
     EXPECT_EQ(alertMessage(), "添加好友成功");
     EXPECT_FALSE(page->btnMessage()->isHidden());
     EXPECT_TRUE(page->btnAdd()->isHidden());
@@ -175,7 +168,7 @@ TEST_F(TeacherHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
             continue;
         }
         ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, ++count));
-        EXPECT_EQ(fieldOf(requestsTo(Page::kAddPath).back(), "remark"), typed);
+        EXPECT_EQ(formFieldOf(requestsTo(Page::kAddPath).back(), "remark"), typed);
         EXPECT_EQ(alertMessage(), "发送成功，等待对方验证");
         pressAlertButton("确定");
         EXPECT_TRUE(page->btnMessage()->isHidden());

@@ -28,8 +28,6 @@ public:
     std::vector<size_t> told;
 };
 
-}  // namespace
-
 class CVScrollPageViewControllerTest : public UiTest {
 protected:
     void SetUp() override
@@ -151,3 +149,5 @@ TEST_F(CVScrollPageViewControllerTest, TheCachePadsWithEmptySlots)
     EXPECT_EQ(empty->cacheLength(), 5u);
     EXPECT_EQ(empty->dequeueReusablePage(4), nullptr);
 }
+
+}  // namespace

@@ -28,8 +28,6 @@ using schoolsim::CastRequest;
 
 namespace {
 
-constexpr const char* kSocketInfo = "app/service/get_socket_info.action";
-
 class ClassStartTest : public AppHarness {
 protected:
     void SetUp() override

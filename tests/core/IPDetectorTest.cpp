@@ -59,8 +59,6 @@ struct LookupCase {
     const char* expected;
 };
 
-}  // namespace
-
 TEST_F(IPDetectorTest, WalksTheWholeListForTheNamedInterface)
 {
     const LookupCase cases[] = {
@@ -91,8 +89,6 @@ TEST_F(IPDetectorTest, TheInterfaceNameIsASetting)
     EXPECT_EQ(IPDetector::getIPAddress(), "error");
 }
 
-namespace {
-
 constexpr const char* kRouteHeader = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 // One line of the route table; addresses, flags and mask in the kernel's hexadecimal.
@@ -101,8 +97,6 @@ std::string route(const std::string& name, const char* destination, const char* 
     return name + "\t" + destination + "\t0101A8C0\t" + flags + "\t0\t0\t" + std::to_string(metric) + "\t" + mask +
            "\t0\t0\t0\n";
 }
-
-}  // namespace
 
 TEST_F(IPDetectorTest, WithNoInterfaceSetEn0ElseTheDefaultRoutesInterface)
 {
@@ -206,3 +200,5 @@ TEST_F(IPDetectorTest, AMissingCompletionIsSkipped)
     ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return read.load(); }));
     RunLoop::main().runPending();
 }
+
+}  // namespace

@@ -90,8 +90,6 @@ private:
     std::string* heard_;
 };
 
-}  // namespace
-
 class PostImageTest : public CoreSimTest {
 protected:
     void SetUp() override
@@ -359,3 +357,5 @@ TEST_F(PostImageTest, NoPicturesIsAFailureAndSendsNothing)
     EXPECT_EQ(owner->trace, "failed;");
     EXPECT_EQ(http().requestCount(), 0u);
 }
+
+}  // namespace

@@ -37,8 +37,6 @@ std::string versionReply(const std::string& version, const std::string& mustUpda
     return R"({"INFO":{"version":")" + version + R"(","mustUpdate":")" + mustUpdate + R"(","url":")" + url + R"("}})";
 }
 
-}  // namespace
-
 class QelCheckUpdateTest : public CoreSimTest {
 protected:
     void SetUp() override
@@ -198,3 +196,5 @@ TEST(QelCheckUpdateVersionTest, LeadingDecimalNumbers)
         EXPECT_DOUBLE_EQ(QelCheckUpdate::leadingNumber(c.text), c.number);
     }
 }
+
+}  // namespace

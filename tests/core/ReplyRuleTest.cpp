@@ -42,11 +42,8 @@ namespace {
 constexpr const char* kHtmlPage =
     "<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>";
 constexpr const char* kTeacherDay = "app/course/get_teacher_course_sched.action";
-constexpr const char* kSocketInfo = "app/service/get_socket_info.action";
-constexpr const char* kGateway = "app/tavrin/get_gateway_by_room_id.action";
 constexpr const char* kPrivacy = "app/user/upd_user_auth.action";
 constexpr const char* kResetPhone = "app/user/reset_phone.action";
-constexpr const char* kCastFailed = "未能成功发送认证信息!";
 // The login state and the badge flags: what a reply could wrongly store.
 constexpr const char* kStoredKeys[] = {"hasLogin",    "teacher",     "userInfo",       "school",
                                        "downloadType", "roadBadge",   "messageBadge",   "messageBadgeNum",

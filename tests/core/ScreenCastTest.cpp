@@ -34,12 +34,9 @@ using schoolsim::SimScript;
 
 namespace {
 
-constexpr const char* kSocketInfo = "app/service/get_socket_info.action";
-constexpr const char* kGateway = "app/tavrin/get_gateway_by_room_id.action";
 constexpr const char* kSent = "已发送";
 constexpr const char* kCastDone = "投屏认证信息发送成功";
 constexpr const char* kReleaseDone = "取消认证信息发送成功";
-constexpr const char* kCastFailed = "未能成功发送认证信息!";
 
 class ScreenCastTest : public AppHarness {
 protected:
@@ -199,13 +196,13 @@ TEST_P(PressTest, ReplyDecidesWhatThePressDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     ScreenCast, PressTest,
-    ::testing::Values(PressCase{"TransportFailure", false, "drop", kCastFailed, false, "", false, true},
+    ::testing::Values(PressCase{"TransportFailure", false, "drop", AppHarness::kCastFailed, false, "", false, true},
                       PressCase{"OtherStatus", false, "status1", "", false, "", false},
                       PressCase{"SelectedNoLesson", true, "noLesson", kReleaseDone, false, "cast stop", false},
                       PressCase{"SelectedLesson", true, "lesson", kReleaseDone, false, "cast stop", false},
-                      PressCase{"SelectedFailure", true, "drop", kCastFailed, true, "cast", false, true},
+                      PressCase{"SelectedFailure", true, "drop", AppHarness::kCastFailed, true, "cast", false, true},
                       PressCase{"LessonUnderWay", false, "lesson", kCastDone, true, "cast", false},
-                      PressCase{"LessonWithoutGateway", false, "lessonNoGateway", kCastFailed, false, "", false},
+                      PressCase{"LessonWithoutGateway", false, "lessonNoGateway", AppHarness::kCastFailed, false, "", false},
                       PressCase{"NoLesson", false, "noLesson", "", false, "", true}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
@@ -269,7 +266,7 @@ TEST_P(GatewayTest, ConfirmingAClassroomAsksForItsGateway)
 
 INSTANTIATE_TEST_SUITE_P(ScreenCast, GatewayTest,
                          ::testing::Values(GatewayCase{"RoomGateway", "ok", kCastDone, true, "cast"},
-                                           GatewayCase{"EmptyGateway", "empty", kCastFailed, false, ""},
+                                           GatewayCase{"EmptyGateway", "empty", AppHarness::kCastFailed, false, ""},
                                            GatewayCase{"OtherStatus", "status1", "", false, ""},
                                            GatewayCase{"TransportFailure", "drop", "", false, ""}),
                          [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });

@@ -17,7 +17,7 @@ std::vector<int> sentTags(const std::string& log, const BankKind& kind)
     std::vector<int> tags;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
         std::string path = (*it)[1].str();
-        for (const char* mine : {kCatalogue, kind.classPath, kind.schoolPath, kind.myPath})
+        for (const char* mine : {AppHarness::kCatalogue, kind.classPath, kind.schoolPath, kind.myPath})
             if (path == mine) tags.push_back(std::stoi((*it)[2].str()));
     }
     return tags;

@@ -43,7 +43,6 @@ using namespace platform;
 using schoolsim::SimReply;
 using schoolsim::SimScript;
 
-inline constexpr const char* kCatalogue = "app/common/init_static.action";
 inline constexpr double kTabY = 543, kQuestionTabX = 96, kTestTabX = 224;
 
 inline Value ok(const Value& result) { return Value::dict({{"STATUS", 0}, {"result", result}}); }

@@ -40,8 +40,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ResourceFilterTest, SubSubjectButtonsTouchInARowAsWideAsTheirTitlesAndATapAsksEvenWhenSelected)
 {
     ASSERT_NO_FATAL_FAILURE(startWithCatalogue(Value::array(
@@ -195,3 +193,5 @@ TEST_F(ResourceFilterTest, ALateReplyForAFormerSubSubjectIsNotShown)
     ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     EXPECT_EQ(board().arraySchool().count(), 2u);
 }
+
+}  // namespace

@@ -49,8 +49,6 @@ using schoolsim::SimScript;
 
 namespace resourcetest {
 
-inline constexpr const char* kCatalogue = "app/common/init_static.action";
-
 class RecordingMovieOpener : public MovieOpener {
 public:
     std::vector<std::string> played;
@@ -166,7 +164,7 @@ inline std::vector<std::pair<std::string, int>> sentRequests(const std::string& 
     std::vector<std::pair<std::string, int>> sent;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
         std::string path = (*it)[1].str();
-        for (const char* mine : {kCatalogue, ResourceBoard::kClassPath, ResourceBoard::kSchoolPath})
+        for (const char* mine : {AppHarness::kCatalogue, ResourceBoard::kClassPath, ResourceBoard::kSchoolPath})
             if (path == mine) sent.emplace_back(path, std::stoi((*it)[2].str()));
     }
     return sent;

@@ -118,8 +118,6 @@ protected:
     ClassroomPeer peer;
 };
 
-}  // namespace
-
 TEST_F(SocketDataTest, JoinMessageThenKeepAliveLineAtConnection)
 {
     struct Case {
@@ -340,3 +338,5 @@ TEST_F(SocketDataTest, BusyCodesShowTheirAlertOnlyForAWholeChunk)
     }
     EXPECT_TRUE(link().socket()->isConnected()) << "nothing received changes the link";
 }
+
+}  // namespace

@@ -104,8 +104,6 @@ protected:
     std::shared_ptr<std::atomic<int>> lookups = std::make_shared<std::atomic<int>>(0);
 };
 
-}  // namespace
-
 TEST_F(UdpSocketAirPlayTest, FirstClassStartSendsOneRequestOnceTheAddressIsKnown)
 {
     startClass("127.0.0.1");
@@ -333,3 +331,5 @@ TEST(CastRequest, TheGatewayTellsRequestsReleasesAndStrangers)
     };
     for (const auto& c : cases) EXPECT_EQ(CastRequest::recognise(c.bytes).kind, c.kind) << c.what;
 }
+
+}  // namespace

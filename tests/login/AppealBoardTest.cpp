@@ -13,8 +13,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kPath = "app/user/add_appeal.action";
-constexpr const char* kAccepted = "您的申诉内容已提交成功，等待管理员审核";
+constexpr const char* kAppealPath = "app/user/add_appeal.action";
+constexpr const char* kAppealFiled = "您的申诉内容已提交成功，等待管理员审核";
 
 class AppealBoardTest : public AccountScreenHarness {
 protected:
@@ -62,19 +62,19 @@ TEST_F(AppealBoardTest, ABlankReasonAsksForOneAndSendsNothing)
     EXPECT_EQ(tipText(), "请填写申诉内容");
     EXPECT_EQ(ToastCenter::shared().kind(), ToastCenter::Kind::Message);
     pumpFor();
-    EXPECT_TRUE(requestsTo(kPath).empty());
+    EXPECT_TRUE(requestsTo(kAppealPath).empty());
 }
 
 TEST_F(AppealBoardTest, AnAcceptedAppealSendsNumberUserAndReasonAsTypedThenCloses)
 {
     appealAndWait("  号码被他人占用 ");
-    auto request = lastRequestTo(kPath);
+    auto request = lastRequestTo(kAppealPath);
     EXPECT_EQ(fieldNames(request), (std::vector<std::string>{"phone", "userId", "content"}));
     EXPECT_EQ(request.field("phone"), "13900000001");
     EXPECT_EQ(request.field("userId"), "42");
     EXPECT_EQ(request.field("content"), "  号码被他人占用 ");
     EXPECT_FALSE(request.hasHeader("sessionId"));
-    EXPECT_EQ(alertMessage(), kAccepted);
+    EXPECT_EQ(alertMessage(), kAppealFiled);
     EXPECT_EQ(alertButtons(), (std::vector<std::string>{"确定"}));
     advance(0.5);
     EXPECT_EQ(visibleScreen(), firstScreen());
@@ -87,8 +87,8 @@ TEST_F(AppealBoardTest, AnEmptyNumberIsSentEmpty)
     board = screen;
     pushOverFirst(screen);
     appealAndWait("理由");
-    EXPECT_TRUE(lastRequestTo(kPath).hasField("phone"));
-    EXPECT_EQ(lastRequestTo(kPath).field("phone"), "");
+    EXPECT_TRUE(lastRequestTo(kAppealPath).hasField("phone"));
+    EXPECT_EQ(lastRequestTo(kAppealPath).field("phone"), "");
 }
 
 TEST_F(AppealBoardTest, RefusalsShowTheServersWordsExceptNoDataAnd110)
@@ -103,7 +103,7 @@ TEST_F(AppealBoardTest, RefusalsShowTheServersWordsExceptNoDataAnd110)
                           Case{R"({"STATUS":110,"ERRMSG":"会话过期"})", ""},
                           Case{R"({"STATUS":4,"ERRCODE":110,"ERRMSG":"会话过期"})", ""}}) {
         SCOPED_TRACE(c.body);
-        sim().http().script(kPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(c.body)));
+        sim().http().script(kAppealPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(c.body)));
         int before = board->handled;
         tapText("确定申诉");
         ASSERT_TRUE(pumpUntil([&] { return board->handled == before + 1; }));
@@ -120,7 +120,7 @@ TEST_F(AppealBoardTest, RefusalsShowTheServersWordsExceptNoDataAnd110)
 
 TEST_F(AppealBoardTest, ALostConnectionAlertsAndKeepsTheReason)
 {
-    dropConnection(kPath);
+    dropConnection(kAppealPath);
     appealAndWait("理由");
     EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
     pressAlertButton("确定");

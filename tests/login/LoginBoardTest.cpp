@@ -212,8 +212,6 @@ TEST_F(LoginBoardTest, BackReturnsToTheVerificationAsItWas)
     EXPECT_EQ(verify->field(VerifyBoard::kFieldName)->text(), "张三");
 }
 
-}  // namespace
-
 TEST_F(LoginBoardTest, TheLinksHandOnThePhoneTypedAndTheVerifiedUser)
 {
     LoginBoard* login = openLogin();
@@ -234,3 +232,5 @@ TEST_F(LoginBoardTest, TheLinksHandOnThePhoneTypedAndTheVerifiedUser)
     EXPECT_EQ(appeal->strPhone(), "13900000002");
     EXPECT_EQ(appeal->strUid(), "7");
 }
+
+}  // namespace

@@ -112,8 +112,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PasswordRecoveryTest, AWrongLengthNumberStaysOnTheFirstStep)
 {
     for (const char* phone : {"", "1380000000", "138000000001"}) {
@@ -507,3 +505,5 @@ TEST_F(PasswordRecoveryTest, TheSmsSentScreenShowsItsHelp)
     EXPECT_TRUE(requestPaths().empty());
     EXPECT_EQ(visibleScreen()->className(), "FindPasswordSuccessBoard");
 }
+
+}  // namespace

@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kPath = "app/user/upd_user_auth.action";
+constexpr const char* kPrivacyPath = "app/user/upd_user_auth.action";
 
 class PrivacySettingTest : public AccountScreenHarness {
 protected:
@@ -66,7 +66,7 @@ TEST_F(PrivacySettingTest, DoneSendsTheSwitchesStoresThemAndCloses)
     flip(*board->switchSearch);
     touchDone();
 
-    auto request = lastRequestTo(kPath);
+    auto request = lastRequestTo(kPrivacyPath);
     EXPECT_EQ(fieldNames(request), (std::vector<std::string>{"friendAuth", "searchAuth", "noteAuth", "id"}));
     EXPECT_EQ(request.field("friendAuth"), "0");
     EXPECT_EQ(request.field("searchAuth"), "1");
@@ -91,7 +91,7 @@ TEST_F(PrivacySettingTest, AMissingNoteFlagIsSentAndStoredAsOff)
     LoginStore::replaceOwnRecord(record);
     openScreen();
     touchDone();
-    EXPECT_EQ(lastRequestTo(kPath).field("noteAuth"), "0");
+    EXPECT_EQ(lastRequestTo(kPrivacyPath).field("noteAuth"), "0");
     expectStoredFlags("1", "0", "0");
 }
 
@@ -102,16 +102,16 @@ TEST_F(PrivacySettingTest, BackDropsTheChangedSwitches)
     tapBack();
     EXPECT_EQ(visibleScreen(), firstScreen());
     pumpFor();
-    EXPECT_TRUE(requestsTo(kPath).empty());
+    EXPECT_TRUE(requestsTo(kPrivacyPath).empty());
     expectStoredFlags("1", "0", "1");
 }
 
 TEST_F(PrivacySettingTest, ASwitchMovedWhileTheReplyIsOnItsWayIsNotStored)
 {
     openScreen();
-    stallReply(kPath, Value::dict({{"STATUS", 0}}));
+    stallReply(kPrivacyPath, Value::dict({{"STATUS", 0}}));
     tapRightBarButton();
-    ASSERT_TRUE(waitForRequestsTo(kPath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kPrivacyPath, 1));
     flip(*board->switchFriend);
     releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return board->handled == 1; }));
@@ -133,7 +133,7 @@ TEST_F(PrivacySettingTest, RefusalsAndRepliesThatAreNoObjectKeepTheStoredFlagsAn
                           Case{R"({"STATUS":1,"ERRCODE":110,"ERRMSG":"会话过期"})", "", false},
                           Case{"ok", "", true}}) {
         SCOPED_TRACE(c.body);
-        sim().http().script(kPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(c.body, "text/plain")));
+        sim().http().script(kPrivacyPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(c.body, "text/plain")));
         touchDone();
         EXPECT_EQ(tipText(), c.tip);
         EXPECT_EQ(shownAlert() != nullptr, c.networkAlert);
@@ -151,7 +151,7 @@ TEST_F(PrivacySettingTest, RefusalsAndRepliesThatAreNoObjectKeepTheStoredFlagsAn
 TEST_F(PrivacySettingTest, ALostConnectionAlerts)
 {
     openScreen();
-    dropConnection(kPath);
+    dropConnection(kPrivacyPath);
     touchDone();
     EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
     expectStoredFlags("1", "0", "1");

@@ -65,8 +65,6 @@ protected:
     static bool mainBoardShows(ViewController* screen) { return screen == MainBoard::sharedInstance().get(); }
 };
 
-}  // namespace
-
 TEST_F(SignupBoardTest, SendsTheFormInOrderAndTheSuccessSignsIn)
 {
     UserDefaults::standard().set("downloadType", Value("old"));
@@ -261,3 +259,5 @@ TEST_F(SignupBoardTest, ATapOutsideTheFieldsPutsTheKeyboardAway)
     tap(Point{160, 400});
     EXPECT_FALSE(field(1).isEditing());
 }
+
+}  // namespace

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kSendPath = "app/talk/send_msg.action";
 constexpr const char* kPollPath = "app/common/get_all_msg.action";
 
-PixelImageRef picture(int width, int height)
+PixelImageRef chatPicture(int width, int height)
 {
     return std::make_shared<PixelImage>(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3, 200));
 }
@@ -101,8 +101,6 @@ protected:
     std::shared_ptr<ChatBoard> chat_;
 };
 
-}  // namespace
-
 TEST_F(ChatBoardTest, TextIsSentAsTypedFiledInBothStoresAndShownOnce)
 {
     start();
@@ -143,7 +141,7 @@ TEST_F(ChatBoardTest, TheListScrollsToItsEndAfterATextNotAfterAPicture)
     advance(1);
     EXPECT_TRUE(showsEnd());
     chat_->myTableView->setContentOffset({0, 0});
-    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(20, 20));
+    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(20, 20));
     ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
     advance(1);
     EXPECT_EQ(chat_->myTableView->numberOfRows(0), 21);
@@ -168,7 +166,7 @@ TEST_F(ChatBoardTest, PicturesGoAsPngAtMostSixHundredFortyWide)
     size_t count = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(c.width, c.height));
+        chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(c.width, c.height));
         EXPECT_EQ(tipText(), ChatBoard::kSendingTip);
         ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
         const auto request = requestsTo(kSendPath).back();
@@ -223,7 +221,7 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
     }
     // A dropped picture takes its tip down too.
     dropConnection(kSendPath);
-    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(10, 10));
+    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(10, 10));
     EXPECT_EQ(tipText(), ChatBoard::kSendingTip);
     ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
     EXPECT_EQ(tipText(), "");
@@ -341,3 +339,5 @@ TEST_F(ChatBoardTest, TheEmojiPanelStaysUntilSendAndItsDeleteCellDoesNothing)
     EXPECT_EQ(chat_->imgToolBar()->frame().y, H - ChatBoard::kBarsAbove - ChatBoard::kBarHeight);
     ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ Value textRow(const std::string& content, const std::string& date)
     return Value::dict({{"contentType", 1}, {"content", content}, {"sendDate", date}});
 }
 
-}  // namespace
-
 TEST_F(ChatLayoutTest, TokensLayOutFontIndependently)
 {
     struct Case {
@@ -145,3 +143,5 @@ TEST_F(ChatLayoutTest, CommentLineWrapsOncePastTheWidthLessAFace)
     EXPECT_EQ(rects[12], "216,0,18,18");
     EXPECT_EQ(rects[13], "0,24,18,18");
 }
+
+}  // namespace

@@ -33,8 +33,6 @@ constexpr const char* kStudentFriends = "app/friend/stu_get_stu_friend_list.acti
 constexpr const char* kTeacherColleagues = "app/friend/teacher_get_teacher_friend_list.action";
 constexpr const char* kStudentTeachers = "app/friend/stu_get_teacher_friend_list.action";
 constexpr const char* kDelete = "app/friend/del_friend.action";
-constexpr const char* kSearchStudents = "app/friend/search_student_user.action";
-constexpr const char* kSearchTeachers = "app/friend/search_teacher_user.action";
 
 Value friendRow(int id, const char* letter, int friendStatus = 1)
 {

@@ -89,8 +89,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ConversationListTest, RowsShowPicturesAsATagAndBadgesOnlyWhenUnread)
 {
     start();
@@ -180,3 +178,5 @@ TEST_F(ConversationListTest, ANewMessageBringsTheConversationsToTheFront)
     EXPECT_EQ(centre->segment()->selectedSegmentIndex(), 0);
     EXPECT_EQ(centre->view()->subviews().back().get(), static_cast<View*>(centre->viewMessage()));
 }
+
+}  // namespace

@@ -15,6 +15,10 @@
 
 namespace messaging_test {
 
+// The search screen asks one of these by the kind of user searched for.
+constexpr const char* kSearchStudents = "app/friend/search_student_user.action";
+constexpr const char* kSearchTeachers = "app/friend/search_teacher_user.action";
+
 inline platform::Value ok(platform::Value result = platform::Value())
 {
     platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});

@@ -19,8 +19,6 @@ using namespace messaging_test;
 
 namespace {
 
-constexpr const char* kSearchStudents = "app/friend/search_student_user.action";
-constexpr const char* kSearchTeachers = "app/friend/search_teacher_user.action";
 constexpr const char* kWorkMates = SchoolTeacherViewController::kPath;
 
 Value person(int id, int friendStatus)

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kUploadPath = PostImage::kUploadPath;
 
-PixelImageRef picture(int width, int height)
+PixelImageRef pickedPicture(int width, int height)
 {
     return std::make_shared<PixelImage>(width, height, std::vector<uint8_t>(size_t(width) * height * 3, 120));
 }
@@ -56,7 +56,7 @@ protected:
         Window::layoutAll();
         return *page_;
     }
-    void pick(int width, int height) { page_->imagePickerDidFinishPicking(*make<ImagePicker>(), picture(width, height)); }
+    void pick(int width, int height) { page_->imagePickerDidFinishPicking(*make<ImagePicker>(), pickedPicture(width, height)); }
     void done() { tap(*page_->doneButton()); }
 
     std::shared_ptr<UserInfoBoard> page_;

@@ -142,7 +142,7 @@ View* AppHarness::findText(const std::string& text) const
 bool AppHarness::enterClass(const Value& lessonRecord)
 {
     if (DataUtils::sharedInstance()->isListen()) return false;
-    reply("app/service/get_socket_info.action", Value::dict({{"STATUS", 0}, {"result", lessonRecord}}));
+    reply(kSocketInfo, Value::dict({{"STATUS", 0}, {"result", lessonRecord}}));
     AppTabbar_iPhone* bar = MainBoard::sharedInstance()->tabbar();
     if (!bar) return false;
     // Back on the main screen the timetable asks for its day again, and its loading tip holds

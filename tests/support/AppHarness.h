@@ -22,6 +22,15 @@ class AppDelegate;
 // boot() leaves the application off, so that a test first stores the state it starts from
 // (signIn, badge flags, conversations); startApp() then launches it.
 class AppHarness : public ScreenHarness {
+public:
+    // What the cast button and the class start ask the school (the lesson under way, the
+    // classroom's gateway), and the tip when a cast could not be set up.
+    static constexpr const char* kSocketInfo = "app/service/get_socket_info.action";
+    static constexpr const char* kGateway = "app/tavrin/get_gateway_by_room_id.action";
+    static constexpr const char* kCastFailed = "未能成功发送认证信息!";
+    // The subjects' catalogue, which the resource and question bank screens ask for first.
+    static constexpr const char* kCatalogue = "app/common/init_static.action";
+
 protected:
     static constexpr const char* kUserId = "7";
     static constexpr const char* kSessionId = "s-7";

@@ -86,8 +86,6 @@ std::string failureOf(const std::function<void()>& action)
     return failures.GetTestPartResult(0).message();
 }
 
-}  // namespace
-
 // Boots straight into the sample screen, as an application's start-up would.
 class ScreenHarnessTest : public ScreenHarness {
 protected:
@@ -212,3 +210,5 @@ TEST_F(ScreenHarnessTest, AlertButtonNotOnTheAlertFailsClearly)
         << failure;
     EXPECT_EQ(shownAlert(), alert.get());
 }
+
+}  // namespace

@@ -351,10 +351,8 @@ constexpr Handling kPhoneChange{.failure = Handling::OnFailure::Silent,
 constexpr Handling kPasswordChange{.failure = Handling::OnFailure::Silent, .noDataTip = FaultyReplies::kNoDataMessage};
 constexpr Handling kPasswordReset{.failure = Handling::OnFailure::SilentTransport,
                                   .noDataTip = FaultyReplies::kNoDataMessage};
-// The lists' own notice when the server has nothing.
-constexpr const char* kNoMore = "没有更多查询结果";
 // The people pages show every refusal and their notice for no data.
-constexpr Handling kPeoplePage{.noDataTip = kNoMore, .passes110 = false};
+constexpr Handling kPeoplePage{.noDataTip = SweepShown::kNoMoreResults, .passes110 = false};
 
 // The update check: a lost request shows nothing, a reply it cannot read at all its own
 // notice, and any other reply without a newer version "up to date".
@@ -654,7 +652,7 @@ const std::vector<AccountSweep::Row>& accountRows()
             .trigger = [](AccountSweep&) { MainBoard::sharedInstance()->selectIndexPage(1); },
             .shows =
                 [](AccountSweep& t, SweepFault fault) {
-                    return handled(t, fault, {.noDataTip = kNoMore, .showsRefusals = false}, "");
+                    return handled(t, fault, {.noDataTip = SweepShown::kNoMoreResults, .showsRefusals = false}, "");
                 },
         },
         {

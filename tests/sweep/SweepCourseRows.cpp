@@ -426,7 +426,7 @@ private:
     std::shared_ptr<StudentHomePageBoard> home_;
 };
 
-const std::vector<PeopleSweep::Row>& campusRows()
+const std::vector<PeopleSweep::Row>& peopleRows()
 {
     static const std::vector<PeopleSweep::Row> rows{
         {
@@ -505,7 +505,7 @@ const std::vector<PeopleSweep::Row>& campusRows()
     return rows;
 }
 
-SWEEP_ROWS(PeopleSweep, campusRows);
+SWEEP_ROWS(PeopleSweep, peopleRows);
 
 // ---- the student's automatic check-in ----
 
@@ -633,7 +633,7 @@ public:
     bool shown() const { return screen && !dismissed(); }
 };
 
-const std::vector<PlayCountSweep::Row>& playbackRows()
+const std::vector<PlayCountSweep::Row>& playCountRows()
 {
     static const std::vector<PlayCountSweep::Row> rows{
         {
@@ -655,7 +655,7 @@ const std::vector<PlayCountSweep::Row>& playbackRows()
     return rows;
 }
 
-SWEEP_ROWS(PlayCountSweep, playbackRows);
+SWEEP_ROWS(PlayCountSweep, playCountRows);
 
 // ---- all comments of a note ----
 
@@ -726,7 +726,7 @@ public:
     void enter() { ASSERT_TRUE(enterClass(lesson(12))); }
 };
 
-const std::vector<ClassResourceSweep::Row>& resourceRows()
+const std::vector<ClassResourceSweep::Row>& classResourceRows()
 {
     static const std::vector<ClassResourceSweep::Row> rows{
         {
@@ -744,6 +744,6 @@ const std::vector<ClassResourceSweep::Row>& resourceRows()
     return rows;
 }
 
-SWEEP_ROWS(ClassResourceSweep, resourceRows);
+SWEEP_ROWS(ClassResourceSweep, classResourceRows);
 
 }  // namespace

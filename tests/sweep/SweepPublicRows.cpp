@@ -26,11 +26,8 @@
 #include "public/SchoolPublicView.h"
 
 using namespace platform;
-using namespace public_test;
 
 namespace {
-
-constexpr const char* kNoMore = "没有更多查询结果";
 
 Value account(const char* owner)
 {
@@ -130,7 +127,7 @@ public:
         tap(*pane.logo());
         tapText("从相册选择");
         advance(1);
-        pane.imagePickerDidFinishPicking(*make<ImagePicker>(), picture(800, 600));
+        pane.imagePickerDidFinishPicking(*make<ImagePicker>(), public_test::picture(800, 600));
         advance(1);
         pane.field()->setText("名字");
         pane.textView()->setText("简介");
@@ -221,7 +218,7 @@ const std::vector<PublicSweep::Row>& publicRows()
             .trigger = [](PublicSweep& t) { t.showTab(); },
             .shows =
                 [](PublicSweep&, SweepFault fault) {
-                    return emptyIgnored(fault, SweepShown::tip(kNoMore), SweepShown::anything());
+                    return emptyIgnored(fault, SweepShown::tip(SweepShown::kNoMoreResults), SweepShown::anything());
                 },
             .mayChange = kPictures,
             // The page holds 239 texts: made 1,000,000 characters long it is a 239 MB reply, asked
@@ -235,7 +232,7 @@ const std::vector<PublicSweep::Row>& publicRows()
             .trigger = [](PublicSweep& t) { ASSERT_NE(t.tapText("发表"), nullptr); },
             .shows =
                 [](PublicSweep&, SweepFault fault) {
-                    return emptyIgnored(fault, SweepShown::tip(kNoMore), SweepShown::anything());
+                    return emptyIgnored(fault, SweepShown::tip(SweepShown::kNoMoreResults), SweepShown::anything());
                 },
             .mayChange = kPictures,
         },

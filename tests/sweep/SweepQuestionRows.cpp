@@ -8,7 +8,10 @@
 #include "exams/HistoryListBoard.h"
 #include "exams/HistoryQuestionBoard.h"
 
-using namespace examtest;
+using namespace platform;
+using examtest::ExamsTest;
+using examtest::kQuestionTabX;
+using examtest::kTabY;
 
 namespace {
 

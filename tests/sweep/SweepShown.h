@@ -11,6 +11,9 @@
 // alert of the screen's own, or nothing at all; a row adds checks of its own with also().
 class SweepShown {
 public:
+    // The lists' own notice when the server has nothing (more) to show.
+    static constexpr const char* kNoMoreResults = "没有更多查询结果";
+
     // The alert "网络不给力，请检查网络" (the standard handling of a failed request).
     static SweepShown networkAlert();
     // An alert with this message.

@@ -47,8 +47,6 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace
-
 TEST_F(AppPathsTest, CreatesAPrivateFolderWithItsLayout)
 {
     std::string dir = temp_ / "a/b/teacher-client";
@@ -111,3 +109,5 @@ TEST(AppPathsDefault, FollowsXdgDataHomeElseHome)
         EXPECT_EQ(AppPaths::defaultDataDir(), "/home/someone/.local/share/teacher-client");
     }
 }
+
+}  // namespace

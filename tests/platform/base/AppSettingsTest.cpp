@@ -18,8 +18,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(AppSettingsTest, CommandLineThenEnvironmentThenDefault)
 {
     ASSERT_TRUE(AppSettings::configurePlatformHost(""));
@@ -43,3 +41,5 @@ TEST_F(AppSettingsTest, RefusesWhatIsNotAnHttpAddressAndKeepsTheOldOne)
     }
     EXPECT_EQ(AppSettings::platformHost(), "http://127.0.0.1:8700/");
 }
+
+}  // namespace

@@ -34,8 +34,6 @@ void checkFileName(const std::string& key, const std::string& extension)
     EXPECT_EQ(KeyFileCache::fileNameForKey(key), md5Hex(key) + extension);
 }
 
-}  // namespace
-
 TEST(KeyFileCacheNames, ShortPlainExtensionsAreKeptAndNothingElse)
 {
     checkFileName("lesson.pdf", ".pdf");
@@ -120,3 +118,5 @@ TEST(KeyFileCacheShared, HasAFolderOfItsOwnUnderTheCaches)
     EXPECT_NE(folder, platform::AppPaths::cachesDir());
     EXPECT_EQ(KeyFileCache::shared().pathForKey("x.pdf"), folder + "/" + md5Hex("x.pdf") + ".pdf");
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ protected:
     std::shared_ptr<Target> other = std::make_shared<Target>();
 };
 
-}  // namespace
-
 TEST_F(RunLoopTest, CallsAndTimersDueTogetherRunInTheOrderScheduled)
 {
     loop().performAfter(target, "a", Value(), seconds(5), noting("a"));
@@ -184,13 +182,11 @@ TEST_F(RunLoopTest, CancellingReleasesTheTarget)
     EXPECT_EQ(trace, "");
 }
 
-namespace {
 // A screen that, as it goes away, cancels what it scheduled on a helper of its own.
 struct Screen {
     const void* helper = nullptr;
     ~Screen() { RunLoop::main().cancelAllPerforms(helper); }
 };
-}  // namespace
 
 TEST_F(RunLoopTest, TargetDestroyedByCancellingMayCancelMoreCalls)
 {
@@ -476,3 +472,5 @@ TEST(RunLoopTurnHookTest, RunsAfterEveryHandlerOfRun)
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 2}));
     main.reset(true);
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ Value schoolRecord()
                         {"ratio", 736.0}});
 }
 
-}  // namespace
-
 TEST_F(UserDefaultsTest, EveryKindSurvivesAReopenAsTheSameKind)
 {
     const std::vector<std::pair<std::string, Value>> cases = {
@@ -177,3 +175,5 @@ TEST(UserDefaultsStandard, LivesInTheDataFolderAndFollowsIt)
     EXPECT_EQ(UserDefaults::standard().stringForKey("buldingId"), "12");
     ASSERT_TRUE(platform::AppPaths::configure(previous));
 }
+
+}  // namespace

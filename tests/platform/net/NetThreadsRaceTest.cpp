@@ -22,13 +22,10 @@ namespace {
 
 constexpr int kRequests = 24;
 
-// A PNG header of the given size and a body after it.
-std::string pngBytes(uint32_t width, uint32_t height)
+// A picture large enough to take several reads on the network thread.
+std::string largePictureBytes(uint32_t width, uint32_t height)
 {
-    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
-    return b + std::string("\x08\x06\0\0\0", 5) + std::string(64 * 1024, 'p');
+    return pngHeadedBytes(width, height, std::string(64 * 1024, 'p'));
 }
 
 }  // namespace
@@ -55,7 +52,7 @@ protected:
     void servePictures(int count)
     {
         for (int i = 0; i < count; ++i)
-            http().script(picturePath(i), SimScript::replyWith(SimReply::text(pngBytes(10 + i, 20), "image/png")).always());
+            http().script(picturePath(i), SimScript::replyWith(SimReply::text(largePictureBytes(10 + i, 20), "image/png")).always());
     }
     static std::string picturePath(int i) { return "files/race-" + std::to_string(i) + ".png"; }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,3 +78,13 @@ public:
     long status = 0;
     int* calls = nullptr;   // counted outside the owner, so a call after its death would show
 };
+
+// A picture as the cache and the loaders see it: a PNG header carrying the size, then a body
+// that nothing here decodes.
+inline std::string pngHeadedBytes(uint32_t width, uint32_t height, const std::string& body)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
+    return bytes + std::string("\x08\x06\0\0\0", 5) + body;
+}

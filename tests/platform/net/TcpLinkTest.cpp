@@ -21,7 +21,7 @@ namespace {
 
 // Records every event as one trace string; reads again after each chunk, as the classroom
 // link does.
-class Recorder : public TcpLinkDelegate {
+class TcpEventRecorder : public TcpLinkDelegate {
 public:
     std::vector<std::string> events;
     std::vector<std::string> chunks;
@@ -79,7 +79,7 @@ protected:
     static bool pump(const std::function<bool()>& condition) { return RunLoop::main().pumpUntil(condition); }
 
     ClassroomPeer peer;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<TcpEventRecorder> recorder = std::make_shared<TcpEventRecorder>();
     std::unique_ptr<TcpLink> link;
 };
 
@@ -104,8 +104,6 @@ private:
     int fd_;
     uint16_t port_ = 0;
 };
-
-}  // namespace
 
 TEST_F(TcpLinkTest, ChunksArriveUnchangedOneReadEach)
 {
@@ -232,9 +230,11 @@ TEST_F(TcpLinkTest, OwnerMayDestroyTheLinkFromItsEvent)
 TEST_F(TcpLinkTest, GoneDelegateIsNeverCalled)
 {
     connectAndWait();
-    std::weak_ptr<Recorder> weak = recorder;
+    std::weak_ptr<TcpEventRecorder> weak = recorder;
     recorder.reset();
     ASSERT_TRUE(weak.expired());
     peer.dropConnections();
     ASSERT_TRUE(pump([&] { return link->isClosed(); }));
 }
+
+}  // namespace

@@ -16,7 +16,7 @@ using schoolsim::GatewayPeer;
 
 namespace {
 
-class Recorder : public UdpLinkDelegate {
+class UdpEventRecorder : public UdpLinkDelegate {
 public:
     std::vector<std::string> events;
     std::vector<GatewayDatagram> received;
@@ -65,11 +65,9 @@ protected:
     static bool pump(const std::function<bool()>& condition) { return RunLoop::main().pumpUntil(condition); }
 
     GatewayPeer gateway;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<UdpEventRecorder> recorder = std::make_shared<UdpEventRecorder>();
     std::unique_ptr<UdpLink> link;
 };
-
-}  // namespace
 
 TEST_F(UdpLinkTest, SendsToThePeerAndReceivesItsReply)
 {
@@ -158,3 +156,5 @@ TEST(CastPorts, DefaultToTheGatewayAndLocalCastPorts)
     EXPECT_EQ(defaults.gatewayPort, 9999);
     EXPECT_EQ(defaults.localPort, 9998);
 }
+
+}  // namespace

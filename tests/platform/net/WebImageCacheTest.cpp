@@ -14,12 +14,9 @@ using schoolsim::SimScript;
 
 namespace {
 
-std::string pngBytes(uint32_t width, uint32_t height)
+std::string pictureBytes(uint32_t width, uint32_t height)
 {
-    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
-    return b + std::string("\x08\x06\0\0\0 and the rest of the picture", 32);
+    return pngHeadedBytes(width, height, " and the rest of the picture");
 }
 
 struct Result {
@@ -76,7 +73,7 @@ protected:
 
 TEST_F(WebImageCacheTest, FetchesOnceThenServesFromMemoryAndDisk)
 {
-    std::string bytes = pngBytes(120, 90);
+    std::string bytes = pictureBytes(120, 90);
     serve("files/avatar.png", bytes);
     const std::string address = url("files/avatar.png");
 
@@ -104,7 +101,7 @@ TEST_F(WebImageCacheTest, FetchesOnceThenServesFromMemoryAndDisk)
 
 TEST_F(WebImageCacheTest, LoadsOfOneAddressShareOneFetch)
 {
-    http().script("files/p.png", SimScript::replyWith(SimReply::text(pngBytes(4, 4), "image/png")).stallFirst());
+    http().script("files/p.png", SimScript::replyWith(SimReply::text(pictureBytes(4, 4), "image/png")).stallFirst());
     const std::string address = url("files/p.png");
     auto a = load(address);
     auto b = load(address);
@@ -119,7 +116,7 @@ TEST_F(WebImageCacheTest, LoadsOfOneAddressShareOneFetch)
 TEST_F(WebImageCacheTest, WhatIsNotAPictureIsNeitherShownNorKept)
 {
     serve("files/error.png", "<html>502 Bad Gateway</html>", "text/html");
-    http().script("files/gone.png", SimScript::replyWith(SimReply::text(pngBytes(2, 2), "image/png", 500)).always());
+    http().script("files/gone.png", SimScript::replyWith(SimReply::text(pictureBytes(2, 2), "image/png", 500)).always());
     for (std::string address : {url("files/error.png"), url("files/gone.png"), std::string("file:///etc/hostname")}) {
         SCOPED_TRACE(address);
         auto result = loadAndWait(address);
@@ -129,13 +126,13 @@ TEST_F(WebImageCacheTest, WhatIsNotAPictureIsNeitherShownNorKept)
     EXPECT_EQ(http().requestCount(), 2u);
 
     // A later load tries again rather than remembering the failure.
-    serve("files/error.png", pngBytes(8, 8));
+    serve("files/error.png", pictureBytes(8, 8));
     EXPECT_TRUE(loadAndWait(url("files/error.png"))->picture);
 }
 
 TEST_F(WebImageCacheTest, CancelledTicketIsNeverCompletedButTheCacheIsFilled)
 {
-    serve("files/q.png", pngBytes(10, 20));
+    serve("files/q.png", pictureBytes(10, 20));
     const std::string address = url("files/q.png");
     WebImageCache::Ticket ticket = 0;
     auto cancelled = load(address, &ticket);
@@ -147,7 +144,7 @@ TEST_F(WebImageCacheTest, CancelledTicketIsNeverCompletedButTheCacheIsFilled)
 
 TEST_F(WebImageCacheTest, PrefetchFillsTheCacheAhead)
 {
-    serve("files/next.png", pngBytes(30, 40));
+    serve("files/next.png", pictureBytes(30, 40));
     cache_->prefetch(url("files/next.png"));
     ASSERT_TRUE(pumpUntil([&] { return cache_->cachedPicture(url("files/next.png")) != nullptr; }));
     loadAndWait(url("files/next.png"));
@@ -164,7 +161,7 @@ TEST_F(WebImageCacheTest, FilesAreNamedByHashNotByAddress)
 
 TEST_F(WebImageCacheTest, CacheDestroyedWhileFetchingCallsNobody)
 {
-    http().script("files/slow.png", SimScript::replyWith(SimReply::text(pngBytes(4, 4), "image/png")).stallFirst());
+    http().script("files/slow.png", SimScript::replyWith(SimReply::text(pictureBytes(4, 4), "image/png")).stallFirst());
     auto result = load(url("files/slow.png"));
     ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
     cache_.reset();
@@ -197,7 +194,7 @@ private:
 
 TEST_F(WebImageCacheTest, APictureNotWrittenWholeIsNeitherShownNorKept)
 {
-    const std::string bytes = pngBytes(64, 64);
+    const std::string bytes = pictureBytes(64, 64);
     serve("files/big.png", bytes);
     const std::string address = url("files/big.png");
     std::shared_ptr<Result> result;

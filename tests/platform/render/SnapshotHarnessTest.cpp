@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-class FormBoard : public ScreenBoard {
+class LoginFormBoard : public ScreenBoard {
 public:
     void viewDidLoad() override
     {
@@ -45,7 +45,7 @@ protected:
     void boot() override
     {
         ScreenHarness::boot();
-        showScreen(make<FormBoard>());
+        showScreen(make<LoginFormBoard>());
     }
 };
 

@@ -13,11 +13,11 @@ using namespace platform;
 
 namespace {
 
-const Color kBlue = Color::rgb(0, 0, 255);
-const Color kRed = Color::rgb(255, 0, 0);
-const Color kGreen = Color::rgb(0, 255, 0);
+const Color kSeriesBlue = Color::rgb(0, 0, 255);
+const Color kSeriesRed = Color::rgb(255, 0, 0);
+const Color kSeriesGreen = Color::rgb(0, 255, 0);
 
-bool near(Color expected, Color actual)
+bool rgbNear(Color expected, Color actual)
 {
     return std::abs(expected.r - actual.r) <= 3 && std::abs(expected.g - actual.g) <= 3 &&
            std::abs(expected.b - actual.b) <= 3;
@@ -45,7 +45,7 @@ protected:
         auto pie = std::make_shared<PieChartView>(Rect{0, 0, 200, 120});
         pie->setDiameter(80);
         std::vector<PieSlice> slices;
-        const Color colors[] = {kBlue, kRed, kGreen};
+        const Color colors[] = {kSeriesBlue, kSeriesRed, kSeriesGreen};
         for (size_t i = 0; i < values.size(); ++i)
             slices.push_back({"s" + std::to_string(i), values[i], i < 3 ? std::optional(colors[i]) : std::nullopt});
         pie->setSlices(slices);
@@ -59,7 +59,7 @@ protected:
         std::vector<std::string> labels;
         for (size_t i = 0; i < points.size(); ++i) labels.push_back(std::to_string(i + 1));
         chart->setXLabels(labels);
-        chart->setSeries({LineSeries{"t", points, kGreen, false}});
+        chart->setSeries({LineSeries{"t", points, kSeriesGreen, false}});
         return chart;
     }
 
@@ -85,7 +85,7 @@ TEST_F(ChartViewsTest, PieSlicesShareTheCircleClockwiseFromTheTop)
     RecordingPainter painter = recorded(*pie);
     const Point centre{100, 60};
     const double bounds[] = {-M_PI / 2, 0, M_PI / 2, 3 * M_PI / 2};
-    const Color colors[] = {kBlue, kRed, kGreen};
+    const Color colors[] = {kSeriesBlue, kSeriesRed, kSeriesGreen};
     std::vector<std::string> fills = linesStarting(painter, "fill");
     ASSERT_EQ(fills.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -101,8 +101,8 @@ TEST_F(ChartViewsTest, PieSlicesShareTheCircleClockwiseFromTheTop)
     std::vector<std::string> texts = linesStarting(painter, "text");
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NE(texts[0].find("\"s0\""), std::string::npos);
-    EXPECT_NE(texts[0].find(RecordingPainter::describe(kBlue)), std::string::npos);
-    EXPECT_NE(texts[2].find(RecordingPainter::describe(kGreen)), std::string::npos);
+    EXPECT_NE(texts[0].find(RecordingPainter::describe(kSeriesBlue)), std::string::npos);
+    EXPECT_NE(texts[2].find(RecordingPainter::describe(kSeriesGreen)), std::string::npos);
 }
 
 TEST_F(ChartViewsTest, PieSlicesOfNothingTakeNoRoomAndUncolouredOnesTakeTheDefault)
@@ -110,7 +110,7 @@ TEST_F(ChartViewsTest, PieSlicesOfNothingTakeNoRoomAndUncolouredOnesTakeTheDefau
     auto pie = pieOf({0, 3, -1, 1, 5});
     std::vector<PieChartView::Sweep> sweeps = pie->sweeps();
     ASSERT_EQ(sweeps.size(), 3u);
-    EXPECT_EQ(sweeps[0].color, kRed);
+    EXPECT_EQ(sweeps[0].color, kSeriesRed);
     EXPECT_NEAR(sweeps[0].endAngle - sweeps[0].startAngle, 2 * M_PI * 3 / 9, 1e-9);
     EXPECT_EQ(sweeps[2].color, PieChartView::defaultSliceColor());
     EXPECT_NEAR(sweeps[2].endAngle, 3 * M_PI / 2, 1e-9);
@@ -124,11 +124,11 @@ TEST_F(ChartViewsTest, APieIsDrawnOnItsPixelsAroundTheViewsCentre)
     pie->setFrame({20, 40, 200, 120});
     const Snapshot picture = pictureOf(pie);
     const Point c{120, 100};
-    EXPECT_TRUE(near(kBlue, picture.pixelAt({c.x + 15, c.y - 15})));    // top right
-    EXPECT_TRUE(near(kRed, picture.pixelAt({c.x + 15, c.y + 15})));     // bottom right
-    EXPECT_TRUE(near(kGreen, picture.pixelAt({c.x - 25, c.y})));        // the left half
-    EXPECT_TRUE(near(kGreen, picture.pixelAt({c.x - 38, c.y})));        // just inside the rim
-    EXPECT_TRUE(near(Color::white(), picture.pixelAt({c.x - 43, c.y + 3})));   // just outside it
+    EXPECT_TRUE(rgbNear(kSeriesBlue, picture.pixelAt({c.x + 15, c.y - 15})));    // top right
+    EXPECT_TRUE(rgbNear(kSeriesRed, picture.pixelAt({c.x + 15, c.y + 15})));     // bottom right
+    EXPECT_TRUE(rgbNear(kSeriesGreen, picture.pixelAt({c.x - 25, c.y})));        // the left half
+    EXPECT_TRUE(rgbNear(kSeriesGreen, picture.pixelAt({c.x - 38, c.y})));        // just inside the rim
+    EXPECT_TRUE(rgbNear(Color::white(), picture.pixelAt({c.x - 43, c.y + 3})));   // just outside it
 }
 
 TEST_F(ChartViewsTest, LinePointsSitOnTheRangeFromTheBottomToTheTopOfThePlot)
@@ -150,7 +150,7 @@ TEST_F(ChartViewsTest, LinePointsSitOnTheRangeFromTheBottomToTheTopOfThePlot)
     const std::string line = "path=" + RecordingPainter::describe(joined);
     int joinedStrokes = 0;
     for (const std::string& stroke : linesStarting(painter, "stroke"))
-        joinedStrokes += stroke.find(line) != std::string::npos && stroke.find(RecordingPainter::describe(kGreen)) != std::string::npos;
+        joinedStrokes += stroke.find(line) != std::string::npos && stroke.find(RecordingPainter::describe(kSeriesGreen)) != std::string::npos;
     EXPECT_EQ(joinedStrokes, 1);
     EXPECT_EQ(linesStarting(painter, "fill").size(), 3u);   // a dot at each point
     // The y labels 0 to 100 and the three x labels; the series title is not drawn.
@@ -189,10 +189,10 @@ TEST_F(ChartViewsTest, ALineIsDrawnOnItsPixels)
     auto chart = lineOf({0, 50, 100});
     const Snapshot picture = pictureOf(chart);
     for (auto [index, value] : {std::pair<size_t, double>{0, 0}, {1, 50}, {2, 100}})
-        EXPECT_TRUE(near(kGreen, picture.pixelAt(chart->pointAt(index, value)))) << value;
+        EXPECT_TRUE(rgbNear(kSeriesGreen, picture.pixelAt(chart->pointAt(index, value)))) << value;
     // Half way between the first two points, on the line joining them.
     Point a = chart->pointAt(0, 0), b = chart->pointAt(1, 50);
-    EXPECT_TRUE(near(kGreen, picture.pixelAt({(a.x + b.x) / 2, (a.y + b.y) / 2})));
+    EXPECT_TRUE(rgbNear(kSeriesGreen, picture.pixelAt({(a.x + b.x) / 2, (a.y + b.y) / 2})));
 }
 
 }  // namespace

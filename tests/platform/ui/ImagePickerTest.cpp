@@ -57,8 +57,6 @@ struct PickTrace : ImagePickerDelegate {
     int cancels = 0;
 };
 
-}  // namespace
-
 class ImagePickerTest : public UiTest {
 protected:
     void SetUp() override
@@ -157,3 +155,5 @@ TEST(PixelImageScaling, EachPixelAveragesWhatItCovers)
     EXPECT_EQ(reds, (std::vector<uint8_t>{0, 0, 1, 1}));
     EXPECT_TRUE(columns(4, 4).scaled(0, 3)->isEmpty());
 }
+
+}  // namespace

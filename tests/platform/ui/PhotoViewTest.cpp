@@ -21,8 +21,6 @@ public:
     std::string trace;
 };
 
-}  // namespace
-
 class PhotoViewTest : public PhotoSimTest {
 protected:
     void SetUp() override
@@ -143,3 +141,5 @@ TEST_F(PhotoViewTest, TheFirstShownPictureGrowsOnce)
     advance(1);
     EXPECT_EQ(photoView->imageView()->frame(), (Rect{0, 164, 320, 240}));
 }
+
+}  // namespace

@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-std::string gTrace;
+std::string gLifecycleTrace;
 
 // Writes every lifecycle and bar event it gets as "<name>:<EVENT> ".
 class TraceBoard : public ScreenBoard {
@@ -28,14 +28,14 @@ public:
             {"CREATE_VIEWS", "C"}, {"LAYOUT_VIEWS", "L"},   {"LOAD_DATAS", "LD"},      {"WILL_APPEAR", "WA"},
             {"DID_APPEAR", "DA"},  {"WILL_DISAPPEAR", "WD"}, {"DID_DISAPPEAR", "DD"},  {"FREE_DATAS", "FD"},
             {"DELETE_VIEWS", "X"}};
-        gTrace += name_ + ":" + shortForms.at(n) + " ";
+        gLifecycleTrace += name_ + ":" + shortForms.at(n) + " ";
     }
     void handleUISignal_NaviBar(UISignal& s)
     {
-        gTrace += name_ + ":" + s.shortName() + " ";
+        gLifecycleTrace += name_ + ":" + s.shortName() + " ";
         if (s.is(NaviBar::LEFT_TOUCHED())) stack()->pop(true);
     }
-    void unload() override { gTrace += name_ + ":unload "; }
+    void unload() override { gLifecycleTrace += name_ + ":unload "; }
 
 private:
     std::string name_;
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        gTrace.clear();
+        gLifecycleTrace.clear();
     }
     void TearDown() override
     {
@@ -65,8 +65,8 @@ protected:
     }
     std::string take()
     {
-        std::string t = gTrace;
-        gTrace.clear();
+        std::string t = gLifecycleTrace;
+        gLifecycleTrace.clear();
         if (!t.empty()) t.pop_back();
         return t;
     }
@@ -175,14 +175,14 @@ TEST_F(ScreenLifecycleTest, ContentStartsBelowTheBarUnlessTheScreenReachesUnderI
 }
 
 // A host that shows the router's tabs, as the main screen does.
-class HostBoard : public TraceBoard {
+class TabHostBoard : public TraceBoard {
 public:
-    HostBoard() : TraceBoard("H") {}
+    TabHostBoard() : TraceBoard("H") {}
 };
 
 TEST_F(ScreenLifecycleTest, TabRouterShowsOneTabAndForwardsAppearance)
 {
-    auto host = make<HostBoard>();
+    auto host = make<TabHostBoard>();
     TabRouter& router = TabRouter::shared();
     router.registerInstance("signal.MainBoard.TAB_0", make<TraceBoard>("T0"));
     router.registerClass("signal.MainBoard.TAB_1", "TraceBoard", [] { return make<TraceBoard>("T1"); });
@@ -217,7 +217,7 @@ TEST_F(ScreenLifecycleTest, TabRouterShowsOneTabAndForwardsAppearance)
 
 TEST_F(ScreenLifecycleTest, BarShowsTheTabScreensButtonsWhenTheHostHasNone)
 {
-    auto host = make<HostBoard>();
+    auto host = make<TabHostBoard>();
     auto tab = make<TraceBoard>("T0");
     TabRouter::shared().registerInstance("signal.MainBoard.TAB_0", tab);
     host->view()->addSubview(TabRouter::shared().sharedView());

@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-std::string gTrace;
+std::string gRoutedSignals;
 
 // A base screen declaring signals that its subclasses inherit with its handler.
 class TestBaseBoard : public ViewController {
@@ -19,7 +19,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
     static std::string LISTEN_OFF() { return signalName("TestBaseBoard", "LISTEN_OFF"); }
-    void handleUISignal_TestBaseBoard(UISignal& s) { gTrace += "base:" + s.shortName() + ";"; }
+    void handleUISignal_TestBaseBoard(UISignal& s) { gRoutedSignals += "base:" + s.shortName() + ";"; }
 };
 
 const ClassInfo& TestBaseBoard::classInfo()
@@ -34,9 +34,9 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
     static std::string COMMENT() { return signalName("HostBoard", "COMMENT"); }
-    void handleUISignal_HostBoard(UISignal& s) { gTrace += "host:" + s.shortName() + ":" + s.object().toText() + ";"; }
-    void handleUISignal_Tabbar_btn_tab1(UISignal&) { gTrace += "tab1;"; }
-    void handleUISignal_TestButton(UISignal& s) { gTrace += "button:" + s.shortName() + ";"; }
+    void handleUISignal_HostBoard(UISignal& s) { gRoutedSignals += "host:" + s.shortName() + ":" + s.object().toText() + ";"; }
+    void handleUISignal_Tabbar_btn_tab1(UISignal&) { gRoutedSignals += "tab1;"; }
+    void handleUISignal_TestButton(UISignal& s) { gRoutedSignals += "button:" + s.shortName() + ";"; }
 };
 
 const ClassInfo& HostBoard::classInfo()
@@ -57,7 +57,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
     static std::string PHOTO_FULL() { return signalName("NoteCell", "PHOTO_FULL"); }
-    void handleUISignal_NoteCell(UISignal& s) { gTrace += "cell:" + s.shortName() + ";"; }
+    void handleUISignal_NoteCell(UISignal& s) { gRoutedSignals += "cell:" + s.shortName() + ";"; }
 };
 
 const ClassInfo& NoteCell::classInfo()
@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        gTrace.clear();
+        gRoutedSignals.clear();
         board = make<HostBoard>();
         board->view()->setFrame(window->bounds());
         window->addSubview(board->view()->sharedView());
@@ -120,19 +120,19 @@ TEST_F(SignalRoutingTest, CellSendsItsHostsSignalAndTakesItsOwn)
 
     UserInput::tap({20, 120});
     UserInput::tap({120, 120});
-    EXPECT_EQ(gTrace, "host:COMMENT:note-7;cell:PHOTO_FULL;");
+    EXPECT_EQ(gRoutedSignals, "host:COMMENT:note-7;cell:PHOTO_FULL;");
 }
 
 TEST_F(SignalRoutingTest, SignalDeclaredByBaseClassReachesInheritedHandler)
 {
     inCell->sendUISignal(TestBaseBoard::LISTEN_OFF());
-    EXPECT_EQ(gTrace, "base:LISTEN_OFF;");
+    EXPECT_EQ(gRoutedSignals, "base:LISTEN_OFF;");
 }
 
 TEST_F(SignalRoutingTest, TemplateElementHandlerComesBeforeClassHandler)
 {
     inCell->sendUISignal(signalName("Tabbar", "btn_tab1"));
-    EXPECT_EQ(gTrace, "tab1;");
+    EXPECT_EQ(gRoutedSignals, "tab1;");
 }
 
 TEST_F(SignalRoutingTest, ReceiverTakesSignalsFromSendersOfItsOwnClass)
@@ -140,7 +140,7 @@ TEST_F(SignalRoutingTest, ReceiverTakesSignalsFromSendersOfItsOwnClass)
     // On each receiver the sender's class counts: a row sending another class's signal
     // itself hears it in its own handler before anything above it.
     cell->sendUISignal(HostBoard::COMMENT());
-    EXPECT_EQ(gTrace, "cell:COMMENT;");
+    EXPECT_EQ(gRoutedSignals, "cell:COMMENT;");
 }
 
 TEST_F(SignalRoutingTest, SenderClassChainIsTriedAfterDeclaringClass)
@@ -148,7 +148,7 @@ TEST_F(SignalRoutingTest, SenderClassChainIsTriedAfterDeclaringClass)
     auto button = std::make_shared<FancyButton>(Rect{0, 0, 10, 10});
     cell->addSubview(button);
     button->sendUISignal(signalName("Nobody", "PRESSED"));
-    EXPECT_EQ(gTrace, "button:PRESSED;");
+    EXPECT_EQ(gRoutedSignals, "button:PRESSED;");
 }
 
 TEST_F(SignalRoutingTest, UnhandledSignalStopsAtOwningScreen)
@@ -157,7 +157,7 @@ TEST_F(SignalRoutingTest, UnhandledSignalStopsAtOwningScreen)
     UISignal signal(signalName("Nobody", "X"), inCell.get());
     EXPECT_FALSE(SignalBus::send(signal));
     EXPECT_FALSE(signal.isHandled());
-    EXPECT_EQ(gTrace, "");
+    EXPECT_EQ(gRoutedSignals, "");
 }
 
 TEST_F(SignalRoutingTest, HandlerMayRemoveTheSender)
@@ -173,7 +173,7 @@ TEST_F(SignalRoutingTest, HandlerMayRemoveTheSender)
     });
     UserInput::tap({5, 5});
     SignalBus::setObserver(nullptr);
-    EXPECT_EQ(gTrace, "host:COMMENT:cover;");
+    EXPECT_EQ(gRoutedSignals, "host:COMMENT:cover;");
     EXPECT_TRUE(weak.expired());
 }
 
@@ -189,7 +189,7 @@ TEST_F(SignalRoutingTest, AControlOnTheNavigationBarSpeaksForTheShownScreen)
     auto done = std::make_shared<View>(Rect{270, 0, 50, 44});
     bar->addSubview(done);
     done->sendUISignal(HostBoard::COMMENT(), Value(7));
-    EXPECT_EQ(gTrace, "host:COMMENT:7;");
+    EXPECT_EQ(gRoutedSignals, "host:COMMENT:7;");
 }
 
 TEST(SignalName, Format)

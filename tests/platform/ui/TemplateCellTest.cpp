@@ -23,13 +23,13 @@ public:
     const ClassInfo& info() const override { return classInfo(); }
 };
 
-std::string gTrace;
+std::string gTabSignals;
 
 class TabHost : public ScreenBoard {
 public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
-    void handleUISignal_AppTabbar_iPhone_btn_tab1(UISignal& s) { gTrace += "tab1:" + s.name(); }
+    void handleUISignal_AppTabbar_iPhone_btn_tab1(UISignal& s) { gTabSignals += "tab1:" + s.name(); }
 };
 
 const ClassInfo& TabHost::classInfo()
@@ -95,7 +95,7 @@ TEST_F(TemplateCellTest, QueryShowsHidesSelectsAndSetsText)
 
 TEST_F(TemplateCellTest, ElementButtonSignalReachesTemplateElementHandler)
 {
-    gTrace.clear();
+    gTabSignals.clear();
     auto host = make<TabHost>();
     host->view()->setFrame(window->bounds());
     window->addSubview(host->view()->sharedView());
@@ -105,7 +105,7 @@ TEST_F(TemplateCellTest, ElementButtonSignalReachesTemplateElementHandler)
     bar->relayout();
     moveLowElementsUp(*bar);
     UserInput::tap({64 + 32, 540});
-    EXPECT_EQ(gTrace, "tab1:signal.AppTabbar_iPhone.btn_tab1");
+    EXPECT_EQ(gTabSignals, "tab1:signal.AppTabbar_iPhone.btn_tab1");
 }
 
 TEST(TemplateStyleTest, FontKeysAndLengths)

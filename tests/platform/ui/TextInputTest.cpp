@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-std::string gTrace;
+std::string gInputSignals;
 
 class FormBoard : public ScreenBoard {
 public:
@@ -22,10 +22,10 @@ public:
     const ClassInfo& info() const override { return classInfo(); }
     void handleUISignal_SignalTextField(UISignal& s)
     {
-        gTrace += "field:" + s.shortName() + ";";
+        gInputSignals += "field:" + s.shortName() + ";";
         if (s.is(SignalTextField::RETURN())) s.sourceView()->resignFirstResponder();
     }
-    void handleUISignal_SignalTextView(UISignal& s) { gTrace += "view:" + s.shortName() + ";"; }
+    void handleUISignal_SignalTextView(UISignal& s) { gInputSignals += "view:" + s.shortName() + ";"; }
 };
 
 const ClassInfo& FormBoard::classInfo()
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        gTrace.clear();
+        gInputSignals.clear();
         board = make<FormBoard>();
         board->view()->setFrame(window->bounds());
         window->addSubview(board->view()->sharedView());
@@ -85,8 +85,8 @@ TEST_F(TextInputTest, TapTypeAndReturnOnASignalField)
     UserInput::pressReturn();
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(keyboard, "show@352;hide@568;");
-    EXPECT_EQ(gTrace.substr(0, 32), "field:WILL_ACTIVE;field:DID_ACTI");
-    EXPECT_NE(gTrace.find("field:RETURN;field:DID_DEACTIVE;"), std::string::npos) << gTrace;
+    EXPECT_EQ(gInputSignals.substr(0, 32), "field:WILL_ACTIVE;field:DID_ACTI");
+    EXPECT_NE(gInputSignals.find("field:RETURN;field:DID_DEACTIVE;"), std::string::npos) << gInputSignals;
 }
 
 TEST_F(TextInputTest, DelegateRefusingEditingKeepsTheKeyboardDown)
@@ -116,7 +116,7 @@ TEST_F(TextInputTest, MovingBetweenInputsKeepsTheKeyboardUp)
     EXPECT_EQ(b->text(), "好");
     board->view()->endEditing(true);
     EXPECT_EQ(keyboard, "show@352;show@352;hide@568;");
-    EXPECT_NE(gTrace.find("view:RETURN;"), std::string::npos);
+    EXPECT_NE(gInputSignals.find("view:RETURN;"), std::string::npos);
 }
 
 TEST_F(TextInputTest, ATapOnAnInputOverABackgroundThatHidesTheKeyboardStillFocusesIt)

@@ -98,13 +98,13 @@ TEST_F(TipsAndAlertsTest, HudNoticeHidesAfterPointSevenSecondsAndSpinnerStays)
     EXPECT_FALSE(HudToast::shared().isShowing());
 }
 
-std::string gTrace;
+std::string gAlertSignals;
 
 class AskingBoard : public ScreenBoard {
 public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
-    void handleUISignal_AskingBoard(UISignal& s) { gTrace += s.shortName() + ":" + s.object().toText() + ";"; }
+    void handleUISignal_AskingBoard(UISignal& s) { gAlertSignals += s.shortName() + ":" + s.object().toText() + ";"; }
 };
 
 const ClassInfo& AskingBoard::classInfo()
@@ -116,7 +116,7 @@ const ClassInfo& AskingBoard::classInfo()
 
 TEST_F(TipsAndAlertsTest, AlertBoxButtonSendsItsSignalToTheScreenItWasShownFor)
 {
-    gTrace.clear();
+    gAlertSignals.clear();
     auto board = make<AskingBoard>();
     auto box = make<AlertBox>("您确认删除此评论?", "");
     EXPECT_EQ(box->addCancelButton("取消"), 0);
@@ -124,7 +124,7 @@ TEST_F(TipsAndAlertsTest, AlertBoxButtonSendsItsSignalToTheScreenItWasShownFor)
     box->showFor(board.get());
     EXPECT_EQ(AlertView::topAlert()->title(), "您确认删除此评论?");
     UserInput::tap(*ViewQuery::findText("删除"));
-    EXPECT_EQ(gTrace, "DEL_COMMENT:c-9;");
+    EXPECT_EQ(gAlertSignals, "DEL_COMMENT:c-9;");
 
     AlertBox::showMessage("网络不给力，请检查网络");
     EXPECT_EQ(AlertView::topAlert()->message(), "网络不给力，请检查网络");
@@ -158,7 +158,7 @@ TEST_F(TipsAndAlertsTest, AlertsStackAndTheTextInputStyleKeepsTheTypedText)
 
 TEST_F(TipsAndAlertsTest, ActionSheetEntriesSendSignalsFromTheViewItWasShownIn)
 {
-    gTrace.clear();
+    gAlertSignals.clear();
     auto board = make<AskingBoard>();
     board->view()->setFrame(window->bounds());
     window->addSubview(board->view()->sharedView());
@@ -168,7 +168,7 @@ TEST_F(TipsAndAlertsTest, ActionSheetEntriesSendSignalsFromTheViewItWasShownIn)
     sheet->addCancelButton("取消");
     sheet->showIn(board->view());
     UserInput::tap(*ViewQuery::findText("从相册选择"));
-    EXPECT_EQ(gTrace, "LOCAL:;");
+    EXPECT_EQ(gAlertSignals, "LOCAL:;");
     EXPECT_FALSE(sheet->isVisible());
 }
 

@@ -57,8 +57,6 @@ std::string toGbk(const std::string& utf8)
 const char* kQuestionPage = R"(<html><head><title>测验</title><link rel="stylesheet" href="css/page.css"></head>
 <body><p class="q">第一题 Question one</p><img src="../files/dot.png"><p><a href="next.html?id=2">下一题</a></p></body></html>)";
 
-}  // namespace
-
 class WebViewTest : public ScreenHarness {
 protected:
     void SetUp() override
@@ -400,3 +398,5 @@ TEST_F(WebViewTest, SignalWebViewIsAWebViewUnderItsOwnName)
     EXPECT_EQ(web->info().name(), "SignalWebView");
     EXPECT_TRUE(web->info().isKindOf("WebView"));
 }
+
+}  // namespace

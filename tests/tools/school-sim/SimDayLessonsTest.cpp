@@ -17,7 +17,7 @@ using schoolsim::SimDayLessons;
 namespace {
 
 // Wednesday 2026-03-11, 10:30 at UTC+8.
-constexpr std::time_t kNow = 1773196200;
+constexpr std::time_t kWednesdayMorning = 1773196200;
 
 class SimDayLessonsTest : public ::testing::Test {
 protected:
@@ -40,11 +40,9 @@ protected:
 
 int minute(const Value& lesson, const char* key) { return CourseSchedRecord::minuteOfDay(lesson[key].toText()); }
 
-}  // namespace
-
 TEST_F(SimDayLessonsTest, TodayHoldsALessonBeforeOneUnderWayAndOneAfterNow)
 {
-    Value today = SimDayLessons::lessonsFor("20260311", kNow);
+    Value today = SimDayLessons::lessonsFor("20260311", kWednesdayMorning);
     ASSERT_EQ(today.count(), 3u);
     const int now = 10 * 60 + 30;
     EXPECT_LT(minute(today[0], "classEndTime"), now);
@@ -62,11 +60,11 @@ TEST_F(SimDayLessonsTest, TodayHoldsALessonBeforeOneUnderWayAndOneAfterNow)
 
 TEST_F(SimDayLessonsTest, AWeekEachSideHasLessonsAndNothingBeyondOrUnreadable)
 {
-    EXPECT_EQ(SimDayLessons::lessonsFor("20260304", kNow)[0]["teachTime"].toText(), "2026-03-04");
-    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kNow)[0]["teachTime"].toText(), "2026-03-18");
-    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kNow)[0]["weekDay"].toText(), "周三");
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260304", kWednesdayMorning)[0]["teachTime"].toText(), "2026-03-04");
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kWednesdayMorning)[0]["teachTime"].toText(), "2026-03-18");
+    EXPECT_EQ(SimDayLessons::lessonsFor("20260318", kWednesdayMorning)[0]["weekDay"].toText(), "周三");
     for (const char* day : {"20260303", "20260319", "2026031", "abcdefgh", ""})
-        EXPECT_TRUE(SimDayLessons::lessonsFor(day, kNow).isAbsent()) << day;
+        EXPECT_TRUE(SimDayLessons::lessonsFor(day, kWednesdayMorning).isAbsent()) << day;
 }
 
 TEST_F(SimDayLessonsTest, RepliesInTheEnvelopeForBothRoles)
@@ -76,12 +74,14 @@ TEST_F(SimDayLessonsTest, RepliesInTheEnvelopeForBothRoles)
     EXPECT_FALSE(SimDayLessons::handles("app/course/get_course_note.action"));
     schoolsim::SimRequest request;
     request.fields = {{"id", "7"}, {"dateStr", "20260312"}};
-    Value body = platform::JsonCodec::parse(SimDayLessons::replyFor(request, kNow).body);
+    Value body = platform::JsonCodec::parse(SimDayLessons::replyFor(request, kWednesdayMorning).body);
     EXPECT_EQ(body["STATUS"].toInt(), 0);
     EXPECT_EQ(body["result"].count(), 3u);
     request.fields = {{"id", "7"}, {"dateStr", "20270101"}};
-    EXPECT_EQ(platform::JsonCodec::parse(SimDayLessons::replyFor(request, kNow).body)["STATUS"].toInt(), 2);
+    EXPECT_EQ(platform::JsonCodec::parse(SimDayLessons::replyFor(request, kWednesdayMorning).body)["STATUS"].toInt(), 2);
 }
+
+}  // namespace
 
 namespace schoolsim {
 namespace {

@@ -53,8 +53,6 @@ protected:
     std::filesystem::path dir_;
 };
 
-}  // namespace
-
 TEST(SimFixturePaths, StayInsideTheDataFolder)
 {
     check("app/common/school_list.action", "app/common/school_list.action");
@@ -183,3 +181,5 @@ TEST_F(SimFixturesTest, UploadedPicturesAreServedBackUnderTheirUrl)
     // An upload without a picture is refused.
     EXPECT_EQ(upload("")["STATUS"].toInt(), 1);
 }
+
+}  // namespace
