@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppHarness.h"
+#include "support/ReplyBodies.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -19,17 +20,8 @@ namespace messaging_test {
 constexpr const char* kSearchStudents = "app/friend/search_student_user.action";
 constexpr const char* kSearchTeachers = "app/friend/search_teacher_user.action";
 
-inline platform::Value ok(platform::Value result = platform::Value())
-{
-    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
-    if (!result.isAbsent()) body.set("result", result);
-    return body;
-}
-
-inline platform::Value status(int code, const std::string& message = "")
-{
-    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
-}
+using reply_bodies::ok;
+using reply_bodies::status;
 
 }  // namespace messaging_test
 

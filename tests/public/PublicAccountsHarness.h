@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppHarness.h"
+#include "support/ReplyBodies.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -31,17 +32,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 // Where every picture of these screens goes up.
 constexpr const char* kImageUploadPath = PostImage::kUploadPath;
 
-inline platform::Value ok(platform::Value result = platform::Value())
-{
-    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
-    if (!result.isAbsent()) body.set("result", result);
-    return body;
-}
-
-inline platform::Value status(int code, const std::string& message = "")
-{
-    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
-}
+using reply_bodies::ok;
+using reply_bodies::status;
 
 // A list query the server refused, worded as the lists' server words it.
 inline platform::Value queryRefused(int code) { return status(code, "查询失败"); }

@@ -5,6 +5,7 @@
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalScrollView.h"
 #include "platform/ui/View.h"
+#include "support/ReplyBodies.h"
 #include "timetable/ScheduleView.h"
 
 #include <cstdlib>
@@ -20,17 +21,8 @@ constexpr const char* kVideosPath = "app/course/get_course_video.action";
 constexpr const char* kFilesPath = "app/course/get_course_res.action";
 
 // Reply bodies: accepted (with the result when there is one) or refused with this status.
-inline platform::Value ok(platform::Value result = platform::Value())
-{
-    platform::Value body = platform::Value::dict({{"STATUS", 0}, {"ERRMSG", ""}});
-    if (!result.isAbsent()) body.set("result", result);
-    return body;
-}
-
-inline platform::Value status(int code, const std::string& message = "")
-{
-    return platform::Value::dict({{"STATUS", code}, {"ERRMSG", message}});
-}
+using reply_bodies::ok;
+using reply_bodies::status;
 
 // Wednesday 2026-03-11, 10:30 in the zone below.
 constexpr double kTimetableNow = 1773196200;
