@@ -8,8 +8,8 @@ build_dir="$(cd "$1" && pwd)"
 shift
 cores="${TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 waiting=8
-spec="$build_dir/cores.json"
+slots_file="$build_dir/cores.json"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "all", "slots": %d}]}]}\n' \
-  "$cores" >"$spec"
-exec ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$spec" \
+  "$cores" >"$slots_file"
+exec ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$slots_file" \
   -j "$((cores + waiting))" "$@"
