@@ -122,7 +122,8 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.text = argument;
         return true;
     }
-    // A signal no control sends, to the screen in front: "signal BaseBoard.MY_NOTE".
+    // A signal no control sends, to the screen in front (or the one of its class under it):
+    // "signal BaseBoard.MY_NOTE".
     if (command == "signal") {
         const size_t dot = argument.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == argument.size() || argument.find(' ') != std::string::npos)

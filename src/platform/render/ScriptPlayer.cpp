@@ -3,6 +3,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/UserInput.h"
@@ -136,13 +137,29 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     return "unknown step";
 }
 
+// The screen in front takes it, unless it is no screen of the named class and one lies under it
+// on its stack (the role choice under the verification it pushes at once).
 std::string ScriptPlayer::sendSignal(const std::string& classAndName)
 {
     Window* window = Window::keyWindow();
-    auto* screen = dynamic_cast<ScreenBoard*>(window ? window->visibleViewController() : nullptr);
-    if (!screen) return "the screen in front takes no signals";
+    ViewController* front = window ? window->visibleViewController() : nullptr;
     const size_t dot = classAndName.find('.');
-    screen->sendUISignal(signalName(classAndName.substr(0, dot), classAndName.substr(dot + 1)));
+    const std::string className = classAndName.substr(0, dot);
+    auto* screen = dynamic_cast<ScreenBoard*>(front);
+    if (front && !(screen && screen->info().isKindOf(className))) {
+        if (BoardStack* stack = front->navigationController()) {
+            const auto& screens = stack->viewControllers();
+            for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+                auto* below = dynamic_cast<ScreenBoard*>(it->get());
+                if (below && below->info().isKindOf(className)) {
+                    screen = below;
+                    break;
+                }
+            }
+        }
+    }
+    if (!screen) return "the screen in front takes no signals";
+    screen->sendUISignal(signalName(className, classAndName.substr(dot + 1)));
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/render/ScreenScript.h"
 #include "platform/render/ScriptPlayer.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenBoard.h"
@@ -223,6 +224,21 @@ TEST_F(ScriptPlayerTest, ASignalStepReachesTheScreenInFront)
     ASSERT_TRUE(player->isFinished());
     EXPECT_TRUE(player->result().ok) << player->result().error;
     EXPECT_EQ(board->signals, std::vector<std::string>{signalName("FormBoard", "MY_NOTE")});
+}
+
+TEST_F(ScriptPlayerTest, ASignalForAScreenUnderTheOneInFrontReachesThatScreen)
+{
+    // A plain screen pushed over the form, as a screen pushed at once over the one that made it.
+    BoardStack* stack = board->navigationController();
+    ASSERT_NE(stack, nullptr);
+    auto cover = make<ScreenBoard>();
+    stack->push(cover, false);
+    auto player = play("signal FormBoard.MY_NOTE\nsignal ScreenBoard.NOTHING\n");
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->signals, std::vector<std::string>{signalName("FormBoard", "MY_NOTE")});
+    EXPECT_EQ(stack->topViewController(), cover.get());
 }
 
 TEST_F(ScriptPlayerTest, StopsAtAStepThatCannotBeDone)
