@@ -105,7 +105,8 @@ void MyCheckinBoard::didSelectRow(TableView& table, IndexPath path)
     if (course["isShowSign"].toBool()) {
         course.set("isShowSign", false);
     } else if (!course.has("sign")) {
-        getMyCourseSignDetail(course);
+        // A second touch while its lessons are on their way asks nothing more.
+        if (!pending_.underway(kTagSign, course["id"])) getMyCourseSignDetail(course);
         return;
     } else {
         course.set("isShowSign", true);

@@ -168,6 +168,31 @@ TEST_F(ClassmatesTest, MarksTellFriendsAndATouchOpensTheUserInTheirMode)
     }
 }
 
+TEST_F(ClassmatesTest, AFailedListLeavesTheGridAsItWas)
+{
+    open(classmates(5));
+    for (bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "no JSON object");
+        if (dropped)
+            dropConnection(StudentListBoard::kLessonPath);
+        else
+            replyText(StudentListBoard::kLessonPath, "");
+        const size_t before = requestsTo(StudentListBoard::kLessonPath).size();
+        // The list is asked for once a screen: a second screen of the same lesson asks again.
+        auto again = make<StudentListBoard>();
+        again->setDictCourse(board->dictCourse());
+        stack->push(again, false);
+        ASSERT_TRUE(waitForRequestsTo(StudentListBoard::kLessonPath, before + 1));
+        EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+        AlertView::dismissAll();
+        EXPECT_EQ(again->myTableView->numberOfRows(0), 0);
+        stack->pop(false);
+        advance(1);
+        sim().http().clearScripts();
+    }
+    EXPECT_EQ(board->myTableView->numberOfRows(0), 2);
+}
+
 TEST_F(ClassmatesTest, ALongNameIsAsWideAsItsTextAndCentredOnItsSlot)
 {
     const std::string name = "欧阳明月同学的名字很长很长";
@@ -199,6 +224,24 @@ Value lessons(int count)
         list.append(Value::dict({{"teachTime", i == 6 ? std::string("20141103") : "201409" + std::to_string(10 + i % 20)},
                                  {"signStatus", i % 3 == 0 ? 0 : 1}}));
     return list;
+}
+
+TEST(MyCheckinDatesTest, ShortOrMissingDatesShowTheCharactersThereAre)
+{
+    struct Case {
+        const char* text;
+        const char* month;
+        const char* day;
+    } cases[] = {{"20141103", "2014.11", "11.03"},
+                 {"201411", "2014.11", "11."},
+                 {"20141", "2014.1", "1."},
+                 {"2014", "2014.", "."},
+                 {"", ".", "."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MyCheckinCell::getTime(c.text), c.month);
+        EXPECT_EQ(MyCheckinCell::monthDay(c.text), c.day);
+    }
 }
 
 class MyCheckinTest : public CampusHarness {
@@ -305,6 +348,40 @@ TEST_F(MyCheckinTest, AReplyOpensTheCourseItsRequestNamed)
     releaseAndWait(MyCheckinBoard::kSignPath, 2);
     EXPECT_EQ(board->arrayCourse().at(size_t{0})["sign"].count(), 3u);
     EXPECT_EQ(board->arrayCourse().at(size_t{1})["sign"].count(), 8u);
+}
+
+TEST_F(MyCheckinTest, ATouchWhileTheLessonsAreOnTheirWayAsksNothingMore)
+{
+    open(Value::array({course(31), course(32)}));
+    stallReply(MyCheckinBoard::kSignPath, envelope(0, lessons(3)));
+    board->didSelectRow(*board->myTableView, IndexPath{0, 0});
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+    board->didSelectRow(*board->myTableView, IndexPath{0, 0});
+    pumpFor();
+    EXPECT_EQ(requestsTo(MyCheckinBoard::kSignPath).size(), 1u);
+    releaseAndWait(MyCheckinBoard::kSignPath, 1);
+    EXPECT_DOUBLE_EQ(height(0), 58 + 45);
+    // The reply frees the row: a failed list is asked for again.
+    board->didSelectRow(*board->myTableView, IndexPath{0, 0});
+    dropConnection(MyCheckinBoard::kSignPath);
+    touch(1, 2);
+    EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+    AlertView::dismissAll();
+    sim().http().clearScripts();
+    reply(MyCheckinBoard::kSignPath, envelope(0, lessons(2)));
+    touch(1, 3);
+    EXPECT_DOUBLE_EQ(height(1), 58 + 45);
+}
+
+TEST_F(MyCheckinTest, ACourseListThatIsNoJsonObjectIsAFailedRequest)
+{
+    replyText(MyCheckinBoard::kCoursesPath, "<html>busy</html>");
+    board = make<MyCheckinBoard>();
+    stack = showScreen(board);
+    ASSERT_TRUE(waitForRequestsTo(MyCheckinBoard::kCoursesPath, 1));
+    EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+    EXPECT_EQ(tipText(), "");
+    EXPECT_EQ(board->myTableView->numberOfRows(0), 0);
 }
 
 TEST_F(MyCheckinTest, AReusedCellKeepsNothingOfTheEarlierCourseAndManyLessonsAllShow)
