@@ -1,6 +1,7 @@
 #include "campus/CampusHarness.h"
 
 #include "campus/StudentHomePageBoard.h"
+#include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -186,6 +187,77 @@ TEST_F(StudentNotesTest, ARefreshAnsweredAfterALaterLoadMoreIsNotApplied)
     EXPECT_EQ(ids(), range(1, 20));
 }
 
+TEST_F(StudentNotesTest, ALoadMoreThatFailsOrIsRefusedAsksItsPageAgain)
+{
+    openWithNotes(page(1, 10));
+    struct Case {
+        const char* name;
+        bool dropped;
+        int status;
+    } cases[] = {{"dropped", true, 0}, {"refused", false, 1}, {"no JSON object", false, -1}};
+    size_t sent = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dropped)
+            dropConnection(kNotes);
+        else if (c.status < 0)
+            replyText(kNotes, "null");
+        else
+            reply(kNotes, envelope(c.status));
+        board->more();
+        ASSERT_TRUE(waitForRequestsTo(kNotes, ++sent));
+        EXPECT_EQ(lastOffset(), "10");
+        EXPECT_EQ(ids(), range(1, 10));
+        AlertView::dismissAll();
+        advance(2);
+        sim().http().clearScripts();
+    }
+    reply(kNotes, envelope(0, page(11, 10)));
+    board->more();
+    ASSERT_TRUE(waitForRequestsTo(kNotes, ++sent));
+    EXPECT_EQ(lastOffset(), "10");
+    EXPECT_EQ(ids(), range(1, 20));
+}
+
+TEST_F(StudentNotesTest, ALoadMoreAnsweredAfterALaterRefreshIsNotApplied)
+{
+    openWithNotes(page(1, 10));
+    stallReply(kNotes, envelope(0, page(11, 10)));
+    board->more();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+    reply(kNotes, envelope(0, page(101, 4)));
+    board->refresh();
+    ASSERT_TRUE(pumpUntil([&] { return ids().size() == 4; }));
+    releaseAndWait(kNotes, 3);
+    EXPECT_EQ(ids(), range(101, 4));
+    // The next bottom load follows the refresh.
+    reply(kNotes, envelope(0, page(111, 2)));
+    board->more();
+    ASSERT_TRUE(waitForRequestsTo(kNotes, 4));
+    EXPECT_EQ(lastOffset(), "10");
+}
+
+TEST_F(StudentNotesTest, APictureTapShowsTheNotesPicturesFromTheTappedOne)
+{
+    Value pictured = note(1, 22);
+    Value pics = Value::array();
+    for (int i = 0; i < 4; ++i) pics.append(Value::dict({{"url", "http://127.0.0.1:1/p" + std::to_string(i) + ".png"}}));
+    pictured.set("pics", pics);
+    openWithNotes(Value::array({pictured}));
+    ImageView* photo = row(0)->photo(3);
+    ASSERT_NE(photo, nullptr);
+    tap(*photo);
+    ZoPhotoBrowser* browser = nullptr;
+    for (const auto& child : window()->rootViewController()->children())
+        if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) browser = b;
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->currentPhotoIndex(), 3u);
+    ASSERT_EQ(browser->photos().size(), 4u);
+    EXPECT_EQ(browser->photos()[3]->srcImageView(), photo);
+    EXPECT_EQ(browser->photos()[0]->url(), "http://127.0.0.1:1/p0.png");
+    pumpFor();
+}
+
 TEST_F(StudentNotesTest, PraisesRaiseTheirOwnNoteOncePerReplyAndADoubleTapSendsOne)
 {
     openWithNotes(page(1, 3));
@@ -221,6 +293,10 @@ TEST_F(StudentNotesTest, ADeleteRemovesTheNoteItWasSentForAfterConfirmation)
     stallReply(Board::kDeletePath, envelope(0));
     pressAlertButton("删除");
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+    // Confirmed again while its delete is out: nothing more goes.
+    board->sendUISignal(Board::DEL_CONFIRM(), second);
+    pumpFor();
+    EXPECT_EQ(requestsTo(Board::kDeletePath).size(), 1u);
     // Another note touched meanwhile takes the selection, not the reply.
     board->sendUISignal(Board::COMMENT(), board->arrayNotes().at(size_t{2}));
     advance(1);

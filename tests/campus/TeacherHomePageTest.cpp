@@ -8,6 +8,7 @@
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"
 #include "platform/media/MovieOpener.h"
@@ -173,6 +174,91 @@ TEST_F(TeacherHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
         pressAlertButton("确定");
         EXPECT_TRUE(page->btnMessage()->isHidden());
         EXPECT_FALSE(page->btnAdd()->isHidden());
+    }
+}
+
+TEST_F(TeacherHomePageTest, TheBarIsHiddenEachTimeThePageComesBack)
+{
+    open(teacher(true, false));
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    stack->push(make<ViewController>(), false);
+    stack->setNaviBarHidden(false, false);
+    stack->pop(false);
+    advance(1);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+    pumpFor();
+    EXPECT_EQ(requestsTo(Page::kListPath).size(), 1u);
+}
+
+TEST_F(TeacherHomePageTest, AnAddOutSendsNothingMoreAndItsReplyWhateverItSaysFreesTheButton)
+{
+    open(teacher(false, false));
+    using schoolsim::SimReply;
+    using schoolsim::SimScript;
+    // A dropped connection is retried by the transfer on a fresh one, so it drops every time
+    // and is not held; the replies are held while the button is tapped again.
+    struct Case {
+        const char* name;
+        SimScript answer;
+        const char* alert;
+        const char* tip;
+    } cases[] = {
+        {"refused", SimScript::replyWith(SimReply::json(JsonCodec::serialize(envelope(1)))).stallFirst(), "", "不行"},
+        {"no JSON object", SimScript::replyWith(SimReply::text("[0]")).stallFirst(), "网络不给力，请检查网络", ""},
+        {"dropped", SimScript::drop().always(), "网络不给力，请检查网络", ""},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().http().script(Page::kAddPath, c.answer);
+        tap(*page->btnAdd());
+        if (c.answer.stall) {
+            ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+            tap(*page->btnAdd());
+            pumpFor();
+            EXPECT_EQ(requestsTo(Page::kAddPath).size(), ++sent);
+            releaseAndWait(Page::kAddPath, sent);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+            sent = requestsTo(Page::kAddPath).size();
+        }
+        if (*c.alert) {
+            EXPECT_EQ(alertMessage(), c.alert);
+            pressAlertButton("确定");
+        } else {
+            EXPECT_EQ(shownAlert(), nullptr);
+            EXPECT_EQ(tipText(), c.tip);
+        }
+        // No success was shown: the add button stays, and takes the next tap.
+        EXPECT_TRUE(page->btnMessage()->isHidden());
+        EXPECT_FALSE(page->btnAdd()->isHidden());
+        advance(2);
+        sim().http().clearScripts();
+    }
+    reply(Page::kAddPath, envelope(0));
+    tap(*page->btnAdd());
+    ASSERT_TRUE(waitForRequestsTo(Page::kAddPath, ++sent));
+    EXPECT_EQ(alertMessage(), "添加好友成功");
+}
+
+TEST_F(TeacherHomePageTest, AFailedListLeavesTheRowsItHad)
+{
+    open(teacher(true, false), Value::array({resource("第一讲", "pdf", "x"), resource("第二讲", "pdf", "y")}));
+    for (bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "no JSON object");
+        if (dropped)
+            dropConnection(Page::kListPath);
+        else
+            replyText(Page::kListPath, "<html>502</html>");
+        const size_t before = requestsTo(Page::kListPath).size();
+        page->getResourceList();
+        ASSERT_TRUE(waitForRequestsTo(Page::kListPath, before + 1));
+        ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+        EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+        pressAlertButton("确定");
+        EXPECT_EQ(page->arraySource().count(), 2u);
+        EXPECT_EQ(page->myTableView->numberOfRows(0), 2);
+        sim().http().clearScripts();
     }
 }
 
