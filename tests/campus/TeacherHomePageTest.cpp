@@ -291,7 +291,10 @@ TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
     EXPECT_EQ(stack->viewControllers().size(), 3u);
     EXPECT_TRUE(KeyFileCache::shared().has(md5Hex(pdfAddress())));
-    EXPECT_EQ(md5Hex(pdfAddress()), ResourceDownload::cacheKey(pdfAddress()));
+    const std::string key = ResourceDownload::cacheKey(pdfAddress());
+    EXPECT_EQ(key, md5Hex(pdfAddress()));
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 
     stack->pop(false);
     advance(1);
