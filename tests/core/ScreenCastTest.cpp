@@ -427,6 +427,9 @@ TEST_F(ScreenCastTest, AfterARestartThatFollowsALogOutThePressActsOnTheTimetable
     rootStack().push(MainBoard::sharedInstance(), false);
     Window::layoutAll();
     ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
+    // Every reply's handling dismisses the tip showing: let the main screen's other first
+    // requests land before the press's tip is read.
+    settle();
     ASSERT_TRUE(rootStack().contains(verification));
 
     EXPECT_EQ(castButton()->target(), TabRouter::shared().current());
