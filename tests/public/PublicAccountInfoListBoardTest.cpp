@@ -11,10 +11,10 @@
 #include "platform/ui/ToastCenter.h"
 #include "public/PublicAccountInfoCell.h"
 #include "public/PublicAccountInfoListBoard.h"
-#include "public/PublicCommentRequest.h"
 #include "public/PublicIntroBoard.h"
 #include "public/PublicMsgRows.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace platform;
@@ -23,7 +23,7 @@ using namespace public_test;
 namespace {
 
 constexpr const char* kInfoListPath = PublicAccountInfoListBoard::kListPath;
-constexpr const char* kInfoCommentPath = PublicCommentRequest::kPath;
+constexpr const char* kInfoCommentPath = PublicMsgComments::kCommentPath;
 constexpr const char* kIntroPath = PublicIntroBoard::kInfoPath;
 
 Value listedMessage(int id, int pictures = 0, long long commentNum = 0, const std::string& content = emojiTokens(15))
@@ -127,6 +127,78 @@ TEST_F(PublicAccountInfoListBoardTest, PagesAskInFieldOrderAndStatusTwoTellsWher
     settle(kInfoListPath, 6);
     EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "0", "10", "20", "30", "0"}));
     EXPECT_EQ(rows(), 10u);
+}
+
+TEST_F(PublicAccountInfoListBoardTest, RepliesApplyToTheirOwnPageAndAFailedLoadMoreAsksForItAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        // The offsets asked for, a repeat in a row counted once: the transport tries a dropped
+        // request once more on a new connection.
+        std::vector<std::string> offsets;
+        size_t rows;
+        bool alert;
+    } cases[] = {
+        {"a load-more lost in transport",
+         [this] {
+             dropConnection(kInfoListPath);
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             sim().http().clearScripts();
+             pressAlertButton("确定");
+             reply(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return rows() == 20; }));
+         },
+         {"0", "10"}, 20, false},
+        {"a body that is no reply",
+         [this] {
+             replyText(kInfoListPath, "<html>502</html>");
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             EXPECT_EQ(rows(), 10u);
+             pressAlertButton("确定");
+             reply(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             settle(kInfoListPath, 3);
+         },
+         {"0", "10"}, 20, false},
+        {"a late second page after the pull-down",
+         [this] {
+             hold(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             ASSERT_TRUE(held(1));
+             reply(kInfoListPath, ok(infoPage(1)));
+             list->refreshData();
+             settle(kInfoListPath, 3);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(held(0));
+             pumpFor();
+         },
+         {"0", "10", "0"}, 10, false},
+        {"a pull-down lost in transport",
+         [this] {
+             dropConnection(kInfoListPath);
+             list->refreshData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+         },
+         {"0"}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().http().clearRequests();
+        open();
+        c.act();
+        std::vector<std::string> sent = offsets();
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        EXPECT_EQ(sent, c.offsets);
+        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(shownAlert() != nullptr, c.alert);
+        EXPECT_EQ(tipText(), "");
+        list.reset();
+        restart();
+    }
 }
 
 TEST_F(PublicAccountInfoListBoardTest, EscapesAreDecodedValueByValueAfterReading)
@@ -282,7 +354,9 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         FaceSelectView* picker = list->faceChooseView();
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->superview(), list->view());
-        EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 64 - 160, list->view()->width(), 160}));
+        // The picker's bottom is the screen's.
+        EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 160, list->view()->width(), 160}));
+        EXPECT_EQ(picker->screenFrame().maxY(), MainScreen::height());
         EXPECT_EQ(bar.frame().y, picker->frame().y - 50);
         list.reset();
         restart();
