@@ -193,7 +193,9 @@ TEST_F(PublicAccountInfoListBoardTest, RepliesApplyToTheirOwnPageAndAFailedLoadM
         std::vector<std::string> sent = offsets();
         sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
         EXPECT_EQ(sent, c.offsets);
-        EXPECT_EQ(rows(), c.rows);
+        ASSERT_EQ(rows(), c.rows);
+        // The first page leads the list, and no page comes twice.
+        for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(list->arrayMsgList().at(i)["id"].toInt(), long(i) + 1);
         EXPECT_EQ(shownAlert() != nullptr, c.alert);
         EXPECT_EQ(tipText(), "");
         list.reset();
