@@ -1,5 +1,6 @@
 #include "public/PublicAccountsHarness.h"
 
+#include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"
 #include "messaging/MojiFaceView.h"
@@ -306,6 +307,21 @@ TEST_F(PublicAccountInfoListBoardTest, AllCommentsOpenOnTheMainStackWithTheRowsR
     ASSERT_NE(comments, nullptr);
     EXPECT_EQ(comments->type(), CommentListBoard::kTypePublicMessage);
     EXPECT_TRUE(comments->dictPublic().sameObject(list->arrayMsgList().at(0)));
+}
+
+TEST_F(PublicAccountInfoListBoardTest, APictureOpensTheBrowserAtItsIndexFromItsThumbnail)
+{
+    open(ok(Value::array({listedMessage(1, 4)})));
+    ImageView* third = cell(0).photo(2);
+    tap(*third);
+    ZoPhotoBrowser* shown = nullptr;
+    for (const auto& child : window()->rootViewController()->children())
+        if (auto* browser = dynamic_cast<ZoPhotoBrowser*>(child.get())) shown = browser;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentPhotoIndex(), 2u);
+    ASSERT_EQ(shown->photos().size(), 4u);
+    EXPECT_EQ(shown->photos()[2]->srcImageView(), third);
+    EXPECT_EQ(shown->photos()[3]->srcImageView(), nullptr);
 }
 
 TEST_F(PublicAccountInfoListBoardTest, AnAcceptedCommentEmptiesTheInputAndAsksForPageZero)
