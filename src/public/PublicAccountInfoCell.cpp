@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kLeft = 25;
+constexpr double kAccountRowLeft = 25;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void PublicAccountInfoCell::initSelf()
 {
     labelTime_ = BaseLabel::initLabel("", Font::system(12), Color::rgb(137, 137, 137), TextAlignment::Left);
     addSubview(labelTime_);
-    buildBody({kLeft, kContentWidth, kContentTop, 0, kContentWidth},
+    buildBody({kAccountRowLeft, kContentWidth, kContentTop, 0, kContentWidth},
               {PublicAccountInfoListBoard::COMMENT(), PublicAccountInfoListBoard::COMMENT_ALL(), PHOTO_FULL()});
 }
 
@@ -37,7 +37,7 @@ void PublicAccountInfoCell::load()
 {
     if (!labelTime_) return;
     labelTime_->setText(DataUtils::getMessageTime(dictInfo()["createDate"].toText()).value_or(""));
-    labelTime_->setFrame({kLeft, 5, 200, 17});
+    labelTime_->setFrame({kAccountRowLeft, 5, 200, 17});
     loadBody();
 }
 

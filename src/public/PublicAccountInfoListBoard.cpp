@@ -1,11 +1,8 @@
 #include "public/PublicAccountInfoListBoard.h"
 
-#include "core/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/ZoPhotoBrowser.h"
-#include "messaging/CommentInputBar.h"
-#include "messaging/CommentListBoard.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Keyboard.h"
@@ -16,7 +13,6 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "public/PublicAccountInfoCell.h"
-#include "public/PublicCommentRequest.h"
 #include "public/PublicIntroBoard.h"
 #include "public/PublicMsgRows.h"
 #include "public/PublicReplyText.h"
@@ -50,9 +46,9 @@ std::string PublicAccountInfoListBoard::COMMENT() { return signalName("PublicAcc
 std::string PublicAccountInfoListBoard::FACE() { return signalName("PublicAccountInfoListBoard", "FACE"); }
 std::string PublicAccountInfoListBoard::SEND() { return signalName("PublicAccountInfoListBoard", "SEND"); }
 
-View* PublicAccountInfoListBoard::toolBar() const { return bar_ ? bar_->bar() : nullptr; }
-SignalTextView* PublicAccountInfoListBoard::field() const { return bar_ ? bar_->field() : nullptr; }
-FaceSelectView* PublicAccountInfoListBoard::faceChooseView() const { return bar_ ? bar_->facePanel() : nullptr; }
+View* PublicAccountInfoListBoard::toolBar() const { return comments_.bar(); }
+SignalTextView* PublicAccountInfoListBoard::field() const { return comments_.field(); }
+FaceSelectView* PublicAccountInfoListBoard::faceChooseView() const { return comments_.facePanel(); }
 
 void PublicAccountInfoListBoard::handleUISignal_ScreenBoard(UISignal& signal)
 {
@@ -154,14 +150,14 @@ void PublicAccountInfoListBoard::showFullImage(const Value& pics, ImageView& img
 void PublicAccountInfoListBoard::handleUISignal_PublicAccountInfoListBoard(UISignal& signal)
 {
     if (signal.is(COMMENT_ALL())) {
-        openAllComments(signal.object());
+        PublicMsgComments::openAllComments(signal.object());
     } else if (signal.is(COMMENT())) {
         dictSelPublicInfo_ = signal.object();
         showToolBar();
     } else if (signal.is(FACE())) {
-        if (bar_) bar_->openFaces();
+        comments_.openFaces();
     } else if (signal.is(SEND())) {
-        sendComment();
+        comments_.send(this, dictSelPublicInfo_);
     }
 }
 
@@ -173,55 +169,30 @@ void PublicAccountInfoListBoard::openIntroduction()
     if (stack()) stack()->push(intro, true);
 }
 
-void PublicAccountInfoListBoard::openAllComments(const Value& message)
-{
-    auto comments = make<CommentListBoard>();
-    comments->setType(CommentListBoard::kTypePublicMessage);
-    comments->setDictPublic(message);
-    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(comments, true);
-}
-
 // ---- the comment bar ----
 
-// The bar lies on this screen's view, the picker across its bottom; the text stays until a
-// comment is accepted, and scrolling leaves the bar where it is.
+// The bar lies on this screen's view, above the keyboard or the picker across the screen's
+// bottom; the text stays until a comment is accepted, and scrolling leaves the bar where it is.
 void PublicAccountInfoListBoard::showToolBar()
 {
-    if (!bar_) {
-        CommentInputBar::Placement placement;
-        placement.clearsOnShow = false;
-        placement.greyInput = true;
-        bar_ = std::make_unique<CommentInputBar>(*view(), this, FACE(), SEND(), placement);
-    }
-    bar_->show();
+    CommentInputBar::Placement placement;
+    placement.panelBottomGap = 0;
+    comments_.show(*view(), placement);
 }
 
 void PublicAccountInfoListBoard::keyboardWillChangeFrame(const Notice& notice)
 {
-    if (bar_) bar_->keyboardWillChangeFrame(notice);
+    comments_.keyboardWillChangeFrame(notice);
 }
 
 void PublicAccountInfoListBoard::handleUISignal_SignalTextView(UISignal& signal)
 {
-    if (signal.is(SignalTextView::WILL_ACTIVE()) && bar_) bar_->hideFaces();
+    if (signal.is(SignalTextView::WILL_ACTIVE())) comments_.hideFaces();
 }
 
-void PublicAccountInfoListBoard::chooseFace(const std::string& token)
-{
-    if (bar_) bar_->appendFace(token);
-}
+void PublicAccountInfoListBoard::chooseFace(const std::string& token) { comments_.chooseFace(token); }
 
-void PublicAccountInfoListBoard::delFace()
-{
-    if (bar_) bar_->deleteFace();
-}
-
-void PublicAccountInfoListBoard::sendComment()
-{
-    if (!bar_) return;
-    if (std::optional<std::string> text = bar_->commentToSend())
-        PublicCommentRequest::send(this, dictSelPublicInfo_, *text);
-}
+void PublicAccountInfoListBoard::delFace() { comments_.delFace(); }
 
 // ---- replies ----
 
@@ -255,8 +226,8 @@ void PublicAccountInfoListBoard::handleRequest(FormRequest& request)
     case ReplyHandler::Outcome::Success:
         if (request.tag() == kTagList) {
             pageArrived(request, reply.envelope.result());
-        } else if (request.tag() == PublicCommentRequest::kTag) {
-            if (field()) field()->setText("");
+        } else if (request.tag() == PublicMsgComments::kTagComment) {
+            comments_.emptyInput();
             ToastCenter::shared().showMessage("评论成功");
             refreshData();
         }

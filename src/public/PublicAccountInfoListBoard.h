@@ -4,11 +4,11 @@
 #include "core/PageCursor.h"
 #include "messaging/FaceSelectHost.h"
 #include "platform/base/Value.h"
+#include "public/PublicMsgComments.h"
 
 #include <memory>
 #include <string>
 
-class CommentInputBar;
 class FaceSelectView;
 namespace platform {
 class ImageView;
@@ -78,8 +78,6 @@ public:
 private:
     void loadContent();
     void openIntroduction();
-    void openAllComments(const platform::Value& message);
-    void sendComment();
     void stopLoaders();
     void transportFailed(const platform::FormRequest& request);
     void pageArrived(const platform::FormRequest& request, const platform::Value& result);
@@ -90,5 +88,5 @@ private:
     platform::Value dictSelPublicInfo_;
     std::shared_ptr<platform::PullRefreshControl> refresher_;
     std::shared_ptr<platform::LoadMoreControl> loader_;
-    std::unique_ptr<CommentInputBar> bar_;
+    PublicMsgComments comments_{this, FACE(), SEND()};
 };

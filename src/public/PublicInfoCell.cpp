@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kLeft = 60, kNameWrap = 160, kLinkWidth = 200, kPictureGap = 6;
+constexpr double kFeedRowLeft = 60, kNameWrap = 160, kLinkWidth = 200, kPictureGap = 6;
 
 }  // namespace
 
@@ -36,12 +36,12 @@ void PublicInfoCell::initSelf()
 {
     avatar_ = AvatarView::initFrame({10, 10, 40, 40}, Image::named("default_avatar"), Color::clear());
     labelName_ = BaseLabel::initLabel("", Font::system(15), Color::rgb(60, 60, 60), TextAlignment::Left);
-    labelName_->setFrame({kLeft, 0, 0, 40});
+    labelName_->setFrame({kFeedRowLeft, 0, 0, 40});
     labelTime_ = BaseLabel::initLabel("", Font::system(12), Color::rgb(137, 137, 137), TextAlignment::Left);
-    labelTime_->setFrame({kLeft, 12, 240, 17});
+    labelTime_->setFrame({kFeedRowLeft, 12, 240, 17});
     addSubview(avatar_);
     for (const auto& v : {labelName_, labelTime_}) addSubview(v);
-    buildBody({kLeft, kContentWidth, kContentTop, kPictureGap, kLinkWidth},
+    buildBody({kFeedRowLeft, kContentWidth, kContentTop, kPictureGap, kLinkWidth},
               {PublicInfoView::COMMENT(), PublicInfoView::COMMENT_ALL(), PHOTO_FULL()});
 }
 
@@ -59,7 +59,7 @@ void PublicInfoCell::loadHead()
     labelName_->setText(name);
     labelName_->setNumberOfLines(0);
     const double nameWidth = TextMeasurer::textSize(name, labelName_->font(), {kNameWrap, TextMeasurer::kNoLimit}).width;
-    labelName_->setFrame({kLeft, 0, nameWidth, 40});
+    labelName_->setFrame({kFeedRowLeft, 0, nameWidth, 40});
     labelTime_->setText(DataUtils::getMessageTime(dictInfo()["createDate"].toText()).value_or(""));
     labelTime_->setFrame({labelName_->frame().maxX() + 5, 12, 240, 17});
 }

@@ -1,15 +1,10 @@
 #include "public/PublicInfoView.h"
 
 #include "core/BlankText.h"
-#include "core/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/CommentInputBar.h"
-#include "messaging/CommentListBoard.h"
-#include "messaging/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/net/FormRequest.h"
-#include "platform/ui/BoardStack.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LoadMoreControl.h"
 #include "platform/ui/PullRefreshControl.h"
@@ -143,21 +138,12 @@ void PublicInfoView::handleUISignal_PublicInfoView(UISignal& signal)
         dictSelPublicInfo_ = signal.object();
         showToolBar();
     } else if (signal.is(COMMENT_ALL())) {
-        openAllComments(signal.object());
+        PublicMsgComments::openAllComments(signal.object());
     } else if (signal.is(FACE())) {
-        showFaces();
+        comments_.openFaces();
     } else if (signal.is(SEND())) {
-        sendComment();
+        comments_.send(this, dictSelPublicInfo_);
     }
-}
-
-// The comments screen gets the row's own record, so a count it raises shows here too.
-void PublicInfoView::openAllComments(const Value& message)
-{
-    auto comments = make<CommentListBoard>();
-    comments->setType(CommentListBoard::kTypePublicMessage);
-    comments->setDictPublic(message);
-    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(comments, true);
 }
 
 // ---- replies ----

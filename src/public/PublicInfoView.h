@@ -4,13 +4,12 @@
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
 #include "platform/ui/TableView.h"
-#include "public/PublicCommentRequest.h"
+#include "public/PublicMsgComments.h"
 #include "public/PublicPane.h"
 
 #include <memory>
 #include <string>
 
-class CommentInputBar;
 class FaceSelectView;
 namespace platform {
 class LoadMoreControl;
@@ -29,9 +28,9 @@ class PublicInfoView : public PublicPane,
                        public FaceSelectHost {
 public:
     static constexpr const char* kListPath = "app/publicorg/get_all_public_org_msg_list.action";
-    static constexpr const char* kCommentPath = PublicCommentRequest::kPath;
+    static constexpr const char* kCommentPath = PublicMsgComments::kCommentPath;
     static constexpr int kTagList = 9527;
-    static constexpr int kTagComment = PublicCommentRequest::kTag;
+    static constexpr int kTagComment = PublicMsgComments::kTagComment;
     static constexpr int kPageSize = 10;
     static constexpr double kContentWidth = 240;
     static constexpr double kBaseHeight = 50;
@@ -86,10 +85,6 @@ public:
     void scrollViewDidScroll(platform::ScrollView& list) override;
 
 private:
-    void openAllComments(const platform::Value& message);
-    void showFaces();
-    void sendComment();
-    void closeBar();
     void stopLoaders();
     void pageArrived(const platform::FormRequest& request, const platform::Value& result);
     void pageFailed(const platform::FormRequest& request);
@@ -102,6 +97,5 @@ private:
     std::shared_ptr<platform::LoadMoreControl> loader_;
 
     platform::Value dictSelPublicInfo_;
-    // Made at the first comment.
-    std::unique_ptr<CommentInputBar> bar_;
+    PublicMsgComments comments_{this, FACE(), SEND()};
 };

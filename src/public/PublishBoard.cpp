@@ -2,6 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
+#include "core/BlankText.h"
 #include "core/PhotoStrip.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
@@ -29,13 +30,6 @@ const Color kBorder = Color::rgb(212, 212, 212);
 // A body that is no reply is alerted like a lost connection; refusals pass in silence.
 const ReplyHandler::Rules kPublishSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                           ReplyHandler::Rules::FailureTip::None};
-
-std::string trimmedOfSpacesAndTabs(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 }  // namespace
 
@@ -221,7 +215,7 @@ void PublishBoard::delFace() { FaceInput::deleteFace(*textView_); }
 
 void PublishBoard::post()
 {
-    if (trimmedOfSpacesAndTabs(textView_->text()).empty()) {
+    if (BlankText::isBlank(textView_->text())) {
         ToastCenter::shared().showMessage("请输入您的信息");
         return;
     }

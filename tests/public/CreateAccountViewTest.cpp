@@ -124,13 +124,16 @@ TEST_F(CreateAccountViewTest, RefusalsClearOrKeepTheFormByStatusAndAGivenUpUploa
 {
     struct Case {
         const char* name;
-        Value body;
+        std::string body;
         bool cleared;
         const char* tip;
+        bool alert = false;
     } cases[] = {
-        {"status 1", status(1, "名字已被使用"), true, "名字已被使用"},
-        {"status 2", status(2, "无"), false, ""},
-        {"status 5", status(5, "服务器忙"), false, "服务器忙"},
+        {"status 1", JsonCodec::serialize(status(1, "名字已被使用")), true, "名字已被使用"},
+        {"status 2", JsonCodec::serialize(status(2, "无")), false, ""},
+        {"status 5", JsonCodec::serialize(status(5, "服务器忙")), false, "服务器忙"},
+        // A body that is no reply fails like the transport: never a cleared form.
+        {"not JSON", "<html>502</html>", false, "", true},
     };
     open();
     size_t sent = 0;
@@ -139,9 +142,14 @@ TEST_F(CreateAccountViewTest, RefusalsClearOrKeepTheFormByStatusAndAGivenUpUploa
         pickLogo();
         fill("名字", "简介");
         reply(kImageUploadPath, uploaded(51));
-        reply(kCreate, c.body);
+        replyText(kCreate, c.body);
         done();
         settle(kCreate, ++sent);
+        if (c.alert) {
+            ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+            EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
+            pressAlertButton("确定");
+        }
         EXPECT_EQ(tipText(), c.tip);
         EXPECT_EQ(formCleared(), c.cleared);
         EXPECT_EQ(dynamic_cast<PublicCreateSuccessBoard*>(top()), nullptr);

@@ -1,5 +1,6 @@
 #include "public/PublicAccountsHarness.h"
 
+#include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"
 #include "messaging/MojiFaceView.h"
@@ -11,10 +12,10 @@
 #include "platform/ui/ToastCenter.h"
 #include "public/PublicAccountInfoCell.h"
 #include "public/PublicAccountInfoListBoard.h"
-#include "public/PublicCommentRequest.h"
 #include "public/PublicIntroBoard.h"
 #include "public/PublicMsgRows.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace platform;
@@ -23,7 +24,7 @@ using namespace public_test;
 namespace {
 
 constexpr const char* kInfoListPath = PublicAccountInfoListBoard::kListPath;
-constexpr const char* kInfoCommentPath = PublicCommentRequest::kPath;
+constexpr const char* kInfoCommentPath = PublicMsgComments::kCommentPath;
 constexpr const char* kIntroPath = PublicIntroBoard::kInfoPath;
 
 Value listedMessage(int id, int pictures = 0, long long commentNum = 0, const std::string& content = emojiTokens(15))
@@ -127,6 +128,80 @@ TEST_F(PublicAccountInfoListBoardTest, PagesAskInFieldOrderAndStatusTwoTellsWher
     settle(kInfoListPath, 6);
     EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "0", "10", "20", "30", "0"}));
     EXPECT_EQ(rows(), 10u);
+}
+
+TEST_F(PublicAccountInfoListBoardTest, RepliesApplyToTheirOwnPageAndAFailedLoadMoreAsksForItAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        // The offsets asked for, a repeat in a row counted once: the transport tries a dropped
+        // request once more on a new connection.
+        std::vector<std::string> offsets;
+        size_t rows;
+        bool alert;
+    } cases[] = {
+        {"a load-more lost in transport",
+         [this] {
+             dropConnection(kInfoListPath);
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             sim().http().clearScripts();
+             pressAlertButton("确定");
+             reply(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return rows() == 20; }));
+         },
+         {"0", "10"}, 20, false},
+        {"a body that is no reply",
+         [this] {
+             replyText(kInfoListPath, "<html>502</html>");
+             list->moreData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+             EXPECT_EQ(rows(), 10u);
+             pressAlertButton("确定");
+             reply(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             settle(kInfoListPath, 3);
+         },
+         {"0", "10"}, 20, false},
+        {"a late second page after the pull-down",
+         [this] {
+             hold(kInfoListPath, ok(infoPage(11)));
+             list->moreData();
+             ASSERT_TRUE(held(1));
+             reply(kInfoListPath, ok(infoPage(1)));
+             list->refreshData();
+             settle(kInfoListPath, 3);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(held(0));
+             pumpFor();
+         },
+         {"0", "10", "0"}, 10, false},
+        {"a pull-down lost in transport",
+         [this] {
+             dropConnection(kInfoListPath);
+             list->refreshData();
+             ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
+         },
+         {"0"}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().http().clearRequests();
+        open();
+        c.act();
+        std::vector<std::string> sent = offsets();
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        EXPECT_EQ(sent, c.offsets);
+        ASSERT_EQ(rows(), c.rows);
+        // The first page leads the list, and no page comes twice.
+        for (size_t i = 0; i < c.rows; ++i) EXPECT_EQ(list->arrayMsgList().at(i)["id"].toInt(), long(i) + 1);
+        EXPECT_EQ(shownAlert() != nullptr, c.alert);
+        EXPECT_EQ(tipText(), "");
+        list.reset();
+        restart();
+    }
 }
 
 TEST_F(PublicAccountInfoListBoardTest, EscapesAreDecodedValueByValueAfterReading)
@@ -234,6 +309,21 @@ TEST_F(PublicAccountInfoListBoardTest, AllCommentsOpenOnTheMainStackWithTheRowsR
     EXPECT_TRUE(comments->dictPublic().sameObject(list->arrayMsgList().at(0)));
 }
 
+TEST_F(PublicAccountInfoListBoardTest, APictureOpensTheBrowserAtItsIndexFromItsThumbnail)
+{
+    open(ok(Value::array({listedMessage(1, 4)})));
+    ImageView* third = cell(0).photo(2);
+    tap(*third);
+    ZoPhotoBrowser* shown = nullptr;
+    for (const auto& child : window()->rootViewController()->children())
+        if (auto* browser = dynamic_cast<ZoPhotoBrowser*>(child.get())) shown = browser;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->currentPhotoIndex(), 2u);
+    ASSERT_EQ(shown->photos().size(), 4u);
+    EXPECT_EQ(shown->photos()[2]->srcImageView(), third);
+    EXPECT_EQ(shown->photos()[3]->srcImageView(), nullptr);
+}
+
 TEST_F(PublicAccountInfoListBoardTest, AnAcceptedCommentEmptiesTheInputAndAsksForPageZero)
 {
     open();
@@ -282,7 +372,9 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         FaceSelectView* picker = list->faceChooseView();
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->superview(), list->view());
-        EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 64 - 160, list->view()->width(), 160}));
+        // The picker's bottom is the screen's.
+        EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 160, list->view()->width(), 160}));
+        EXPECT_EQ(picker->screenFrame().maxY(), MainScreen::height());
         EXPECT_EQ(bar.frame().y, picker->frame().y - 50);
         list.reset();
         restart();

@@ -80,9 +80,14 @@ protected:
 TEST_F(PublishBoardTest, BlanksAreNoMessageEvenWithPhotosAndATenthPhotoIsRefused)
 {
     addPhotos(3);
-    publish->textView()->setText("  \t ");
-    post();
-    EXPECT_EQ(tipText(), "请输入您的信息");
+    // Spaces of every width and tabs; a full-width space is as blank as a plain one.
+    for (const char* blank : {"  \t ", "\u3000\t\u3000"}) {
+        SCOPED_TRACE(blank);
+        publish->textView()->setText(blank);
+        post();
+        EXPECT_EQ(tipText(), "请输入您的信息");
+        advance(3);
+    }
     pumpFor(30);
     EXPECT_TRUE(requestsTo(kImageUploadPath).empty());
     EXPECT_TRUE(requestsTo(kPost).empty());
