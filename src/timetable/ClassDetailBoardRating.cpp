@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kRatingPath = "app/course/add_evaluate.action";
 
-StarPopupView* popupOf(View* view)
+StarPopupView* starPopupOf(View* view)
 {
     for (View* v = view; v; v = v->superview())
         if (auto* popup = dynamic_cast<StarPopupView*>(v)) return popup;
@@ -66,7 +66,7 @@ void ClassDetailBoard::openRating()
 
 void ClassDetailBoard::evaluate(UISignal& signal)
 {
-    StarPopupView* popup = popupOf(signal.sourceView());
+    StarPopupView* popup = starPopupOf(signal.sourceView());
     if (!popup) return;
     if (!popup->score()) {
         ToastCenter::shared().showMessage("请选择评分");

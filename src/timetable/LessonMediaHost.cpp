@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kMenuPath = "webservices/app_lumo.shtml?method=getMenu";
 
 // The popup holding the view, if any.
-DownloadPopupView* popupOf(View* view)
+DownloadPopupView* downloadPopupOf(View* view)
 {
     for (View* v = view; v; v = v->superview())
         if (auto* popup = dynamic_cast<DownloadPopupView*>(v)) return popup;
@@ -44,7 +44,7 @@ std::shared_ptr<DownloadPopupView> LessonMediaHost::showPopup(View& host, Rect f
 
 void LessonMediaHost::closePopup(UISignal& signal)
 {
-    DownloadPopupView* popup = popupOf(signal.sourceView());
+    DownloadPopupView* popup = downloadPopupOf(signal.sourceView());
     if (!popup) return;
     if (!signal.object().toBool() && QelModelLocator::shareModelLocator().isDownloading()) {
         ToastCenter::shared().showMessage(DownloadPopupView::kWaitTip);
