@@ -134,6 +134,7 @@ TEST_F(AboutBoardTest, ClearEmptiesOnlyTheKeyFileCacheAndCancelKeepsIt)
     EXPECT_EQ(tipText(), "") << "no tip follows";
     EXPECT_TRUE(fs::is_directory(cacheFolder()));
     EXPECT_TRUE(fs::is_empty(cacheFolder()));
+    EXPECT_FALSE(KeyFileCache::shared().has("lesson.pdf"));
     EXPECT_EQ(touchRow(), "tip:无缓存");
     EXPECT_TRUE(fs::exists(picture));
     UserDefaults::standard().reload();
