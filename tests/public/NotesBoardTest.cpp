@@ -240,8 +240,16 @@ TEST_F(NotesBoardTest, AThreeLineTitleIsTwoBoldLinesTallerAndEverySummaryEndsIns
         NotesCell& shown = *made;
         const Value& record = board->arrayNotes().at(static_cast<size_t>(row));
         EXPECT_EQ(board->myTableView->rectForRow({0, row}).height, record["height"].toDouble());
-        EXPECT_LE(shown.content()->frame().maxY(), shown.bg()->frame().maxY());
-        EXPECT_LE(shown.bg()->frame().maxY(), record["height"].toDouble());
+        const Rect card = shown.bg()->frame();
+        EXPECT_DOUBLE_EQ(card.x, 9);
+        EXPECT_DOUBLE_EQ(card.y, shown.time()->frame().maxY() + 5);
+        EXPECT_DOUBLE_EQ(card.width, MainScreen::width() - 18);
+        EXPECT_DOUBLE_EQ(card.height, record["height"].toDouble() - 55);
+        EXPECT_DOUBLE_EQ(shown.title()->frame().x, card.x + 8);
+        EXPECT_DOUBLE_EQ(shown.title()->frame().width, card.width - 16);
+        EXPECT_DOUBLE_EQ(shown.content()->frame().y, shown.title()->frame().maxY() + 5);
+        EXPECT_LE(shown.content()->frame().maxY(), card.maxY());
+        EXPECT_LE(card.maxY(), record["height"].toDouble());
         EXPECT_EQ(shown.time()->text(), record["createDate"].toText());
         EXPECT_EQ(shown.content()->text(), record["description"].toText());
     }
