@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -159,6 +160,13 @@ TEST(AboutBoardSizeTest, EntriesAreMeasuredAsThemselvesAndLinksAreNotFollowed)
     const float expected = static_cast<float>((1048576.0 + linkBytes) / 1048576.0);
     EXPECT_FLOAT_EQ(AboutBoard::folderSizeAtPath((root / "cache").string()), expected)
         << "neither the linked folder nor the linked file is followed";
+
+    // A folder counts with whatever size the file system reports for it, zero or not.
+    fs::create_directories(root / "folders" / "empty");
+    struct stat folder {};
+    ASSERT_EQ(::lstat((root / "folders" / "empty").c_str(), &folder), 0);
+    EXPECT_FLOAT_EQ(AboutBoard::folderSizeAtPath((root / "folders").string()),
+                    static_cast<float>(static_cast<double>(folder.st_size) / 1048576.0));
 
     AboutBoard::removeAllObjectsWithfilePath((root / "cache" / "new" / "deeper").string());
     EXPECT_TRUE(fs::is_directory(root / "cache" / "new" / "deeper"));
