@@ -182,6 +182,19 @@ TEST_F(NotesBoardTest, Paging)
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
          },
          {"10", "0"}, idRange(1, 10), ""},
+        {"a late end of the list after a pull-down", ok(noticePage(1)), false,
+         [this] {
+             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
+                                            schoolsim::SimReply::json(JsonCodec::serialize(queryRefused(2)))).stallFirst());
+             board->more();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+             reply(kNoticeListPath, ok(noticePage(1)));
+             board->refresh();
+             settle(3);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+         },
+         {"10", "0"}, idRange(1, 10), ""},
         {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {
              sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
