@@ -276,6 +276,8 @@ TEST_F(NotesBoardTest, TappingARowTwiceRaisesItsCountByTwoAndOpensItsPageWithAPl
     for (int visit = 1; visit <= 2; ++visit) {
         NotesDetailBoard& detail = openRow(0);
         EXPECT_EQ(detail.title(), "详情");
+        ASSERT_NE(detail.webView(), nullptr);
+        EXPECT_EQ(detail.webView()->frame(), (Rect{0, 0, MainScreen::width(), MainScreen::height() - 64}));
         EXPECT_EQ(detail.pageAddress(), schoolUrl() + kNoticePagePath + "?id=31");
         ASSERT_TRUE(waitForRequestsTo(kNoticePagePath, static_cast<size_t>(visit)));
         back();

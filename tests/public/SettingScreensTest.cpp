@@ -277,6 +277,9 @@ TEST_F(SettingScreensTest, TappingTheFeedbackTextPutsTheKeyboardAwayAndBringsItB
     start();
     openSettings();
     auto& feedback = openRow<FeedbackBoard>("意见反馈");
+    EXPECT_EQ(feedback.title(), "意见反馈");
+    EXPECT_EQ(feedback.myTextView->placeholder(), "您的宝贵意见是对我们最大的支持");
+    EXPECT_EQ(feedback.myTextView->font(), Font::system(15));
     ASSERT_TRUE(Keyboard::isShown());
     tap(*feedback.myTextView);
     EXPECT_TRUE(feedback.isHide());
