@@ -147,8 +147,8 @@ void NotesBoard::stoping()
     if (loader_) loader_->stopAnimating();
 }
 
-// Only the reply to the page last asked for changes the list; a page request that failed or
-// was refused gives its page back, so the next load asks for it again.
+// Only the reply to the page last asked for changes the list or says there is no more; a page
+// request that failed or was refused gives its page back, so the next load asks for it again.
 void NotesBoard::handleRequest(FormRequest& request)
 {
     if (request.tag() == kTagList) {
@@ -159,7 +159,9 @@ void NotesBoard::handleRequest(FormRequest& request)
         case ReplyHandler::Outcome::Success:
             if (paging_.isCurrent(request)) showPage(reply.envelope.result());
             break;
-        case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
+        case ReplyHandler::Outcome::NoData:
+            if (paging_.isCurrent(request)) ToastCenter::shared().showMessage(kNoMore);
+            break;
         case ReplyHandler::Outcome::Failed:
             ReplyHandler::showNetworkAlert();
             paging_.failed(request);

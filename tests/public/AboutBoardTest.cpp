@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -134,6 +135,7 @@ TEST_F(AboutBoardTest, ClearEmptiesOnlyTheKeyFileCacheAndCancelKeepsIt)
     EXPECT_EQ(tipText(), "") << "no tip follows";
     EXPECT_TRUE(fs::is_directory(cacheFolder()));
     EXPECT_TRUE(fs::is_empty(cacheFolder()));
+    EXPECT_FALSE(KeyFileCache::shared().has("lesson.pdf"));
     EXPECT_EQ(touchRow(), "tip:无缓存");
     EXPECT_TRUE(fs::exists(picture));
     UserDefaults::standard().reload();
@@ -148,11 +150,23 @@ TEST(AboutBoardSizeTest, EntriesAreMeasuredAsThemselvesAndLinksAreNotFollowed)
     EXPECT_EQ(AboutBoard::fileSizeAtPath((root / "none").string()), 0);
     writeFile(root / "outside" / "big", 2 * 1048576);
     writeFile(root / "cache" / "one", 1048576);
-    fs::create_directory_symlink(root / "outside", root / "cache" / "linked");
-    const std::int64_t linkSize = AboutBoard::fileSizeAtPath((root / "cache" / "linked").string());
-    const float expected = static_cast<float>((1048576.0 + static_cast<double>(linkSize)) / 1048576.0);
-    EXPECT_FLOAT_EQ(AboutBoard::folderSizeAtPath((root / "cache").string()), expected);
-    EXPECT_LT(AboutBoard::folderSizeAtPath((root / "cache").string()), 1.01f) << "the linked folder is not walked";
+    const fs::path folderTarget = root / "outside", fileTarget = root / "outside" / "big";
+    fs::create_directory_symlink(folderTarget, root / "cache" / "linked");
+    fs::create_symlink(fileTarget, root / "cache" / "linked-file");
+    // A link measures as itself: the length of the path it holds.
+    EXPECT_EQ(AboutBoard::fileSizeAtPath((root / "cache" / "linked-file").string()),
+              static_cast<std::int64_t>(fileTarget.string().size()));
+    const double linkBytes = static_cast<double>(folderTarget.string().size() + fileTarget.string().size());
+    const float expected = static_cast<float>((1048576.0 + linkBytes) / 1048576.0);
+    EXPECT_FLOAT_EQ(AboutBoard::folderSizeAtPath((root / "cache").string()), expected)
+        << "neither the linked folder nor the linked file is followed";
+
+    // A folder counts with whatever size the file system reports for it, zero or not.
+    fs::create_directories(root / "folders" / "empty");
+    struct stat folder {};
+    ASSERT_EQ(::lstat((root / "folders" / "empty").c_str(), &folder), 0);
+    EXPECT_FLOAT_EQ(AboutBoard::folderSizeAtPath((root / "folders").string()),
+                    static_cast<float>(static_cast<double>(folder.st_size) / 1048576.0));
 
     AboutBoard::removeAllObjectsWithfilePath((root / "cache" / "new" / "deeper").string());
     EXPECT_TRUE(fs::is_directory(root / "cache" / "new" / "deeper"));

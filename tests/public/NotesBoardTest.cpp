@@ -182,6 +182,19 @@ TEST_F(NotesBoardTest, Paging)
              ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
          },
          {"10", "0"}, idRange(1, 10), ""},
+        {"a late end of the list after a pull-down", ok(noticePage(1)), false,
+         [this] {
+             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
+                                            schoolsim::SimReply::json(JsonCodec::serialize(queryRefused(2)))).stallFirst());
+             board->more();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+             reply(kNoticeListPath, ok(noticePage(1)));
+             board->refresh();
+             settle(3);
+             sim().http().releaseStalls();
+             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+         },
+         {"10", "0"}, idRange(1, 10), ""},
         {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {
              sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));
@@ -240,8 +253,16 @@ TEST_F(NotesBoardTest, AThreeLineTitleIsTwoBoldLinesTallerAndEverySummaryEndsIns
         NotesCell& shown = *made;
         const Value& record = board->arrayNotes().at(static_cast<size_t>(row));
         EXPECT_EQ(board->myTableView->rectForRow({0, row}).height, record["height"].toDouble());
-        EXPECT_LE(shown.content()->frame().maxY(), shown.bg()->frame().maxY());
-        EXPECT_LE(shown.bg()->frame().maxY(), record["height"].toDouble());
+        const Rect card = shown.bg()->frame();
+        EXPECT_DOUBLE_EQ(card.x, 9);
+        EXPECT_DOUBLE_EQ(card.y, shown.time()->frame().maxY() + 5);
+        EXPECT_DOUBLE_EQ(card.width, MainScreen::width() - 18);
+        EXPECT_DOUBLE_EQ(card.height, record["height"].toDouble() - 55);
+        EXPECT_DOUBLE_EQ(shown.title()->frame().x, card.x + 8);
+        EXPECT_DOUBLE_EQ(shown.title()->frame().width, card.width - 16);
+        EXPECT_DOUBLE_EQ(shown.content()->frame().y, shown.title()->frame().maxY() + 5);
+        EXPECT_LE(shown.content()->frame().maxY(), card.maxY());
+        EXPECT_LE(card.maxY(), record["height"].toDouble());
         EXPECT_EQ(shown.time()->text(), record["createDate"].toText());
         EXPECT_EQ(shown.content()->text(), record["description"].toText());
     }
@@ -255,6 +276,8 @@ TEST_F(NotesBoardTest, TappingARowTwiceRaisesItsCountByTwoAndOpensItsPageWithAPl
     for (int visit = 1; visit <= 2; ++visit) {
         NotesDetailBoard& detail = openRow(0);
         EXPECT_EQ(detail.title(), "详情");
+        ASSERT_NE(detail.webView(), nullptr);
+        EXPECT_EQ(detail.webView()->frame(), (Rect{0, 0, MainScreen::width(), MainScreen::height() - 64}));
         EXPECT_EQ(detail.pageAddress(), schoolUrl() + kNoticePagePath + "?id=31");
         ASSERT_TRUE(waitForRequestsTo(kNoticePagePath, static_cast<size_t>(visit)));
         back();

@@ -230,11 +230,13 @@ TEST_F(SettingScreensTest, FeedbackReplies)
         bool popped;
         const char* tip;
         bool alert;
+        // A dropped connection may be tried once more by the HTTP layer itself.
+        bool dropped = false;
     } cases[] = {
         {"accepted", [this] { reply(kFeedback, Value::dict({{"STATUS", 0}})); }, true, "提交成功,感谢您的支持", false},
         {"refused", [this] { reply(kFeedback, Value::dict({{"STATUS", 1}, {"ERRMSG", "失败"}})); }, false, "", false},
         {"passed over", [this] { reply(kFeedback, Value::dict({{"STATUS", 110}})); }, false, "", false},
-        {"transport failure", [this] { dropConnection(kFeedback); }, false, "", true},
+        {"transport failure", [this] { dropConnection(kFeedback); }, false, "", true, true},
         {"not JSON",
          [this] { sim().http().script(kFeedback, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html/>"))); },
          false, "", true},
@@ -252,7 +254,7 @@ TEST_F(SettingScreensTest, FeedbackReplies)
         ASSERT_TRUE(waitForRequestsTo(kFeedback, 1));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled() && (!c.alert || shownAlert()); }));
         pumpFor();
-        if (!c.alert) {
+        if (!c.dropped) {
             EXPECT_EQ(requestsTo(kFeedback).size(), 1u);
         }
         EXPECT_EQ(tipText(), c.tip);
@@ -275,6 +277,9 @@ TEST_F(SettingScreensTest, TappingTheFeedbackTextPutsTheKeyboardAwayAndBringsItB
     start();
     openSettings();
     auto& feedback = openRow<FeedbackBoard>("意见反馈");
+    EXPECT_EQ(feedback.title(), "意见反馈");
+    EXPECT_EQ(feedback.myTextView->placeholder(), "您的宝贵意见是对我们最大的支持");
+    EXPECT_EQ(feedback.myTextView->font(), Font::system(15));
     ASSERT_TRUE(Keyboard::isShown());
     tap(*feedback.myTextView);
     EXPECT_TRUE(feedback.isHide());
