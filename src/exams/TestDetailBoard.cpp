@@ -146,7 +146,9 @@ void TestDetailBoard::sendStartRequest()
 // Asked every second whatever became of the last one.
 void TestDetailBoard::getStudentNum()
 {
-    ServerRequest::signedIn(this, kCountPath).field("examRecordId", dictTestDetail_["examRecordId"]).send(kTagCount);
+    auto request =
+        ServerRequest::signedIn(this, kCountPath).field("examRecordId", dictTestDetail_["examRecordId"]).send(kTagCount);
+    counts_.track(request, kTagCount, dictTestDetail_);
     performLater(kCount, 1.0, &TestDetailBoard::getStudentNum);
 }
 
@@ -156,6 +158,7 @@ void TestDetailBoard::handleRequest(FormRequest& request)
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.outcome != ReplyHandler::Outcome::Pending) {
         if (request.tag() == kTagStart) isStarting_ = false;
+        const Value countedRun = request.tag() == kTagCount ? counts_.take(request) : Value();
         if (reply.failed() && request.tag() == kTagCount) {
             showCountAlert();
         } else if (reply.failed()) {
@@ -163,7 +166,9 @@ void TestDetailBoard::handleRequest(FormRequest& request)
         } else {
             ReplyHandler::dismissTip();
             if (reply.succeeded() && request.tag() == kTagStart) handleStartReply(reply.envelope.result());
-            if (reply.succeeded() && request.tag() == kTagCount) handleCountReply(reply.envelope.result());
+            // A count of an earlier run, late, would stand for this one.
+            if (reply.succeeded() && request.tag() == kTagCount && isTest_ && countedRun.sameObject(dictTestDetail_))
+                handleCountReply(reply.envelope.result());
         }
     }
     BaseBoard::handleRequest(request);

@@ -287,3 +287,27 @@ TEST_F(TestDetailBoardTest, ACountReplyWithAnEmptyListChangesNothing)
     ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
     EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
 }
+
+TEST_F(TestDetailBoardTest, ALateCountOfAnEarlierRunChangesNothing)
+{
+    TestDetailBoard& screen = openTest();
+    const Value late = ok(Value::array({Value::dict({{"successNum", 1}, {"totalNum", 2}})}));
+    sim().http().script(TestDetailBoard::kCountPath,
+                        SimScript::replyWith(SimReply::json(JsonCodec::serialize(late))).stallFirst());
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kCountPath) == 1; }));
+    tap(*screen.done());
+    tap(*screen.done());
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    screen.stack()->pop(false);
+
+    reply(TestDetailBoard::kStartPath, startReply("5", Value(88002)));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
+    ASSERT_EQ(screen.label()->text(), "已提交23人，总45人");
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+    pumpFor();
+    EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
+}
