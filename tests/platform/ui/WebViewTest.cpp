@@ -199,6 +199,39 @@ TEST_F(WebViewTest, AddressesOtherThanHttpAreNeverFetched)
     EXPECT_EQ(drawn().find("file:"), std::string::npos);
 }
 
+// A page's stylesheets, pictures and links are found where the page ended up (after redirects),
+// or under its <base> when it names one.
+TEST_F(WebViewTest, RelativeAddressesResolveAgainstTheFinalAddressOrTheBase)
+{
+    sim().http().script("pages/moved", SimScript::redirect(url("pages/b/landed.html")).always());
+    const std::string body = "<p class=\"x\">到达</p><img src=\"pic.png\"><p><a href=\"next.html\">下一页</a></p>";
+    serve("pages/b/landed.html", "<html><head><link rel=\"stylesheet\" href=\"look.css\"></head><body>" + body +
+                                     "</body></html>");
+    serve("pages/c/based.html", "<html><head><base href=\"../d/\"><link rel=\"stylesheet\" href=\"look.css\">"
+                                "</head><body>" + body + "</body></html>");
+    struct Case {
+        std::string address, folder;
+    };
+    for (const Case& c : {Case{url("pages/moved"), "pages/b/"}, Case{url("pages/c/based.html"), "pages/d/"}}) {
+        SCOPED_TRACE(c.address);
+        serve(c.folder + "look.css", ".x { color: #00AA00; }", "text/css");
+        serve(c.folder + "pic.png", tinyPng(20, 10), "image/png");
+        delegate_.trace.clear();
+        load(c.address);
+        EXPECT_EQ(delegate_.trace, "start,finish");
+        EXPECT_EQ(requestsTo(c.folder + "look.css").size(), 1u);
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(c.folder + "pic.png").size() == 1 && repliesHandled(); }));
+        const std::string lines = drawn();
+        const size_t at = lines.find("到达");
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_NE(lines.substr(at, lines.find('\n', at) - at).find("color=#00AA00FF"), std::string::npos) << lines;
+        delegate_.allows = false;
+        tap(screenPointOf("下一页"));
+        EXPECT_EQ(delegate_.asked.back(), url(c.folder + "next.html"));
+        delegate_.allows = true;
+    }
+}
+
 TEST_F(WebViewTest, ScriptsNeverRunAndTheirTextNeverShows)
 {
     serve("pages/script.html",
