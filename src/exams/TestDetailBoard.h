@@ -76,6 +76,7 @@ public:
 
 private:
     void loadContent();
+    void placeViews();
     void start();
     void sendStartRequest();
     void handleStartReply(const platform::Value& result);

@@ -84,6 +84,8 @@ TEST_F(QuestionDetailBoardTest, AnAskSendsItsFieldsStartsTheClassroomAndTheAnswe
         SCOPED_TRACE(c.row);
         auto& screen = openRow<QuestionDetailBoard>(c.row);
         const Value row = screen.questionObj();
+        // The page follows the view as it loses the bars' room.
+        EXPECT_EQ(screen.qWebView()->frame(), screen.view()->bounds());
         reply(QuestionDetailBoard::kAskPath, askReply(c.replyType));
         const size_t sentBefore = instructions("4").size();
         ASSERT_NO_FATAL_FAILURE(ask(screen));
