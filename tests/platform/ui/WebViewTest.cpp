@@ -232,6 +232,37 @@ TEST_F(WebViewTest, RelativeAddressesResolveAgainstTheFinalAddressOrTheBase)
     }
 }
 
+// A page is asked for with a bare GET; what it sets or embeds beyond text, stylesheets and
+// pictures (a cookie, a frame, a form, video and audio) is never fetched nor sent back.
+TEST_F(WebViewTest, PagesAreBareGetsWithoutCookiesFramesFormsOrMedia)
+{
+    SimReply page = SimReply::text("<p>有饼</p><iframe src=\"framed.html\"></iframe>"
+                                   "<form action=\"sent.html\"><input name=\"q\" value=\"x\"></form>"
+                                   "<video src=\"clip.mp4\"></video><audio src=\"a.mp3\"></audio>"
+                                   "<p><a href=\"next.html\">下一页</a></p>");
+    page.headers.push_back({"Set-Cookie", "sid=abc; Path=/"});
+    sim().http().script("pages/e/cookie.html", SimScript::replyWith(page).always());
+    serve("pages/e/next.html", "<p>第二页</p>");
+    load(url("pages/e/cookie.html?x=1"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    tap(screenPointOf("下一页"));
+    ASSERT_TRUE(pumpUntil([&] { return web_->displayText() == "第二页"; }));
+    pumpFor();
+    for (const std::string path : {"pages/e/cookie.html", "pages/e/next.html"}) {
+        SCOPED_TRACE(path);
+        auto asked = requestsTo(path);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].method, "GET");
+        EXPECT_TRUE(asked[0].fields.empty());
+        EXPECT_TRUE(asked[0].body.empty());
+        EXPECT_FALSE(asked[0].hasHeader("Cookie"));
+        EXPECT_FALSE(asked[0].hasHeader("sessionId"));
+    }
+    EXPECT_EQ(requestsTo("pages/e/cookie.html")[0].query, "x=1");
+    for (const std::string path : {"pages/e/framed.html", "pages/e/sent.html", "pages/e/clip.mp4", "pages/e/a.mp3"})
+        EXPECT_TRUE(requestsTo(path).empty()) << path;
+}
+
 TEST_F(WebViewTest, ScriptsNeverRunAndTheirTextNeverShows)
 {
     serve("pages/script.html",
