@@ -263,6 +263,33 @@ TEST_F(WebViewTest, PagesAreBareGetsWithoutCookiesFramesFormsOrMedia)
         EXPECT_TRUE(requestsTo(path).empty()) << path;
 }
 
+// The page is laid out at the view's width, one CSS pixel a point: media queries see that width.
+TEST_F(WebViewTest, MediaQueriesSeeTheViewsWidth)
+{
+    serve("pages/media.html", "<style>@media (max-width: 320px) { p { color: #0000FF } }"
+                              "@media (min-width: 321px) { p { color: #FF0000 } }</style>"
+                              "<body style=\"margin:0\"><p style=\"margin:0\">宽度</p>"
+                              "<div style=\"width:100px;height:10px;background:#00FF00\"></div></body>");
+    struct Case {
+        double width;
+        std::string colour;
+    };
+    for (const Case& c : {Case{320, "color=#0000FFFF"}, Case{480, "color=#FF0000FF"}}) {
+        SCOPED_TRACE(c.width);
+        web_->setFrame(Rect(0, 0, c.width, 480));
+        load(url("pages/media.html"));
+        const std::string lines = drawn();
+        const size_t at = lines.find("宽度");
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_NE(lines.substr(at, lines.find('\n', at) - at).find(c.colour), std::string::npos) << lines;
+    }
+    Snapshot picture = Snapshot::ofWindow(*window());
+    const Point origin = web_->convertToScreen({0, 0});
+    const double below = web_->rectOfText("宽度")->maxY() + 5;
+    EXPECT_EQ(picture.pixelAt({origin.x + 95, origin.y + below}), Color::rgb(0, 255, 0));
+    EXPECT_EQ(picture.pixelAt({origin.x + 105, origin.y + below}), Color::white());
+}
+
 TEST_F(WebViewTest, ScriptsNeverRunAndTheirTextNeverShows)
 {
     serve("pages/script.html",
