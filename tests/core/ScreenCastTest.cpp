@@ -426,7 +426,9 @@ TEST_F(ScreenCastTest, AfterARestartThatFollowsALogOutThePressActsOnTheTimetable
     LoginStore::setHasLogin(true);
     rootStack().push(MainBoard::sharedInstance(), false);
     Window::layoutAll();
-    ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载"; }));
+    // The timetable's replies, every one of them handled: one landing after the press would take
+    // its tip away.
+    ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在加载" && repliesHandled(); }));
     ASSERT_TRUE(rootStack().contains(verification));
 
     EXPECT_EQ(castButton()->target(), TabRouter::shared().current());
