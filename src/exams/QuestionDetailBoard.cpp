@@ -71,6 +71,9 @@ void QuestionDetailBoard::setRightTitle(const char* title) { showBarButton(BarSi
 void QuestionDetailBoard::loadContent()
 {
     qWebView_ = make<WebView>(view()->bounds());
+    // The view loses the bars' room after it is built: the page follows, or its end would
+    // lie out of reach.
+    qWebView_->setAutoresizingMask(FlexibleSize);
     qWebView_->setDelegate(this);
     view()->addSubview(qWebView_);
     if (questionObj_.isDict()) qWebView_->loadRequest(pageAddress(questionObj_));

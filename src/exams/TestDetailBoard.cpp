@@ -53,6 +53,8 @@ void TestDetailBoard::handleUISignal_ScreenBoard(UISignal& signal)
         showBackBtn();
         setTitle("测验");
         showBarButton(BarSide::Right, BarButton::titled(kStartTitle));
+    } else if (signal.is(LAYOUT_VIEWS())) {
+        placeViews();
     } else if (signal.is(WILL_APPEAR())) {
         showNavigationBar(true);
     }
@@ -70,29 +72,26 @@ void TestDetailBoard::handleUISignal_NaviBar(UISignal& signal)
 
 void TestDetailBoard::loadContent()
 {
-    const Rect bounds = view()->bounds();
-    webView_ = make<WebView>(bounds);
+    webView_ = make<WebView>();
     webView_->setDelegate(this);
     view()->addSubview(webView_);
 
-    popView_ = make<View>(bounds);
+    popView_ = make<View>();
     popView_->setBackgroundColor(Color::rgb(0, 0, 0, 0.3));
     popView_->setHidden(true);
     view()->addSubview(popView_);
 
-    const Rect panel{MainScreen::width() / 2 - kPanelWidth / 2, bounds.height / 2 - 50 - kPanelHeight / 2, kPanelWidth,
-                     kPanelHeight};
-    popBg_ = make<ImageView>(panel);
+    popBg_ = make<ImageView>();
     popBg_->setImageNamed("countdown");
     popView_->addSubview(popBg_);
 
-    countDown_ = make<Label>(Rect{panel.x, panel.y + 31, panel.width, 77});
+    countDown_ = make<Label>();
     countDown_->setFont(Font::system(50));
     countDown_->setTextColor(Color::hex(0x19A543));
     countDown_->setTextAlignment(TextAlignment::Center);
     popView_->addSubview(countDown_);
 
-    done_ = make<Button>(Rect{panel.x + 72, panel.y + 138, 146, 48});
+    done_ = make<Button>();
     done_->setTitle(kFinishTitle);
     done_->setTitle(kResultTitle, StateSelected);
     done_->setTitleColor(Color::white());
@@ -100,13 +99,30 @@ void TestDetailBoard::loadContent()
     done_->addAction(TouchUpInside, [this](Control&) { touchFinishBtn(); });
     popView_->addSubview(done_);
 
-    label_ = make<Label>(Rect{panel.x, panel.maxY() + 10, panel.width, 30});
+    label_ = make<Label>();
     label_->setFont(Font::system(16));
     label_->setTextAlignment(TextAlignment::Center);
     label_->setBackgroundColor(Color::white());
     popView_->addSubview(label_);
 
+    placeViews();
     webView_->loadRequest(pageAddress(testObj_));
+}
+
+// Again whenever the view's size changes: the view is first as tall as the main screen and
+// then loses the bars' room, and a page laid out taller than it could never show its end.
+void TestDetailBoard::placeViews()
+{
+    if (!webView_) return;
+    const Rect bounds = view()->bounds();
+    webView_->setFrame(bounds);
+    popView_->setFrame(bounds);
+    const Rect panel{MainScreen::width() / 2 - kPanelWidth / 2, bounds.height / 2 - 50 - kPanelHeight / 2, kPanelWidth,
+                     kPanelHeight};
+    popBg_->setFrame(panel);
+    countDown_->setFrame({panel.x, panel.y + 31, panel.width, 77});
+    done_->setFrame({panel.x + 72, panel.y + 138, 146, 48});
+    label_->setFrame({panel.x, panel.maxY() + 10, panel.width, 30});
 }
 
 // ---- requests ----
@@ -146,7 +162,9 @@ void TestDetailBoard::sendStartRequest()
 // Asked every second whatever became of the last one.
 void TestDetailBoard::getStudentNum()
 {
-    ServerRequest::signedIn(this, kCountPath).field("examRecordId", dictTestDetail_["examRecordId"]).send(kTagCount);
+    auto request =
+        ServerRequest::signedIn(this, kCountPath).field("examRecordId", dictTestDetail_["examRecordId"]).send(kTagCount);
+    counts_.track(request, kTagCount, dictTestDetail_);
     performLater(kCount, 1.0, &TestDetailBoard::getStudentNum);
 }
 
@@ -156,6 +174,7 @@ void TestDetailBoard::handleRequest(FormRequest& request)
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.outcome != ReplyHandler::Outcome::Pending) {
         if (request.tag() == kTagStart) isStarting_ = false;
+        const Value countedRun = request.tag() == kTagCount ? counts_.take(request) : Value();
         if (reply.failed() && request.tag() == kTagCount) {
             showCountAlert();
         } else if (reply.failed()) {
@@ -163,7 +182,9 @@ void TestDetailBoard::handleRequest(FormRequest& request)
         } else {
             ReplyHandler::dismissTip();
             if (reply.succeeded() && request.tag() == kTagStart) handleStartReply(reply.envelope.result());
-            if (reply.succeeded() && request.tag() == kTagCount) handleCountReply(reply.envelope.result());
+            // A count of an earlier run, late, would stand for this one.
+            if (reply.succeeded() && request.tag() == kTagCount && isTest_ && countedRun.sameObject(dictTestDetail_))
+                handleCountReply(reply.envelope.result());
         }
     }
     BaseBoard::handleRequest(request);

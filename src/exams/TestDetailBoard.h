@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BaseBoard.h"
+#include "core/RequestSubjects.h"
 #include "platform/base/Value.h"
 #include "platform/ui/WebViewDelegate.h"
 
@@ -75,6 +76,7 @@ public:
 
 private:
     void loadContent();
+    void placeViews();
     void start();
     void sendStartRequest();
     void handleStartReply(const platform::Value& result);
@@ -102,4 +104,6 @@ private:
     std::shared_ptr<platform::Button> done_;
     std::shared_ptr<platform::Label> label_;
     std::shared_ptr<platform::AlertBox> countAlert_;
+    // The run each count request asked about.
+    RequestSubjects counts_;
 };

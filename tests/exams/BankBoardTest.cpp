@@ -146,6 +146,8 @@ TEST_P(BankBoardTest, AFolderStartsClosedAndItsHeaderOpensAndClosesIt)
     EXPECT_EQ(table.numberOfRows(0), 0);
     EXPECT_EQ(findText(first), nullptr);
     EXPECT_EQ(requestsTo(kind().myPath).size(), 1u);
+    // The header opens folders itself: nothing asks for a folder's own list.
+    EXPECT_TRUE(requestsTo(TestBoard::kExpandPath).empty());
 }
 
 TEST_P(BankBoardTest, AStatusOtherThanZeroShowsNoMessageAndKeepsTheLists)
@@ -212,4 +214,29 @@ TEST_P(BankBoardTest, ALateSchoolListForASubSubjectLeftIsNotShownButTheLatestIs)
     pumpFor();
     ASSERT_EQ(bank.arraySchool().count(), 3u);
     EXPECT_NE(bank.arraySchool()[0]["name"].toText(), "旧的");
+}
+
+// The test bank's folder signal, which no view sends: its request goes out, its reply changes
+// nothing.
+class TestBankTest : public ExamsTest {};
+
+TEST_F(TestBankTest, TheExpandSignalAsksForTheFolderAndItsReplyChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startInClass());
+    auto& bank = dynamic_cast<TestBoard&>(openBank(true));
+    ASSERT_NE(tapText(TestBoard::kKind.paneTitles[1]), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return bank.arrayMine().count() == 2 && repliesHandled(); }));
+    const std::string before = JsonCodec::serialize(bank.arrayMine());
+    reply(TestBoard::kExpandPath, ok(Value::array({Value::dict({{"id", 9}, {"name", "另一个"}})})));
+    bank.sendUISignal(TestBoard::EXPAND(), bank.arrayMine()[0]);
+    ASSERT_TRUE(waitForRequestsTo(TestBoard::kExpandPath, 1));
+    auto asked = requestsTo(TestBoard::kExpandPath)[0];
+    EXPECT_EQ(asked.fieldNames(), (std::vector<std::string>{"id", "tagId", "pageOffset", "pageSize"}));
+    EXPECT_EQ(asked.field("tagId"), bank.arrayMine()[0]["id"].toText());
+    EXPECT_EQ(asked.field("pageSize"), "100");
+    EXPECT_EQ(asked.header("sessionId"), "s-7");
+    pumpFor();
+    EXPECT_EQ(JsonCodec::serialize(bank.arrayMine()), before);
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(tipText(), "");
 }

@@ -84,6 +84,8 @@ TEST_F(QuestionDetailBoardTest, AnAskSendsItsFieldsStartsTheClassroomAndTheAnswe
         SCOPED_TRACE(c.row);
         auto& screen = openRow<QuestionDetailBoard>(c.row);
         const Value row = screen.questionObj();
+        // The page follows the view as it loses the bars' room.
+        EXPECT_EQ(screen.qWebView()->frame(), screen.view()->bounds());
         reply(QuestionDetailBoard::kAskPath, askReply(c.replyType));
         const size_t sentBefore = instructions("4").size();
         ASSERT_NO_FATAL_FAILURE(ask(screen));
@@ -168,6 +170,30 @@ TEST_F(QuestionDetailBoardTest, StartIsIgnoredFromTheAskUntilTheAnswersOpen)
     ASSERT_NE(answers, nullptr);
     EXPECT_EQ(answers->strQuestionId(), "99002");
     EXPECT_EQ(waitForInstructions("4", 4).back()["SUBJECT"]["questionRecordId"], Value(99002));
+}
+
+TEST_F(QuestionDetailBoardTest, LeavingDuringTheWaitOpensTheAnswersNowhere)
+{
+    std::weak_ptr<ViewController> held;
+    {
+        auto& screen = openQuestion("简述导数的几何意义");
+        ASSERT_NO_FATAL_FAILURE(ask(screen));
+        ASSERT_NO_FATAL_FAILURE(finish(screen));
+        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        advance(1);
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+    }
+    ASSERT_FALSE(held.expired());
+    BoardStack& inClass = *ListenMainBoard::sharedInstance()->stack();
+    ASSERT_EQ(inClass.viewControllers().size(), 1u);
+    advance(QuestionDetailBoard::kResultDelay);
+    advance(BoardStack::kPushDuration);
+    pumpFor();
+    EXPECT_EQ(inClass.viewControllers().size(), 1u);
+    EXPECT_TRUE(requestsTo(SubjectiveQuestionResultViewController::kAnswersPath).empty());
+    EXPECT_EQ(tipText(), "");
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(QuestionDetailBoardTest, ARefusedAskOrOneWithoutItsRecordLeavesTheScreenIdle)

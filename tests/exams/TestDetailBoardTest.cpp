@@ -1,5 +1,7 @@
 #include "ExamsHarness.h"
 
+#include "platform/ui/MainScreen.h"
+
 #include <memory>
 
 using namespace examtest;
@@ -286,4 +288,44 @@ TEST_F(TestDetailBoardTest, ACountReplyWithAnEmptyListChangesNothing)
     advance(1);
     ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
     EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
+}
+
+TEST_F(TestDetailBoardTest, ALateCountOfAnEarlierRunChangesNothing)
+{
+    TestDetailBoard& screen = openTest();
+    const Value late = ok(Value::array({Value::dict({{"successNum", 1}, {"totalNum", 2}})}));
+    sim().http().script(TestDetailBoard::kCountPath,
+                        SimScript::replyWith(SimReply::json(JsonCodec::serialize(late))).stallFirst());
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kCountPath) == 1; }));
+    tap(*screen.done());
+    tap(*screen.done());
+    ASSERT_TRUE(pumpUntil([&] { return resultScreen() != nullptr; }));
+    screen.stack()->pop(false);
+
+    reply(TestDetailBoard::kStartPath, startReply("5", Value(88002)));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
+    ASSERT_EQ(screen.label()->text(), "已提交23人，总45人");
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+    pumpFor();
+    EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
+}
+
+TEST_F(TestDetailBoardTest, ThePageAndTheOverlayFitTheViewBelowTheBar)
+{
+    TestDetailBoard& screen = openTest();
+    const Rect bounds = screen.view()->bounds();
+    ASSERT_EQ(bounds.height, MainScreen::height() - 64);
+    EXPECT_EQ(screen.webView()->frame(), bounds);
+    EXPECT_EQ(screen.webView()->scrollView().frame().height, bounds.height);
+    reply(TestDetailBoard::kStartPath, startReply("5"));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    EXPECT_EQ(screen.popView()->frame(), bounds);
+    // The panel is centred 50 points above the view's middle.
+    const double panelTop = bounds.height / 2 - 50 - 100;
+    EXPECT_EQ(screen.countDown()->frame(), (Rect{15, panelTop + 31, 290, 77}));
+    EXPECT_EQ(screen.done()->frame(), (Rect{15 + 72, panelTop + 138, 146, 48}));
 }

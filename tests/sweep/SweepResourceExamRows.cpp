@@ -142,6 +142,7 @@ SWEEP_ROWS(CampusSweep, campusRows);
 
 class ExamSweep : public SweepFixture<ExamSweep, examtest::ExamsTest> {
 public:
+    using ExamsTest::advance;
     using ExamsTest::openBank;
     using ExamsTest::openRow;
     using ExamsTest::pressRightButton;
@@ -247,21 +248,28 @@ const std::vector<ExamSweep::Row>& examRows()
                 },
         },
         {
-            // The count asked every second of a one-minute run; the run goes on, and its end
-            // opens the results.
+            // The count asked every second of a three-minute run, longer than a stalled count
+            // takes to time out; the run goes on, and its end opens the results. The poll does
+            // not wait for its replies, so every later count fails as well: one alert stands
+            // for all of them.
             .screen = "TestDetailBoard",
             .path = TestDetailBoard::kCountPath,
             .reach =
                 [](ExamSweep& t) {
                     t.reachTest();
                     t.reply(TestDetailBoard::kStartPath,
-                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "1"}})));
+                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
                 },
             .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
-            .shows = [](ExamSweep& t, SweepFault fault) { return testStays(t, alertOnFailure(fault)); },
-            // Stalled left out: the poll does not wait for its replies, so a stall holds more
-            // of them than the simulator has threads to hold, and the rest never reach it.
-            .skip = {SweepFault::Stalled},
+            .shows =
+                [](ExamSweep& t, SweepFault fault) {
+                    // Three more counts meet the same fault first.
+                    t.advance(3);
+                    EXPECT_TRUE(t.pumpUntil([&t] { return t.repliesHandled(); }));
+                    return testStays(t, alertOnFailure(fault)).also("one alert at most", [] {
+                        return AlertView::shownAlerts().size() <= 1;
+                    });
+                },
         },
     };
     return rows;

@@ -199,6 +199,97 @@ TEST_F(WebViewTest, AddressesOtherThanHttpAreNeverFetched)
     EXPECT_EQ(drawn().find("file:"), std::string::npos);
 }
 
+// A page's stylesheets, pictures and links are found where the page ended up (after redirects),
+// or under its <base> when it names one.
+TEST_F(WebViewTest, RelativeAddressesResolveAgainstTheFinalAddressOrTheBase)
+{
+    sim().http().script("pages/moved", SimScript::redirect(url("pages/b/landed.html")).always());
+    const std::string body = "<p class=\"x\">到达</p><img src=\"pic.png\"><p><a href=\"next.html\">下一页</a></p>";
+    serve("pages/b/landed.html", "<html><head><link rel=\"stylesheet\" href=\"look.css\"></head><body>" + body +
+                                     "</body></html>");
+    serve("pages/c/based.html", "<html><head><base href=\"../d/\"><link rel=\"stylesheet\" href=\"look.css\">"
+                                "</head><body>" + body + "</body></html>");
+    struct Case {
+        std::string address, folder;
+    };
+    for (const Case& c : {Case{url("pages/moved"), "pages/b/"}, Case{url("pages/c/based.html"), "pages/d/"}}) {
+        SCOPED_TRACE(c.address);
+        serve(c.folder + "look.css", ".x { color: #00AA00; }", "text/css");
+        serve(c.folder + "pic.png", tinyPng(20, 10), "image/png");
+        delegate_.trace.clear();
+        load(c.address);
+        EXPECT_EQ(delegate_.trace, "start,finish");
+        EXPECT_EQ(requestsTo(c.folder + "look.css").size(), 1u);
+        ASSERT_TRUE(pumpUntil([&] { return requestsTo(c.folder + "pic.png").size() == 1 && repliesHandled(); }));
+        const std::string lines = drawn();
+        const size_t at = lines.find("到达");
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_NE(lines.substr(at, lines.find('\n', at) - at).find("color=#00AA00FF"), std::string::npos) << lines;
+        delegate_.allows = false;
+        tap(screenPointOf("下一页"));
+        EXPECT_EQ(delegate_.asked.back(), url(c.folder + "next.html"));
+        delegate_.allows = true;
+    }
+}
+
+// A page is asked for with a bare GET; what it sets or embeds beyond text, stylesheets and
+// pictures (a cookie, a frame, a form, video and audio) is never fetched nor sent back.
+TEST_F(WebViewTest, PagesAreBareGetsWithoutCookiesFramesFormsOrMedia)
+{
+    SimReply page = SimReply::text("<p>有饼</p><iframe src=\"framed.html\"></iframe>"
+                                   "<form action=\"sent.html\"><input name=\"q\" value=\"x\"></form>"
+                                   "<video src=\"clip.mp4\"></video><audio src=\"a.mp3\"></audio>"
+                                   "<p><a href=\"next.html\">下一页</a></p>");
+    page.headers.push_back({"Set-Cookie", "sid=abc; Path=/"});
+    sim().http().script("pages/e/cookie.html", SimScript::replyWith(page).always());
+    serve("pages/e/next.html", "<p>第二页</p>");
+    load(url("pages/e/cookie.html?x=1"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    tap(screenPointOf("下一页"));
+    ASSERT_TRUE(pumpUntil([&] { return web_->displayText() == "第二页"; }));
+    pumpFor();
+    for (const std::string path : {"pages/e/cookie.html", "pages/e/next.html"}) {
+        SCOPED_TRACE(path);
+        auto asked = requestsTo(path);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].method, "GET");
+        EXPECT_TRUE(asked[0].fields.empty());
+        EXPECT_TRUE(asked[0].body.empty());
+        EXPECT_FALSE(asked[0].hasHeader("Cookie"));
+        EXPECT_FALSE(asked[0].hasHeader("sessionId"));
+    }
+    EXPECT_EQ(requestsTo("pages/e/cookie.html")[0].query, "x=1");
+    for (const std::string path : {"pages/e/framed.html", "pages/e/sent.html", "pages/e/clip.mp4", "pages/e/a.mp3"})
+        EXPECT_TRUE(requestsTo(path).empty()) << path;
+}
+
+// The page is laid out at the view's width, one CSS pixel a point: media queries see that width.
+TEST_F(WebViewTest, MediaQueriesSeeTheViewsWidth)
+{
+    serve("pages/media.html", "<style>@media (max-width: 320px) { p { color: #0000FF } }"
+                              "@media (min-width: 321px) { p { color: #FF0000 } }</style>"
+                              "<body style=\"margin:0\"><p style=\"margin:0\">宽度</p>"
+                              "<div style=\"width:100px;height:10px;background:#00FF00\"></div></body>");
+    struct Case {
+        double width;
+        std::string colour;
+    };
+    for (const Case& c : {Case{320, "color=#0000FFFF"}, Case{480, "color=#FF0000FF"}}) {
+        SCOPED_TRACE(c.width);
+        web_->setFrame(Rect(0, 0, c.width, 480));
+        load(url("pages/media.html"));
+        const std::string lines = drawn();
+        const size_t at = lines.find("宽度");
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_NE(lines.substr(at, lines.find('\n', at) - at).find(c.colour), std::string::npos) << lines;
+    }
+    Snapshot picture = Snapshot::ofWindow(*window());
+    const Point origin = web_->convertToScreen({0, 0});
+    const double below = web_->rectOfText("宽度")->maxY() + 5;
+    EXPECT_EQ(picture.pixelAt({origin.x + 95, origin.y + below}), Color::rgb(0, 255, 0));
+    EXPECT_EQ(picture.pixelAt({origin.x + 105, origin.y + below}), Color::white());
+}
+
 TEST_F(WebViewTest, ScriptsNeverRunAndTheirTextNeverShows)
 {
     serve("pages/script.html",
