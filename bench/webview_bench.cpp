@@ -2,7 +2,9 @@
 // choices and a picture each, its pictures already in the picture cache) parsed and laid out at
 // 320 points, and one scrolled screen of it drawn into a 2-pixels-a-point picture. The floors
 // are the text measurer measuring the page's text runs alone, and pango drawing the runs that
-// screen shows straight, one drawText each.
+// screen shows straight, one drawText each. The text measurer keeps what it measured, so the
+// first pair runs with the page's texts remembered; the cold pair forgets them before each page,
+// so that its floor lays the runs out rather than looking them up.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -99,22 +101,31 @@ Fixture& fixture()
     return *made;
 }
 
-void layOutPage(benchmark::State& state)
+void forgetMeasuredTexts(benchmark::State& state, bool cold)
+{
+    if (!cold) return;
+    state.PauseTiming();
+    TextMeasurer::clearCaches();
+    state.ResumeTiming();
+}
+
+void layOutPage(benchmark::State& state, bool cold)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
+        forgetMeasuredTexts(state, cold);
         HtmlPage page(f.html, f.base, {}, f.pictures);
         page.layout(kScreen);
         benchmark::DoNotOptimize(page.contentSize());
     }
 }
-BENCHMARK(layOutPage)->Unit(benchmark::kMillisecond);
 
-void measureTextRunsFloor(benchmark::State& state)
+void measureTextRunsFloor(benchmark::State& state, bool cold)
 {
     Fixture& f = fixture();
     const double width = kScreen.width - 16;
     for (auto _ : state) {
+        forgetMeasuredTexts(state, cold);
         double height = 0;
         for (const auto& q : f.all) {
             height += TextMeasurer::textSize(q.title, Font::boldSystem(17), {width, TextMeasurer::kNoLimit}).height;
@@ -125,7 +136,15 @@ void measureTextRunsFloor(benchmark::State& state)
         benchmark::DoNotOptimize(height);
     }
 }
-BENCHMARK(measureTextRunsFloor)->Unit(benchmark::kMillisecond);
+
+void layOutPageWarm(benchmark::State& state) { layOutPage(state, false); }
+void measureTextRunsWarmFloor(benchmark::State& state) { measureTextRunsFloor(state, false); }
+void layOutPageCold(benchmark::State& state) { layOutPage(state, true); }
+void measureTextRunsColdFloor(benchmark::State& state) { measureTextRunsFloor(state, true); }
+BENCHMARK(layOutPageWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(measureTextRunsWarmFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPageCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(measureTextRunsColdFloor)->Unit(benchmark::kMillisecond);
 
 void drawScrolledScreen(benchmark::State& state)
 {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -68,6 +69,96 @@ void drawPart(cairo_t* cairo, cairo_surface_t* surface, const Rect& from, const 
     cairo_paint(cairo);
     cairo_restore(cairo);
     cairo_surface_destroy(part);
+}
+
+// Sizes kept for one picture (a picture shows at a size or two); the oldest goes first.
+constexpr size_t kScaledPartsKept = 4;
+// How far from a whole pixel a device coordinate may be and still count as on it.
+constexpr double kOnPixel = 1e-6;
+
+struct ScaledPart {
+    Rect from;
+    int width = 0, height = 0;
+    cairo_surface_t* scaled = nullptr;
+};
+
+struct ScaledParts {
+    std::vector<ScaledPart> parts;
+    ~ScaledParts()
+    {
+        for (const ScaledPart& part : parts) cairo_surface_destroy(part.scaled);
+    }
+};
+
+const cairo_user_data_key_t kPartsKey{};
+
+void releaseParts(void* parts) { delete static_cast<ScaledParts*>(parts); }
+
+bool onPixel(double value) { return std::abs(value - std::round(value)) < kOnPixel; }
+
+// The parts kept with the surface; null when it takes no data (it is then drawn as it is).
+ScaledParts* partsOf(cairo_surface_t* surface)
+{
+    if (auto* parts = static_cast<ScaledParts*>(cairo_surface_get_user_data(surface, &kPartsKey))) return parts;
+    auto* parts = new ScaledParts;
+    if (cairo_surface_set_user_data(surface, &kPartsKey, parts, releaseParts) != CAIRO_STATUS_SUCCESS) {
+        delete parts;
+        return nullptr;
+    }
+    return parts;
+}
+
+cairo_surface_t* scaledPart(ScaledParts& kept, cairo_surface_t* surface, const Rect& from, int width, int height)
+{
+    for (const ScaledPart& part : kept.parts)
+        if (part.from == from && part.width == width && part.height == height) return part.scaled;
+    cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(scaled);
+    drawPart(cairo, surface, from, Rect(0, 0, width, height));
+    cairo_destroy(cairo);
+    if (kept.parts.size() >= kScaledPartsKept) {
+        cairo_surface_destroy(kept.parts.front().scaled);
+        kept.parts.erase(kept.parts.begin());
+    }
+    kept.parts.push_back({from, width, height, scaled});
+    return scaled;
+}
+
+// Draws the part `from` of a kept picture into `to` from its copy scaled to the device pixels it
+// covers, kept with the picture's surface (and freed with it): a list drawn again on every frame
+// scales each of its pictures once, not on every frame. Only a part that lies on whole device
+// pixels without turning is kept, where copying it gives the pixels scaling it there gives;
+// false (nothing drawn) elsewhere.
+bool drawKeptPart(cairo_t* cairo, cairo_surface_t* surface, const Rect& from, const Rect& to)
+{
+    // Where the part lands on the target's pixels: straight, on whole pixels, at another size.
+    cairo_surface_t* target = cairo_get_group_target(cairo);
+    double scaleX = 0, scaleY = 0, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (scaleX != 1 || scaleY != 1 || !onPixel(offsetX) || !onPixel(offsetY) || matrix.xy != 0 || matrix.yx != 0)
+        return false;
+    double left = to.x, top = to.y, right = to.maxX(), bottom = to.maxY();
+    cairo_matrix_transform_point(&matrix, &left, &top);
+    cairo_matrix_transform_point(&matrix, &right, &bottom);
+    if (!onPixel(left) || !onPixel(top) || !onPixel(right) || !onPixel(bottom)) return false;
+    const int x = static_cast<int>(std::lround(left)), y = static_cast<int>(std::lround(top));
+    const int width = static_cast<int>(std::lround(right)) - x, height = static_cast<int>(std::lround(bottom)) - y;
+    // Mirrored, empty, or at its own size (a copy would cost what drawing it costs).
+    if (width <= 0 || height <= 0 || (width == from.width && height == from.height)) return false;
+    ScaledParts* kept = partsOf(surface);
+    if (!kept) return false;
+    cairo_surface_t* scaled = scaledPart(*kept, surface, from, width, height);
+    cairo_save(cairo);
+    cairo_identity_matrix(cairo);
+    cairo_set_source_surface(cairo, scaled, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cairo, x, y, width, height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    return true;
 }
 
 // Where one axis is cut into cap, middle and cap: source offsets in pixels and target offsets
@@ -268,7 +359,8 @@ void CairoPainter::drawStretchableImage(const std::string& name, const EdgeInset
                             rows.from[row + 1] - rows.from[row]};
             const Rect to{columns.to[column], rows.to[row], columns.to[column + 1] - columns.to[column],
                           rows.to[row + 1] - rows.to[row]};
-            drawPart(cairo_, picture.surface, from, to);
+            if (!drawKeptPart(cairo_, picture.surface, from, to))
+                drawPart(cairo_, picture.surface, from, to);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 #include "platform/ui/FontEngine.h"
 
 namespace platform {
@@ -13,9 +15,18 @@ double TextMeasurer::lineWidth(const std::string& text, const Font& font)
 
 namespace {
 
+// Glyph widths by font, then by glyph: a screen uses a few fonts and measures thousands of
+// glyphs, so finding one costs a font comparison or two and a hash of the glyph alone.
 struct GlyphWidths {
     std::mutex mutex;
-    std::unordered_map<std::string, double> widths;
+    std::vector<std::pair<Font, std::unordered_map<std::string, double>>> fonts;
+
+    std::unordered_map<std::string, double>& widthsOf(const Font& font)
+    {
+        for (auto& [kept, widths] : fonts)
+            if (kept == font) return widths;
+        return fonts.emplace_back(font, std::unordered_map<std::string, double>{}).second;
+    }
 };
 
 GlyphWidths& glyphWidths()
@@ -28,16 +39,15 @@ GlyphWidths& glyphWidths()
 
 double TextMeasurer::glyphWidth(const std::string& glyph, const Font& font)
 {
-    std::string key = font.family + '\x1f' + std::to_string(font.size) + (font.bold ? "b" : "") +
-                      (font.italic ? "i" : "") + '\x1f' + glyph;
     GlyphWidths& cache = glyphWidths();
     {
         std::lock_guard lock(cache.mutex);
-        if (auto found = cache.widths.find(key); found != cache.widths.end()) return found->second;
+        auto& widths = cache.widthsOf(font);
+        if (auto found = widths.find(glyph); found != widths.end()) return found->second;
     }
-    double width = lineWidth(glyph, font);
+    const double width = lineWidth(glyph, font);
     std::lock_guard lock(cache.mutex);
-    cache.widths.emplace(std::move(key), width);
+    cache.widthsOf(font).emplace(glyph, width);
     return width;
 }
 
@@ -46,7 +56,7 @@ void TextMeasurer::clearCaches()
     {
         GlyphWidths& cache = glyphWidths();
         std::lock_guard lock(cache.mutex);
-        cache.widths.clear();
+        cache.fonts.clear();
     }
     fontengine::forgetResults();
 }

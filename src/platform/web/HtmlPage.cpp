@@ -124,6 +124,9 @@ struct HtmlPage::Impl {
     std::shared_ptr<PagePictures> pictures;
     PageContainer container;
     litehtml::document::ptr document;
+    // The shown text and its leaves, collected when first asked for (taps and searches want
+    // them; showing a page does not).
+    bool collected = false;
     std::string text;
     std::vector<Leaf> leaves;
     Size size;
@@ -135,6 +138,17 @@ struct HtmlPage::Impl {
           container(std::move(address), stylesheets, *pictures)
     {
     }
+
+    void collect()
+    {
+        if (collected) return;
+        collected = true;
+        TextCollector collector;
+        if (document) collector.collect(document->root());
+        collector.finish();
+        text = std::move(collector.text);
+        leaves = std::move(collector.leaves);
+    }
 };
 
 HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
@@ -142,11 +156,6 @@ HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets sty
     : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
 {
     impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &sharedContext());
-    TextCollector collector;
-    if (impl_->document) collector.collect(impl_->document->root());
-    collector.finish();
-    impl_->text = std::move(collector.text);
-    impl_->leaves = std::move(collector.leaves);
 }
 
 HtmlPage::~HtmlPage()
@@ -195,10 +204,15 @@ void HtmlPage::draw(Painter& painter, const Rect& visible)
     impl_->drawing->replay(painter, visible);
 }
 
-const std::string& HtmlPage::text() const { return impl_->text; }
+const std::string& HtmlPage::text() const
+{
+    impl_->collect();
+    return impl_->text;
+}
 
 std::optional<Rect> HtmlPage::rectOfText(std::string_view wanted) const
 {
+    impl_->collect();
     const size_t at = impl_->text.find(wanted);
     if (wanted.empty() || at == std::string::npos) return std::nullopt;
     const size_t end = at + wanted.size();
@@ -216,6 +230,7 @@ std::optional<Rect> HtmlPage::rectOfText(std::string_view wanted) const
 
 std::string HtmlPage::linkAt(Point point) const
 {
+    impl_->collect();
     for (const Leaf& leaf : impl_->leaves) {
         if (!placementOf(leaf.element).contains(point)) continue;
         for (auto element = leaf.element; element; element = element->parent()) {

@@ -71,8 +71,17 @@ PageContainer::PageContainer(std::string pageAddress, const std::map<std::string
 
 std::string PageContainer::resolve(const char* reference, const char* baseurl) const
 {
+    // The engine asks for a picture's address each time it lays it out and draws it.
+    std::string key = base_;
+    key += '\n';
+    key += baseurl ? baseurl : "";
+    key += '\n';
+    key += reference ? reference : "";
+    if (auto found = resolved_.find(key); found != resolved_.end()) return found->second;
     const std::string base = baseurl && *baseurl ? resolveAddress(base_, baseurl) : base_;
-    return resolveAddress(base, reference ? reference : "");
+    std::string address = resolveAddress(base, reference ? reference : "");
+    resolved_.emplace(std::move(key), address);
+    return address;
 }
 
 litehtml::uint_ptr PageContainer::create_font(const char* faceName, int size, int weight, litehtml::font_style italic,

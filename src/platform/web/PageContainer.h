@@ -97,6 +97,8 @@ private:
     const std::map<std::string, std::string>& stylesheets_;
     PagePictures& pictures_;
     std::vector<std::string> missing_;
+    // Addresses resolved so far, by the base, the element's base and the reference.
+    mutable std::unordered_map<std::string, std::string> resolved_;
     std::vector<PageFont> fonts_;
     Size viewport_;
     PageDrawing* drawing_ = nullptr;

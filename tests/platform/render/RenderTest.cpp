@@ -134,6 +134,30 @@ TEST_F(RenderTest, StretchableImageWithoutCapsStretchesUniformly)
     EXPECT_TRUE(near(kBlue, snapshot.pixelAt({60, 10})));
 }
 
+// A picture drawn again comes from its copy scaled for the pixels it covered: shown at another
+// size, or off whole pixels, it is scaled for where it is now, and back where it was it draws
+// the same pixels as the first time.
+TEST_F(RenderTest, PictureDrawnAgainIsScaledForWhereItIsNow)
+{
+    writeImage("render_test_sized", tinyPngOf(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFF0000FFu : 0x0000FFFFu; }));
+    auto view = add<ImageView>({0, 0, 80, 20});
+    view->setImageNamed("render_test_sized");
+    const Rect frames[] = {{0, 0, 80, 20}, {0, 0, 40, 20}, {10.25, 0, 80, 20}, {10, 0, 80, 20}, {0, 0, 80, 20}};
+    std::vector<std::vector<Color>> rows;
+    for (const Rect& frame : frames) {
+        SCOPED_TRACE(frame.x + frame.width);
+        view->setFrame(frame);
+        const Snapshot snapshot = picture();
+        EXPECT_TRUE(near(kRed, snapshot.pixelAt({frame.x + frame.width / 4, 10})));
+        EXPECT_TRUE(near(kBlue, snapshot.pixelAt({frame.x + frame.width * 3 / 4, 10})));
+        EXPECT_EQ(snapshot.pixelAt({frame.maxX() + 0.5, 10}), kWhite);
+        std::vector<Color> row;
+        for (double x = 0.25; x < 100; x += 0.5) row.push_back(snapshot.pixelAt({x, 10}));
+        rows.push_back(std::move(row));
+    }
+    EXPECT_EQ(rows.front(), rows.back());
+}
+
 TEST_F(RenderTest, MissingImageDrawsAPlaceholder)
 {
     auto view = add<ImageView>({20, 20, 40, 40});
