@@ -267,6 +267,8 @@ TEST_F(PlaybackScreenTest, FullScreenTurnsTheContainerAndComesBackWithTheOtherPa
         EXPECT_TRUE(s.fullScreen());
         EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 568}));
         EXPECT_EQ(s.topBar()->frame(), Rect({0, 0, 568, 44}));
+        EXPECT_EQ(s.progressSlider()->frame(), Rect({96, 2, 568 - 165, 44})) << "the slider widens";
+        EXPECT_EQ(s.leftLabel()->frame(), Rect({568 - 60, 1, 60, 44})) << "the duration keeps to the right edge";
         EXPECT_EQ(s.bottomBar()->frame(), Rect({0, 276, 568, 44}));
         EXPECT_EQ(s.bottomBarSecond()->frame(), Rect({0, 480, 320, 44}));
         PlaybackPane* shown = teacher ? static_cast<PlaybackPane*>(s.courseVideoController()) : s.coursewareController();
@@ -278,6 +280,7 @@ TEST_F(PlaybackScreenTest, FullScreenTurnsTheContainerAndComesBackWithTheOtherPa
         s.setCurrentFullScreen(item);
         EXPECT_FALSE(s.fullScreen());
         EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 524}));
+        EXPECT_EQ(s.leftLabel()->frame(), Rect({260, 1, 60, 44}));
         EXPECT_EQ(shown->view()->frame(), Rect({0, 0, 320, 262}));
         EXPECT_EQ(hidden->view()->frame(), Rect({0, 262, 320, 262}));
         EXPECT_FALSE(hidden->view()->isHidden());
