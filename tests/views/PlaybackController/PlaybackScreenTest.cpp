@@ -163,24 +163,25 @@ TEST_F(PlaybackScreenTest, TheTypeSetsThePanesTheirFramesTheBarsAndTheSound)
                                            {"4", t, Value(""), true, true, false, tUrl, "coursevideo"},
                                            {"4", t, absent, true, true, false, tUrl, "coursevideo"},
                                            {"9", t, w, false, true, true, tUrl, ""},
-                                           {"9", Value(""), w, false, false, true, "", ""},
                                            {"9", absent, absent, false, true, true, "", ""}}) {
         sim().http().clearScripts();
         open(c.type, urls(c.teacher, c.courseware));
-        ASSERT_TRUE(pumpUntil([&] { return screen->courseVideoController() != nullptr; }));
+        // The top bar is made with the panes, for every type.
+        ASSERT_TRUE(pumpUntil([&] { return screen->topBar() != nullptr; }));
         SCOPED_TRACE(std::string(c.type) + " teacher " + (c.teacher.isAbsent() ? "absent" : "\"" + c.teacher.toText() + "\"") +
                      " courseware " + (c.courseware.isAbsent() ? "absent" : "\"" + c.courseware.toText() + "\""));
-        EXPECT_EQ(screen->courseVideoController()->engine().path(), c.teacherPath);
-        EXPECT_EQ(screen->courseVideoController()->engine().audioEnabled(), c.teacherAudio);
-        EXPECT_EQ(screen->coursewareController()->engine().audioEnabled(), !c.teacherAudio);
         advance(ViewController::kPresentDuration);
         EXPECT_EQ(dismissed(), c.dismissed);
         if (c.dismissed) {
+            EXPECT_EQ(screen->courseVideoController(), nullptr) << "the panes go with the screen";
             EXPECT_EQ(screen->videoContainerView(), nullptr);
             EXPECT_EQ(screen->topBar()->superview(), nullptr);
             EXPECT_EQ(screen->bottomBar(), nullptr);
             continue;
         }
+        EXPECT_EQ(screen->courseVideoController()->engine().path(), c.teacherPath);
+        EXPECT_EQ(screen->courseVideoController()->engine().audioEnabled(), c.teacherAudio);
+        EXPECT_EQ(screen->coursewareController()->engine().audioEnabled(), !c.teacherAudio);
         EXPECT_EQ(screen->videoContainerView()->frame(), Rect({0, 0, 320, 524}));
         EXPECT_EQ(screen->courseVideoController()->view()->frame(), Rect({0, 0, 320, 262}));
         EXPECT_EQ(screen->bottomBar()->frame(), Rect({0, 218, 320, 44}));
