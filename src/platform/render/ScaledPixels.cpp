@@ -64,13 +64,25 @@ cairo_surface_t* ScaledPixels::update(const PixelBuffer& pixels, int width, int 
     return surface_;
 }
 
-bool ScaledPixels::convert(const PixelBuffer& pixels)
+bool ScaledPixels::setUpScaler(const PixelBuffer& pixels)
 {
     const AVPixelFormat from = pixels.format == PixelFormat::YUV420P ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB24;
+    const ScalerKey key{pixels.width, pixels.height, from, width_, height_};
+    if (scaler_ && key == scalerKey_)
+        return true;
+    sws_freeContext(scaler_);
     // Cairo's RGB24 is a native-endian 32-bit word with the top byte unused.
-    scaler_ = sws_getCachedContext(scaler_, pixels.width, pixels.height, from, width_, height_, AV_PIX_FMT_0RGB32,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler_)
+    scaler_ = sws_getContext(pixels.width, pixels.height, from, width_, height_, AV_PIX_FMT_0RGB32, SWS_BILINEAR,
+                             nullptr, nullptr, nullptr);
+    scalerKey_ = scaler_ ? key : ScalerKey{};
+    if (scaler_)
+        ++scalerSetUps_;
+    return scaler_ != nullptr;
+}
+
+bool ScaledPixels::convert(const PixelBuffer& pixels)
+{
+    if (!setUpScaler(pixels))
         return false;
     cairo_surface_flush(surface_);
     uint8_t* out[4] = {cairo_image_surface_get_data(surface_), nullptr, nullptr, nullptr};

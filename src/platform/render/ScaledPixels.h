@@ -25,9 +25,19 @@ public:
     int height() const { return height_; }
     // How many times pixels were converted into this cache.
     int conversions() const { return conversions_; }
+    // How many times a scaler was set up for it: once for each new size or format.
+    int scalerSetUps() const { return scalerSetUps_; }
 
 private:
     SwsContext* scaler_ = nullptr;
+    // What the scaler was set up for: libswscale keeps its own copy of the formats rewritten
+    // (a padded 32-bit format as one with alpha), so its cached-context check never matches ours.
+    struct ScalerKey {
+        int width = 0, height = 0, format = -1, toWidth = 0, toHeight = 0;
+        bool operator==(const ScalerKey&) const = default;
+    };
+    ScalerKey scalerKey_;
+    int scalerSetUps_ = 0;
     // The surface's pixels, aligned and padded: libswscale's vector code writes whole blocks.
     uint8_t* pixels_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
@@ -36,6 +46,7 @@ private:
     int conversions_ = 0;
 
     bool convert(const PixelBuffer& pixels);
+    bool setUpScaler(const PixelBuffer& pixels);
     bool allocate(int width, int height);
     void release();
 };

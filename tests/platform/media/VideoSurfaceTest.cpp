@@ -64,6 +64,7 @@ TEST(VideoSurfaceTest, TheCairoPainterConvertsEachNewFrameOnceToTheViewsPixels)
         surface->render(pictures[1]);
         surface->draw(snapshot.painter(), surface->bounds());
         EXPECT_EQ(drawn(*surface)->conversions(), 2);
+        EXPECT_EQ(drawn(*surface)->scalerSetUps(), 1) << "a frame of the same size reuses the scaler";
         EXPECT_LT(snapshot.pixelAt(middle).g, 30);
 
         surface->render(nullptr);

@@ -100,6 +100,42 @@ TEST_F(ScreenLifecycleTest, PushPopAndModalDeliverEventsInPlatformOrder)
     EXPECT_EQ(take(), "M:DD A:DA M:FD M:X M:unload");
 }
 
+TEST_F(ScreenLifecycleTest, AChildAddedToAShownScreenAppearsWithItAndLeavesAfterIt)
+{
+    auto a = make<TraceBoard>("A");
+    window->setRootViewController(make<BoardStack>("root", a));
+    auto m = make<TraceBoard>("M");
+    a->present(m, true);
+    // Added while its parent is still coming: it comes along and has appeared when the parent has.
+    auto early = make<TraceBoard>("E");
+    m->view()->addSubview(early->view()->sharedView());
+    take();
+    m->addChild(early);
+    EXPECT_EQ(take(), "E:WA");
+    advance(ViewController::kPresentDuration);
+    EXPECT_EQ(take(), "A:DD M:DA E:DA");
+
+    // Added once the parent is shown, its view already in the parent's: it appears at once.
+    auto late = make<TraceBoard>("L");
+    m->view()->addSubview(late->view()->sharedView());
+    take();
+    m->addChild(late);
+    EXPECT_EQ(take(), "L:WA L:DA");
+    // A child whose view stands elsewhere is not on screen.
+    auto away = make<TraceBoard>("W");
+    away->view();
+    take();
+    m->addChild(away);
+    EXPECT_EQ(take(), "");
+
+    // Leaving, the parent is told first, then its children on screen.
+    a->dismiss(true);
+    EXPECT_EQ(take(), "M:WD E:WD L:WD A:WA");
+    advance(ViewController::kPresentDuration);
+    const std::string left = take();
+    EXPECT_EQ(left.rfind("M:DD E:DD L:DD A:DA", 0), 0u) << left;
+}
+
 TEST_F(ScreenLifecycleTest, UnanimatedMovesFinishAtOnceAndPopToFirstDropsTheMiddle)
 {
     auto a = make<TraceBoard>("A");

@@ -9,6 +9,7 @@
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/SampleMedia.h"
 #include "platform/media/VideoSurface.h"
+#include "platform/ui/TapGesture.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/RecordingPainter.h"
@@ -183,6 +184,12 @@ TEST_F(PlaybackPaneTest, PicturesComeAsRgbWithoutASurfaceOrForOtherPixelFormats)
     ASSERT_NE(other->surface(), nullptr);
     ASSERT_NE(other->surface()->lastFrame(), nullptr);
     EXPECT_EQ(other->surface()->lastFrame()->format, VideoFrameFormat::RGB);
+    // With video, the pictures take a double tap, then a single one.
+    const auto& taps = other->surface()->tapGestures();
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0]->numberOfTaps(), 2);
+    EXPECT_EQ(taps[1]->numberOfTaps(), 1);
+    EXPECT_TRUE(other->surface()->isUserInteractionEnabled());
 }
 
 TEST_F(PlaybackPaneTest, AClipWithoutVideoShowsItsCoverCentredAtItsSize)
@@ -206,6 +213,7 @@ TEST_F(PlaybackPaneTest, AClipWithoutVideoShowsItsCoverCentredAtItsSize)
     for (const std::string& line : painter.lines())
         if (line.rfind("pixels rgb24 48x48", 0) == 0) drawn = true;
     EXPECT_TRUE(drawn);
+    EXPECT_TRUE(picture->tapGestures().empty()) << "no taps to tell without video";
 }
 
 TEST_F(PlaybackPaneTest, TheSurfaceFitsOrFillsTheViewWithItsPicture)

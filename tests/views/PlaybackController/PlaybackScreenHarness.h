@@ -85,8 +85,9 @@ protected:
         screen->setVeServerAddress(base());
         screen->setVideoType(type);
         screen->setDic(platform::Value::dict({{"courseId", platform::Value(301)}, {"courseSchedId", platform::Value(9)}}));
-        root->present(screen, true);
-        advance(platform::ViewController::kPresentDuration);
+        // Shown at once: the addresses' reply, however soon it comes, finds the screen on
+        // screen, as a phone's network does, and its panes come on screen as they are made.
+        root->present(screen, false);
         EXPECT_TRUE(waitForRequestsTo(kUrlsPath, asked + 1));
         EXPECT_TRUE(waitForRequestsTo(kCountPath, counted + 1));
         if (!index.isAbsent()) {

@@ -31,6 +31,22 @@ protected:
         EXPECT_TRUE(playFor(2.2));
         return *screen;
     }
+    // Plays on until neither pane buffers: the bytes come in real time, the panes' clocks on the
+    // test clock, so each step first waits for enough to be decoded.
+    [[nodiscard]] bool untilSpinnersRest()
+    {
+        auto buffering = [](PlaybackPane* pane) { return pane->activityIndicatorView()->isAnimating(); };
+        auto filled = [](PlaybackPane* pane) {
+            const PlayerEngine& engine = pane->engine();
+            return !engine.buffered() || engine.bufferedDuration() > engine.minBufferedDuration() || engine.reachedEnd();
+        };
+        for (int step = 0; step < 100; ++step) {
+            if (!buffering(teacher()) && !buffering(courseware())) return true;
+            if (!pumpUntil([&] { return filled(teacher()) && filled(courseware()); })) return false;
+            if (!playFor(0.02)) return false;
+        }
+        return false;
+    }
     void releaseSliderAt(float value)
     {
         screen->progressSlider()->setValue(value);
@@ -67,6 +83,170 @@ TEST_F(PlaybackScreenPlayTest, TypeFourOverHttpPlaysBothPanesAndTheSliderMovesBo
     EXPECT_TRUE(teacher()->playing());
     EXPECT_TRUE(courseware()->playing());
     EXPECT_EQ(marked(), 3) << "the point at 15 s";
+}
+
+TEST_F(PlaybackScreenPlayTest, TheEndRulePausesAndRewindsTheDrivingPanes)
+{
+    struct Case {
+        Value teacher;
+        const char* report;
+        bool teacherMoves, coursewareMoves;
+    };
+    for (const Case& c : std::vector<Case>{{Value(media("lesson-teacher.mp4")), "coursevideo", true, true},
+                                           {Value(""), "courseware", false, true}}) {
+        SCOPED_TRACE(c.report);
+        sim().http().clearScripts();
+        open("4", urls(c.teacher, Value(media("lesson-courseware.mp4"))));
+        ASSERT_TRUE(opened(*teacher()));
+        ASSERT_TRUE(opened(*courseware()));
+        ASSERT_TRUE(playFor(3.5));
+        ASSERT_TRUE(courseware()->playing());
+        ASSERT_EQ(teacher()->playing(), c.teacherMoves);
+        screen->updateTopHud(27.1, 30, c.report);
+        EXPECT_FALSE(screen->playingBoth());
+        EXPECT_EQ(screen->playButton()->currentBackgroundImage()->name(), "pause");
+        // Each seek reports its end once the decoder has found the start.
+        advance(0.2);
+        const auto moved = {std::pair{teacher(), c.teacherMoves}, std::pair{courseware(), c.coursewareMoves}};
+        EXPECT_TRUE(pumpUntil([&] {
+            bool back = screen->progressLabel()->text() == "0:00";
+            for (auto [pane, moves] : moved) back = back && (!moves || pane->engine().moviePosition() < 0.5);
+            return back;
+        }));
+        ASSERT_TRUE(playFor(0.2));
+        for (auto [pane, moves] : moved) {
+            if (!moves) continue;
+            EXPECT_FALSE(pane->playing());
+            EXPECT_LT(pane->engine().moviePosition(), 0.5);
+        }
+        // The rewound pane's report brings the bar back to the start.
+        EXPECT_EQ(screen->progressLabel()->text(), "0:00");
+        EXPECT_FLOAT_EQ(screen->progressSlider()->value(), 0.0f);
+        screen->dismiss(false);
+        advance(ViewController::kPresentDuration);
+    }
+}
+
+TEST_F(PlaybackScreenPlayTest, ThePlayButtonGoesToTheShownPanesWithAnAddress)
+{
+    RoPlaybackCourseViewController& s = openPlaying();
+    s.playButtonDidTouch();
+    EXPECT_EQ(s.playButton()->currentBackgroundImage()->name(), "pause");
+    EXPECT_FALSE(teacher()->playing());
+    EXPECT_FALSE(courseware()->playing());
+    s.playButtonDidTouch();
+    EXPECT_EQ(s.playButton()->currentBackgroundImage()->name(), "play-A");
+    EXPECT_TRUE(teacher()->playing());
+    EXPECT_TRUE(courseware()->playing());
+    s.dismiss(false);
+    advance(ViewController::kPresentDuration);
+
+    // Without its address the courseware pane is never played; play stops its spinner.
+    sim().http().clearScripts();
+    open("4", urls(Value(media("lesson-teacher.mp4")), Value("")));
+    ASSERT_TRUE(opened(*teacher()));
+    ASSERT_TRUE(opened(*courseware()));
+    ASSERT_TRUE(playFor(2.2));
+    screen->playButtonDidTouch();
+    EXPECT_FALSE(teacher()->playing());
+    courseware()->activityIndicatorView()->startAnimating();
+    screen->playButtonDidTouch();
+    EXPECT_TRUE(teacher()->playing());
+    EXPECT_FALSE(courseware()->activityIndicatorView()->isAnimating());
+    EXPECT_FALSE(courseware()->playing());
+    screen->dismiss(false);
+    advance(ViewController::kPresentDuration);
+
+    // Type "2": the hidden courseware pane gets nothing.
+    sim().http().clearScripts();
+    open("2", lessonUrls());
+    ASSERT_TRUE(opened(*teacher()));
+    ASSERT_TRUE(playFor(2.2, teacher()));
+    screen->playButtonDidTouch();
+    screen->playButtonDidTouch();
+    EXPECT_TRUE(teacher()->playing());
+    EXPECT_FALSE(courseware()->playing());
+}
+
+TEST_F(PlaybackScreenPlayTest, ASliderReleaseMovesEachPaneWhoseSpinnersRest)
+{
+    struct Case {
+        bool teacherSpins, coursewareSpins;
+        bool teacherMoves, coursewareMoves;
+    };
+    openPlaying();
+    for (const Case& c : std::vector<Case>{{false, false, true, true},
+                                           {true, false, false, false},
+                                           {false, true, true, false},
+                                           {true, true, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.teacherSpins) + std::to_string(c.coursewareSpins));
+        releaseSliderAt(0.1f);
+        ASSERT_TRUE(playFor(0.5));
+        ASSERT_TRUE(untilSpinnersRest());
+        const double teacherBefore = teacher()->engine().moviePosition(),
+                     coursewareBefore = courseware()->engine().moviePosition();
+        ASSERT_LT(teacherBefore, 6);
+        ASSERT_LT(coursewareBefore, 6);
+        HudToast::shared().hide();
+        if (c.teacherSpins) teacher()->activityIndicatorView()->startAnimating();
+        if (c.coursewareSpins) courseware()->activityIndicatorView()->startAnimating();
+        releaseSliderAt(0.7f);
+        teacher()->activityIndicatorView()->stopAnimating();
+        courseware()->activityIndicatorView()->stopAnimating();
+        EXPECT_EQ(HudToast::shared().isShowing(), c.teacherSpins || c.coursewareSpins);
+        if (HudToast::shared().isShowing()) {
+            EXPECT_EQ(HudToast::shared().text(), kBuffering);
+        }
+        ASSERT_TRUE(playFor(0.5));
+        ASSERT_TRUE(untilSpinnersRest());
+        EXPECT_EQ(teacher()->engine().moviePosition() > 15, c.teacherMoves);
+        EXPECT_EQ(courseware()->engine().moviePosition() > 15, c.coursewareMoves);
+        EXPECT_TRUE(teacher()->playing());
+        EXPECT_TRUE(courseware()->playing());
+    }
+}
+
+TEST_F(PlaybackScreenPlayTest, FullScreenSetsTheFrameViewsLaterKeepsHiddenBarsHiddenAndPlaysTheOtherPaneOnReturn)
+{
+    RoPlaybackCourseViewController& s = openPlaying();
+    s.playButtonDidTouch();
+    ASSERT_FALSE(teacher()->playing());
+    ASSERT_FALSE(courseware()->playing());
+    s.hideBottomBar();
+    ASSERT_TRUE(s.topBar()->isHidden());
+    for (bool teacherItem : {true, false}) {
+        SCOPED_TRACE(teacherItem ? "upper bar's item" : "lower bar's item");
+        PlaybackPane* shown = teacherItem ? teacher() : courseware();
+        PlaybackPane* other = teacherItem ? courseware() : teacher();
+        s.setCurrentFullScreen(teacherItem ? *s.fullScreenBtn() : *s.fullScreenBtnCourseware());
+        EXPECT_EQ(other->frameView()->frame(), Rect({0, 0, 568, 320})) << "the hidden pane's at once";
+        const Rect before = shown->frameView()->frame();
+        if (!teacherItem) {
+            EXPECT_EQ(before, Rect({0, 0, 320, 262})) << "the courseware pane's keeps its frame";
+        }
+        advance(0.1);
+        EXPECT_EQ(shown->frameView()->frame(), before);
+        advance(0.15);
+        EXPECT_EQ(shown->frameView()->frame(), Rect({0, 0, 568, 320}));
+        EXPECT_TRUE(s.topBar()->isHidden());
+        EXPECT_TRUE(s.bottomBar()->isHidden());
+
+        shown->frameView()->setContentMode(ContentMode::AspectFill);
+        s.setCurrentFullScreen(teacherItem ? *s.fullScreenBtn() : *s.fullScreenBtnCourseware());
+        EXPECT_FALSE(shown->playing()) << "the shared state stays paused";
+        EXPECT_TRUE(other->playing()) << "the other pane is played on return";
+        EXPECT_EQ(shown->frameView()->contentMode(), ContentMode::AspectFit);
+        EXPECT_EQ(shown->view()->frame(), Rect({0, 0, 320, 262}));
+        EXPECT_EQ(other->view()->frame(), Rect({0, 262, 320, 262}));
+        advance(0.25);
+        EXPECT_EQ(shown->frameView()->frame(), Rect({0, 0, 320, 262}));
+        EXPECT_EQ(other->frameView()->frame(), Rect({0, 0, 320, 262}));
+        EXPECT_TRUE(s.topBar()->isHidden());
+        EXPECT_TRUE(s.bottomBar()->isHidden());
+        EXPECT_TRUE(s.bottomBarSecond()->isHidden());
+        EXPECT_FALSE(s.playingBoth());
+        other->pause();
+    }
 }
 
 TEST_F(PlaybackScreenPlayTest, ASliderReleaseWhileTheTeacherVideoStallsMovesNeitherPane)

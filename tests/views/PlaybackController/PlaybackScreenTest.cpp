@@ -1,5 +1,7 @@
 #include "PlaybackScreenHarness.h"
 #include "platform/device/KeepAwake.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HudToast.h"
 #include "platform/ui/Label.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "views/PlaybackController/PlaybackTimeFormat.h"
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
@@ -60,6 +63,46 @@ TEST_F(PlaybackScreenTest, AddressesByCourseIdOnlyAndThePlayCountWithTheSession)
     ASSERT_NE(screen->coursewareController(), nullptr);
 }
 
+TEST_F(PlaybackScreenTest, WithBothAddressesEmptyThePanesAreStillMadeAndTheShownOneAlerts)
+{
+    open("2", urls(Value(""), Value("")));
+    EXPECT_EQ(HudToast::shared().text(), "两路回放视频地址皆不存在!");
+    ASSERT_NE(teacher(), nullptr);
+    ASSERT_NE(courseware(), nullptr);
+    ASSERT_TRUE(opened(*teacher()));
+    ASSERT_TRUE(opened(*courseware()));
+    advance(ViewController::kPresentDuration);
+    EXPECT_EQ(ViewQuery::allWithText("教室视频不存在！").size(), 1u) << "the hidden courseware pane says nothing";
+    EXPECT_NE(screen->bottomBar(), nullptr);
+    EXPECT_FALSE(dismissed());
+}
+
+TEST_F(PlaybackScreenTest, OnlyWebAddressesReachAPaneYetAnyOtherTextStillCountsAsAnAddress)
+{
+    for (const char* address : {"rtmp://127.0.0.1/live/lesson", "file:///tmp/lesson.mp4", "/tmp/lesson.mp4",
+                                "ftp://127.0.0.1/lesson.mp4", "http://"}) {
+        SCOPED_TRACE(address);
+        sim().http().clearScripts();
+        AlertView::dismissAll();
+        open("4", urls(Value(address), Value(address)));
+        EXPECT_EQ(teacher()->engine().path(), "");
+        EXPECT_EQ(courseware()->engine().path(), "");
+        ASSERT_TRUE(opened(*teacher()));
+        ASSERT_TRUE(opened(*courseware()));
+        EXPECT_EQ(ViewQuery::allWithText("教室视频不存在！").size(), 2u) << "both panes failed to open";
+        // The reply's text is what the screen tests: the teacher pane has an address and drives.
+        EXPECT_NE(HudToast::shared().text(), "两路回放视频地址皆不存在!");
+        screen->updateTopHud(5, 30, "courseware");
+        EXPECT_EQ(screen->progressLabel()->text(), "00:00");
+        screen->updateTopHud(5, 30, "coursevideo");
+        EXPECT_EQ(screen->progressLabel()->text(), "0:05");
+        screen->dismiss(false);
+    }
+    open("4", lessonUrls());
+    EXPECT_EQ(teacher()->engine().path(), media("lesson-teacher.mp4"));
+    EXPECT_EQ(courseware()->engine().path(), media("lesson-courseware.mp4"));
+}
+
 TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
 {
     struct Case {
@@ -98,32 +141,52 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
 TEST_F(PlaybackScreenTest, TheTypeSetsThePanesTheirFramesTheBarsAndTheSound)
 {
     const Value absent;
+    const std::string tUrl = "http://127.0.0.1:9/t.mp4", wUrl = "http://127.0.0.1:9/w.mp4";
+    const Value t = Value(tUrl), w = Value(wUrl);
     struct Case {
         const char* type;
         Value teacher, courseware;
         bool coursewareShown, teacherAudio, dismissed;
+        std::string teacherPath;   // what the upper pane opens
+        const char* drives;        // the pane whose reports feed the bar
     };
-    const Value t = Value(std::string("http://127.0.0.1:9/t.mp4")), w = Value(std::string("http://127.0.0.1:9/w.mp4"));
-    for (const Case& c : std::vector<Case>{{"2", t, w, false, true, false},
-                                           {"3", Value(""), w, false, false, false},
-                                           {"4", t, w, true, true, false},
-                                           {"4", Value(""), w, true, false, false},
-                                           {"4", absent, w, true, true, false},
-                                           {"9", t, w, false, true, true}}) {
+    for (const Case& c : std::vector<Case>{{"2", t, w, false, true, false, tUrl, "coursevideo"},
+                                           {"2", Value(""), w, false, false, false, "", "courseware"},
+                                           {"2", absent, w, false, true, false, "", "coursevideo"},
+                                           {"3", t, w, false, true, false, wUrl, "coursevideo"},
+                                           {"3", Value(""), w, false, false, false, wUrl, "coursevideo"},
+                                           {"3", absent, w, false, true, false, wUrl, "coursevideo"},
+                                           {"3", t, Value(""), false, true, false, "", "courseware"},
+                                           {"4", t, w, true, true, false, tUrl, "coursevideo"},
+                                           {"4", Value(""), w, true, false, false, "", "courseware"},
+                                           {"4", absent, w, true, true, false, "", "coursevideo"},
+                                           {"4", t, Value(""), true, true, false, tUrl, "coursevideo"},
+                                           {"4", t, absent, true, true, false, tUrl, "coursevideo"},
+                                           {"9", t, w, false, true, true, tUrl, ""},
+                                           {"9", absent, absent, false, true, true, "", ""}}) {
         sim().http().clearScripts();
         open(c.type, urls(c.teacher, c.courseware));
+        // The top bar is made with the panes, for every type.
+        ASSERT_TRUE(pumpUntil([&] { return screen->topBar() != nullptr; }));
+        SCOPED_TRACE(std::string(c.type) + " teacher " + (c.teacher.isAbsent() ? "absent" : "\"" + c.teacher.toText() + "\"") +
+                     " courseware " + (c.courseware.isAbsent() ? "absent" : "\"" + c.courseware.toText() + "\""));
         advance(ViewController::kPresentDuration);
-        SCOPED_TRACE(std::string(c.type) + " " + c.teacher.toText());
         EXPECT_EQ(dismissed(), c.dismissed);
         if (c.dismissed) {
+            EXPECT_EQ(screen->courseVideoController(), nullptr) << "the panes go with the screen";
             EXPECT_EQ(screen->videoContainerView(), nullptr);
+            EXPECT_EQ(screen->topBar()->superview(), nullptr);
+            EXPECT_EQ(screen->bottomBar(), nullptr);
             continue;
         }
+        EXPECT_EQ(screen->courseVideoController()->engine().path(), c.teacherPath);
+        EXPECT_EQ(screen->courseVideoController()->engine().audioEnabled(), c.teacherAudio);
+        EXPECT_EQ(screen->coursewareController()->engine().audioEnabled(), !c.teacherAudio);
         EXPECT_EQ(screen->videoContainerView()->frame(), Rect({0, 0, 320, 524}));
         EXPECT_EQ(screen->courseVideoController()->view()->frame(), Rect({0, 0, 320, 262}));
         EXPECT_EQ(screen->bottomBar()->frame(), Rect({0, 218, 320, 44}));
-        EXPECT_EQ(screen->courseVideoController()->engine().audioEnabled(), c.teacherAudio);
-        EXPECT_EQ(screen->coursewareController()->engine().audioEnabled(), !c.teacherAudio);
+        EXPECT_EQ(screen->topBar()->frame(), Rect({0, 0, 320, 44}));
+        EXPECT_EQ(screen->videoContainerView()->subviews().back().get(), screen->topBar()) << "over the upper pane";
         EXPECT_EQ(screen->coursewareController()->isViewLoaded() &&
                       screen->coursewareController()->view()->superview() != nullptr,
                   c.coursewareShown);
@@ -133,7 +196,15 @@ TEST_F(PlaybackScreenTest, TheTypeSetsThePanesTheirFramesTheBarsAndTheSound)
         } else {
             EXPECT_EQ(screen->bottomBarSecond(), nullptr);
         }
+        EXPECT_EQ(screen->progressLabel()->text(), "00:00");
         EXPECT_EQ(screen->leftLabel()->text(), "00:00");
+        // Only the driving pane's reports reach the bar.
+        const std::string other = std::string(c.drives) == "coursevideo" ? "courseware" : "coursevideo";
+        screen->updateTopHud(4, 30, other);
+        EXPECT_EQ(screen->progressLabel()->text(), "00:00");
+        screen->updateTopHud(5, 30, c.drives);
+        EXPECT_EQ(screen->progressLabel()->text(), "0:05");
+        EXPECT_EQ(screen->leftLabel()->text(), "0:30");
         screen->dismiss(false);
     }
 }
@@ -197,6 +268,8 @@ TEST_F(PlaybackScreenTest, FullScreenTurnsTheContainerAndComesBackWithTheOtherPa
         EXPECT_TRUE(s.fullScreen());
         EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 568}));
         EXPECT_EQ(s.topBar()->frame(), Rect({0, 0, 568, 44}));
+        EXPECT_EQ(s.progressSlider()->frame(), Rect({96, 2, 568 - 165, 44})) << "the slider widens";
+        EXPECT_EQ(s.leftLabel()->frame(), Rect({568 - 60, 1, 60, 44})) << "the duration keeps to the right edge";
         EXPECT_EQ(s.bottomBar()->frame(), Rect({0, 276, 568, 44}));
         EXPECT_EQ(s.bottomBarSecond()->frame(), Rect({0, 480, 320, 44}));
         PlaybackPane* shown = teacher ? static_cast<PlaybackPane*>(s.courseVideoController()) : s.coursewareController();
@@ -208,6 +281,7 @@ TEST_F(PlaybackScreenTest, FullScreenTurnsTheContainerAndComesBackWithTheOtherPa
         s.setCurrentFullScreen(item);
         EXPECT_FALSE(s.fullScreen());
         EXPECT_EQ(s.videoContainerView()->frame(), Rect({0, 0, 320, 524}));
+        EXPECT_EQ(s.leftLabel()->frame(), Rect({260, 1, 60, 44}));
         EXPECT_EQ(shown->view()->frame(), Rect({0, 0, 320, 262}));
         EXPECT_EQ(hidden->view()->frame(), Rect({0, 262, 320, 262}));
         EXPECT_FALSE(hidden->view()->isHidden());
@@ -233,6 +307,39 @@ TEST_F(PlaybackScreenTest, TheIndexMarksExactSecondsAndSliderTargets)
     s.setupScrollBtn(0);
     s.setScrollViewPosition(75, true);
     EXPECT_EQ(marked(), 0) << "nothing after the last";
+}
+
+TEST_F(PlaybackScreenTest, ASliderReleaseMarksTheThumbnailBeforeItsTargetOnlyWithACoursewarePaneShown)
+{
+    struct Case {
+        const char* type;
+        Value courseware;
+        bool spinning;   // the courseware pane opening or buffering
+        int marked;      // 2: the mark stays where it was
+    };
+    // Absent addresses count as given, and their panes fail at once: no spinner turns.
+    const Value absent;
+    for (const Case& c : std::vector<Case>{{"4", absent, false, 1},
+                                           {"4", absent, true, 2},
+                                           {"4", Value(""), false, 2},
+                                           {"2", absent, false, 2},
+                                           {"3", absent, false, 2}}) {
+        SCOPED_TRACE(std::string(c.type) + (c.spinning ? " spinning" : ""));
+        sim().http().clearScripts();
+        open(c.type, urls(absent, c.courseware), points({0, 30, 60}));
+        ASSERT_TRUE(opened(*teacher()));
+        ASSERT_TRUE(opened(*courseware()));
+        ASSERT_TRUE(pumpUntil([&] { return !teacher()->activityIndicatorView()->isAnimating(); }));
+        if (c.spinning) courseware()->activityIndicatorView()->startAnimating();
+        screen->updateTopHud(30.7, 90, "coursevideo");
+        screen->setupScrollBtn(2);
+        HudToast::shared().hide();
+        screen->progressSlider()->setValue(static_cast<float>(45.2 / 90));
+        screen->progressDidChange(*screen->progressSlider());
+        EXPECT_EQ(marked(), c.marked);
+        EXPECT_EQ(HudToast::shared().isShowing() ? HudToast::shared().text() : "", c.spinning ? kBuffering : "");
+        screen->dismiss(false);
+    }
 }
 
 TEST_F(PlaybackScreenTest, AnIndexWithoutPointsGivesAnEmptyStripAndTheOthersANoticeAndNoStrip)
@@ -282,6 +389,23 @@ TEST_F(PlaybackScreenTest, SevenThumbnailsScrollFromTheFifthOn)
         s.setupScrollBtn(index);
         EXPECT_EQ(s.scrollView()->contentOffset().x, std::trunc(offset)) << index;
     }
+}
+
+TEST_F(PlaybackScreenTest, TheScreenStaysUprightWhileItsPanesWouldTurnAnyWayButUpsideDown)
+{
+    open("4", urls(Value(""), Value("")));
+    EXPECT_EQ(screen->supportedOrientations(), unsigned(OrientationPortrait));
+    EXPECT_TRUE(screen->shouldAutorotate());
+    EXPECT_TRUE(screen->prefersStatusBarHidden());
+    EXPECT_EQ(screen->view()->backgroundColor(), Color::rgb(78, 78, 78));
+    for (PlaybackPane* pane : {teacher(), courseware()}) {
+        EXPECT_EQ(pane->supportedOrientations(),
+                  unsigned(OrientationPortrait | OrientationLandscapeLeft | OrientationLandscapeRight));
+        EXPECT_TRUE(pane->prefersStatusBarHidden());
+    }
+    EXPECT_TRUE(StatusBar::isHidden());
+    Window::layoutAll();
+    EXPECT_EQ(MainScreen::bounds().width, 320);
 }
 
 TEST_F(PlaybackScreenTest, KeepAwakeIsOffAfterLeaving)
