@@ -124,15 +124,22 @@ struct Row {
     std::vector<double> ours, theirs, oursMb, theirsMb, oursCpu, theirsCpu, load;
 };
 
-// Ours and the reference alternate, so a busy spell of the machine hits both alike.
+// Ours and the reference alternate, each going first in every other round, so a busy spell of
+// the machine, or one that grows or fades through the row, hits both alike.
 Row compare(const std::string& name, const std::vector<std::vector<std::string>>& ours,
             const std::vector<std::vector<std::string>>& theirs)
 {
     Row row{name, {}, {}, {}, {}, {}, {}, {}};
     for (int round = 0; round < kRuns; ++round) {
         row.load.push_back(loadAverage());
-        const Measure a = run(ours);
-        const Measure b = run(theirs);
+        Measure a, b;
+        if (round % 2 == 0) {
+            a = run(ours);
+            b = run(theirs);
+        } else {
+            b = run(theirs);
+            a = run(ours);
+        }
         row.ours.push_back(a.wall);
         row.oursMb.push_back(a.peakMb);
         row.theirs.push_back(b.wall);
