@@ -329,10 +329,14 @@ int playWorker(const std::string& clip)
 void printRow(const Row& row)
 {
     const double ours = median(row.ours), theirs = median(row.theirs);
-    std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05)  peak %6.1f / %6.1f MB  "
-                "cpu %6.1f / %6.1f s  load %.1f\n",
-                row.name.c_str(), ours, theirs, ours / theirs, median(row.oursMb), median(row.theirsMb),
-                median(row.oursCpu), median(row.theirsCpu), median(row.load));
+    // Each round's own ratio: how far the machine's load moved the two sides apart.
+    std::vector<double> rounds;
+    for (size_t i = 0; i < row.ours.size(); ++i) rounds.push_back(row.ours[i] / row.theirs[i]);
+    std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05; rounds %.2f-%.2f)  "
+                "peak %6.1f / %6.1f MB  cpu %6.1f / %6.1f s  load %.1f\n",
+                row.name.c_str(), ours, theirs, ours / theirs, percentile(rounds, 0), percentile(rounds, 1),
+                median(row.oursMb), median(row.theirsMb), median(row.oursCpu), median(row.theirsCpu),
+                median(row.load));
     std::fflush(stdout);
 }
 
