@@ -101,6 +101,17 @@ std::string firstPpmIn(const std::string& folder)
     return {};
 }
 
+// The machine is shared: the 1-minute load average says how busy it was around a measurement.
+double loadAverage()
+{
+    double load = 0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
 bool pages()
 {
     if (!PdfDocument::open(kDocument)) {
@@ -108,6 +119,7 @@ bool pages()
         return false;
     }
     std::string folder = tempFolder();
+    const double load = loadAverage();
     std::vector<double> ours, theirs, floor;
     for (int round = 0; round < kRounds; ++round) {
         ours.push_back(timeOf(renderAll));
@@ -119,8 +131,8 @@ bool pages()
     bool same = pdftoppm(folder + "/check", true) && firstPpmIn(folder) == ourPpm();
     std::filesystem::remove_all(folder);
     double o = median(ours), t = median(theirs);
-    std::printf("50 pages at 640 high: ours %.1f ms, pdftoppm %.1f ms (one-page run %.1f ms): %.2fx %s\n", o * 1e3,
-                t * 1e3, median(floor) * 1e3, o / t, o <= 1.1 * t ? "ok" : "OVER 1.1x");
+    std::printf("50 pages at 640 high: ours %.1f ms, pdftoppm %.1f ms (one-page run %.1f ms): %.2fx %s (load %.1f)\n",
+                o * 1e3, t * 1e3, median(floor) * 1e3, o / t, o <= 1.1 * t ? "ok" : "OVER 1.1x", load);
     std::printf("page 1 byte-identical to pdftoppm's PPM: %s\n", same ? "yes" : "NO");
     return same;
 }

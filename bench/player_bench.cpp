@@ -1,7 +1,8 @@
 // The recorded-lesson player's two panes against the ffmpeg tool on two 60 s 1080p25 H.264 +
 // AAC clips (made once, with a 1080p sync clip, in $TMPDIR/player_bench). Each side is a whole
-// process timed with wait4 (wall time, peak RSS), ours and ffmpeg's alternating, 5 runs each;
-// medians and ratios.
+// process timed with wait4 (wall time, peak RSS, CPU time), ours and ffmpeg's alternating, 5 runs
+// each; medians and ratios. The machine may be shared: the CPU times and the load average beside
+// each row tell a busy spell from slower code.
 //  - decode: both panes' decode path unpaced, one decode queue per pane, frames dropped once
 //    filed (a null surface and a null device), against two `ffmpeg -benchmark -threads N -i X
 //    -f null -` side by side; N = 1, then FFmpeg's automatic count (ours alike); then RGB frames
@@ -66,8 +67,22 @@ double median(const std::vector<double>& v) { return percentile(v, 0.5); }
 
 struct Measure {
     double wall = 0;
+    double cpu = 0;   // user + system of every process
     double peakMb = 0;
 };
+
+double secondsOf(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// The machine is shared: the 1-minute load average says how busy it was around a measurement.
+double loadAverage()
+{
+    double load = NAN;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) load = NAN;
+        std::fclose(file);
+    }
+    return load;
+}
 
 // Its standard output goes to the file (none: nowhere), its errors nowhere.
 pid_t spawn(const std::vector<std::string>& args, const std::string& output)
@@ -98,6 +113,7 @@ Measure run(const std::vector<std::vector<std::string>>& commands, const std::st
         if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             std::fprintf(stderr, "a measured process failed (%s)\n", commands.front().front().c_str());
         measure.peakMb = std::max(measure.peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+        measure.cpu += secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     }
     measure.wall = secondsSince(start);
     return measure;
@@ -105,21 +121,31 @@ Measure run(const std::vector<std::vector<std::string>>& commands, const std::st
 
 struct Row {
     std::string name;
-    std::vector<double> ours, theirs, oursMb, theirsMb;
+    std::vector<double> ours, theirs, oursMb, theirsMb, oursCpu, theirsCpu, load;
 };
 
-// Ours and the reference alternate, so a busy spell of the machine hits both alike.
+// Ours and the reference alternate, each going first in every other round, so a busy spell of
+// the machine, or one that grows or fades through the row, hits both alike.
 Row compare(const std::string& name, const std::vector<std::vector<std::string>>& ours,
             const std::vector<std::vector<std::string>>& theirs)
 {
-    Row row{name, {}, {}, {}, {}};
+    Row row{name, {}, {}, {}, {}, {}, {}, {}};
     for (int round = 0; round < kRuns; ++round) {
-        const Measure a = run(ours);
-        const Measure b = run(theirs);
+        row.load.push_back(loadAverage());
+        Measure a, b;
+        if (round % 2 == 0) {
+            a = run(ours);
+            b = run(theirs);
+        } else {
+            b = run(theirs);
+            a = run(ours);
+        }
         row.ours.push_back(a.wall);
         row.oursMb.push_back(a.peakMb);
         row.theirs.push_back(b.wall);
         row.theirsMb.push_back(b.peakMb);
+        row.oursCpu.push_back(a.cpu);
+        row.theirsCpu.push_back(b.cpu);
     }
     return row;
 }
@@ -303,8 +329,14 @@ int playWorker(const std::string& clip)
 void printRow(const Row& row)
 {
     const double ours = median(row.ours), theirs = median(row.theirs);
-    std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05)  peak %6.1f / %6.1f MB\n",
-                row.name.c_str(), ours, theirs, ours / theirs, median(row.oursMb), median(row.theirsMb));
+    // Each round's own ratio: how far the machine's load moved the two sides apart.
+    std::vector<double> rounds;
+    for (size_t i = 0; i < row.ours.size(); ++i) rounds.push_back(row.ours[i] / row.theirs[i]);
+    std::printf("%-34s ours %7.3f s  ffmpeg %7.3f s  ratio %.3f (goal <= 1.05; rounds %.2f-%.2f)  "
+                "peak %6.1f / %6.1f MB  cpu %6.1f / %6.1f s  load %.1f\n",
+                row.name.c_str(), ours, theirs, ours / theirs, percentile(rounds, 0), percentile(rounds, 1),
+                median(row.oursMb), median(row.theirsMb), median(row.oursCpu), median(row.theirsCpu),
+                median(row.load));
     std::fflush(stdout);
 }
 
@@ -365,11 +397,12 @@ int main(int argc, char** argv)
     std::vector<double> referenceMb;
     for (int round = 0; round < kRuns; ++round) referenceMb.push_back(run({both}).peakMb);
     double playMb = 0;
+    const double playLoad = loadAverage();
     const std::vector<double> offsets = playOffsets(self, sync, playMb);
     const double floorMb = median(referenceMb);
     std::printf("memory: ffmpeg with both clips %.1f MB; ours unpaced %.1f MB, in real time %.1f MB "
-                "(goal <= %.1f MB)\n",
-                floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb);
+                "(goal <= %.1f MB; load %.1f)\n",
+                floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb, playLoad);
 
     std::vector<double> magnitudes;
     for (double offset : offsets) magnitudes.push_back(std::fabs(offset));
