@@ -143,9 +143,17 @@ protected:
     // sent before it has too. The kinds before it.
     std::string datagramKindsBeforeARelease()
     {
-        const size_t before = gateway().datagramCount();
+        // Counted by stops, not by datagrams: a cast still on its way when the release is sent
+        // would otherwise be taken for the release.
+        const auto stops = [&] {
+            size_t count = 0;
+            for (const auto& datagram : gateway().datagrams())
+                if (CastRequest::recognise(datagram.bytes).kind == CastRequest::Kind::Stop) ++count;
+            return count;
+        };
+        const size_t before = stops();
         UdpSocketAirPlay::sharedInstance().stopScreen();
-        EXPECT_TRUE(pumpUntil([&] { return gateway().datagramCount() > before; }));
+        EXPECT_TRUE(pumpUntil([&] { return stops() > before; }));
         std::string kinds = datagramKinds();
         const std::string ours = kinds.size() > 4 ? " stop" : "stop";
         return kinds.substr(0, kinds.size() - ours.size());
