@@ -247,9 +247,7 @@ TEST_F(StudentNotesTest, APictureTapShowsTheNotesPicturesFromTheTappedOne)
     ImageView* photo = row(0)->photo(3);
     ASSERT_NE(photo, nullptr);
     tap(*photo);
-    ZoPhotoBrowser* browser = nullptr;
-    for (const auto& child : window()->rootViewController()->children())
-        if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) browser = b;
+    ZoPhotoBrowser* browser = rootChild<ZoPhotoBrowser>();
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->currentPhotoIndex(), 3u);
     ASSERT_EQ(browser->photos().size(), 4u);

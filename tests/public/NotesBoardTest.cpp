@@ -99,6 +99,22 @@ protected:
         advance(BoardStack::kPushDuration);
     }
 
+    // A load-more held at the simulator while a pull-down asks for the first page and gets it;
+    // then the load-more's own reply (lateReply) arrives.
+    void lateMoreAfterPullDown(const Value& lateReply)
+    {
+        sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
+                                                 schoolsim::SimReply::json(JsonCodec::serialize(lateReply)))
+                                                 .stallFirst());
+        board->more();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+        reply(kNoticeListPath, ok(noticePage(1)));
+        board->refresh();
+        settle(3);
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+    }
+
     NotesBoard* board = nullptr;
 };
 
@@ -169,31 +185,10 @@ TEST_F(NotesBoardTest, Paging)
          },
          {"10", "10"}, idRange(1, 20), ""},
         {"a late second page after a pull-down", ok(noticePage(1)), false,
-         [this] {
-             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
-                                            schoolsim::SimReply::json(JsonCodec::serialize(ok(noticePage(11)))))
-                                            .stallFirst());
-             board->more();
-             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
-             reply(kNoticeListPath, ok(noticePage(1)));
-             board->refresh();
-             settle(3);
-             sim().http().releaseStalls();
-             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
-         },
+         [this] { lateMoreAfterPullDown(ok(noticePage(11))); },
          {"10", "0"}, idRange(1, 10), ""},
         {"a late end of the list after a pull-down", ok(noticePage(1)), false,
-         [this] {
-             sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(
-                                            schoolsim::SimReply::json(JsonCodec::serialize(queryRefused(2)))).stallFirst());
-             board->more();
-             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
-             reply(kNoticeListPath, ok(noticePage(1)));
-             board->refresh();
-             settle(3);
-             sim().http().releaseStalls();
-             ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
-         },
+         [this] { lateMoreAfterPullDown(queryRefused(2)); },
          {"10", "0"}, idRange(1, 10), ""},
         {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {

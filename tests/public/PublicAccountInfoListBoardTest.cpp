@@ -314,9 +314,7 @@ TEST_F(PublicAccountInfoListBoardTest, APictureOpensTheBrowserAtItsIndexFromItsT
     open(ok(Value::array({listedMessage(1, 4)})));
     ImageView* third = cell(0).photo(2);
     tap(*third);
-    ZoPhotoBrowser* shown = nullptr;
-    for (const auto& child : window()->rootViewController()->children())
-        if (auto* browser = dynamic_cast<ZoPhotoBrowser*>(child.get())) shown = browser;
+    ZoPhotoBrowser* shown = rootChild<ZoPhotoBrowser>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->currentPhotoIndex(), 2u);
     ASSERT_EQ(shown->photos().size(), 4u);

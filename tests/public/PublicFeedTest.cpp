@@ -279,9 +279,7 @@ TEST_F(PublicFeedTest, APictureOpensTheBrowserFromItsThumbnailAndTheLinkOpensThe
     open(ok(first));
     ImageView* third = cell(0).photo(2);
     tap(*third);
-    ZoPhotoBrowser* shown = nullptr;
-    for (const auto& child : window()->rootViewController()->children())
-        if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) shown = b;
+    ZoPhotoBrowser* shown = rootChild<ZoPhotoBrowser>();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->currentPhotoIndex(), 2u);
     ASSERT_EQ(shown->photos().size(), 3u);

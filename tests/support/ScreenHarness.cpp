@@ -202,6 +202,11 @@ bool ScreenHarness::pumpUntil(const std::function<bool()>& condition, std::chron
     return RunLoop::main().pumpUntil(condition, guard * TEST_TIME_SCALE);
 }
 
+const std::vector<std::shared_ptr<ViewController>>& ScreenHarness::rootChildren() const
+{
+    return window()->rootViewController()->children();
+}
+
 ViewController* ScreenHarness::visibleScreen() const
 {
     return window_ ? window_->visibleViewController() : nullptr;

@@ -80,6 +80,16 @@ protected:
     platform::ViewController* visibleScreen() const;
     // The stack the visible screen stands on.
     platform::BoardStack* topStack() const;
+    // The last child screen of the window's root of this kind (a photo browser shown over all); null
+    // when none.
+    template <class Screen>
+    Screen* rootChild() const
+    {
+        Screen* found = nullptr;
+        for (const auto& child : rootChildren())
+            if (auto* screen = dynamic_cast<Screen*>(child.get())) found = screen;
+        return found;
+    }
     // The one shown view with this text; null when none or several show it.
     platform::View* viewWithText(std::string_view text) const;
     // The text of the tip showing (ToastCenter's, else HudToast's); empty when none shows.
@@ -123,6 +133,8 @@ protected:
     std::shared_ptr<platform::Window> window_;
 
 private:
+    const std::vector<std::shared_ptr<platform::ViewController>>& rootChildren() const;
+
     std::unique_ptr<TempFolder> folder_;
     std::unique_ptr<schoolsim::SchoolSim> sim_;
     std::string savedDataDir_;

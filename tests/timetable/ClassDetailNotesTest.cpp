@@ -351,9 +351,7 @@ TEST_F(ClassDetailNotesTest, APictureOpensTheBrowserAtItsIndex)
     openShowing(Value::array({n}));
     ImageView* photo = rowOf(1).photo(2);
     tap(*photo);
-    ZoPhotoBrowser* browser = nullptr;
-    for (const auto& child : window()->rootViewController()->children())
-        if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) browser = b;
+    ZoPhotoBrowser* browser = rootChild<ZoPhotoBrowser>();
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(browser->currentPhotoIndex(), 2u);
     ASSERT_EQ(browser->photos().size(), 4u);

@@ -173,9 +173,7 @@ TEST_F(NoteCellTest, ActionsCarryTheHostsSignalsAndTheThirdPictureOpensTheBrowse
         EXPECT_EQ(cell->comment()->tapSignal(), signalName(hostClass, "COMMENT"));
         ImageView* photo = cell->photo(2);
         tap(*photo);
-        ZoPhotoBrowser* browser = nullptr;
-        for (const auto& child : window()->rootViewController()->children())
-            if (auto* b = dynamic_cast<ZoPhotoBrowser*>(child.get())) browser = b;
+        ZoPhotoBrowser* browser = rootChild<ZoPhotoBrowser>();
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->currentPhotoIndex(), 2u);
         ASSERT_EQ(browser->photos().size(), 4u);
