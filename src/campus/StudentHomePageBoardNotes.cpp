@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kStudentNoteCellIdentifier = "cell";
 
 }  // namespace
 
@@ -76,9 +76,9 @@ std::optional<double> StudentHomePageBoard::heightForRow(TableView&, IndexPath p
 
 std::shared_ptr<TableViewCell> StudentHomePageBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ClassNoteCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ClassNoteCell>(table.dequeueReusableCell(kStudentNoteCellIdentifier));
     if (!cell) {
-        cell = make<ClassNoteCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ClassNoteCell>(CellStyle::Default, kStudentNoteCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());

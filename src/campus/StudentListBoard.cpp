@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kStudentCellIdentifier = "cell";
 // The navigation and status bars above the screen's view.
-constexpr double kBarsHeight = 64;
+constexpr double kStudentListBarsHeight = 64;
 
 // The network alert on a failed request; other statuses pass in silence.
 const ReplyHandler::Rules kStudentListReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
@@ -63,7 +63,7 @@ void StudentListBoard::handleUISignal_StudentListBoard(UISignal& signal)
 
 void StudentListBoard::loadContent()
 {
-    myTableView = make<TableView>(Rect{0, 0, view()->width(), view()->height() - kBarsHeight});
+    myTableView = make<TableView>(Rect{0, 0, view()->width(), view()->height() - kStudentListBarsHeight});
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);
     myTableView->setBackgroundColor(Color::clear());
