@@ -20,11 +20,11 @@ constexpr double kPanelWidth = 130;
 constexpr double kPanelHeight = 270;
 constexpr double kPanelRightGap = 15;
 constexpr double kRowTop = 6;
-constexpr double kRowHeight = 44;
+constexpr double kMenuRowHeight = 44;
 constexpr double kIconWidth = 50;
 constexpr double kLabelWidth = 80;
 
-double rowY(int row) { return kRowTop + kRowHeight * row; }
+double rowY(int row) { return kRowTop + kMenuRowHeight * row; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void BaseBoard::showPopupMenu()
     };
     int row = 1;
     for (const auto& r : rows) {
-        panel->addSubview(std::make_shared<ImageView>(Rect{0, rowY(row), kIconWidth, kRowHeight}))->setImageNamed(r.icon);
+        panel->addSubview(std::make_shared<ImageView>(Rect{0, rowY(row), kIconWidth, kMenuRowHeight}))->setImageNamed(r.icon);
         addMenuRow(*panel, row, r.signal, r.text);
         ++row;
     }
@@ -79,7 +79,7 @@ void BaseBoard::showPopupMenu()
 
 void BaseBoard::addAvatarRow(View& panel, const Value& record)
 {
-    auto avatar = std::make_shared<ImageView>(Rect{0, rowY(0), kIconWidth, kRowHeight});
+    auto avatar = std::make_shared<ImageView>(Rect{0, rowY(0), kIconWidth, kMenuRowHeight});
     panel.addSubview(avatar);
     setImageWithURL(*avatar, record["picUrl"].description(), "default_avatar");
     avatar->setFrame({8, 14, 28, 28});
@@ -91,9 +91,9 @@ void BaseBoard::addAvatarRow(View& panel, const Value& record)
 void BaseBoard::addMenuRow(View& panel, int row, const std::string& signal, const std::string& text)
 {
     auto label = BaseLabel::initLabel(text, Font::boldSystem(16), Color::white(), TextAlignment::Left);
-    label->setFrame({kIconWidth, rowY(row), kLabelWidth, kRowHeight});
+    label->setFrame({kIconWidth, rowY(row), kLabelWidth, kMenuRowHeight});
     panel.addSubview(label);
-    auto button = std::make_shared<SignalButton>(Rect{0, rowY(row), kPanelWidth, kRowHeight});
+    auto button = std::make_shared<SignalButton>(Rect{0, rowY(row), kPanelWidth, kMenuRowHeight});
     button->setBackgroundColor(Color::clear());
     button->setSignal(signal);
     panel.addSubview(button);

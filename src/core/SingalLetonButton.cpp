@@ -10,7 +10,7 @@
 
 namespace {
 
-std::shared_ptr<SingalLetonButton>& slot()
+std::shared_ptr<SingalLetonButton>& buttonSlot()
 {
     static auto* button = new std::shared_ptr<SingalLetonButton>();   // lives for the process
     return *button;
@@ -51,7 +51,7 @@ const platform::ClassInfo& SingalLetonButton::classInfo()
 const std::shared_ptr<SingalLetonButton>& SingalLetonButton::shareInstance()
 {
     std::lock_guard lock(slotMutex());
-    auto& button = slot();
+    auto& button = buttonSlot();
     if (!button) button = platform::make<SingalLetonButton>();
     return button;
 }
@@ -61,8 +61,8 @@ void SingalLetonButton::resetSharedInstance()
     std::shared_ptr<SingalLetonButton> old;
     {
         std::lock_guard lock(slotMutex());
-        old = std::move(slot());
-        slot().reset();
+        old = std::move(buttonSlot());
+        buttonSlot().reset();
     }
     if (old) old->removeFromSuperview();
 }
