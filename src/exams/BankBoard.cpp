@@ -21,7 +21,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kSelectorWidth = 240, kSelectorHeight = 30, kSelectorTop = 10, kGap = 10;
+constexpr double kSelectorWidth = 240, kSelectorHeight = 30, kSelectorTop = 10, kSelectorGap = 10;
 // Below the lists: the in-class tab bar and the navigation bar.
 constexpr double kTabbarSpace = 50, kNaviSpace = 64;
 
@@ -64,8 +64,8 @@ void BankBoard::loadContent()
     view()->addSubview(tabView_);
 
     const double selectorBottom = tabView_->frame().maxY();
-    const Rect list{0, selectorBottom + kGap, bounds.width,
-                    bounds.height - selectorBottom - kGap - kTabbarSpace - kNaviSpace};
+    const Rect list{0, selectorBottom + kSelectorGap, bounds.width,
+                    bounds.height - selectorBottom - kSelectorGap - kTabbarSpace - kNaviSpace};
     table1_ = makeTable(list, BankCellPrototypes::kIdentifiers[0]);
     table2_ = makeTable(list, BankCellPrototypes::kIdentifiers[1]);
     viFilter_ = make<View>(Rect{0, list.y, bounds.width, SubjectFilter::kStripHeight});

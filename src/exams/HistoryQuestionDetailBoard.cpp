@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-const Color kRule = Color::hex(0x90DFC6);
+const Color kQuestionRule = Color::hex(0x90DFC6);
 const Color kRight = Color::rgb(0, 255, 0);
 const Color kWrong = Color::rgb(255, 0, 0);
 const Color kGray = Color::rgb(128, 128, 128);
@@ -62,7 +62,7 @@ void HistoryQuestionDetailBoard::loadContent()
     myScrollView->addSubview(chart);
     chart->setFrame(chartFrame);
     loadSlices();
-    addLine({0, kChartHeight, w, 1}, kRule);
+    addLine({0, kChartHeight, w, 1}, kQuestionRule);
 
     cursor_ = kChartHeight + 10;
     const Value& groups = dictDetail()["detail"];

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kNamesPerRow = 5;
 constexpr double kNameLeft = 20;
-constexpr double kNameHeight = 20;
+constexpr double kResultNameHeight = 20;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ std::optional<double> HistoryResultBoard::addNameGrid(const std::vector<std::str
     const double column = columnWidth();
     for (size_t j = 0; j < names.size(); ++j) {
         Rect frame{kNameLeft + column * static_cast<double>(j % kNamesPerRow),
-                   top + kNameHeight * static_cast<double>(j / kNamesPerRow), column, kNameHeight};
+                   top + kResultNameHeight * static_cast<double>(j / kNamesPerRow), column, kResultNameHeight};
         bottom = addLabel(names[j], fontSize, color, frame)->frame().maxY();
     }
     return bottom;

@@ -20,10 +20,10 @@ using namespace platform;
 
 namespace {
 
-const Color kGreen = Color::hex(0x57BB42);
+const Color kSubjectGreen = Color::hex(0x57BB42);
 const Color kSubGrey = Color::hex(0x595959);
 constexpr double kButtonTop = 8, kButtonWidth = 90, kButtonHeight = 30;
-constexpr double kRowTop = 44, kRowHeight = 32;
+constexpr double kSubjectRowTop = 44, kSubjectRowHeight = 32;
 
 // The value of a field as the request carried it; none when it was left out.
 std::optional<std::string> sentField(const FormRequest& request, std::string_view name)
@@ -54,21 +54,21 @@ void SubjectFilter::setUp(View& strip, double screenWidth)
 
     btnMe_ = make<Button>(Rect{screenWidth / 2 - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight});
     btnMe_->setTitle(dictPriSubject_["dictName"].toText());
-    btnMe_->setTitleColor(kGreen);
+    btnMe_->setTitleColor(kSubjectGreen);
     btnMe_->setTitleColor(Color::white(), StateSelected);
     btnMe_->setUserInteractionEnabled(false);
     strip.addSubview(btnMe_);
 
     btnSchool_ = make<Button>(Rect{btnMe_->frame().maxX(), kButtonTop, kButtonWidth, kButtonHeight});
     btnSchool_->setTitle("选择学院");
-    btnSchool_->setTitleColor(kGreen);
+    btnSchool_->setTitleColor(kSubjectGreen);
     btnSchool_->setTitleColor(Color::white(), StateSelected);
-    btnSchool_->setBackgroundColor(kGreen);
+    btnSchool_->setBackgroundColor(kSubjectGreen);
     btnSchool_->setSelected(true);
     btnSchool_->addAction(TouchUpInside, [this](Control&) { owner_.touchSchoolBtn(); });
     strip.addSubview(btnSchool_);
 
-    myScrollVIew_ = make<ScrollView>(Rect{0, kRowTop, strip.width(), kRowHeight});
+    myScrollVIew_ = make<ScrollView>(Rect{0, kSubjectRowTop, strip.width(), kSubjectRowHeight});
     myScrollVIew_->setShowsHorizontalScrollIndicator(false);
     strip.addSubview(myScrollVIew_);
 }
@@ -116,7 +116,7 @@ std::shared_ptr<Button> SubjectFilter::makeSubButton(int index, const std::strin
     auto button = make<Button>();
     button->setTitle(title);
     button->setTitleColor(kSubGrey);
-    button->setTitleColor(kGreen, StateSelected);
+    button->setTitleColor(kSubjectGreen, StateSelected);
     button->setTag(index);
     button->addAction(TouchUpInside, [this](Control& sender) { touchSubBtn(sender); });
     const double width = TextMeasurer::textSize(title, Font::system(15), {TextMeasurer::kNoLimit, 20}).width + kSubButtonPadding;

@@ -28,7 +28,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kPanelWidth = 290, kPanelHeight = 200;
+constexpr double kDetailPanelWidth = 290, kDetailPanelHeight = 200;
 constexpr const char* kTick = "showCountDownTime";
 constexpr const char* kCount = "getStudentNum";
 constexpr const char* kResend = "sendExamInstruction";
@@ -117,8 +117,8 @@ void TestDetailBoard::placeViews()
     const Rect bounds = view()->bounds();
     webView_->setFrame(bounds);
     popView_->setFrame(bounds);
-    const Rect panel{MainScreen::width() / 2 - kPanelWidth / 2, bounds.height / 2 - 50 - kPanelHeight / 2, kPanelWidth,
-                     kPanelHeight};
+    const Rect panel{MainScreen::width() / 2 - kDetailPanelWidth / 2, bounds.height / 2 - 50 - kDetailPanelHeight / 2, kDetailPanelWidth,
+                     kDetailPanelHeight};
     popBg_->setFrame(panel);
     countDown_->setFrame({panel.x, panel.y + 31, panel.width, 77});
     done_->setFrame({panel.x + 72, panel.y + 138, 146, 48});
