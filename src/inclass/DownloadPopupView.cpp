@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "DownloadPopupCell";
+constexpr const char* kDownloadCellIdentifier = "DownloadPopupCell";
 constexpr double kBackgroundWidth = 283, kBackgroundHeight = 250;
 const Color kTitleGrey = Color::rgb(83, 83, 83);
 
@@ -83,9 +83,9 @@ int DownloadPopupView::numberOfRows(TableView&, int) { return static_cast<int>(a
 
 std::shared_ptr<TableViewCell> DownloadPopupView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<DownloadPopupCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<DownloadPopupCell>(table.dequeueReusableCell(kDownloadCellIdentifier));
     if (!cell) {
-        cell = make<DownloadPopupCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<DownloadPopupCell>(CellStyle::Default, kDownloadCellIdentifier);
         cell->initSelf();
     }
     Value record = arrayData_.at(static_cast<size_t>(path.row));

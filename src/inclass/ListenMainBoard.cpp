@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<ListenMainBoard>& slot()
+std::shared_ptr<ListenMainBoard>& listenBoardSlot()
 {
     static auto* board = new std::shared_ptr<ListenMainBoard>();   // lives for the process
     return *board;
@@ -40,12 +40,12 @@ const ClassInfo& ListenMainBoard::classInfo()
 
 const std::shared_ptr<ListenMainBoard>& ListenMainBoard::sharedInstance()
 {
-    auto& board = slot();
+    auto& board = listenBoardSlot();
     if (!board) board = make<ListenMainBoard>();
     return board;
 }
 
-void ListenMainBoard::resetSharedInstance() { slot().reset(); }
+void ListenMainBoard::resetSharedInstance() { listenBoardSlot().reset(); }
 
 std::string ListenMainBoard::TAB_0() { return signalName("ListenMainBoard", "TAB_0"); }
 std::string ListenMainBoard::TAB_1() { return signalName("ListenMainBoard", "TAB_1"); }

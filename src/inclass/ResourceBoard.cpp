@@ -29,9 +29,9 @@ using namespace platform;
 namespace {
 
 constexpr const char* kResourceCellIdentifier = "ResourceCell";
-constexpr double kSelectorWidth = 240, kSelectorHeight = 30, kSelectorTop = 10;
+constexpr double kResourceSelectorWidth = 240, kResourceSelectorHeight = 30, kResourceSelectorTop = 10;
 // Below the lists: the in-class tab bar and the navigation bar.
-constexpr double kTabbarSpace = 50, kNaviSpace = 64;
+constexpr double kResourceTabbarSpace = 50, kResourceNaviSpace = 64;
 
 bool isMedia(const std::string& type) { return type == "mp4" || type == "mp3"; }
 
@@ -71,14 +71,14 @@ void ResourceBoard::createViews()
 {
     const Rect bounds = view()->bounds();
     tabView_ = make<SegmentedControl>(std::vector<std::string>{"课程资源", "我的资源", "学校资源"});
-    tabView_->setFrame({(bounds.width - kSelectorWidth) / 2, kSelectorTop, kSelectorWidth, kSelectorHeight});
+    tabView_->setFrame({(bounds.width - kResourceSelectorWidth) / 2, kResourceSelectorTop, kResourceSelectorWidth, kResourceSelectorHeight});
     tabView_->setSelectedSegmentIndex(0);
     tabView_->addAction(ValueChanged, [this](Control&) { tabSelected(tabView_->selectedSegmentIndex()); });
     view()->addSubview(tabView_);
 
     const double selectorBottom = tabView_->frame().maxY();
     const Rect list{0, selectorBottom + 10, bounds.width,
-                    bounds.height - selectorBottom - 10 - kTabbarSpace - kNaviSpace};
+                    bounds.height - selectorBottom - 10 - kResourceTabbarSpace - kResourceNaviSpace};
     table1_ = makeTable(list);
     table2_ = makeTable(list);
     viFilter_ = make<View>(Rect{0, list.y, bounds.width, SubjectFilter::kStripHeight});

@@ -46,7 +46,7 @@ std::mutex& sharedMutex()
     return *mutex;
 }
 
-std::shared_ptr<SocketData>& sharedSlot()
+std::shared_ptr<SocketData>& socketDataSlot()
 {
     static auto* slot = new std::shared_ptr<SocketData>();
     return *slot;
@@ -56,7 +56,7 @@ std::shared_ptr<SocketData>& sharedSlot()
 SocketData& SocketData::sharedInstance()
 {
     std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
+    auto& slot = socketDataSlot();
     if (!slot) slot.reset(new SocketData());
     return *slot;
 }
@@ -66,8 +66,8 @@ void SocketData::resetSharedInstance()
     std::shared_ptr<SocketData> old;
     {
         std::lock_guard lock(sharedMutex());
-        old = std::move(sharedSlot());
-        sharedSlot().reset();
+        old = std::move(socketDataSlot());
+        socketDataSlot().reset();
     }
     if (!old) return;
     RunLoop::main().cancelAllPerforms(old.get());
