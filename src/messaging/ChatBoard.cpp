@@ -27,7 +27,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kChatCellIdentifier = "cell";
 constexpr double kKeyboardFollow = 0.1;
 const Color kSendDisabled = Color::rgb(194, 194, 194);
 
@@ -263,9 +263,9 @@ int ChatBoard::numberOfRows(TableView&, int) { return static_cast<int>(arrayMess
 
 std::shared_ptr<TableViewCell> ChatBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ChatCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ChatCell>(table.dequeueReusableCell(kChatCellIdentifier));
     if (!cell) {
-        cell = make<ChatCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ChatCell>(CellStyle::Default, kChatCellIdentifier);
         cell->initSelf();
         cell->setIsFriendChat(true);
         cell->setSelectionStyle(CellSelectionStyle::None);

@@ -47,7 +47,7 @@ std::string decimalText(double value)
 }
 
 // A failure status shows the server's message; 2 passes in silence.
-ReplyHandler::Rules replyRules()
+ReplyHandler::Rules commentReplyRules()
 {
     ReplyHandler::Rules rules;
     rules.failureTip = ReplyHandler::Rules::FailureTip::Failure;
@@ -237,7 +237,7 @@ void CommentListBoard::sendComment()
 
 void CommentListBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, replyRules());
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, commentReplyRules());
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     Value subject = pending_.take(request);
     if (!reply.succeeded()) return;

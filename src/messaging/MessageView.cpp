@@ -14,8 +14,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell1";
-const Color kBackground = Color::rgb(242, 242, 242);
+constexpr const char* kMessageCellIdentifier = "cell1";
+const Color kMessageBackground = Color::rgb(242, 242, 242);
 
 }  // namespace
 
@@ -32,7 +32,7 @@ const ClassInfo& MessageView::classInfo()
 void MessageView::loadContent()
 {
     if (!table_) {
-        setBackgroundColor(kBackground);
+        setBackgroundColor(kMessageBackground);
         table_ = make<TableView>(bounds());
         table_->setBackgroundColor(Color::clear());
         table_->setDataSource(this);
@@ -54,14 +54,14 @@ int MessageView::numberOfRows(TableView&, int) { return static_cast<int>(arrayMe
 
 std::shared_ptr<TableViewCell> MessageView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<MessageCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<MessageCell>(table.dequeueReusableCell(kMessageCellIdentifier));
     if (!cell) {
-        cell = make<MessageCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<MessageCell>(CellStyle::Default, kMessageCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());
     auto background = make<View>(Rect{});
-    background->setBackgroundColor(kBackground);
+    background->setBackgroundColor(kMessageBackground);
     cell->setBackgroundView(background);
     cell->setSelectedBackgroundView(make<ImageView>(Image::named("frend_cell_selected")->stretchable(6, 1)));
     cell->setDictMessage(arrayMessage_.at(static_cast<size_t>(path.row)));

@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-const Color kNameColor = Color::rgb(69, 108, 151);
+const Color kFaceNameColor = Color::rgb(69, 108, 151);
 const Color kTextColor = Color::rgb(137, 137, 137);
 
 bool isBracketed(const std::string& s) { return s.size() >= 2 && s.front() == '[' && s.back() == ']'; }
@@ -64,7 +64,7 @@ void MojiFaceView::draw(Painter& painter, Rect)
             painter.drawImage(*image, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize});
             pen.x += kEmojiSize;
         } else {
-            drawText(painter, pen, element, element == commentName_ ? kNameColor : kTextColor);
+            drawText(painter, pen, element, element == commentName_ ? kFaceNameColor : kTextColor);
         }
     }
 }

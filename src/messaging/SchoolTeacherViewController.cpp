@@ -19,7 +19,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* kSection = "school_section";
-constexpr const char* kTeacher = "teacher_cell";
+constexpr const char* kSchoolTeacherCellIdentifier = "teacher_cell";
 
 // A subview of a prototype row, moved to end the given distance from the right edge.
 void alignRight(View& view, double W, double margin)
@@ -59,7 +59,7 @@ void SchoolTeacherViewController::buildList()
 {
     auto table = make<TableView>(view()->bounds());
     table->setAutoresizingMask(FlexibleSize);
-    InterfaceResource::main().registerCells(*table, {kSection, kTeacher});
+    InterfaceResource::main().registerCells(*table, {kSection, kSchoolTeacherCellIdentifier});
     table->setTableFooterView(make<View>(Rect{}));
     table->setDataSource(this);
     table->setDelegate(this);
@@ -123,7 +123,7 @@ std::shared_ptr<View> SchoolTeacherViewController::viewForHeader(TableView& tabl
 
 std::shared_ptr<TableViewCell> SchoolTeacherViewController::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = table.dequeueReusableCell(kTeacher);
+    auto cell = table.dequeueReusableCell(kSchoolTeacherCellIdentifier);
     const Value& teacher = school(path.section)["userList"].at(static_cast<size_t>(path.row));
     if (auto* avatar = dynamic_cast<ImageView*>(cell->viewWithTag(WorkMatePrototypes::kPictureTag)))
         setImageWithURL(*avatar, teacher["picUrl"].toText(), "default_avatar");

@@ -20,7 +20,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* kSearchUserCellIdentifier = "cell";
-constexpr double kBarsAbove = 64;
+constexpr double kSearchBarsAbove = 64;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void SearchUserBoard::loadContent()
     strip->addSubview(search_);
     view()->addSubview(strip);
 
-    auto table = make<TableView>(Rect{0, kStripHeight, W, H - kStripHeight - kBarsAbove});
+    auto table = make<TableView>(Rect{0, kStripHeight, W, H - kStripHeight - kSearchBarsAbove});
     table->setBackgroundColor(Color::clear());
     table->setDataSource(this);
     table->setDelegate(this);

@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kTeacherListCellIdentifier = "cell";
 
 }  // namespace
 
@@ -70,9 +70,9 @@ int TeacherListView::numberOfRows(TableView&, int) { return static_cast<int>(arr
 
 std::shared_ptr<TableViewCell> TeacherListView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ContactUserCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ContactUserCell>(table.dequeueReusableCell(kTeacherListCellIdentifier));
     if (!cell) {
-        cell = make<ContactUserCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ContactUserCell>(CellStyle::Default, kTeacherListCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());

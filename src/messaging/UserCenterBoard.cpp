@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kSegmentWidth = 260, kPanelTop = 50, kTabbarHeight = 50, kBarsAbove = 64;
+constexpr double kSegmentWidth = 260, kPanelTop = 50, kTabbarHeight = 50, kUserCenterBarsAbove = 64;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void UserCenterBoard::buildSegment()
 
 Rect UserCenterBoard::panelFrame()
 {
-    return {0, kPanelTop, view()->width(), view()->height() - kPanelTop - kTabbarHeight - kBarsAbove};
+    return {0, kPanelTop, view()->width(), view()->height() - kPanelTop - kTabbarHeight - kUserCenterBarsAbove};
 }
 
 void UserCenterBoard::handleUISignal_UserCenterBoard(UISignal& signal)
