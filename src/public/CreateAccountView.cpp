@@ -29,7 +29,7 @@ namespace {
 
 // A body that is no reply is alerted like a lost connection; a refusal shows the server's
 // words, except for 2, which passes in silence.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kCreateAccountReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Failure};
 
 }  // namespace
@@ -188,7 +188,7 @@ void CreateAccountView::uploadImageFailed()
 
 void CreateAccountView::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kCreateAccountReplyRules);
     if (reply.succeeded() && request.tag() == kTagCreate) {
         clearContent();
         if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(make<PublicCreateSuccessBoard>(), true);

@@ -19,10 +19,10 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kNotesBoardCellIdentifier = "cell";
 constexpr const char* kNoMore = "没有更多查询结果";
 // The status and navigation bars above the list, the tab bar below it.
-constexpr double kBarsHeight = 64 + 50;
+constexpr double kNotesBarsHeight = 64 + 50;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void NotesBoard::handleUISignal_ScreenBoard(UISignal& signal)
 
 void NotesBoard::createViews()
 {
-    myTableView = make<TableView>(Rect{0, 0, MainScreen::width(), MainScreen::height() - kBarsHeight});
+    myTableView = make<TableView>(Rect{0, 0, MainScreen::width(), MainScreen::height() - kNotesBarsHeight});
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);
     myTableView->setBackgroundColor(Color::clear());
@@ -117,9 +117,9 @@ std::optional<double> NotesBoard::heightForRow(TableView&, IndexPath path)
 
 std::shared_ptr<TableViewCell> NotesBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<NotesCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<NotesCell>(table.dequeueReusableCell(kNotesBoardCellIdentifier));
     if (!cell) {
-        cell = make<NotesCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<NotesCell>(CellStyle::Default, kNotesBoardCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());

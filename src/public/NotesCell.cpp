@@ -15,7 +15,7 @@ namespace {
 
 const Font kTitleFont = Font::boldSystem(16);
 const Font kContentFont = Font::system(13);
-const Color kGrey = Color::rgb(121, 121, 121);
+const Color kNoteGrey = Color::rgb(121, 121, 121);
 // The head above the card, and the card's margins around its two texts.
 constexpr double kCardTop = 49, kCardInset = 8, kTextGap = 5;
 constexpr double kRowExtra = 80, kCardShorter = 55;
@@ -61,12 +61,12 @@ void NotesCell::initSelf()
     source_ = label({10, 8, W - 110, 20}, Font::boldSystem(16), Color::rgb(73, 172, 28));
     eye_ = std::make_shared<ImageView>(Rect{W - 90, 10, 16, 16});
     eye_->setImageNamed("eye");
-    count_ = label({W - 70, 8, 60, 20}, Font::system(15), kGrey);
-    time_ = label({10, 28, 200, 16}, kContentFont, kGrey);
+    count_ = label({W - 70, 8, 60, 20}, Font::system(15), kNoteGrey);
+    time_ = label({10, 28, 200, 16}, kContentFont, kNoteGrey);
     bg_ = std::make_shared<ImageView>(Rect{9, kCardTop, W - 18, 0});
     bg_->setImage(Image::named("noti_bg")->stretchable(0, 8));
     title_ = label({}, kTitleFont, Color::rgb(38, 38, 38));
-    content_ = label({}, kContentFont, kGrey);
+    content_ = label({}, kContentFont, kNoteGrey);
     for (const auto& v : {source_, count_, time_}) addSubview(v);
     addSubview(eye_);
     addSubview(bg_);

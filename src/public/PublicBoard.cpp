@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kSegmentWidth = 260, kPaneTop = 50, kTabbarHeight = 50, kBarsAbove = 64;
+constexpr double kPublicSegmentWidth = 260, kPaneTop = 50, kPublicTabbarHeight = 50, kPublicBarsAbove = 64;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ void PublicBoard::loadContent()
     segment_ = make<SignalSegmentedControl>(std::vector<std::string>{"公众号信息", "校园公众号", "申请公众号"});
     segment_->setSegmentSignals({INFO(), PUBLIC(), CREATE()});
     segment_->setTintColor(Color::rgb(117, 213, 73));
-    segment_->setFrame({(view()->width() - kSegmentWidth) / 2, 10, kSegmentWidth, 30});
+    segment_->setFrame({(view()->width() - kPublicSegmentWidth) / 2, 10, kPublicSegmentWidth, 30});
     segment_->setSelectedSegmentIndex(0);
     view()->addSubview(segment_);
     sendUISignal(INFO());
@@ -72,7 +72,7 @@ void PublicBoard::loadContent()
 
 Rect PublicBoard::paneFrame()
 {
-    return {0, kPaneTop, view()->width(), view()->height() - kPaneTop - kTabbarHeight - kBarsAbove};
+    return {0, kPaneTop, view()->width(), view()->height() - kPaneTop - kPublicTabbarHeight - kPublicBarsAbove};
 }
 
 template <class Pane>

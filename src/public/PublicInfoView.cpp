@@ -20,8 +20,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
-constexpr const char* kNoMore = "没有更多查询结果";
+constexpr const char* kInfoCellIdentifier = "cell";
+constexpr const char* kNoMoreInfo = "没有更多查询结果";
 
 // The body as the feed reads it: line breaks dropped (servers break lines inside values), then
 // trimmed.
@@ -118,9 +118,9 @@ std::optional<double> PublicInfoView::heightForRow(TableView&, IndexPath path)
 
 std::shared_ptr<TableViewCell> PublicInfoView::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<PublicInfoCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<PublicInfoCell>(table.dequeueReusableCell(kInfoCellIdentifier));
     if (!cell) {
-        cell = make<PublicInfoCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<PublicInfoCell>(CellStyle::Default, kInfoCellIdentifier);
         cell->initSelf();
     }
     cell->setSelectionStyle(CellSelectionStyle::None);
@@ -180,7 +180,7 @@ void PublicInfoView::handleRequest(FormRequest& request)
             refreshData();
         }
         break;
-    case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
+    case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMoreInfo); break;
     case ReplyHandler::Outcome::Failed:
         ReplyHandler::showNetworkAlert();
         pageFailed(request);

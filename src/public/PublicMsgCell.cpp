@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kLineGap = 6, kLinkGap = 5;
+constexpr double kMsgLineGap = 6, kLinkGap = 5;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void PublicMsgCell::loadBody()
     content_->setFrame({layout_.left, layout_.contentTop, layout_.contentWidth, contentHeight});
     content_->showMessage(DataUtils::sharedInstance()->getMessageArray(dictInfo_["content"].toText()), layout_.contentWidth);
     labelComment_->setTapSignal(signals_.comment, dictInfo_);
-    loadComments(loadPhotos(content_->frame().maxY()) + kLineGap);
+    loadComments(loadPhotos(content_->frame().maxY()) + kMsgLineGap);
 }
 
 // The bottom of the last picture shown, or the text's bottom without pictures.

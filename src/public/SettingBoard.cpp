@@ -18,7 +18,7 @@
 using namespace platform;
 
 namespace {
-constexpr double kRowHeight = SettingRow::kHeight;
+constexpr double kSettingRowHeight = SettingRow::kHeight;
 // Schools of this verification type keep their accounts elsewhere: no account safety here.
 constexpr const char* kNoAccountSafety = "1";
 }  // namespace
@@ -77,7 +77,7 @@ void SettingBoard::applyVerificationType()
 {
     if (LoginStore::school()["verificationType"].toText() != kNoAccountSafety) return;
     btnAccount->setHidden(true);
-    myScrollView->setContentOffset({0, kRowHeight});
+    myScrollView->setContentOffset({0, kSettingRowHeight});
     myScrollView->setScrollEnabled(false);
 }
 
