@@ -45,7 +45,7 @@ constexpr const char* kReloadCount = "reloadCount";
 constexpr const char* kNoListTip = "正在获取节数列表";
 constexpr const char* kFirstTip = "没有上一节了";
 constexpr const char* kLastTip = "没有下一节了";
-constexpr double kHeaderHeight = 45, kStripHeight = 70, kPickerBarHeight = 44;
+constexpr double kClassHeaderHeight = 45, kStripHeight = 70, kPickerBarHeight = 44;
 const Color kCounterText = Color::rgb(88, 88, 88);
 
 struct Counter {
@@ -223,7 +223,7 @@ void ClassDetailBoard::loadContent()
 
 void ClassDetailBoard::buildHeader()
 {
-    auto header = make<View>(Rect{0, 0, view()->width(), kHeaderHeight});
+    auto header = make<View>(Rect{0, 0, view()->width(), kClassHeaderHeight});
     header->setBackgroundColor(Color::rgb(236, 236, 236));
     header->setUserInteractionEnabled(true);
     header->addSubview(stepButton("上一节", {10, 5, 68, 35}, PRE()));
@@ -241,7 +241,7 @@ void ClassDetailBoard::buildHeader()
 
 void ClassDetailBoard::buildTeacherStrip()
 {
-    auto strip = make<View>(Rect{0, kHeaderHeight, view()->width(), kStripHeight});
+    auto strip = make<View>(Rect{0, kClassHeaderHeight, view()->width(), kStripHeight});
     strip->setBackgroundColor(Color::rgb(233, 233, 233));
     strip->setUserInteractionEnabled(true);
     avatar_ = AvatarView::initFrame({10, 15, 40, 40}, Image::named("demo_icon1"), Color::clear());
@@ -291,7 +291,7 @@ void ClassDetailBoard::buildCounters(View& strip)
 void ClassDetailBoard::buildNoteList()
 {
     double W = view()->width(), H = view()->height();
-    myTableView = make<TableView>(Rect{0, kHeaderHeight + kStripHeight, W, H - 115 - kBarOffset});
+    myTableView = make<TableView>(Rect{0, kClassHeaderHeight + kStripHeight, W, H - 115 - kBarOffset});
     myTableView->setSeparatorInset({});
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);

@@ -37,16 +37,16 @@ constexpr const char* kDeletePath = "app/course/del_course_note.action";
 constexpr const char* kCommentPath = "app/course/add_course_note_comment.action";
 constexpr const char* kPraisePath = "app/course/add_note_praise.action";
 constexpr const char* kNoteCellIdentifier = "cell";
-constexpr double kKeyboardFollow = 0.1;
+constexpr double kNotesKeyboardFollow = 0.1;
 
-std::string decimalText(double value)
+std::string noteDecimalText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
     return text;
 }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool isBlankNote(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
 
@@ -110,12 +110,12 @@ void ClassDetailBoard::getTableCellHeight(const Value& notes)
                 Value runs = Value::array({Value(comment["commentUserName"].toText() + ":")});
                 utils.getMessageRange(comment["content"].toText(), runs);
                 double height = utils.getContentSize(runs, ClassDetailCell::kContentWidth);
-                comment.set("commentHeight", decimalText(height));
+                comment.set("commentHeight", noteDecimalText(height));
                 h += height;
             }
             if (commentNum > ClassDetailCell::kComments) h += 40;
         }
-        note.set("height", decimalText(h));
+        note.set("height", noteDecimalText(h));
     }
 }
 
@@ -225,7 +225,7 @@ void ClassDetailBoard::keyboardWillChangeFrame(const Notice& notice)
     if (!toolBar_ || !MainScreen::isPhone()) return;
     double top = std::min(Keyboard::endFrame(notice).y, MainScreen::height());
     std::weak_ptr<View> weakBar = toolBar_;
-    Animation::run(kKeyboardFollow, [weakBar, top] {
+    Animation::run(kNotesKeyboardFollow, [weakBar, top] {
         if (auto bar = weakBar.lock()) bar->setOrigin({bar->frame().x, top - kToolBarHeight - kBarOffset});
     });
 }
@@ -259,7 +259,7 @@ void ClassDetailBoard::delFace()
 void ClassDetailBoard::sendComment()
 {
     if (!field_) return;
-    if (isBlank(field_->text())) {
+    if (isBlankNote(field_->text())) {
         ToastCenter::shared().showMessage("请输入评论内容");
         return;
     }

@@ -19,9 +19,9 @@ using namespace platform;
 
 namespace {
 
-const Color kGrey = Color::rgb(137, 137, 137);
+const Color kDetailGrey = Color::rgb(137, 137, 137);
 const Color kOwnName = Color::rgb(233, 60, 0);
-constexpr double kLeft = 60, kPhotoStep = 55, kPhotoSize = 50;
+constexpr double kDetailLeft = 60, kPhotoStep = 55, kPhotoSize = 50;
 
 std::shared_ptr<Label> labelAt(Rect frame, const std::string& text, double size, Color color, TextAlignment alignment)
 {
@@ -46,16 +46,16 @@ void ClassDetailCell::initSelf()
 {
     avatar_ = AvatarView::initFrame({10, 10, 40, 40}, nullptr, Color::clear());
     for (auto& view : commentContent_) view = make<MojiFaceView>();
-    name_ = labelAt({kLeft, 10, 0, 20}, "", 15, Color::black(), TextAlignment::Left);
-    time_ = labelAt({}, "", 12, kGrey, TextAlignment::Left);
-    content_ = labelAt({}, "", 14, kGrey, TextAlignment::Left);
+    name_ = labelAt({kDetailLeft, 10, 0, 20}, "", 15, Color::black(), TextAlignment::Left);
+    time_ = labelAt({}, "", 12, kDetailGrey, TextAlignment::Left);
+    content_ = labelAt({}, "", 14, kDetailGrey, TextAlignment::Left);
     content_->setNumberOfLines(0);
-    del_ = labelAt({190, 0, 45, 40}, "删除", 14, kGrey, TextAlignment::Center);
-    comment_ = labelAt({235, 0, 50, 40}, "", 14, kGrey, TextAlignment::Left);
-    heartCount_ = labelAt({297, 0, 35, 40}, "", 14, kGrey, TextAlignment::Left);
+    del_ = labelAt({190, 0, 45, 40}, "删除", 14, kDetailGrey, TextAlignment::Center);
+    comment_ = labelAt({235, 0, 50, 40}, "", 14, kDetailGrey, TextAlignment::Left);
+    heartCount_ = labelAt({297, 0, 35, 40}, "", 14, kDetailGrey, TextAlignment::Left);
     allComment_ = labelAt({}, "查看全部评论", 14, Color::black(), TextAlignment::Center);
     for (int i = 0; i < kPhotos; ++i) {
-        auto photo = make<SignalImageView>(Rect{kLeft + kPhotoStep * (i % 3), 0, kPhotoSize, kPhotoSize});
+        auto photo = make<SignalImageView>(Rect{kDetailLeft + kPhotoStep * (i % 3), 0, kPhotoSize, kPhotoSize});
         photo->setContentMode(ContentMode::AspectFill);
         photo->setClipsToBounds(true);
         photo->setTapSignal(PHOTO_FULL(), Value(i));
@@ -64,7 +64,7 @@ void ClassDetailCell::initSelf()
     heart_ = make<SignalImageView>(Rect{275, 0, 22, 40});
     heart_->setImageNamed("heart_red");
     heart_->setContentMode(ContentMode::Center);
-    voiceView_ = make<VoiceView>(Rect{kLeft, 0, 300, 32});
+    voiceView_ = make<VoiceView>(Rect{kDetailLeft, 0, 300, 32});
 
     addSubview(avatar_);
     for (const auto& v : commentContent_) addSubview(v);
@@ -102,8 +102,8 @@ void ClassDetailCell::loadAuthor()
     avatar_->setImage(nullptr);
     setImageWithURL(*avatar_, dictNote_["userPicUrl"].toText());
     double nameWidth = TextMeasurer::lineWidth(name_->text(), name_->font());
-    name_->setFrame({kLeft, 10, nameWidth, 20});
-    time_->setFrame({kLeft + nameWidth + 10, 13, 200, 17});
+    name_->setFrame({kDetailLeft, 10, nameWidth, 20});
+    time_->setFrame({kDetailLeft + nameWidth + 10, 13, 200, 17});
 }
 
 // The end of the body: the voice player or the text.
@@ -114,13 +114,13 @@ double ClassDetailCell::loadBody()
     content_->setHidden(voice);
     voiceView_->setHidden(!voice);
     if (voice) {
-        voiceView_->setFrame({kLeft, nameBottom + 10, 300, 32});
+        voiceView_->setFrame({kDetailLeft, nameBottom + 10, 300, 32});
         voiceView_->loadData(dictNote_);
         return voiceView_->frame().maxY();
     }
     std::string text = dictNote_["content"].toText();
     content_->setText(text);
-    content_->setFrame({kLeft, nameBottom + 5, kContentWidth, contentHeight(text)});
+    content_->setFrame({kDetailLeft, nameBottom + 5, kContentWidth, contentHeight(text)});
     return content_->frame().maxY();
 }
 
@@ -175,14 +175,14 @@ void ClassDetailCell::loadComments(double photosEnd)
         Value runs = Value::array({Value(name)});
         DataUtils::sharedInstance()->getMessageRange(entry["content"].toText(), runs);
         MojiFaceView& view = *commentContent_[c];
-        view.setFrame({kLeft, y, kContentWidth, entry["commentHeight"].toDouble()});
+        view.setFrame({kDetailLeft, y, kContentWidth, entry["commentHeight"].toDouble()});
         view.setHidden(false);
         view.setCommentName(name);
         view.showMessage(runs, kContentWidth);
         y = view.frame().maxY();
     }
     if (count > kComments) {
-        allComment_->setFrame({kLeft, y + 5, 200, 30});
+        allComment_->setFrame({kDetailLeft, y + 5, 200, 30});
         allComment_->setHidden(false);
     }
 }

@@ -20,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-const Color kRule = Color::rgb(190, 190, 190);
+const Color kNoteRule = Color::rgb(190, 190, 190);
 const Color kText = Color::rgb(83, 83, 83);
 constexpr double kNotePhotoStep = 55, kNotePhotoSize = 50, kVoiceHeight = 32;
 
@@ -36,7 +36,7 @@ std::shared_ptr<Label> label(Rect frame, const std::string& text, const Font& fo
 std::shared_ptr<View> rule(Rect frame)
 {
     auto made = make<View>(frame);
-    made->setBackgroundColor(kRule);
+    made->setBackgroundColor(kNoteRule);
     return made;
 }
 

@@ -24,18 +24,18 @@ namespace {
 
 const Color kStripBackground = Color::rgb(236, 236, 236);
 const Color kRoomGrey = Color::rgb(181, 181, 181);
-const Color kGreen = Color::rgb(74, 174, 61);
+const Color kClassRoomGreen = Color::rgb(74, 174, 61);
 
-constexpr double kStripHeight = 46;
-constexpr double kTabbarHeight = 50;
-constexpr double kBarsHeight = 64;
+constexpr double kClassRoomStripHeight = 46;
+constexpr double kClassRoomTabbarHeight = 50;
+constexpr double kClassRoomBarsHeight = 64;
 constexpr const char* kToday = "今天";
 constexpr const char* kLoading = "正在加载";
 constexpr const char* kTeacherDayPath = "app/course/get_teacher_course_sched.action";
 constexpr const char* kStudentDayPath = "app/course/get_stu_course_sched.action";
 constexpr const char* kCheckinSuccess = "checkinSuccess";
 // A failed request shows the network alert; a failing status shows nothing.
-const ReplyHandler::Rules kReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
+const ReplyHandler::Rules kClassRoomReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::None};
 
 std::time_t wallNow() { return static_cast<std::time_t>(RunLoop::main().wallNow()); }
@@ -122,7 +122,7 @@ void ClassRoomBoard::initDate()
 void ClassRoomBoard::loadContent()
 {
     double W = view()->width(), H = view()->height();
-    auto strip = make<View>(Rect{0, 0, W, kStripHeight});
+    auto strip = make<View>(Rect{0, 0, W, kClassRoomStripHeight});
     strip->setBackgroundColor(kStripBackground);
     view()->addSubview(strip);
 
@@ -134,16 +134,16 @@ void ClassRoomBoard::loadContent()
         lbWeek_[i]->setFrame({x, 0, c, 36});
         strip->addSubview(lbWeek_[i]);
 
-        lbDate_[i] = BaseLabel::initLabel(monthDay(dateIndex0_ + i * kDay), Font::system(11), kGreen,
+        lbDate_[i] = BaseLabel::initLabel(monthDay(dateIndex0_ + i * kDay), Font::system(11), kClassRoomGreen,
                                           TextAlignment::Center);
         lbDate_[i]->setFrame({x, 27, c, 13});
         strip->addSubview(lbDate_[i]);
 
         line_[i] = make<View>(Rect{x, 43, c, 3});
-        line_[i]->setBackgroundColor(kGreen);
+        line_[i]->setBackgroundColor(kClassRoomGreen);
         strip->addSubview(line_[i]);
 
-        btn_[i] = make<SignalButton>(Rect{i * W / kColumns, 0, W / kColumns, kStripHeight});
+        btn_[i] = make<SignalButton>(Rect{i * W / kColumns, 0, W / kColumns, kClassRoomStripHeight});
         btn_[i]->setBackgroundColor(Color::clear());
         btn_[i]->setTag(i);
         btn_[i]->setSignal(WEEK());
@@ -151,11 +151,11 @@ void ClassRoomBoard::loadContent()
     }
 
     auto left = BaseButton::initBaseBtn(Image::named("left"), nullptr);
-    left->setFrame({0, 0, 18, kStripHeight});
+    left->setFrame({0, 0, 18, kClassRoomStripHeight});
     left->setSignal(PRE());
     strip->addSubview(left);
     auto right = BaseButton::initBaseBtn(Image::named("right"), nullptr);
-    right->setFrame({W - 18, 0, 18, kStripHeight});
+    right->setFrame({W - 18, 0, 18, kClassRoomStripHeight});
     right->setSignal(NEXT());
     strip->addSubview(right);
 
@@ -163,7 +163,7 @@ void ClassRoomBoard::loadContent()
         // The view is built at the full screen height and shortened once the main screen's bar
         // shows: the day view made later takes the same area, so it covers the container down
         // to the tab bar.
-        dayArea_ = {0, kStripHeight, W, H - kStripHeight - kTabbarHeight - kBarsHeight};
+        dayArea_ = {0, kClassRoomStripHeight, W, H - kClassRoomStripHeight - kClassRoomTabbarHeight - kClassRoomBarsHeight};
         pageCtrl_ = make<CVScrollPageViewController>();
         pageCtrl_->setFrame(dayArea_);
         pageCtrl_->view()->setHidden(false);
@@ -192,9 +192,9 @@ void ClassRoomBoard::markColumn(long column)
     }
     if (column < 0 || column >= kColumns) return;
     auto i = static_cast<size_t>(column);
-    lbWeek_[i]->setTextColor(kGreen);
-    lbDate_[i]->setTextColor(kGreen);
-    line_[i]->setBackgroundColor(kGreen);
+    lbWeek_[i]->setTextColor(kClassRoomGreen);
+    lbDate_[i]->setTextColor(kClassRoomGreen);
+    line_[i]->setBackgroundColor(kClassRoomGreen);
     line_[i]->setHidden(false);
     dateSel_ = dateIndex0_ + column * kDay;
 }
@@ -214,8 +214,8 @@ void ClassRoomBoard::updateWeekView()
         lbWeek_[i]->setText(date == today ? kToday : weeks_[(weekdayIndex0_ + i) % 7]);
         lbDate_[i]->setText(date);
         bool isChosen = date == chosen;
-        lbWeek_[i]->setTextColor(isChosen ? kGreen : kRoomGrey);
-        lbDate_[i]->setTextColor(isChosen ? kGreen : kRoomGrey);
+        lbWeek_[i]->setTextColor(isChosen ? kClassRoomGreen : kRoomGrey);
+        lbDate_[i]->setTextColor(isChosen ? kClassRoomGreen : kRoomGrey);
         line_[i]->setHidden(!isChosen);
     }
 }
@@ -244,7 +244,7 @@ std::string ClassRoomBoard::dayText(std::time_t moment) const { return DateForma
 // Every request, in every state, goes on to the base screen after this screen's own handling.
 void ClassRoomBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kReplyRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kClassRoomReplyRules);
     if (reply.tag == kTagTeacherDay || reply.tag == kTagStudentDay) handleDayReply(request, reply);
     BaseBoard::handleRequest(request);
 }

@@ -20,8 +20,8 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "cell";
-constexpr const char* kNoMore = "没有更多查询结果";
+constexpr const char* kCourseNoteCellIdentifier = "cell";
+constexpr const char* kNoMoreNotes = "没有更多查询结果";
 
 const ReplyHandler::Rules kCourseNoteReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Failure};
@@ -139,9 +139,9 @@ std::optional<double> CourseNoteBoard::heightForRow(TableView&, IndexPath path)
 
 std::shared_ptr<TableViewCell> CourseNoteBoard::cellForRow(TableView& table, IndexPath path)
 {
-    auto cell = std::dynamic_pointer_cast<ClassNoteCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<ClassNoteCell>(table.dequeueReusableCell(kCourseNoteCellIdentifier));
     if (!cell) {
-        cell = make<ClassNoteCell>(CellStyle::Default, kCellIdentifier);
+        cell = make<ClassNoteCell>(CellStyle::Default, kCourseNoteCellIdentifier);
         cell->initSelf();
     }
     cell->setBackgroundColor(Color::clear());
@@ -212,7 +212,7 @@ void CourseNoteBoard::handleRequest(FormRequest& request)
     const bool list = isListTag(request.tag());
     switch (reply.outcome) {
     case ReplyHandler::Outcome::Success: handleSuccess(request, subject, reply.envelope.result()); break;
-    case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
+    case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMoreNotes); break;
     default:
         if (list) paging_.failed(request);
         break;

@@ -24,10 +24,10 @@ using namespace platform;
 namespace {
 
 constexpr const char* kCoursesPath = "app/my/get_teacher_course.action";
-constexpr const char* kLessonsPath = "app/my/get_simple_course_char.action";
+constexpr const char* kCurriculumLessonsPath = "app/my/get_simple_course_char.action";
 constexpr const char* kFriendPath = "app/friend/add_friend.action";
 constexpr const char* kCurriculumCellIdentifier = "cell";
-constexpr double kStatusBar = 20, kBars = 64, kHeaderHeight = 121;
+constexpr double kCurriculumStatusBar = 20, kBars = 64, kCurriculumHeaderHeight = 121;
 // Transport failures show the network alert, failure statuses the server's message as a tip.
 const ReplyHandler::Rules kCurriculumReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
                                       ReplyHandler::Rules::FailureTip::Message};
@@ -73,7 +73,7 @@ std::string CurriculumBoard::CLOSE() { return signalName("CurriculumBoard", "CLO
 void CurriculumBoard::handleUISignal_ScreenBoard(UISignal& signal)
 {
     if (signal.is(CREATE_VIEWS())) {
-        auto strip = make<View>(Rect{0, 0, view()->width(), kStatusBar});
+        auto strip = make<View>(Rect{0, 0, view()->width(), kCurriculumStatusBar});
         strip->setBackgroundColor(Color::black());
         view()->addSubview(strip);
         view()->setBackgroundColor(Color::rgb(242, 242, 242));
@@ -128,7 +128,7 @@ void CurriculumBoard::loadContent()
 
 void CurriculumBoard::buildOwnBar()
 {
-    auto bar = make<SignalImageView>(Rect{0, kStatusBar, view()->width(), 44});
+    auto bar = make<SignalImageView>(Rect{0, kCurriculumStatusBar, view()->width(), 44});
     bar->setImageNamed("navi_bar2");
     bar->setUserInteractionEnabled(true);
     auto back = BaseButton::initBaseBtn(Image::named("navi_back"), nullptr);
@@ -141,7 +141,7 @@ void CurriculumBoard::buildOwnBar()
 void CurriculumBoard::buildHeader()
 {
     double W = view()->width();
-    auto header = make<SignalImageView>(Rect{0, 0, W, kHeaderHeight});
+    auto header = make<SignalImageView>(Rect{0, 0, W, kCurriculumHeaderHeight});
     header->setImageNamed("demo_icon2");
     header->setUserInteractionEnabled(true);
 
@@ -193,7 +193,7 @@ void CurriculumBoard::getCurriculumList()
 
 void CurriculumBoard::getSimpleCourseChar()
 {
-    auto request = ServerRequest::signedIn(this, kLessonsPath).field("courseId", dictSelCurriculm_["id"]).send(kTagLessons);
+    auto request = ServerRequest::signedIn(this, kCurriculumLessonsPath).field("courseId", dictSelCurriculm_["id"]).send(kTagLessons);
     lessonRequests_.emplace_back(request, dictSelCurriculm_);
 }
 

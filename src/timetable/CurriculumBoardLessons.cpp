@@ -11,14 +11,14 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kVideosPath = "app/course/get_course_video.action";
-constexpr const char* kFilesPath = "app/course/get_course_res.action";
+constexpr const char* kCurriculumVideosPath = "app/course/get_course_video.action";
+constexpr const char* kCurriculumFilesPath = "app/course/get_course_res.action";
 
 }  // namespace
 
 void CurriculumBoard::requestLessonList(int tag, const Value& lesson)
 {
-    ServerRequest::signedIn(this, tag == kTagVideos ? kVideosPath : kFilesPath)
+    ServerRequest::signedIn(this, tag == kTagVideos ? kCurriculumVideosPath : kCurriculumFilesPath)
         .field("courseId", lesson["courseId"])
         .field("courseSchedId", lesson["id"])
         .send(tag);

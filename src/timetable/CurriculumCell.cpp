@@ -20,7 +20,7 @@ namespace {
 const Color kBandText = Color::rgb(40, 40, 40);
 const Color kWeekday = Color::rgb(0, 175, 247);
 const Color kTopLine = Color::rgb(59, 164, 40);
-const Color kSeparator = Color::rgb(219, 219, 219);
+const Color kCurriculumSeparator = Color::rgb(219, 219, 219);
 constexpr double kCardHeight = 69;
 const Rect kClosedCard{19, 10, 293, kCardHeight};
 // The two weekday characters of a lesson line.
@@ -148,7 +148,7 @@ void CurriculumCell::addLesson(View& container, const Value& lesson, size_t inde
 
     if (!last) {
         auto separator = make<View>(Rect{45, y + kLessonHeight, c - 45, 0.5});
-        separator->setBackgroundColor(kSeparator);
+        separator->setBackgroundColor(kCurriculumSeparator);
         container.addSubview(separator);
     }
 }

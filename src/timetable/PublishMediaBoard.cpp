@@ -36,7 +36,7 @@ using namespace platform;
 
 namespace {
 
-const Color kBorder = Color::rgb(212, 212, 212);
+const Color kMediaBorder = Color::rgb(212, 212, 212);
 const char* kMicrophoneAlert = "Velmora需要访问您的麦克风。\n请启用麦克风-设置/隐私/麦克风";
 
 const ReplyHandler::Rules kPublishMediaReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
@@ -56,7 +56,7 @@ std::string trimmedOfSpacesAndTabs(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::optional<std::string> readFile(const std::string& path)
+std::optional<std::string> readMediaFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
@@ -397,7 +397,7 @@ void PublishMediaBoard::addCourseNote(std::optional<std::string> picIds)
     // A recording that never made a file sends the note without voice.
     std::optional<std::string> voice;
     if (haseVoice_)
-        if (auto caf = readFile(getVoicePath())) voice = cafDataToAmrData(*caf, 1, 16);
+        if (auto caf = readMediaFile(getVoicePath())) voice = cafDataToAmrData(*caf, 1, 16);
     if (voice && !voice->empty()) {
         request.file(*voice);
         request.field("voiceTime", std::to_string(recordSeconds_));
@@ -445,7 +445,7 @@ void PublishMediaBoard::loadPhotoBox(View& content)
     vi_ = content.addSubview(make<View>(Rect{10, 20, 300, 125}));
     vi_->setBackgroundColor(Color::white());
     vi_->setBorderWidth(1);
-    vi_->setBorderColor(kBorder);
+    vi_->setBorderColor(kMediaBorder);
     auto add = vi_->addSubview(signalButton({0, 0, 45, 45}, ADD()));
     add->setImageNamed("post_add_btn");
     auto caption = vi_->addSubview(signalButton({45 + 15, 0, 200, 45}, ADD()));
@@ -454,7 +454,7 @@ void PublishMediaBoard::loadPhotoBox(View& content)
     caption->setTitleColor(Color::black());
     caption->setContentHorizontalAlignment(HorizontalAlignment::Left);
     auto divider = vi_->addSubview(make<View>(Rect{0, 44.5, vi_->width(), 0.5}));
-    divider->setBackgroundColor(kBorder);
+    divider->setBackgroundColor(kMediaBorder);
     scrollVPhoto_ = vi_->addSubview(make<ScrollView>(Rect{1, 45, vi_->width() - 2, 80}));
 }
 

@@ -51,7 +51,7 @@ std::shared_ptr<SignalButton> imageButton(const std::string& image, Rect frame, 
     return button;
 }
 
-void pushOnMainStack(const std::shared_ptr<ViewController>& screen)
+void pushBoardOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
     if (auto* stack = MainBoard::sharedInstance()->stack()) stack->push(screen, true);
 }
@@ -186,18 +186,18 @@ void ScheduleView::handleUISignal_ScheduleView(UISignal& signal)
     if (signal.is(DETAIL())) {
         auto board = make<ClassDetailBoard>();
         board->setDictCourse(record);
-        pushOnMainStack(board);
+        pushBoardOnMainStack(board);
     } else if (signal.is(WRITE())) {
         auto board = make<PublishMediaBoard>();
         board->setDictCourse(record);
-        pushOnMainStack(board);
+        pushBoardOnMainStack(board);
     } else if (signal.is(CHECKIN())) {
         auto board = make<CheckinBoard>();
         board->setDictCourse(record);
-        pushOnMainStack(board);
+        pushBoardOnMainStack(board);
     } else if (signal.is(LOCATION())) {
         auto board = make<ClassRoomMapBoard>();
         board->setClassRoomDict(record);
-        pushOnMainStack(board);
+        pushBoardOnMainStack(board);
     }
 }

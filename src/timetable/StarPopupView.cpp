@@ -12,7 +12,7 @@ using namespace platform;
 namespace {
 
 const Color kTitleColor = Color::rgb(80, 80, 80);
-constexpr double kPanelWidth = 243, kPanelHeight = 173;
+constexpr double kStarPanelWidth = 243, kStarPanelHeight = 173;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::string StarPopupView::STAR() { return signalName("StarPopupView", "STAR"); 
 
 void StarPopupView::loadContent()
 {
-    auto panel = make<SignalImageView>(Rect{38, (height() - kPanelHeight) / 2, kPanelWidth, kPanelHeight});
+    auto panel = make<SignalImageView>(Rect{38, (height() - kStarPanelHeight) / 2, kStarPanelWidth, kStarPanelHeight});
     panel->setImageNamed("star_popup");
     panel->setUserInteractionEnabled(true);
     addSubview(panel);
@@ -40,7 +40,7 @@ void StarPopupView::loadContent()
     panel->addSubview(title);
 
     auto close = BaseButton::initBaseBtn(Image::named("close"), nullptr);
-    close->setFrame({kPanelWidth - 35, 0, 35, 35});
+    close->setFrame({kStarPanelWidth - 35, 0, 35, 35});
     close->setSignal(CLOSE());
     panel->addSubview(close);
 
