@@ -16,7 +16,7 @@
 using namespace platform;
 
 namespace {
-const Color kGrey = Color::rgb(78, 78, 78);
+const Color kPlaybackGrey = Color::rgb(78, 78, 78);
 constexpr double kFirstPlayDelay = 2.0;
 
 // Only web addresses reach a pane: anything else is handed over as no address at all.
@@ -37,7 +37,7 @@ const ClassInfo& RoPlaybackCourseViewController::classInfo()
 
 void RoPlaybackCourseViewController::viewDidLoad()
 {
-    view()->setBackgroundColor(kGrey);
+    view()->setBackgroundColor(kPlaybackGrey);
     loadPlaybackUrlsWithCourseID(course_id_);
     playCountRetain();
 }

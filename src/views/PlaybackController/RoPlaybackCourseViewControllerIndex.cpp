@@ -19,7 +19,7 @@
 using namespace platform;
 
 namespace {
-constexpr double kStripHeight = 44;
+constexpr double kIndexStripHeight = 44;
 constexpr double kSeekPlayDelay = 2.0;
 const Color kMarkColor = Color::rgb(0, 255, 0);
 }  // namespace
@@ -51,7 +51,7 @@ void RoPlaybackCourseViewController::setupScrollImageView()
     const double Wv = view()->bounds().width;
     const double top = videoContainerView_ ? videoContainerView_->frame().maxY() : 0;
     if (scrollView_) scrollView_->removeFromSuperview();
-    scrollView_ = std::make_shared<ScrollView>(Rect{0, top, W, kStripHeight});
+    scrollView_ = std::make_shared<ScrollView>(Rect{0, top, W, kIndexStripHeight});
     scrollView_->setScrollEnabled(true);
     scrollView_->setUserInteractionEnabled(true);
     scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -61,7 +61,7 @@ void RoPlaybackCourseViewController::setupScrollImageView()
     scrollBtnArray_.clear();
     const double cellWidth = Wv / 5;
     for (size_t i = 0; i < playbackPointArray_.size(); ++i) {
-        auto cell = std::make_shared<View>(Rect{static_cast<double>(i) * cellWidth, 0, cellWidth, kStripHeight});
+        auto cell = std::make_shared<View>(Rect{static_cast<double>(i) * cellWidth, 0, cellWidth, kIndexStripHeight});
         cell->setContentMode(ContentMode::Center);
         cell->setUserInteractionEnabled(true);
         auto button = std::make_shared<Button>(Rect{5, 5, cellWidth - 10, 36});

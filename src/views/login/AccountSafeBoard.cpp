@@ -17,8 +17,8 @@ using namespace platform;
 
 namespace {
 constexpr double kRowX = 10;
-constexpr double kRowWidth = 300;
-constexpr double kRowHeight = 60;
+constexpr double kSafeRowWidth = 300;
+constexpr double kSafeRowHeight = 60;
 constexpr double kRowStep = 80;
 }  // namespace
 
@@ -63,17 +63,17 @@ void AccountSafeBoard::createViews()
 void AccountSafeBoard::addRow(View& list, int row, const std::string& title, const std::string& signal)
 {
     auto button = BaseButton::initBaseBtn(Image::named("setting_btn"), Image::named("setting_btn_pre"));
-    button->setFrame({kRowX, kRowStep * row + 10, kRowWidth, kRowHeight});
+    button->setFrame({kRowX, kRowStep * row + 10, kSafeRowWidth, kSafeRowHeight});
     auto label = BaseLabel::initLabel(title, Font::system(14), Color::black(), TextAlignment::Left);
-    label->setFrame({20, 0, 200, kRowHeight});
+    label->setFrame({20, 0, 200, kSafeRowHeight});
     button->addSubview(label);
     if (signal.empty()) {
         phone = BaseLabel::initLabel("", Font::boldSystem(16), Color::black(), TextAlignment::Left);
-        phone->setFrame({96, 0, 200, kRowHeight});
+        phone->setFrame({96, 0, 200, kSafeRowHeight});
         button->addSubview(phone);
         button->setUserInteractionEnabled(false);
     } else {
-        auto arrow = std::make_shared<ImageView>(Rect{275, 0, 25, kRowHeight});
+        auto arrow = std::make_shared<ImageView>(Rect{275, 0, 25, kSafeRowHeight});
         arrow->setImageNamed("arrow");
         button->addSubview(arrow);
         button->setSignal(signal);

@@ -27,7 +27,7 @@ constexpr const char* kHint = "请正确填写自己的手机号和申诉理由�
                               "审核成功，管理员将及时与您联系。";
 
 // No data and 110 pass in silence; anything else refused shows the server's words.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::Alert,
+const ReplyHandler::Rules kAppealRules{ReplyHandler::Rules::OnFailure::Alert,
                                  ReplyHandler::Rules::Pass110::StatusOrErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -123,7 +123,7 @@ void AppealBoard::sendAppeal()
 
 void AppealBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = ReplyHandler::handle(request, kRules);
+    ReplyHandler::Reply reply = ReplyHandler::handle(request, kAppealRules);
     if (!reply.succeeded() || reply.tag != kTagAppeal) return;
     AlertBox::showMessage(kAccepted);
     ScreenPop::popIfOnTop(*this);

@@ -13,7 +13,7 @@ using namespace platform;
 namespace {
 
 constexpr double kSide = 15;
-constexpr double kGap = 15;
+constexpr double kSuccessGap = 15;
 constexpr const char* kHelp =
     "没有收到短信？\n\n1.请再次确认您的收件箱中是否有;\n\n2.如果您仍找不到短信，请点击";
 
@@ -60,10 +60,10 @@ void FindPasswordSuccessBoard::loadContent()
 
     Font textFont = Font::system(15);
     auto steps = BaseLabel::initLabel("请您按照短信中的相关说明进行操作。", textFont, Color::black(), TextAlignment::Center);
-    steps->setFrame({0, sent->frame().maxY() + kGap, width, TextMeasurer::lineHeight(textFont)});
+    steps->setFrame({0, sent->frame().maxY() + kSuccessGap, width, TextMeasurer::lineHeight(textFont)});
     v->addSubview(steps);
 
-    auto rule = make<View>(Rect{kSide, steps->frame().maxY() + kGap, width - 2 * kSide, 1});
+    auto rule = make<View>(Rect{kSide, steps->frame().maxY() + kSuccessGap, width - 2 * kSide, 1});
     rule->setBackgroundColor(green());
     v->addSubview(rule);
 
@@ -71,7 +71,7 @@ void FindPasswordSuccessBoard::loadContent()
     double helpWidth = width - 2 * kSide;
     auto help = BaseLabel::initLabel(kHelp, helpFont, Color::rgb(128, 128, 128), TextAlignment::Left);
     Size helpSize = TextMeasurer::textSize(kHelp, helpFont, {helpWidth, TextMeasurer::kNoLimit});
-    help->setFrame({kSide, rule->frame().maxY() + kGap, helpWidth, helpSize.height});
+    help->setFrame({kSide, rule->frame().maxY() + kSuccessGap, helpWidth, helpSize.height});
     v->addSubview(help);
 
     // The link carries on the help text's last line, right after its last character.

@@ -20,11 +20,11 @@ using namespace platform;
 namespace {
 
 constexpr const char* kPrivacyPath = "app/user/upd_user_auth.action";
-constexpr const char* kFields[] = {"friendAuth", "searchAuth", "noteAuth"};
-constexpr double kRowHeight = 60;
+constexpr const char* kPrivacyFields[] = {"friendAuth", "searchAuth", "noteAuth"};
+constexpr double kPrivacyRowHeight = 60;
 
 // STATUS 110, and a refusal with ERRCODE 110, pass in silence.
-const ReplyHandler::Rules kRules{ReplyHandler::Rules::OnFailure::Alert,
+const ReplyHandler::Rules kPrivacyRules{ReplyHandler::Rules::OnFailure::Alert,
                                  ReplyHandler::Rules::Pass110::StatusOrErrorCode,
                                  ReplyHandler::Rules::FailureTip::Failure};
 
@@ -70,9 +70,9 @@ void PrivacySettingBoard::createViews()
     auto list = make<SignalScrollView>(view()->bounds());
     list->setScrollEnabled(false);
     view()->addSubview(list);
-    switchFriend = addRow(*list, 0, "加我为朋友时需要验证", kFields[0]);
-    switchSearch = addRow(*list, 1, "可通过手机号搜索到我", kFields[1]);
-    switchNote = addRow(*list, 2, "笔记是否公开", kFields[2]);
+    switchFriend = addRow(*list, 0, "加我为朋友时需要验证", kPrivacyFields[0]);
+    switchSearch = addRow(*list, 1, "可通过手机号搜索到我", kPrivacyFields[1]);
+    switchNote = addRow(*list, 2, "笔记是否公开", kPrivacyFields[2]);
 }
 
 // The switch starts on and then follows the stored flag: "1" on, "0" or none off.
@@ -80,13 +80,13 @@ std::shared_ptr<SignalSwitch> PrivacySettingBoard::addRow(View& list, int row, c
                                                           const std::string& key)
 {
     auto button = BaseButton::initBaseBtn(Image::named("setting_btn"), Image::named("setting_btn_pre"));
-    button->setFrame({10, 80.0 * row + 10, 300, kRowHeight});
+    button->setFrame({10, 80.0 * row + 10, 300, kPrivacyRowHeight});
     auto label = BaseLabel::initLabel(text, Font::system(14), Color::black(), TextAlignment::Left);
-    label->setFrame({20, 0, 200, kRowHeight});
+    label->setFrame({20, 0, 200, kPrivacyRowHeight});
     button->addSubview(label);
     auto toggle = make<SignalSwitch>();
     Size size = toggle->sizeThatFits({});
-    toggle->setFrame({290 - size.width, (kRowHeight - size.height) / 2, size.width, size.height});
+    toggle->setFrame({290 - size.width, (kPrivacyRowHeight - size.height) / 2, size.width, size.height});
     toggle->setOn(true);
     toggle->setOn(LoginStore::ownRecord()[key].toBool());
     button->addSubview(toggle);
@@ -97,16 +97,16 @@ std::shared_ptr<SignalSwitch> PrivacySettingBoard::addRow(View& list, int row, c
 void PrivacySettingBoard::sendSettings()
 {
     ServerRequest::withSession(this, kPrivacyPath)
-        .field(kFields[0], flag(switchFriend))
-        .field(kFields[1], flag(switchSearch))
-        .field(kFields[2], flag(switchNote))
+        .field(kPrivacyFields[0], flag(switchFriend))
+        .field(kPrivacyFields[1], flag(switchSearch))
+        .field(kPrivacyFields[2], flag(switchNote))
         .userId()
         .send(kTagPrivacy);
 }
 
 void PrivacySettingBoard::handleRequest(FormRequest& request)
 {
-    ReplyHandler::Reply reply = AccountReply::handle(request, kRules);
+    ReplyHandler::Reply reply = AccountReply::handle(request, kPrivacyRules);
     if (reply.succeeded() && reply.tag == kTagPrivacy) settingsAccepted(request);
 }
 
@@ -115,7 +115,7 @@ void PrivacySettingBoard::settingsAccepted(const FormRequest& request)
 {
     Value changes = Value::dict();
     for (const auto& [name, value] : request.fields())
-        for (const char* key : kFields)
+        for (const char* key : kPrivacyFields)
             if (name == key) changes.set(name, value);
     LoginStore::storeAcceptedPatch(changes);
     ToastCenter::shared().showSuccess("操作成功");

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kRegisterPath = "app/user/register.action";
 constexpr const char* kRowTitles[] = {"手机:", "密码:", "确认:"};
 
-ReplyHandler::Rules replyRules()
+ReplyHandler::Rules signupReplyRules()
 {
     ReplyHandler::Rules rules;
     rules.pass110 = ReplyHandler::Rules::Pass110::StatusOrErrorCode;
@@ -145,7 +145,7 @@ void SignupBoard::sendSignup()
 
 void SignupBoard::handleRequest(FormRequest& request)
 {
-    auto reply = ReplyHandler::handle(request, replyRules());
+    auto reply = ReplyHandler::handle(request, signupReplyRules());
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     requesting_ = false;
     if (reply.succeeded() && reply.tag == kTagRegister) signedUp(reply.envelope);
