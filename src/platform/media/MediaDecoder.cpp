@@ -43,7 +43,7 @@ std::string schemeOf(const std::string& path)
     return scheme;
 }
 
-double seconds(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
+double streamSeconds(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
 
 // Seconds to a stream timestamp, saturating instead of overflowing.
 int64_t timestampOf(double secs, AVRational base)
@@ -258,7 +258,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     double start = 0;
     int timed = impl->videoStream >= 0 ? impl->videoStream : impl->audioStream;
     if (impl->stream(timed)->start_time != AV_NOPTS_VALUE)
-        start = seconds(impl->stream(timed)->start_time, impl->stream(timed)->time_base);
+        start = streamSeconds(impl->stream(timed)->start_time, impl->stream(timed)->time_base);
     if (impl->videoStream >= 0) {
         AVStream* stream = impl->stream(impl->videoStream);
         AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -374,9 +374,9 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
             frame->picture = shareFrame(rgb);
         }
         int64_t ts = decoded->best_effort_timestamp;
-        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : seconds(ts, base);
+        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : streamSeconds(ts, base);
         if (decoded->pkt_duration > 0)
-            frame->duration = seconds(decoded->pkt_duration, base) + decoded->repeat_pict * 0.5 * av_q2d(base);
+            frame->duration = streamSeconds(decoded->pkt_duration, base) + decoded->repeat_pict * 0.5 * av_q2d(base);
         else
             frame->duration = 1.0 / impl_->fps;
         av_frame_unref(decoded);
@@ -404,9 +404,9 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
         }
         frame->samples.resize(static_cast<size_t>(made) * channels_);
         int64_t ts = decoded->best_effort_timestamp;
-        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : seconds(ts, base);
+        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : streamSeconds(ts, base);
         frame->duration = decoded->pkt_duration > 0
-                              ? seconds(decoded->pkt_duration, base)
+                              ? streamSeconds(decoded->pkt_duration, base)
                               : static_cast<double>(frame->samples.size()) / channels_ / sampleRate_;
         av_frame_unref(decoded);
         if (!validVideo_) {

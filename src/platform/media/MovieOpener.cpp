@@ -22,7 +22,7 @@ protected:
     }
 };
 
-std::shared_ptr<MovieOpener>& sharedSlot()
+std::shared_ptr<MovieOpener>& movieOpenerSlot()
 {
     static auto* slot = new std::shared_ptr<MovieOpener>();   // never destroyed at exit
     return *slot;
@@ -41,12 +41,12 @@ bool MovieOpener::open(const std::string& address, ViewController* presenter)
     return shared()->play(address, presenter);
 }
 
-void MovieOpener::setShared(std::shared_ptr<MovieOpener> opener) { sharedSlot() = std::move(opener); }
+void MovieOpener::setShared(std::shared_ptr<MovieOpener> opener) { movieOpenerSlot() = std::move(opener); }
 
 std::shared_ptr<MovieOpener> MovieOpener::shared()
 {
-    if (!sharedSlot()) sharedSlot() = std::make_shared<PlayerMovieOpener>();
-    return sharedSlot();
+    if (!movieOpenerSlot()) movieOpenerSlot() = std::make_shared<PlayerMovieOpener>();
+    return movieOpenerSlot();
 }
 
 }  // namespace platform

@@ -3,15 +3,15 @@
 namespace platform {
 
 namespace {
-CastPorts& settings()
+CastPorts& castPortSettings()
 {
     static CastPorts ports;
     return ports;
 }
 }  // namespace
 
-const CastPorts& CastPorts::current() { return settings(); }
+const CastPorts& CastPorts::current() { return castPortSettings(); }
 
-void CastPorts::setCurrent(const CastPorts& ports) { settings() = ports; }
+void CastPorts::setCurrent(const CastPorts& ports) { castPortSettings() = ports; }
 
 }  // namespace platform

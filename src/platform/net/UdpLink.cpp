@@ -16,7 +16,7 @@ void UdpLinkDelegate::udpLinkDidNotSend(UdpLink&, long, const std::string&) {}
 void UdpLinkDelegate::udpLinkDidClose(UdpLink&, const std::string&) {}
 
 namespace {
-bool fail(std::string* error, const std::string& text)
+bool linkFail(std::string* error, const std::string& text)
 {
     if (error) *error = text;
     return false;
@@ -73,7 +73,7 @@ bool UdpLink::Impl::ensureOpen(std::string* error)
     if (socket.is_open()) return true;
     asio::error_code ec;
     socket.open(udp::v4(), ec);
-    return ec ? fail(error, ec.message()) : true;
+    return ec ? linkFail(error, ec.message()) : true;
 }
 
 uint16_t UdpLink::Impl::localPort() const
@@ -197,20 +197,20 @@ bool UdpLink::bind(uint16_t port, std::string* error) { return bind("", port, er
 
 bool UdpLink::bind(const std::string& address, uint16_t port, std::string* error)
 {
-    if (localPort() != 0) return fail(error, "the socket is already bound");
+    if (localPort() != 0) return linkFail(error, "the socket is already bound");
     asio::error_code ec;
     auto local = address.empty() ? asio::ip::address_v4::any() : asio::ip::make_address_v4(address, ec);
-    if (ec) return fail(error, "not an IPv4 address: " + address);
+    if (ec) return linkFail(error, "not an IPv4 address: " + address);
     if (!impl_->ensureOpen(error)) return false;
     impl_->socket.bind(asio::ip::udp::endpoint(local, port), ec);
-    return ec ? fail(error, ec.message()) : true;
+    return ec ? linkFail(error, ec.message()) : true;
 }
 
 uint16_t UdpLink::localPort() const { return impl_->localPort(); }
 
 bool UdpLink::beginReceiving(std::string* error)
 {
-    if (localPort() == 0) return fail(error, "the socket is not bound");
+    if (localPort() == 0) return linkFail(error, "the socket is not bound");
     if (impl_->receiving) return true;
     impl_->receiving = true;
     impl_->receiveNext();
@@ -222,20 +222,20 @@ bool UdpLink::enableBroadcast(bool enable, std::string* error)
     if (!impl_->ensureOpen(error)) return false;
     asio::error_code ec;
     impl_->socket.set_option(asio::socket_base::broadcast(enable), ec);
-    return ec ? fail(error, ec.message()) : true;
+    return ec ? linkFail(error, ec.message()) : true;
 }
 
 bool UdpLink::joinMulticastGroup(const std::string& group, std::string* error)
 {
     asio::error_code ec;
     auto address = asio::ip::make_address_v4(group, ec);
-    if (ec || !address.is_multicast()) return fail(error, "not an IPv4 multicast group: " + group);
+    if (ec || !address.is_multicast()) return linkFail(error, "not an IPv4 multicast group: " + group);
     if (!impl_->ensureOpen(error)) return false;
     // A socket bound to one interface joins there, so one kept on loopback stays there.
     auto local = impl_->socket.local_endpoint(ec);
     auto interface = !ec && local.address().is_v4() ? local.address().to_v4() : asio::ip::address_v4::any();
     impl_->socket.set_option(asio::ip::multicast::join_group(address, interface), ec);
-    return ec ? fail(error, ec.message()) : true;
+    return ec ? linkFail(error, ec.message()) : true;
 }
 
 void UdpLink::send(std::string bytes, const std::string& host, uint16_t port, double timeout, long tag)

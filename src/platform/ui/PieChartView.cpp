@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kTop = -M_PI / 2;
 constexpr double kTitleGap = 8;
-const Color kLabelColor = Color::rgb(100, 100, 100);
+const Color kPieLabelColor = Color::rgb(100, 100, 100);
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void PieChartView::drawTitle(Painter& painter, const PieSlice& slice, const Swee
     // The text leans away from the circle: its near edge, not its middle, at the reach.
     Point at{centre().x + std::cos(middle) * (reach + textWidth / 2),
              centre().y + std::sin(middle) * (reach + lineHeight / 2)};
-    Color color = labelsInSliceColors_ ? sweep.color : kLabelColor;
+    Color color = labelsInSliceColors_ ? sweep.color : kPieLabelColor;
     painter.drawText(slice.title, labelFont_, color, {at.x - textWidth / 2 - 1, at.y - lineHeight / 2, textWidth + 2, lineHeight},
                      TextAlignment::Center);
 }
