@@ -206,7 +206,7 @@ TEST_F(ClassmatesTest, ALongNameIsAsWideAsItsTextAndCentredOnItsSlot)
 
 // ---- the own check-in record ----
 
-Value course(int id, int missed = 0)
+Value courseRow(int id, int missed = 0)
 {
     return Value::dict({{"id", id},
                         {"courseName", "课程" + std::to_string(id)},
@@ -282,7 +282,7 @@ protected:
 
 TEST_F(MyCheckinTest, ACourseRowShowsItsMonthsAndMissedCount)
 {
-    open(Value::array({course(31, 0), course(32, 3)}));
+    open(Value::array({courseRow(31, 0), courseRow(32, 3)}));
     EXPECT_NE(viewWithText("我的签到"), nullptr);
     EXPECT_EQ(names(requestsTo(MyCheckinBoard::kCoursesPath)[0]), (std::vector<std::string>{"id"}));
     MyCheckinCell* first = row(0);
@@ -298,7 +298,7 @@ TEST_F(MyCheckinTest, ACourseRowShowsItsMonthsAndMissedCount)
 
 TEST_F(MyCheckinTest, SevenLessonsOpenIntoTwoLinesAndAreFetchedOnce)
 {
-    open(Value::array({course(31)}));
+    open(Value::array({courseRow(31)}));
     reply(MyCheckinBoard::kSignPath, envelope(0, lessons(7)));
     touch(0, 1);
     EXPECT_EQ(formFieldOf(requestsTo(MyCheckinBoard::kSignPath)[0], "courseId"), "31");
@@ -323,7 +323,7 @@ TEST_F(MyCheckinTest, SevenLessonsOpenIntoTwoLinesAndAreFetchedOnce)
 
 TEST_F(MyCheckinTest, NoLessonsKeepTheRowClosedAndTheNextTouchAsksAgain)
 {
-    open(Value::array({course(31), course(32)}));
+    open(Value::array({courseRow(31), courseRow(32)}));
     reply(MyCheckinBoard::kSignPath, envelope(2));
     touch(0, 1);
     EXPECT_EQ(tipText(), "暂无签到信息");
@@ -339,7 +339,7 @@ TEST_F(MyCheckinTest, NoLessonsKeepTheRowClosedAndTheNextTouchAsksAgain)
 
 TEST_F(MyCheckinTest, AReplyOpensTheCourseItsRequestNamed)
 {
-    open(Value::array({course(31), course(32)}));
+    open(Value::array({courseRow(31), courseRow(32)}));
     stallReply(MyCheckinBoard::kSignPath, envelope(0, lessons(3)));
     board->didSelectRow(*board->myTableView, IndexPath{0, 0});
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
@@ -352,7 +352,7 @@ TEST_F(MyCheckinTest, AReplyOpensTheCourseItsRequestNamed)
 
 TEST_F(MyCheckinTest, ATouchWhileTheLessonsAreOnTheirWayAsksNothingMore)
 {
-    open(Value::array({course(31), course(32)}));
+    open(Value::array({courseRow(31), courseRow(32)}));
     stallReply(MyCheckinBoard::kSignPath, envelope(0, lessons(3)));
     board->didSelectRow(*board->myTableView, IndexPath{0, 0});
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
@@ -387,7 +387,7 @@ TEST_F(MyCheckinTest, ACourseListThatIsNoJsonObjectIsAFailedRequest)
 TEST_F(MyCheckinTest, AReusedCellKeepsNothingOfTheEarlierCourseAndManyLessonsAllShow)
 {
     Value courses = Value::array();
-    for (int i = 0; i < 30; ++i) courses.append(course(i));
+    for (int i = 0; i < 30; ++i) courses.append(courseRow(i));
     open(courses);
     reply(MyCheckinBoard::kSignPath, envelope(0, lessons(250)));
     touch(0, 1);

@@ -18,7 +18,7 @@ namespace {
 using Board = StudentHomePageBoard;
 constexpr const char* kNotes = Board::kNotesPath;
 
-Value note(int id, int author, bool voice = false)
+Value studentNote(int id, int author, bool voice = false)
 {
     return Value::dict({{"id", id},
                         {"userId", author},
@@ -35,7 +35,7 @@ Value note(int id, int author, bool voice = false)
 Value page(int first, int count, int author = 22)
 {
     Value list = Value::array();
-    for (int id = first; id < first + count; ++id) list.append(note(id, author));
+    for (int id = first; id < first + count; ++id) list.append(studentNote(id, author));
     return list;
 }
 
@@ -104,7 +104,7 @@ TEST_F(StudentNotesTest, PrivateNotesOfAnotherUserAreNeitherAskedForNorLoaded)
 TEST_F(StudentNotesTest, OnesOwnPageListsPrivateNotesAndOffersDeleteOnOwnNotesOnly)
 {
     Value notes = page(1, 2, 7);
-    notes.append(note(3, 22));
+    notes.append(studentNote(3, 22));
     reply(kNotes, envelope(0, notes));
     open(Value::dict({{"id", "7"}, {"noteAuth", "0"}}), 0);
     ASSERT_TRUE(waitForRequestsTo(kNotes, 1));
@@ -119,7 +119,7 @@ TEST_F(StudentNotesTest, OnesOwnPageListsPrivateNotesAndOffersDeleteOnOwnNotesOn
 
 TEST_F(StudentNotesTest, HeightsAreStoredAsTextForEveryNoteAndOnlyReadByTheRows)
 {
-    Value notes = Value::array({note(1, 22, true), note(2, 22)});
+    Value notes = Value::array({studentNote(1, 22, true), studentNote(2, 22)});
     openWithNotes(notes);
     EXPECT_EQ(board->arrayNotes().at(size_t{0})["height"].toText(), "126.000000");
     const Value second = board->arrayNotes().at(size_t{1});
@@ -239,7 +239,7 @@ TEST_F(StudentNotesTest, ALoadMoreAnsweredAfterALaterRefreshIsNotApplied)
 
 TEST_F(StudentNotesTest, APictureTapShowsTheNotesPicturesFromTheTappedOne)
 {
-    Value pictured = note(1, 22);
+    Value pictured = studentNote(1, 22);
     Value pics = Value::array();
     for (int i = 0; i < 4; ++i) pics.append(Value::dict({{"url", "http://127.0.0.1:1/p" + std::to_string(i) + ".png"}}));
     pictured.set("pics", pics);

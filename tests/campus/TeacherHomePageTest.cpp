@@ -24,7 +24,7 @@ namespace {
 
 using Page = TeacherHomePageViewController;
 
-class RecordingMovieOpener : public MovieOpener {
+class RecordingHomeMovieOpener : public MovieOpener {
 public:
     std::vector<std::string> played;
     std::vector<ViewController*> presenters;
@@ -49,7 +49,7 @@ Value teacher(bool colleague, bool friendAuth)
                         {"schoolCode", "10001"}});
 }
 
-Value resource(const std::string& name, const std::string& type, const std::string& address)
+Value homeResource(const std::string& name, const std::string& type, const std::string& address)
 {
     return Value::dict({{"name", name}, {"createDate", "2026-01-10 08:00"}, {"resExtName", type}, {"playUrlIos", address}});
 }
@@ -60,7 +60,7 @@ protected:
     {
         CampusHarness::SetUp();
         MainInterface::registerScreens();
-        movies = std::make_shared<RecordingMovieOpener>();
+        movies = std::make_shared<RecordingHomeMovieOpener>();
         MovieOpener::setShared(movies);
     }
     void TearDown() override
@@ -91,14 +91,14 @@ protected:
     }
     std::string pdfAddress() { return sim().baseUrl() + "files/course/lesson-1.pdf"; }
 
-    std::shared_ptr<RecordingMovieOpener> movies;
+    std::shared_ptr<RecordingHomeMovieOpener> movies;
     std::shared_ptr<Page> page;
     BoardStack* stack = nullptr;
 };
 
 TEST_F(TeacherHomePageTest, TheListIsAskedForOnceWithTheTeachersFieldsAndItsRepliesAsWritten)
 {
-    open(teacher(true, false), Value::array({resource("第一讲", "pdf", "x")}));
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", "x")}));
     auto sent = requestsTo(Page::kListPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(names(sent[0]), (std::vector<std::string>{"id", "userId", "pageOffset", "pageSize", "schoolCode"}));
@@ -243,7 +243,7 @@ TEST_F(TeacherHomePageTest, AnAddOutSendsNothingMoreAndItsReplyWhateverItSaysFre
 
 TEST_F(TeacherHomePageTest, AFailedListLeavesTheRowsItHad)
 {
-    open(teacher(true, false), Value::array({resource("第一讲", "pdf", "x"), resource("第二讲", "pdf", "y")}));
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", "x"), homeResource("第二讲", "pdf", "y")}));
     for (bool dropped : {true, false}) {
         SCOPED_TRACE(dropped ? "dropped" : "no JSON object");
         if (dropped)
@@ -264,8 +264,8 @@ TEST_F(TeacherHomePageTest, AFailedListLeavesTheRowsItHad)
 
 TEST_F(TeacherHomePageTest, OnlyAnExactMp4PlaysFromTheScreenInFront)
 {
-    open(teacher(true, false), Value::array({resource("微课", "mp4", "http://127.0.0.1:1/a.mp4"),
-                                             resource("大写", "MP4", sim().baseUrl() + "files/media/sync.mp4")}));
+    open(teacher(true, false), Value::array({homeResource("微课", "mp4", "http://127.0.0.1:1/a.mp4"),
+                                             homeResource("大写", "MP4", sim().baseUrl() + "files/media/sync.mp4")}));
     tap(*row(0)->btnPreview());
     ASSERT_EQ(movies->played.size(), 1u);
     EXPECT_EQ(movies->presenters[0], MainBoard::sharedInstance().get());
@@ -284,7 +284,7 @@ TEST_F(TeacherHomePageTest, OnlyAnExactMp4PlaysFromTheScreenInFront)
 
 TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
 {
-    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}));
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", pdfAddress())}));
     tap(*row(0)->btnPreview());
     EXPECT_EQ(tipText(), "正在加载");
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
@@ -309,7 +309,7 @@ TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)
 {
     // Opened in class, the page sits on the in-class screen's stack; the main screen has none.
     DataUtils::sharedInstance()->setIsListen(true);
-    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}), ListenMainBoard::sharedInstance());
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", pdfAddress())}), ListenMainBoard::sharedInstance());
     ASSERT_EQ(ListenMainBoard::sharedInstance()->navigationController(), stack);
     tap(*row(0)->btnPreview());
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
@@ -321,7 +321,7 @@ TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)
 TEST_F(TeacherHomePageTest, AFileThatIsNoPdfOpensNothingAndIsNotFetchedAgain)
 {
     const std::string picture = sim().baseUrl() + "files/course/board-1.png";
-    open(teacher(true, false), Value::array({resource("板书", "png", picture)}));
+    open(teacher(true, false), Value::array({homeResource("板书", "png", picture)}));
     tap(*row(0)->btnPreview());
     ASSERT_TRUE(pumpUntil([&] { return KeyFileCache::shared().has(md5Hex(picture)); }));
     pumpFor();
@@ -334,7 +334,7 @@ TEST_F(TeacherHomePageTest, AFileThatIsNoPdfOpensNothingAndIsNotFetchedAgain)
 
 TEST_F(TeacherHomePageTest, ADroppedDownloadShowsTheAlertAndCachesNothing)
 {
-    open(teacher(true, false), Value::array({resource("第一讲", "pdf", pdfAddress())}));
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", pdfAddress())}));
     dropConnection("files/course/lesson-1.pdf");
     tap(*row(0)->btnPreview());
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));

@@ -20,7 +20,7 @@ namespace {
 
 const char* kUpload = PostImage::kUploadPath;
 
-PixelImageRef picture(int seed)
+PixelImageRef postedPicture(int seed)
 {
     std::vector<uint8_t> rgb;
     for (int i = 0; i < 8 * 6; ++i)
@@ -140,7 +140,7 @@ protected:
 TEST_F(PostImageTest, PicturesGoOneAtATimeAsHalfQualityJpegAndTheRecordsComeInOrder)
 {
     for (int id : {11, 12, 13}) http().script(kUpload, accepted(id));
-    auto pictures = std::vector<PixelImageRef>{picture(1), picture(2), picture(3)};
+    auto pictures = std::vector<PixelImageRef>{postedPicture(1), postedPicture(2), postedPicture(3)};
     start(4, pictures);
     waitForAnswer();
 
@@ -183,7 +183,7 @@ TEST_F(PostImageTest, FieldsFollowTheLoginAndThePublicAccount)
         uploader->setDictInfo(c.dictInfo);
         http().script(kUpload, accepted(5));
         size_t before = owner->trace.size();
-        start(1, {picture(1)});
+        start(1, {postedPicture(1)});
         waitForAnswer(before);
 
         auto received = http().requestsTo(kUpload);
@@ -201,7 +201,7 @@ TEST_F(PostImageTest, RetryAfterStatusTwoSendsOnlyTheFailedPictureAgain)
     http().script(kUpload, SimScript::replyWith(SimReply::json(R"({"STATUS":2,"ERRMSG":"busy"})")));
     http().script(kUpload, accepted(12));
     http().script(kUpload, accepted(13));
-    auto pictures = std::vector<PixelImageRef>{picture(1), picture(2), picture(3)};
+    auto pictures = std::vector<PixelImageRef>{postedPicture(1), postedPicture(2), postedPicture(3)};
     start(3, pictures);
     waitForAnswer();
 
@@ -222,7 +222,7 @@ TEST_F(PostImageTest, GivingUpReportsFailureAndNoSuccess)
 {
     http().script(kUpload, accepted(11));
     http().script(kUpload, SimScript::replyWith(SimReply::text("proxy error", "text/html", 502)));
-    start(4, {picture(1), picture(2), picture(3)});
+    start(4, {postedPicture(1), postedPicture(2), postedPicture(3)});
     waitForAnswer();
 
     ASSERT_NE(retryAlert(), nullptr);
@@ -240,7 +240,7 @@ TEST_F(PostImageTest, AReplyWithoutAPictureRecordIsAFailure)
         SCOPED_TRACE(body);
         http().script(kUpload, SimScript::replyWith(SimReply::text(body)));
         size_t before = owner->trace.size();
-        start(4, {picture(1)});
+        start(4, {postedPicture(1)});
         waitForAnswer(before);
         ASSERT_NE(retryAlert(), nullptr);
         EXPECT_EQ(owner->trace.size(), before) << "reported as " << owner->trace;
@@ -251,7 +251,7 @@ TEST_F(PostImageTest, AReplyWithoutAPictureRecordIsAFailure)
 
 TEST_F(PostImageTest, AReusedUploaderStartsEachRunFromTheFirstPictureWithNoRecords)
 {
-    auto pictures = std::vector<PixelImageRef>{picture(1), picture(2)};
+    auto pictures = std::vector<PixelImageRef>{postedPicture(1), postedPicture(2)};
     http().script(kUpload, accepted(11));
     http().script(kUpload, SimScript::replyWith(SimReply::json(R"({"STATUS":5})")));
     start(4, pictures);
@@ -272,7 +272,7 @@ TEST_F(PostImageTest, AReusedUploaderStartsEachRunFromTheFirstPictureWithNoRecor
     // A third run with fewer pictures after a complete one.
     http().clearRequests();
     http().script(kUpload, accepted(31));
-    auto single = picture(9);
+    auto single = postedPicture(9);
     start(4, {single});
     waitForAnswer(owner->trace.size());
     EXPECT_EQ(owner->trace, "failed;success;success;");
@@ -308,7 +308,7 @@ TEST_F(PostImageTest, AnOwnerPoppedDuringAnUploadHearsTheEndAndIsFreedAfter)
         window->setRootViewController(stack);
         auto screen = platform::make<UploadScreen>(&heard);
         stack->push(screen, false);
-        screen->upload({picture(1), picture(2)});
+        screen->upload({postedPicture(1), postedPicture(2)});
         std::weak_ptr<UploadScreen> left = screen;
         std::weak_ptr<PostImage> uploader = screen->uploader;
         ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
@@ -337,7 +337,7 @@ TEST_F(PostImageTest, AnAnswerAfterTheUploaderLeftReachesNobody)
     int calls = 0;
     owner->calls = &calls;
     http().script(kUpload, SimScript::drop());
-    start(4, {picture(1)});
+    start(4, {postedPicture(1)});
     waitForAnswer();
     ASSERT_NE(retryAlert(), nullptr);
     size_t sent = http().requestCount();

@@ -21,7 +21,7 @@ namespace {
 const Color kRule = Color::hex(0x90DFC6);
 const Color kSeparator = Color::hex(0xCFDADC);
 const Color kGreen = Color::rgb(0, 255, 0);
-const Color kRed = Color::rgb(255, 0, 0);
+const Color kResultRed = Color::rgb(255, 0, 0);
 const Color kGray = Color::rgb(128, 128, 128);
 
 struct Placed {
@@ -188,7 +188,7 @@ TEST_F(HistoryResultsTest, BandTitlesTakeTheirBandsColours)
         const char* title;
         Color color;
     } cases[] = {{"90~100", Color::hex(0x63B33F)}, {"80~89", Color::hex(0x63B33F)}, {"70~79", Color::hex(0x63B33F)},
-                 {"60~69", Color::hex(0xF19121)}, {"不及格", kRed}};
+                 {"60~69", Color::hex(0xF19121)}, {"不及格", kResultRed}};
     for (const Case& c : cases) {
         auto label = labelWithText(*screen.myScrollView, c.title);
         ASSERT_TRUE(label) << c.title;
@@ -281,7 +281,7 @@ TEST_F(HistoryResultsTest, AnswerLabelsTakeTheirColoursAndSizes)
         const char* text;
         Color color;
         double size;
-    } cases[] = {{"正确：A", kGreen, 18}, {"错误：B", kRed, 18}, {"( 1人 )", kGray, 12}, {"甲", kGray, 14}};
+    } cases[] = {{"正确：A", kGreen, 18}, {"错误：B", kResultRed, 18}, {"( 1人 )", kGray, 12}, {"甲", kGray, 14}};
     for (const Case& c : cases) {
         auto label = labelWithText(*screen.myScrollView, c.text);
         ASSERT_TRUE(label) << c.text;
@@ -304,7 +304,7 @@ TEST_F(HistoryResultsTest, ThePieTakesTheSlicesInOrderWithTheirColours)
     EXPECT_EQ(pie->autoresizingMask(), unsigned(FlexibleMargins));
     EXPECT_EQ(pie->diameter(), std::floor(w / 2));
     EXPECT_TRUE(pie->labelsInSliceColors());
-    const Color colors[] = {Color::rgb(0, 0, 255), kRed, Color::rgb(128, 0, 128), Color::rgb(255, 128, 0), kGreen,
+    const Color colors[] = {Color::rgb(0, 0, 255), kResultRed, Color::rgb(128, 0, 128), Color::rgb(255, 128, 0), kGreen,
                             PieChartView::defaultSliceColor(), PieChartView::defaultSliceColor()};
     ASSERT_EQ(pie->slices().size(), 7u);
     for (int i = 0; i < 7; ++i) {

@@ -40,7 +40,7 @@ public:
     std::vector<Report> reports;
 };
 
-class RecordingOpener : public UrlOpener {
+class RecordingReaderOpener : public UrlOpener {
 protected:
     bool launch(const std::string& url) override
     {
@@ -63,7 +63,7 @@ protected:
         // The in-class screen's stack, on which the resource browser pushes the page.
         stack = make<BoardStack>("root", ListenMainBoard::sharedInstance());
         window->setRootViewController(stack);
-        opener = std::make_shared<RecordingOpener>();
+        opener = std::make_shared<RecordingReaderOpener>();
         UrlOpener::setShared(opener);
     }
 
@@ -128,7 +128,7 @@ protected:
     TempFolder folder;
     std::string path;
     RecordingDelegate delegate;
-    std::shared_ptr<RecordingOpener> opener;
+    std::shared_ptr<RecordingReaderOpener> opener;
     std::shared_ptr<BoardStack> stack;
     std::shared_ptr<ReaderViewController> reader;
 };

@@ -24,7 +24,7 @@ using schoolsim::GatewayPeer;
 
 namespace {
 
-InterfaceAddress v4(const std::string& name, const std::string& dotted)
+InterfaceAddress airPlayV4(const std::string& name, const std::string& dotted)
 {
     in_addr address{};
     inet_pton(AF_INET, dotted.c_str(), &address);
@@ -49,7 +49,7 @@ protected:
         CastPorts::setCurrent({gateway.port(), 0, "127.0.0.1"});
         savedInterface = IPDetector::interfaceName();
         IPDetector::setInterfaceName("en0");
-        putPhoneAt({v4("lo0", "127.0.0.1"), v4("en0", "192.168.1.23")});
+        putPhoneAt({airPlayV4("lo0", "127.0.0.1"), airPlayV4("en0", "192.168.1.23")});
     }
 
     void TearDown() override
@@ -147,7 +147,7 @@ TEST_F(UdpSocketAirPlayTest, LaterStartsSendAtOnceWithTheFirstAddress)
     startClass("127.0.0.1");
     ASSERT_TRUE(waitForDatagrams(1));
     // A new network now would not be seen: the lookup is made once.
-    putPhoneAt({v4("en0", "10.9.9.9")});
+    putPhoneAt({airPlayV4("en0", "10.9.9.9")});
 
     // Set-up again with another gateway keeps the old one; the request that follows names the new.
     cast().setupSocketWithIp("localhost");
@@ -171,9 +171,9 @@ TEST_F(UdpSocketAirPlayTest, EachCastIsToldWhetherItsRequestWentOut)
         std::vector<InterfaceAddress> list;
         const char* datagrams;
     } cases[] = {
-        {"an address for the phone", {v4("en0", "192.168.1.23")}, "cast cast"},
+        {"an address for the phone", {airPlayV4("en0", "192.168.1.23")}, "cast cast"},
         // A request naming the phone "error" would reach nobody.
-        {"no address for the phone", {v4("eth0", "10.0.0.7")}, ""},
+        {"no address for the phone", {airPlayV4("eth0", "10.0.0.7")}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

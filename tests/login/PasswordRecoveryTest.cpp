@@ -34,7 +34,7 @@ constexpr const char* kPhone = "13800000000";
 constexpr const char* kSendSms = "app/user/send_sms.action";
 constexpr const char* kValidSms = "app/user/valid_sms.action";
 constexpr const char* kReset = "app/user/reset_pwd.action";
-constexpr const char* kLogin = "app/user/login.action";
+constexpr const char* kLoginPath = "app/user/login.action";
 
 Value signedInReply()
 {
@@ -378,11 +378,11 @@ TEST_F(PasswordRecoveryTest, ResetAndDirectSignInWithSpacesAroundThePassword)
     EXPECT_NE(viewWithText("重置密码成功!"), nullptr);
 
     // The server accepts exactly the password it was given.
-    reply(kLogin, signedInReply());
+    reply(kLoginPath, signedInReply());
     press("直接登录");
     EXPECT_EQ(tipText(), "正在登录");
-    ASSERT_TRUE(waitForRequestsTo(kLogin, 1));
-    const auto login = requestsTo(kLogin).front();
+    ASSERT_TRUE(waitForRequestsTo(kLoginPath, 1));
+    const auto login = requestsTo(kLoginPath).front();
     EXPECT_EQ(login.fieldNames(), (std::vector<std::string>{"phone", "password"}));
     EXPECT_EQ(login.field("phone"), kPhone);
     EXPECT_EQ(login.field("password"), reset.field("newPassword"));
@@ -453,10 +453,10 @@ TEST_F(PasswordRecoveryTest, AFailedDirectSignInLeavesTheScreenForAnotherTry)
     size_t sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scriptAlways(kLogin, c.body);
+        scriptAlways(kLoginPath, c.body);
         openResetSuccess("pw");
         press("直接登录");
-        ASSERT_TRUE(waitForRequestsTo(kLogin, ++sent));
+        ASSERT_TRUE(waitForRequestsTo(kLoginPath, ++sent));
         ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在登录"; }));
         pumpFor(50);
         EXPECT_EQ(tipText(), c.tip);
@@ -468,7 +468,7 @@ TEST_F(PasswordRecoveryTest, AFailedDirectSignInLeavesTheScreenForAnotherTry)
         EXPECT_FALSE(LoginStore::hasLoginValue());
         EXPECT_EQ(topStack()->viewControllers().size(), 2u);
         press("直接登录");
-        ASSERT_TRUE(waitForRequestsTo(kLogin, ++sent));
+        ASSERT_TRUE(waitForRequestsTo(kLoginPath, ++sent));
         ASSERT_TRUE(pumpUntil([&] { return tipText() != "正在登录"; }));
         if (shownAlert()) pressAlertButton("确定");
     }
@@ -476,7 +476,7 @@ TEST_F(PasswordRecoveryTest, AFailedDirectSignInLeavesTheScreenForAnotherTry)
 
 TEST_F(PasswordRecoveryTest, ASecondTapOnDirectSignInSendsNothing)
 {
-    stallThenReply(kLogin, signedInReply());
+    stallThenReply(kLoginPath, signedInReply());
     openResetSuccess("pw");
     press("直接登录");
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
@@ -484,7 +484,7 @@ TEST_F(PasswordRecoveryTest, ASecondTapOnDirectSignInSendsNothing)
     press("直接登录");
     dynamic_cast<ScreenBoard&>(*visibleScreen()).sendUISignal(ResetPasswordSuccessBoard::LOGIN());
     pumpFor(100);
-    EXPECT_EQ(requestsTo(kLogin).size(), 1u);
+    EXPECT_EQ(requestsTo(kLoginPath).size(), 1u);
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return LoginStore::hasLogin(); }));
     finishAnimations();

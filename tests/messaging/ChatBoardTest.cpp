@@ -24,7 +24,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* kSendPath = "app/talk/send_msg.action";
-constexpr const char* kPollPath = "app/common/get_all_msg.action";
+constexpr const char* kChatPollPath = "app/common/get_all_msg.action";
 
 PixelImageRef chatPicture(int width, int height)
 {
@@ -232,20 +232,20 @@ TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker
 {
     start();
     pumpFor();
-    size_t polls = requestsTo(kPollPath).size();
-    reply(kPollPath, sent(Value::array({chatMessage("p1", "12", 1, "在吗", "20160301 10:00:00"),
+    size_t polls = requestsTo(kChatPollPath).size();
+    reply(kChatPollPath, sent(Value::array({chatMessage("p1", "12", 1, "在吗", "20160301 10:00:00"),
                                         chatMessage("o1", "11", 1, "别人", "20160301 10:00:01")})));
     // Opening polls at once, then every 5 s.
     open();
-    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 1));
     EXPECT_EQ(chat_->arrayMessage().count(), 1u);
     EXPECT_EQ(conversations(), "11:name-11:1,12:name-12:0");
     // The push took its time: the clock started when the chat was about to appear.
     advance(4.9 - BoardStack::kPushDuration);
     pumpFor();
-    EXPECT_EQ(requestsTo(kPollPath).size(), polls + 1);
+    EXPECT_EQ(requestsTo(kChatPollPath).size(), polls + 1);
     advance(0.1);
-    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 2));
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 2));
 
     // Covered by the picker and shown again, the chat still takes its partner's messages.
     chat_->sendUISignal(ChatBoard::LOCAL());
@@ -255,24 +255,24 @@ TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker
     advance(1);
     ASSERT_EQ(visibleScreen(), chat_.get());
     pumpFor();   // the polls of leaving and coming back
-    polls = requestsTo(kPollPath).size();
-    reply(kPollPath, sent(Value::array({chatMessage("p2", "12", 1, "还在吗", "20160301 10:00:02")})));
+    polls = requestsTo(kChatPollPath).size();
+    reply(kChatPollPath, sent(Value::array({chatMessage("p2", "12", 1, "还在吗", "20160301 10:00:02")})));
     advance(5);
-    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 1));
     pumpFor();
     EXPECT_EQ(chat_->arrayMessage().count(), 2u);
     EXPECT_EQ(conversations(), "11:name-11:1,12:name-12:0");
 
     // Leaving polls at once, then every 20 s.
-    polls = requestsTo(kPollPath).size();
+    polls = requestsTo(kChatPollPath).size();
     MainBoard::sharedInstance()->stack()->pop(true);
     advance(BoardStack::kPushDuration);
-    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 1));
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 1));
     advance(19.5);
     pumpFor();
-    EXPECT_EQ(requestsTo(kPollPath).size(), polls + 1);
+    EXPECT_EQ(requestsTo(kChatPollPath).size(), polls + 1);
     advance(0.5);
-    ASSERT_TRUE(waitForRequestsTo(kPollPath, polls + 2));
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 2));
 }
 
 TEST_F(ChatBoardTest, TheBarFollowsTheKeyboardOnAPhoneOnly)

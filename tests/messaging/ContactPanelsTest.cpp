@@ -42,7 +42,7 @@ Value friendRow(int id, const char* letter, int friendStatus = 1)
     return row;
 }
 
-std::vector<int> idsOf(const Value& rows)
+std::vector<int> contactIdsOf(const Value& rows)
 {
     std::vector<int> ids;
     for (const Value& row : rows.elements()) ids.push_back(static_cast<int>(row["id"].toInt()));
@@ -101,8 +101,8 @@ TEST_F(ContactPanelsTest, FriendsAreFiledUnderTheServersLettersInReplyOrder)
     start(true);
     StudentListView& panel = friends(kTeacherStudents);
     EXPECT_EQ(letters(panel), (std::vector<std::string>{"#", "A", "B"}));
-    EXPECT_EQ(idsOf(panel.arrayStudent().at(1)["array"]), (std::vector<int>{2}));
-    EXPECT_EQ(idsOf(panel.arrayStudent().at(2)["array"]), (std::vector<int>{1, 3}));
+    EXPECT_EQ(contactIdsOf(panel.arrayStudent().at(1)["array"]), (std::vector<int>{2}));
+    EXPECT_EQ(contactIdsOf(panel.arrayStudent().at(2)["array"]), (std::vector<int>{1, 3}));
     TableView& table = *panel.tableView();
     EXPECT_EQ(table.numberOfSections(), 3);
     EXPECT_EQ(panel.sectionIndexTitles(table), (std::vector<std::string>{"#", "A", "B"}));
@@ -141,7 +141,7 @@ TEST_F(ContactPanelsTest, DeletingALettersOnlyFriendDropsItsSection)
     EXPECT_EQ(shownAlert(), nullptr);
     deleteRow(panel, {0, 1});
     ASSERT_TRUE(waitForRequestsTo(kDelete, 3));
-    EXPECT_EQ(idsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{1}));
+    EXPECT_EQ(contactIdsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{1}));
 }
 
 TEST_F(ContactPanelsTest, EachDeleteReplyRemovesItsOwnFriendWhereverItNowStands)
@@ -159,7 +159,7 @@ TEST_F(ContactPanelsTest, EachDeleteReplyRemovesItsOwnFriendWhereverItNowStands)
     EXPECT_EQ(letters(panel), (std::vector<std::string>{"A", "C"}));
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return panel.arrayStudent().at(0)["array"].count() == 1; }));
-    EXPECT_EQ(idsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{2}));
+    EXPECT_EQ(contactIdsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{2}));
 
     // A refresh before the reply moves the user: the reply still removes that user.
     sim().http().script(kDelete, schoolsim::SimScript::fixture().stallFirst());
@@ -171,7 +171,7 @@ TEST_F(ContactPanelsTest, EachDeleteReplyRemovesItsOwnFriendWhereverItNowStands)
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([&] { return panel.arrayStudent().at(0)["array"].count() == 1; }));
     EXPECT_EQ(letters(panel), (std::vector<std::string>{"A", "D"}));
-    EXPECT_EQ(idsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{2}));
+    EXPECT_EQ(contactIdsOf(panel.arrayStudent().at(0)["array"]), (std::vector<int>{2}));
 }
 
 // A blank search only tips; a word is searched as typed, on the kind of the panel.

@@ -17,7 +17,7 @@ using schoolsim::SimScript;
 
 namespace {
 
-const char* kPath = "app/common/get_all_msg.action";
+const char* kMessagePath = "app/common/get_all_msg.action";
 const char* kBadgeKeys[] = {"friendBadge", "publicBadge", "publicBadgeNum", "messageBadge", "messageBadgeNum"};
 
 // A registered chat that writes down its reloads into a shared trace.
@@ -58,13 +58,13 @@ protected:
     virtual void onBadge() { trace += "badge;"; }
 
     static MessageRequest& poller() { return *MessageRequest::sharedInstance(); }
-    size_t polls() const { return sim_->http().requestsTo(kPath).size(); }
+    size_t polls() const { return sim_->http().requestsTo(kMessagePath).size(); }
 
     // Every later poll is answered with these items (STATUS 0).
     void answerWith(std::initializer_list<Value> items)
     {
         Value body = Value::dict({{"STATUS", 0}, {"result", Value::array(items)}});
-        http().script(kPath, SimScript::replyWith(SimReply::json(JsonCodec::serialize(body))).always());
+        http().script(kMessagePath, SimScript::replyWith(SimReply::json(JsonCodec::serialize(body))).always());
     }
 
     // Waits (real time) until the poll out has been answered and handled.
@@ -129,7 +129,7 @@ TEST_F(MessageRequestTest, PollIsAPostWithTheUserIdAndSession)
         platform::setDebugLogEnabled(false);
         settle();
 
-        auto received = http().requestsTo(kPath);
+        auto received = http().requestsTo(kMessagePath);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0].method, "POST");
         EXPECT_EQ(received[0].fields, c.fields);
@@ -168,7 +168,7 @@ TEST_F(MessageRequestTest, ChatRateOnEnteringAndNormalRateOnLeavingEachPollAtOnc
 
 TEST_F(MessageRequestTest, AHeldReplySkipsTheTickWithoutQueueingIt)
 {
-    http().script(kPath, SimScript::stalled());
+    http().script(kMessagePath, SimScript::stalled());
     MessageRequest::sharedInstance();
     ASSERT_TRUE(http().waitForRequests(1));
     advance(20);
@@ -184,7 +184,7 @@ TEST_F(MessageRequestTest, AHeldReplySkipsTheTickWithoutQueueingIt)
 
 TEST_F(MessageRequestTest, SettingTheChatRateWhilePollingSendsNothingAndKeepsItsOwnRhythm)
 {
-    http().script(kPath, SimScript::stalled());
+    http().script(kMessagePath, SimScript::stalled());
     MessageRequest::sharedInstance();
     ASSERT_TRUE(http().waitForRequests(1));
     advance(1);
@@ -201,7 +201,7 @@ TEST_F(MessageRequestTest, SettingTheChatRateWhilePollingSendsNothingAndKeepsIts
 
 TEST_F(MessageRequestTest, APollNeverAnsweredFailsAfterTwoMinutes)
 {
-    http().script(kPath, SimScript::stalled());
+    http().script(kMessagePath, SimScript::stalled());
     MessageRequest::sharedInstance();
     ASSERT_TRUE(http().waitForRequests(1));
     advance(3);
@@ -306,7 +306,7 @@ TEST_F(MessageRequestTest, RepliesThatAreNotASuccessFileNothing)
         dropLocalStores();
         http().clearRequests();
         SimScript script = c.script;
-        http().script(kPath, script.always());
+        http().script(kMessagePath, script.always());
         MessageRequest::sharedInstance();
         settle();
         EXPECT_EQ(trace, "");

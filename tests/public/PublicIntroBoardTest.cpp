@@ -31,7 +31,7 @@ Value account(Value owner, int type = 1, const char* followed = "0")
                         {"inPublicOrgStatus", followed}});
 }
 
-std::string repeat(const std::string& unit, int n)
+std::string repeatText(const std::string& unit, int n)
 {
     std::string out;
     for (int i = 0; i < n; ++i) out += unit;
@@ -92,13 +92,13 @@ TEST_F(PublicIntroBoardTest, EditsAreCheckedTrimmedInUtf16UnitsAndSentAsTyped)
         {"", "简介", "社团名字不能为空"},
         {" \t", "简介", "社团名字不能为空"},
         {"名字", "\u3000 ", "请输入社团介绍"},
-        {repeat("汉", 12), "简介", nullptr},
-        {repeat("汉", 13), "简介", "社团名字不能超过12个字符"},
-        {repeat("汉", 11) + "😀", "简介", "社团名字不能超过12个字符"},
+        {repeatText("汉", 12), "简介", nullptr},
+        {repeatText("汉", 13), "简介", "社团名字不能超过12个字符"},
+        {repeatText("汉", 11) + "😀", "简介", "社团名字不能超过12个字符"},
         {"\u3000名字\u3000", "简介", nullptr},
         {"名字", "\n", nullptr},
-        {"名字", repeat("a", 50), nullptr},
-        {"名字", repeat("a", 51), "社团介绍不能超出50个字符"},
+        {"名字", repeatText("a", 50), nullptr},
+        {"名字", repeatText("a", 51), "社团介绍不能超出50个字符"},
     };
     open(account("7"));
     size_t sent = 0;

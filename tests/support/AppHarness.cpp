@@ -45,7 +45,7 @@ using namespace platform;
 
 namespace {
 
-InterfaceAddress v4(const std::string& name, const std::string& dotted)
+InterfaceAddress harnessV4(const std::string& name, const std::string& dotted)
 {
     in_addr address{};
     inet_pton(AF_INET, dotted.c_str(), &address);
@@ -60,7 +60,7 @@ void AppHarness::SetUp()
     savedInterface_ = IPDetector::interfaceName();
     IPDetector::setInterfaceName("en0");
     IPDetector::setInterfaceListReader([] {
-        return std::optional(std::vector<InterfaceAddress>{v4("lo0", "127.0.0.1"), v4("en0", kPhoneAddress)});
+        return std::optional(std::vector<InterfaceAddress>{harnessV4("lo0", "127.0.0.1"), harnessV4("en0", kPhoneAddress)});
     });
     ScreenHarness::SetUp();
 }

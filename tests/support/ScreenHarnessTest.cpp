@@ -26,7 +26,7 @@ using schoolsim::SimScript;
 
 namespace {
 
-constexpr const char* kSendPath = "app/sample/send.action";
+constexpr const char* kSampleSendPath = "app/sample/send.action";
 
 // A screen with an input and a "发送" button that posts the input to the platform host: a tip
 // when the reply comes, an alert offering another try when it fails.
@@ -48,7 +48,7 @@ public:
 
     void send()
     {
-        FormRequest::post(this, AppSettings::platformHost() + kSendPath)->addField("text", field->text()).send();
+        FormRequest::post(this, AppSettings::platformHost() + kSampleSendPath)->addField("text", field->text()).send();
     }
 
     void handleRequest(FormRequest& request) override
@@ -114,12 +114,12 @@ TEST_F(ScreenHarnessTest, RunsInItsOwnFolderAgainstTheSimulator)
 
 TEST_F(ScreenHarnessTest, TapSendsTheRequestAndTheReplysTipClosesAfterOneSecond)
 {
-    sim().http().script(kSendPath, SimScript::replyWith(SimReply::json(R"({"ERRCODE":"0"})")));
+    sim().http().script(kSampleSendPath, SimScript::replyWith(SimReply::json(R"({"ERRCODE":"0"})")));
     type(*screen->field, "今天 & 明天");
     tapText("发送");
     ASSERT_TRUE(pumpUntil([&] { return !tipText().empty(); }));
     EXPECT_EQ(tipText(), "已发送");
-    auto requests = requestsTo(kSendPath);
+    auto requests = requestsTo(kSampleSendPath);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].field("text"), "今天 & 明天");
 
@@ -133,16 +133,16 @@ TEST_F(ScreenHarnessTest, TapSendsTheRequestAndTheReplysTipClosesAfterOneSecond)
 TEST_F(ScreenHarnessTest, WaitingForARequestEndsOnceItsReplyWasHandledUnlessTheReplyIsHeld)
 {
     const SimReply sent = SimReply::json(R"({"ERRCODE":"0"})");
-    sim().http().script(kSendPath, SimScript::replyWith(sent).after(std::chrono::milliseconds(300)));
+    sim().http().script(kSampleSendPath, SimScript::replyWith(sent).after(std::chrono::milliseconds(300)));
     tapText("发送");
-    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+    ASSERT_TRUE(waitForRequestsTo(kSampleSendPath, 1));
     EXPECT_EQ(tipText(), "已发送");
     EXPECT_TRUE(repliesHandled());
     advance(1);
 
-    sim().http().script(kSendPath, SimScript::replyWith(sent).stallFirst());
+    sim().http().script(kSampleSendPath, SimScript::replyWith(sent).stallFirst());
     tapText("发送");
-    ASSERT_TRUE(waitForRequestsTo(kSendPath, 2));
+    ASSERT_TRUE(waitForRequestsTo(kSampleSendPath, 2));
     EXPECT_EQ(tipText(), "");
     EXPECT_TRUE(repliesHandled());
     sim().http().releaseStalls();
@@ -153,7 +153,7 @@ TEST_F(ScreenHarnessTest, WaitingForARequestEndsOnceItsReplyWasHandledUnlessTheR
 
 TEST_F(ScreenHarnessTest, FailureAlertIsReadAndItsButtonsPressed)
 {
-    sim().http().script(kSendPath, SimScript::replyWith(SimReply::text("<html>busy</html>", "text/html", 503)).always());
+    sim().http().script(kSampleSendPath, SimScript::replyWith(SimReply::text("<html>busy</html>", "text/html", 503)).always());
     tapText("发送");
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(alertTitle(), "提示");
@@ -163,7 +163,7 @@ TEST_F(ScreenHarnessTest, FailureAlertIsReadAndItsButtonsPressed)
     pressAlertButton("重试");
     EXPECT_EQ(shownAlert(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
-    EXPECT_EQ(requestsTo(kSendPath).size(), 2u);
+    EXPECT_EQ(requestsTo(kSampleSendPath).size(), 2u);
     pressAlertButton("确定");
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_EQ(visibleScreen(), screen.get());
@@ -197,7 +197,7 @@ TEST_F(ScreenHarnessTest, WhatCannotBeDoneFailsClearly)
         std::string failure = failureOf(c.action);
         EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
     }
-    EXPECT_TRUE(requestsTo(kSendPath).empty());
+    EXPECT_TRUE(requestsTo(kSampleSendPath).empty());
 }
 
 TEST_F(ScreenHarnessTest, AlertButtonNotOnTheAlertFailsClearly)

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kErrorPage =
     "<!DOCTYPE html><html><head><title>Error</title></head><body><h1>Internal Server Error</h1></body></html>";
 
-std::string readFile(const std::filesystem::path& file)
+std::string readReplyFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -110,7 +110,7 @@ std::string FaultyReplies::sampleReply(const std::string& path, const std::strin
 {
     std::filesystem::path file = sampleFile.empty() ? sampleFileOf(path)
                                                     : std::filesystem::path(schoolsim::defaultDataDir()) / sampleFile;
-    std::string text = file.empty() ? std::string() : readFile(file);
+    std::string text = file.empty() ? std::string() : readReplyFile(file);
     replaceAll(text, "${SIM_BASE}", baseUrl);
     return text;
 }

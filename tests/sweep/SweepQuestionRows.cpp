@@ -15,7 +15,7 @@ using examtest::kTabY;
 
 namespace {
 
-const Value kCourse = Value::dict({{"courseId", 301}, {"courseName", "高等数学"}});
+const Value kQuestionCourse = Value::dict({{"courseId", 301}, {"courseName", "高等数学"}});
 // A question of the lesson's list of the sample school.
 constexpr const char* kQuestion = "简述导数的几何意义";
 
@@ -176,7 +176,7 @@ const std::vector<QuestionSweep::Row>& questionRows()
             .reach = [](QuestionSweep& t) { t.launch(); },
             .trigger =
                 [](QuestionSweep& t) {
-                    t.push<HQClassDetailBoard>("HQClassDetailBoard", [](auto& screen) { screen.setDict(kCourse); });
+                    t.push<HQClassDetailBoard>("HQClassDetailBoard", [](auto& screen) { screen.setDict(kQuestionCourse); });
                 },
             .shows = [](QuestionSweep& t, SweepFault fault) { return history(t, fault, "HQClassDetailBoard", true); },
         },

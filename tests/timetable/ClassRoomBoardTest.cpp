@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kTeacherPath = "app/course/get_teacher_course_sched.action";
 constexpr const char* kStudentPath = "app/course/get_stu_course_sched.action";
-const Color kGreen = Color::rgb(74, 174, 61);
+const Color kTodayGreen = Color::rgb(74, 174, 61);
 const Color kGrey = Color::rgb(181, 181, 181);
 
 class ClassRoomBoardTest : public AppHarness {
@@ -116,8 +116,8 @@ protected:
     {
         int marked = -1;
         for (int i = 0; i < ClassRoomBoard::kColumns; ++i) {
-            bool green = board().lbWeek(i)->textColor() == kGreen;
-            EXPECT_EQ(board().lbDate(i)->textColor() == kGreen, green) << i;
+            bool green = board().lbWeek(i)->textColor() == kTodayGreen;
+            EXPECT_EQ(board().lbDate(i)->textColor() == kTodayGreen, green) << i;
             EXPECT_EQ(!board().line(i)->isHidden(), green) << i;
             if (green)
                 marked = i;

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kCourseNotesPath = CourseNoteBoard::kListPath;
 
 // Notes with ids from `first`, every third one the signed-in user's (7).
-Value page(int first, int count)
+Value notePage(int first, int count)
 {
     Value list = Value::array();
     for (int id = first; id < first + count; ++id) {
@@ -91,7 +91,7 @@ protected:
     std::shared_ptr<CourseNoteBoard> board;
 };
 
-std::vector<long long> range(long long first, long long count)
+std::vector<long long> noteIdRange(long long first, long long count)
 {
     std::vector<long long> out;
     for (long long id = first; id < first + count; ++id) out.push_back(id);
@@ -108,7 +108,7 @@ TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.authorId);
         sim().http().clearRequests();
-        open(ok(page(1, 3)), c.authorId, c.fromHomePage);
+        open(ok(notePage(1, 3)), c.authorId, c.fromHomePage);
         EXPECT_EQ(board->listTag(), c.tag);
         auto request = requestsTo(kCourseNotesPath).at(0);
         std::vector<std::pair<std::string, std::string>> expected{
@@ -125,14 +125,14 @@ TEST_F(CourseNoteTest, TheFirstRequestAsksForTheCoursesFirstPageWithTheTagOfItsO
 
 TEST_F(CourseNoteTest, BottomLoadsAppendTheNextPageAndNoMoreShowsItsTipEachTime)
 {
-    open(ok(page(1, 10)));
+    open(ok(notePage(1, 10)));
     ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
-    reply(kCourseNotesPath, ok(page(11, 3)));
+    reply(kCourseNotesPath, ok(notePage(11, 3)));
     board->more();
     ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
     EXPECT_EQ(lastOffset(), "10");
     EXPECT_EQ(fieldOf(requestsTo(kCourseNotesPath).back(), "pageSize"), "10");
-    EXPECT_EQ(ids(), range(1, 13));
+    EXPECT_EQ(ids(), noteIdRange(1, 13));
 
     for (int n = 3; n <= 4; ++n) {
         advance(3);
@@ -142,14 +142,14 @@ TEST_F(CourseNoteTest, BottomLoadsAppendTheNextPageAndNoMoreShowsItsTipEachTime)
         EXPECT_EQ(tipText(), "没有更多查询结果");
     }
     EXPECT_EQ(lastOffset(), "30");
-    EXPECT_EQ(ids(), range(1, 13));
+    EXPECT_EQ(ids(), noteIdRange(1, 13));
 
     // A pull-down starts over and replaces the list.
-    reply(kCourseNotesPath, ok(page(40, 2)));
+    reply(kCourseNotesPath, ok(notePage(40, 2)));
     board->refresh();
     ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 5));
     EXPECT_EQ(lastOffset(), "0");
-    EXPECT_EQ(ids(), range(40, 2));
+    EXPECT_EQ(ids(), noteIdRange(40, 2));
 }
 
 TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
@@ -164,19 +164,19 @@ TEST_F(CourseNoteTest, AFailedBottomLoadIsAskedForAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim().http().clearRequests();
-        open(ok(page(1, 10)));
+        open(ok(notePage(1, 10)));
         c.fail();
         board->more();
         ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
         sim().http().clearScripts();
         if (shownAlert()) pressAlertButton("确定");
         advance(3);
-        reply(kCourseNotesPath, ok(page(11, 2)));
+        reply(kCourseNotesPath, ok(notePage(11, 2)));
         board->more();
         size_t sent = requestsTo(kCourseNotesPath).size();
         ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, sent));
         EXPECT_EQ(lastOffset(), "10");
-        EXPECT_EQ(ids(), range(1, 12));
+        EXPECT_EQ(ids(), noteIdRange(1, 12));
     }
 }
 
@@ -185,15 +185,15 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
     for (bool bottomFirst : {true, false}) {
         SCOPED_TRACE(bottomFirst);
         sim().http().clearRequests();
-        open(ok(page(1, 10)));
+        open(ok(notePage(1, 10)));
         ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 10; }));
         // The bottom load's page, then the pull-down's; the one answered later is held back.
         if (bottomFirst) {
-            reply(kCourseNotesPath, ok(page(11, 10)));
-            stallReply(kCourseNotesPath, ok(page(50, 10)));
+            reply(kCourseNotesPath, ok(notePage(11, 10)));
+            stallReply(kCourseNotesPath, ok(notePage(50, 10)));
         } else {
-            stallReply(kCourseNotesPath, ok(page(11, 10)));
-            reply(kCourseNotesPath, ok(page(50, 10)));
+            stallReply(kCourseNotesPath, ok(notePage(11, 10)));
+            reply(kCourseNotesPath, ok(notePage(50, 10)));
         }
         // The two requests go over separate connections: the pull-down leaves only once the
         // bottom load has reached the simulator, so each meets the answer meant for it.
@@ -202,7 +202,7 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
         board->refresh();
         ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 3));
         releaseAndWait(kCourseNotesPath, 3);
-        EXPECT_EQ(ids(), range(50, 10));
+        EXPECT_EQ(ids(), noteIdRange(50, 10));
         reply(kCourseNotesPath, status(2));
         board->more();
         ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 4));
@@ -212,12 +212,12 @@ TEST_F(CourseNoteTest, APullDownWinsOverAnEarlierBottomLoadInEitherOrder)
 
 TEST_F(CourseNoteTest, APullDownWithNoNotesEmptiesWithNoDataKeeps)
 {
-    open(ok(page(1, 4)));
+    open(ok(notePage(1, 4)));
     ASSERT_TRUE(pumpUntil([&] { return board->arrayNotes().count() == 4; }));
     reply(kCourseNotesPath, status(2));
     board->refresh();
     ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 2));
-    EXPECT_EQ(ids(), range(1, 4));
+    EXPECT_EQ(ids(), noteIdRange(1, 4));
     reply(kCourseNotesPath, ok(Value::array()));
     board->refresh();
     ASSERT_TRUE(waitForRequestsTo(kCourseNotesPath, 3));
@@ -227,7 +227,7 @@ TEST_F(CourseNoteTest, APullDownWithNoNotesEmptiesWithNoDataKeeps)
 
 TEST_F(CourseNoteTest, DeletingTheThirdOfFiveRemovesJustThatRow)
 {
-    open(ok(page(1, 5)));
+    open(ok(notePage(1, 5)));
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 5; }));
     ClassNoteCell& third = *rows().at(2);
     ASSERT_FALSE(third.del()->isHidden());   // note 3 is the user's own
@@ -249,7 +249,7 @@ TEST_F(CourseNoteTest, DeletingTheThirdOfFiveRemovesJustThatRow)
 
 TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
 {
-    open(ok(page(1, 5)));
+    open(ok(notePage(1, 5)));
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 5; }));
     // A double-tapped heart: one praise.
     stallReply(CourseNoteBoard::kPraisePath, ok());
@@ -282,7 +282,7 @@ TEST_F(CourseNoteTest, APraiseRaisesItsOwnNoteOnceAndIsNotSentTwiceWhileItRuns)
 
 TEST_F(CourseNoteTest, FailuresShowTheirMessagesAndChangeNothing)
 {
-    open(ok(page(1, 3)));
+    open(ok(notePage(1, 3)));
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
     reply(CourseNoteBoard::kPraisePath, status(1, "已经赞过了"));
     tap(*rows().at(0)->heart());
@@ -293,13 +293,13 @@ TEST_F(CourseNoteTest, FailuresShowTheirMessagesAndChangeNothing)
     tap(*rows().at(2)->del());
     ASSERT_TRUE(waitForRequestsTo(CourseNoteBoard::kDeletePath, 1));
     EXPECT_EQ(alertMessage() + alertTitle(), "网络不给力，请检查网络");
-    EXPECT_EQ(ids(), range(1, 3));
+    EXPECT_EQ(ids(), noteIdRange(1, 3));
     EXPECT_EQ(board->arrayNotes().at(0)["praiseNum"].toText(), "4");
 }
 
 TEST_F(CourseNoteTest, ACommentCountChangedInTheCommentListShowsOnReturnWithoutARequest)
 {
-    open(ok(page(1, 3)));
+    open(ok(notePage(1, 3)));
     ASSERT_TRUE(pumpUntil([&] { return rows().size() == 3; }));
     EXPECT_EQ(rows().at(1)->comment()->text(), "评论0");
     tap(*rows().at(1)->comment());
@@ -317,7 +317,7 @@ TEST_F(CourseNoteTest, ACommentCountChangedInTheCommentListShowsOnReturnWithoutA
 
 TEST_F(CourseNoteTest, TheScreenAsShown)
 {
-    Value notes = page(1, 3);
+    Value notes = notePage(1, 3);
     notes.at(0).set("pics", pics(4));
     notes.at(1).set("voiceRecordUrl", "http://127.0.0.1:1/voice/a.amr");
     notes.at(1).set("voiceRecordTime", 7);

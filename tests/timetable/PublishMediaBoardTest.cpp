@@ -17,7 +17,7 @@ using namespace detail_test;
 
 namespace {
 
-constexpr const char* kUploadPath = "app/common/upload_pic.action";
+constexpr const char* kPictureUploadPath = "app/common/upload_pic.action";
 
 std::vector<std::string> names(const schoolsim::SimFields& fields)
 {
@@ -153,7 +153,7 @@ TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)
 TEST_F(PublishHarness, PhotosAreUploadedSixHundredFortyWideAndTheirIdsJoined)
 {
     for (const char* id : {"a", "b", "c"})
-        reply(kUploadPath, ok(Value::dict({{"id", id}, {"url", "http://127.0.0.1:1/p.jpg"}})));
+        reply(kPictureUploadPath, ok(Value::dict({{"id", id}, {"url", "http://127.0.0.1:1/p.jpg"}})));
     reply(PublishMediaBoard::kPublishPath, ok());
     pick(1280);
     pick(640);

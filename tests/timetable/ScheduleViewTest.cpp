@@ -21,7 +21,7 @@ struct Block {
     double height;
 };
 
-struct Case {
+struct LessonCase {
     const char* what;
     Value lessons;
     bool teacher;
@@ -39,7 +39,7 @@ Value list(std::initializer_list<Value> lessons) { return Value::array(lessons);
 
 class ScheduleViewTest : public ScreenHarness {
 protected:
-    std::shared_ptr<ScheduleView> draw(const Case& c)
+    std::shared_ptr<ScheduleView> draw(const LessonCase& c)
     {
         LoginStore::setTeacher(c.teacher);
         setClock(c.clock);
@@ -64,7 +64,7 @@ protected:
         return "";
     }
 
-    void check(const Case& c)
+    void check(const LessonCase& c)
     {
         SCOPED_TRACE(c.what);
         auto day = draw(c);
@@ -104,7 +104,7 @@ protected:
 TEST_F(ScheduleViewTest, DrawsTheRailBlocksButtonsAndHighlightForTheListRoleAndClock)
 {
     Value third = lesson("高等数学", 3, 4, "10:00", "11:35");
-    const Case cases[] = {
+    const LessonCase cases[] = {
         {"a teacher's lesson before its begin", list({third}), true, "09:59", 18, {{120, 120}}, {}, {false}, {""}, 240},
         {"at its begin", list({third}), true, "10:00", 18, {{120, 120}}, {2, 3}, {true}, {""}, 240},
         {"at its end", list({third}), true, "11:35", 18, {{120, 120}}, {2, 3}, {true}, {""}, 240},
@@ -131,7 +131,7 @@ TEST_F(ScheduleViewTest, DrawsTheRailBlocksButtonsAndHighlightForTheListRoleAndC
         {"a current lesson past the rail", list({lesson("夜课", 17, 22, "10:00", "11:00")}), true, "10:30", 22,
          {{960, 360}}, {16, 17, 18, 19, 20, 21}, {true}, {""}, 1320},
     };
-    for (const Case& c : cases) check(c);
+    for (const LessonCase& c : cases) check(c);
 }
 
 TEST_F(ScheduleViewTest, NoListDrawsTheRailAloneAndKeepsTheScrollHeight)

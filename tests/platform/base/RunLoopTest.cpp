@@ -14,7 +14,7 @@ namespace {
 
 RunLoop& loop() { return RunLoop::main(); }
 
-struct Target {
+struct SignalTarget {
     int id = 0;
 };
 
@@ -40,8 +40,8 @@ protected:
         return [this, name](Timer&) { note(name); };
     }
 
-    std::shared_ptr<Target> target = std::make_shared<Target>();
-    std::shared_ptr<Target> other = std::make_shared<Target>();
+    std::shared_ptr<SignalTarget> target = std::make_shared<SignalTarget>();
+    std::shared_ptr<SignalTarget> other = std::make_shared<SignalTarget>();
 };
 
 TEST_F(RunLoopTest, CallsAndTimersDueTogetherRunInTheOrderScheduled)
@@ -159,7 +159,7 @@ TEST_F(RunLoopTest, CancelledCallInsideAnotherCallNeverRuns)
 
 TEST_F(RunLoopTest, PendingCallKeepsItsTargetAliveUntilItRuns)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     bool aliveDuringCall = false;
     loop().performAfter(target, "x", Value(), seconds(2), [&](const Value&) { aliveDuringCall = !watch.expired(); });
     target.reset();
@@ -172,7 +172,7 @@ TEST_F(RunLoopTest, PendingCallKeepsItsTargetAliveUntilItRuns)
 
 TEST_F(RunLoopTest, CancellingReleasesTheTarget)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     loop().performAfter(target, "x", Value(), seconds(2), noting("x"));
     const void* key = target.get();
     target.reset();
@@ -205,7 +205,7 @@ TEST_F(RunLoopTest, TargetDestroyedByCancellingMayCancelMoreCalls)
 
 TEST_F(RunLoopTest, LiveTimerKeepsItsTargetAliveUntilInvalidated)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     int fires = 0;
     auto timer = Timer::schedule(seconds(1), true, target, [&](Timer&) { ++fires; });
     target.reset();
@@ -224,7 +224,7 @@ TEST_F(RunLoopTest, LiveTimerKeepsItsTargetAliveUntilInvalidated)
 
 TEST_F(RunLoopTest, OneShotTimerReleasesItsTargetAfterFiring)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     auto timer = Timer::schedule(seconds(1), false, target, noteTimer("once"));
     target.reset();
     loop().advance(seconds(1));
@@ -235,7 +235,7 @@ TEST_F(RunLoopTest, OneShotTimerReleasesItsTargetAfterFiring)
 
 TEST_F(RunLoopTest, TargetSurvivesUntilTheCallbackThatInvalidatesItsTimerReturns)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     bool aliveAfterInvalidate = false;
     auto timer = Timer::schedule(seconds(1), true, target, [&](Timer& t) {
         t.invalidate();
@@ -378,7 +378,7 @@ TEST_F(RunLoopTest, BlockingWaitInsideACallbackDefersWhatFellDue)
 
 TEST_F(RunLoopTest, ResetDropsEverythingAndReleasesTargets)
 {
-    std::weak_ptr<Target> watch = target;
+    std::weak_ptr<SignalTarget> watch = target;
     loop().performAfter(target, "x", Value(), seconds(1), noting("x"));
     auto timer = Timer::schedule(seconds(1), true, target, noteTimer("t"));
     target.reset();

@@ -16,7 +16,7 @@ using platform::UrlOpener;
 
 namespace {
 
-class RecordingOpener : public UrlOpener {
+class RecordingUrlOpener : public UrlOpener {
 public:
     std::vector<std::string> opened;
 
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(UrlOpenerTest, OnlyWebAddressesReachTheOpener)
 {
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<RecordingUrlOpener>();
     UrlOpener::setShared(opener);
     struct Case {
         const char* url;
@@ -105,7 +105,7 @@ TEST_F(UrlOpenerTest, TheProgramComesFromTheSettingsWithXdgOpenAsDefault)
 
 TEST_F(UrlOpenerTest, OnlyRegularFilesOfTheDownloadCacheReachTheOpener)
 {
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<RecordingUrlOpener>();
     UrlOpener::setShared(opener);
     platform::KeyFileCache& cache = platform::KeyFileCache::shared();
     ASSERT_TRUE(cache.set("abc/lesson.pdf", std::string("%PDF")));

@@ -13,7 +13,7 @@ using schoolsim::SimScript;
 
 namespace {
 
-const char* kPath = "app/course/get_course_note.action";
+const char* kFormPath = "app/course/get_course_note.action";
 
 std::string bytesOfEveryValue()
 {
@@ -43,9 +43,9 @@ protected:
 
 TEST_F(FormRequestTest, SendsFieldsInOrderAsTextWithMissingOnesLeftOut)
 {
-    http().script(kPath, SimScript::replyWith(SimReply::json(R"({"STATUS":0})")));
+    http().script(kFormPath, SimScript::replyWith(SimReply::json(R"({"STATUS":0})")));
     RecordingOwner owner;
-    auto request = postTo(kPath, owner);
+    auto request = postTo(kFormPath, owner);
     request->addField("id", Value(1024))
         .addField("content", Value("语文课 第一节"))
         .addField("symbols", Value("a&b=c+d %20 ?#"))
@@ -58,7 +58,7 @@ TEST_F(FormRequestTest, SendsFieldsInOrderAsTextWithMissingOnesLeftOut)
         .setHeader("sessionId", "S-1");
     sendAndWait(request, owner);
 
-    auto received = http().requestsTo(kPath);
+    auto received = http().requestsTo(kFormPath);
     ASSERT_EQ(received.size(), 1u);
     schoolsim::SimFields expected = {{"id", "1024"},   {"content", "语文课 第一节"}, {"symbols", "a&b=c+d %20 ?#"},
                                      {"empty", ""},    {"null", "<null>"},         {"rate", "1.5"},
@@ -121,11 +121,11 @@ TEST_F(FormRequestTest, PathMayCarryAQuery)
 TEST_F(FormRequestTest, HeaderValueCannotAddHeadersOfItsOwn)
 {
     RecordingOwner owner;
-    auto request = postTo(kPath, owner);
+    auto request = postTo(kFormPath, owner);
     request->setHeader("sessionId", "abc\r\nX-Injected: 1");
     sendAndWait(request, owner);
 
-    auto received = http().requestsTo(kPath);
+    auto received = http().requestsTo(kFormPath);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_FALSE(received[0].hasHeader("X-Injected"));
     EXPECT_EQ(received[0].header("sessionId"), "abcX-Injected: 1");
@@ -133,9 +133,9 @@ TEST_F(FormRequestTest, HeaderValueCannotAddHeadersOfItsOwn)
 
 TEST_F(FormRequestTest, PostTimesOutAfter120SecondsWithoutProgressAndIsNotRetried)
 {
-    http().script(kPath, SimScript::stalled().always());
+    http().script(kFormPath, SimScript::stalled().always());
     RecordingOwner owner;
-    auto request = postTo(kPath, owner);
+    auto request = postTo(kFormPath, owner);
     request->setTag(7);
     request->send();
     ASSERT_TRUE(http().waitForRequests(1));
@@ -150,7 +150,7 @@ TEST_F(FormRequestTest, PostTimesOutAfter120SecondsWithoutProgressAndIsNotRetrie
     EXPECT_EQ(owner.tags.back(), 7);
 
     advance(300);
-    EXPECT_EQ(http().requestsTo(kPath).size(), 1u);
+    EXPECT_EQ(http().requestsTo(kFormPath).size(), 1u);
 }
 
 TEST_F(FormRequestTest, GetIsRetriedTwiceOnTimeOutThenFails)
@@ -188,13 +188,13 @@ TEST_F(FormRequestTest, GetRetryCanSucceed)
 
 TEST_F(FormRequestTest, OwnerDestroyedBeforeTheReplyIsNeverCalled)
 {
-    http().script(kPath, SimScript::stalled());
+    http().script(kFormPath, SimScript::stalled());
     int calls = 0;
     std::shared_ptr<FormRequest> request;
     {
         RecordingOwner owner;
         owner.calls = &calls;
-        request = postTo(kPath, owner);
+        request = postTo(kFormPath, owner);
         request->send();
         ASSERT_TRUE(http().waitForRequests(1));
         platform::RunLoop::main().runPending();
@@ -213,7 +213,7 @@ TEST_F(FormRequestTest, OwnerDestroyedBeforeItsStartedCallIsNeverCalled)
     {
         RecordingOwner owner;
         owner.calls = &calls;
-        postTo(kPath, owner)->send();
+        postTo(kFormPath, owner)->send();
     }
     pumpFor(300);
     EXPECT_EQ(calls, 0);
@@ -233,7 +233,7 @@ TEST_F(FormRequestTest, OwnerMayDestroyItselfInItsCallback)
     };
     int calls = 0;
     auto* owner = new SelfDestroying(calls);
-    auto request = FormRequest::post(owner, url(kPath));
+    auto request = FormRequest::post(owner, url(kFormPath));
     request->send();
     ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
     pumpFor(300);
@@ -243,9 +243,9 @@ TEST_F(FormRequestTest, OwnerMayDestroyItselfInItsCallback)
 
 TEST_F(FormRequestTest, CancelStopsTheTransfer)
 {
-    http().script(kPath, SimScript::stalled());
+    http().script(kFormPath, SimScript::stalled());
     RecordingOwner owner;
-    auto request = postTo(kPath, owner);
+    auto request = postTo(kFormPath, owner);
     request->send();
     ASSERT_TRUE(http().waitForRequests(1));
     request->cancel();
@@ -281,7 +281,7 @@ TEST_F(FormRequestTest, StatusOutside2xxFailsUnlessAPostGetsAJsonObject)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.get ? "GET " : "POST ") + std::to_string(c.status) + " " + c.body);
-        const std::string path = c.get ? "files/case.bin" : kPath;
+        const std::string path = c.get ? "files/case.bin" : kFormPath;
         http().script(path, SimScript::replyWith(SimReply::text(c.body, c.contentType, c.status)));
         RecordingOwner owner;
         auto request = c.get ? FormRequest::get(&owner, url(path)) : postTo(path, owner);
@@ -296,10 +296,10 @@ TEST_F(FormRequestTest, StatusOutside2xxFailsUnlessAPostGetsAJsonObject)
 
 TEST_F(FormRequestTest, DroppedConnectionFails)
 {
-    http().script(kPath, SimScript::drop());
+    http().script(kFormPath, SimScript::drop());
     http().script("files/readme.txt", SimScript::drop());
     RecordingOwner postOwner, getOwner;
-    sendAndWait(postTo(kPath, postOwner), postOwner);
+    sendAndWait(postTo(kFormPath, postOwner), postOwner);
     sendAndWait(FormRequest::get(&getOwner, url("files/readme.txt")), getOwner);
     EXPECT_FALSE(postOwner.succeeded);
     EXPECT_FALSE(getOwner.succeeded);
@@ -350,7 +350,7 @@ TEST_F(FormRequestTest, ConnectionsToTheSameHostAreReused)
 {
     for (int i = 0; i < 5; ++i) {
         RecordingOwner owner;
-        auto request = postTo(kPath, owner);
+        auto request = postTo(kFormPath, owner);
         request->addField("i", Value(i));
         sendAndWait(request, owner);
     }

@@ -11,7 +11,7 @@ using schoolsim::SimScript;
 namespace {
 
 // What a screen would be: something the callbacks must keep alive.
-struct Screen {
+struct ReplyScreen {
     bool replied = false;
     bool failedCall = false;
     Value reply;
@@ -23,10 +23,10 @@ struct Screen {
 class JsonWebClientTest : public SimHttpTest {
 protected:
     // Runs one request and waits for either callback.
-    std::shared_ptr<Screen> run(bool post, const std::string& path, const Value& parameters,
+    std::shared_ptr<ReplyScreen> run(bool post, const std::string& path, const Value& parameters,
                                 JsonWebClient::ReplyKind kind = JsonWebClient::ReplyKind::Json)
     {
-        auto screen = std::make_shared<Screen>();
+        auto screen = std::make_shared<ReplyScreen>();
         JsonWebClient client;
         client.setReplyKind(kind);
         auto success = [s = screen.get()](const Value& reply) {
@@ -74,7 +74,7 @@ TEST_F(JsonWebClientTest, GetKeepsAQueryTheAddressAlreadyHas)
 
 TEST_F(JsonWebClientTest, HeaderIsSentWhenSet)
 {
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ReplyScreen>();
     JsonWebClient client;
     client.setHeader("sessionId", "S-9");
     client.post(screen, url("app/user/get_myself_user_info.action"), Value::dict({{"id", 3}}),
@@ -89,8 +89,8 @@ TEST_F(JsonWebClientTest, HeaderIsSentWhenSet)
 TEST_F(JsonWebClientTest, ReplyReachesItsScreenAfterTheScreenWasLeft)
 {
     http().script("app/course/update_course_play_data.action", SimScript::stalled());
-    auto screen = std::make_shared<Screen>();
-    std::weak_ptr<Screen> watch = screen;
+    auto screen = std::make_shared<ReplyScreen>();
+    std::weak_ptr<ReplyScreen> watch = screen;
     JsonWebClient().post(screen, url("app/course/update_course_play_data.action"), Value::dict(),
                          [s = screen.get()](const Value& reply) {
                              s->replied = true;
@@ -158,7 +158,7 @@ TEST_F(JsonWebClientTest, RawModeHandsOverTheBytes)
 TEST_F(JsonWebClientTest, FailsAfter60SecondsWithoutProgress)
 {
     http().script("app/x.action", SimScript::stalled());
-    auto screen = std::make_shared<Screen>();
+    auto screen = std::make_shared<ReplyScreen>();
     JsonWebClient().get(screen, url("app/x.action"), Value::dict(), nullptr,
                         [s = screen.get()](const std::string& error) {
                             s->failedCall = true;

@@ -20,23 +20,23 @@ using namespace platform;
 
 namespace {
 
-enum class Kind { Unbroken, Spaced, Chinese };
+enum class TextKind { Unbroken, Spaced, Chinese };
 
-const char* name(Kind kind)
+const char* name(TextKind kind)
 {
-    return kind == Kind::Unbroken ? "unbroken" : kind == Kind::Spaced ? "spaced" : "Chinese";
+    return kind == TextKind::Unbroken ? "unbroken" : kind == TextKind::Spaced ? "spaced" : "Chinese";
 }
 
-std::string longText(Kind kind, size_t characters)
+std::string longText(TextKind kind, size_t characters)
 {
     static const std::vector<std::string> kHan = {"今", "天", "的", "课", "堂", "笔", "记", "，", "请", "复", "习", "。"};
     std::string text;
-    text.reserve(kind == Kind::Chinese ? 3 * characters : characters);
+    text.reserve(kind == TextKind::Chinese ? 3 * characters : characters);
     for (size_t i = 0; i < characters; ++i) {
-        if (kind == Kind::Chinese)
+        if (kind == TextKind::Chinese)
             text += kHan[i % kHan.size()];
         else
-            text += kind == Kind::Spaced && i % 8 == 7 ? ' ' : static_cast<char>('a' + i * 7 % 26);
+            text += kind == TextKind::Spaced && i % 8 == 7 ? ' ' : static_cast<char>('a' + i * 7 % 26);
     }
     return text;
 }
@@ -96,7 +96,7 @@ int differingPoints(const Snapshot& a, const Snapshot& b)
 TEST(LongText, CutLabelsLayOutOnlyWhatTheyShow)
 {
     for (const Shape& shape : kShapes) {
-        for (Kind kind : {Kind::Unbroken, Kind::Spaced, Kind::Chinese}) {
+        for (TextKind kind : {TextKind::Unbroken, TextKind::Spaced, TextKind::Chinese}) {
             std::map<size_t, size_t> laidOut;
             for (size_t length : {size_t(10000), size_t(1000000)}) {
                 SCOPED_TRACE(std::string(shape.name) + ", " + name(kind) + ", " + std::to_string(length));
@@ -122,9 +122,9 @@ TEST(LongText, CutLabelsShowTheLinesAndCutOfTheWholeText)
         int lines;  // the lines it takes; 0 when longer than any label shows
     };
     const Text texts[] = {
-        {"unbroken", longText(Kind::Unbroken, 3000), 0},
-        {"spaced", longText(Kind::Spaced, 10000), 0},
-        {"Chinese", longText(Kind::Chinese, 10000), 0},
+        {"unbroken", longText(TextKind::Unbroken, 3000), 0},
+        {"spaced", longText(TextKind::Spaced, 10000), 0},
+        {"Chinese", longText(TextKind::Chinese, 10000), 0},
         {"two short lines", "今天的课堂笔记：\n第三章的重点是阅读理解。", 2},
         {"a word that fits", "Sign in", 1},
     };
@@ -154,7 +154,7 @@ class LongTextViewTest : public UiTest {};
 // layout), drawn again from that layout, and only its lines on screen are drawn.
 TEST_F(LongTextViewTest, TextViewLaysOutOncePerChangeAndDrawsItsLinesOnScreen)
 {
-    for (Kind kind : {Kind::Unbroken, Kind::Spaced, Kind::Chinese}) {
+    for (TextKind kind : {TextKind::Unbroken, TextKind::Spaced, TextKind::Chinese}) {
         for (size_t length : {size_t(10000), size_t(1000000)}) {
             SCOPED_TRACE(std::string(name(kind)) + ", " + std::to_string(length));
             window->removeAllSubviews();

@@ -23,9 +23,9 @@ using namespace platform;
 
 namespace {
 
-const Color kRed = Color::rgb(255, 0, 0);
-const Color kGreen = Color::rgb(0, 255, 0);
-const Color kBlue = Color::rgb(0, 0, 255);
+const Color kPixelRed = Color::rgb(255, 0, 0);
+const Color kPixelGreen = Color::rgb(0, 255, 0);
+const Color kPixelBlue = Color::rgb(0, 0, 255);
 const Color kWhite = Color::white();
 
 std::string describe(Color c)
@@ -111,10 +111,10 @@ TEST_F(RenderTest, StretchedImageKeepsItsCapsAndStretchesTheMiddle)
         Point at;
         Color expected;
     } cases[] = {
-        {{10.25, 25}, kRed},                      // the left cap keeps its one point
-        {{11.25, 25}, kGreen},                    // the stretched column starts right after it
-        {{40, 25}, kGreen},                       // the middle
-        {{69.75, 25}, kBlue},                     // the right cap
+        {{10.25, 25}, kPixelRed},                      // the left cap keeps its one point
+        {{11.25, 25}, kPixelGreen},                    // the stretched column starts right after it
+        {{40, 25}, kPixelGreen},                       // the middle
+        {{69.75, 25}, kPixelBlue},                     // the right cap
         {{40, 10.25}, Color::rgb(255, 255, 0)},   // the top cap's middle, stretched along
         {{10.25, 10.25}, Color::black()},         // a corner
         {{40, 39.75}, Color::black()},            // the bottom cap
@@ -130,8 +130,8 @@ TEST_F(RenderTest, StretchableImageWithoutCapsStretchesUniformly)
     auto view = add<ImageView>({0, 0, 80, 20});
     view->setImage(Image::named("render_test_halves")->stretchable(0, 0));
     const Snapshot snapshot = picture();
-    EXPECT_TRUE(near(kRed, snapshot.pixelAt({20, 10})));
-    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({60, 10})));
+    EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt({20, 10})));
+    EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({60, 10})));
 }
 
 // A picture drawn again comes from its copy scaled for the pixels it covered: shown at another
@@ -148,8 +148,8 @@ TEST_F(RenderTest, PictureDrawnAgainIsScaledForWhereItIsNow)
         SCOPED_TRACE(frame.x + frame.width);
         view->setFrame(frame);
         const Snapshot snapshot = picture();
-        EXPECT_TRUE(near(kRed, snapshot.pixelAt({frame.x + frame.width / 4, 10})));
-        EXPECT_TRUE(near(kBlue, snapshot.pixelAt({frame.x + frame.width * 3 / 4, 10})));
+        EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt({frame.x + frame.width / 4, 10})));
+        EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({frame.x + frame.width * 3 / 4, 10})));
         EXPECT_EQ(snapshot.pixelAt({frame.maxX() + 0.5, 10}), kWhite);
         std::vector<Color> row;
         for (double x = 0.25; x < 100; x += 0.5) row.push_back(snapshot.pixelAt({x, 10}));
@@ -199,23 +199,23 @@ TEST_F(RenderTest, RemotePicturesAreDrawnFromThePictureCacheFiles)
 
 TEST_F(RenderTest, HiddenViewAndItsSubviewsAreNotDrawn)
 {
-    add({0, 0, 100, 100}, kBlue);
-    auto cover = add({0, 0, 100, 100}, kRed);
-    add({50, 50, 20, 20}, kGreen, cover.get());
-    EXPECT_TRUE(near(kRed, picture().pixelAt({10, 10})));
+    add({0, 0, 100, 100}, kPixelBlue);
+    auto cover = add({0, 0, 100, 100}, kPixelRed);
+    add({50, 50, 20, 20}, kPixelGreen, cover.get());
+    EXPECT_TRUE(near(kPixelRed, picture().pixelAt({10, 10})));
 
     cover->setHidden(true);
     const Snapshot snapshot = picture();
-    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({10, 10})));
-    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({60, 60})));
+    EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({10, 10})));
+    EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({60, 60})));
 }
 
 TEST_F(RenderTest, AlphaCompositesTheSubtreeAsOneGroup)
 {
     auto group = add({0, 0, 100, 100});
     group->setAlpha(0.5);
-    add({0, 0, 60, 60}, kRed, group.get());
-    add({30, 30, 60, 60}, kRed, group.get());
+    add({0, 0, 60, 60}, kPixelRed, group.get());
+    add({30, 30, 60, 60}, kPixelRed, group.get());
     const Snapshot snapshot = picture();
     // Half red over white, the same where the two overlap: they do not show through each other.
     const Color halfRed = Color::rgb(255, 128, 128);
@@ -225,22 +225,22 @@ TEST_F(RenderTest, AlphaCompositesTheSubtreeAsOneGroup)
 
 TEST_F(RenderTest, ClipsRoundedCornersAndScrollOffsets)
 {
-    auto clip = add({0, 0, 100, 100}, kBlue);
+    auto clip = add({0, 0, 100, 100}, kPixelBlue);
     clip->setClipsToBounds(true);
     clip->setCornerRadius(20);
-    add({90, 0, 40, 40}, kRed, clip.get());   // half outside the clip
+    add({90, 0, 40, 40}, kPixelRed, clip.get());   // half outside the clip
     auto scroll = add<ScrollView>({150, 0, 100, 100});
     scroll->setClipsToBounds(true);
     scroll->setContentSize({100, 400});
-    add({0, 120, 100, 10}, kGreen, scroll.get());
+    add({0, 120, 100, 10}, kPixelGreen, scroll.get());
     scroll->setContentOffset({0, 100});
     const Snapshot snapshot = picture();
 
     EXPECT_TRUE(near(kWhite, snapshot.pixelAt({1, 1})));       // the rounded corner
-    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({50, 1})));
-    EXPECT_TRUE(near(kRed, snapshot.pixelAt({95, 30})));
+    EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({50, 1})));
+    EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt({95, 30})));
     EXPECT_TRUE(near(kWhite, snapshot.pixelAt({110, 30})));    // cut off by the clip
-    EXPECT_TRUE(near(kGreen, snapshot.pixelAt({200, 25})));    // 120 in the content, scrolled by 100
+    EXPECT_TRUE(near(kPixelGreen, snapshot.pixelAt({200, 25})));    // 120 in the content, scrolled by 100
     EXPECT_TRUE(near(kWhite, snapshot.pixelAt({200, 125})));
 }
 
@@ -249,14 +249,14 @@ TEST_F(RenderTest, TurnedAndScaledViewsAreDrawnWhereTheTreePutsThem)
     for (Transform transform : {Transform::rotation(M_PI / 2), Transform::rotation(M_PI), Transform::scale(2, 0.5),
                                 Transform::rotation(-M_PI / 2).scaled(1.5, 1)}) {
         window->removeAllSubviews();
-        auto parent = add({100, 200, 80, 40}, kBlue);
-        auto corner = add({0, 0, 20, 10}, kRed, parent.get());
+        auto parent = add({100, 200, 80, 40}, kPixelBlue);
+        auto corner = add({0, 0, 20, 10}, kPixelRed, parent.get());
         parent->setTransform(transform);
         const Snapshot snapshot = picture();
         const Point red = corner->convertToScreen({10, 5});
         const Point blue = parent->convertToScreen({60, 30});
-        EXPECT_TRUE(near(kRed, snapshot.pixelAt(red))) << red.x << "," << red.y;
-        EXPECT_TRUE(near(kBlue, snapshot.pixelAt(blue))) << blue.x << "," << blue.y;
+        EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt(red))) << red.x << "," << red.y;
+        EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt(blue))) << blue.x << "," << blue.y;
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(RenderTest, OneLineLabelIsCentredVerticallyAndAligned)
 
 TEST_F(RenderTest, SnapshotWindowWritesAPngAtTwoPixelsAPoint)
 {
-    add({0, 0, 10, 10}, kRed);
+    add({0, 0, 10, 10}, kPixelRed);
     const std::string path = resources / "window.png";
     Window::layoutAll();
     ASSERT_TRUE(snapshotWindow(*window, path));
@@ -335,8 +335,8 @@ TEST(CairoPainterTest, PixelBuffersAreScaledIntoTheRectangle)
     Snapshot snapshot({100, 40});
     snapshot.painter().drawPixels(rgbPixels, {0, 0, 100, 20});
     snapshot.painter().drawPixels(yuvPixels, {0, 20, 100, 20});
-    EXPECT_TRUE(near(kRed, snapshot.pixelAt({20, 10})));
-    EXPECT_TRUE(near(kBlue, snapshot.pixelAt({80, 10})));
+    EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt({20, 10})));
+    EXPECT_TRUE(near(kPixelBlue, snapshot.pixelAt({80, 10})));
     EXPECT_TRUE(near(Color::rgb(128, 128, 128), snapshot.pixelAt({50, 30})));
 }
 
@@ -344,7 +344,7 @@ TEST(CairoPainterTest, ClearBlendModeLeavesTransparentPixels)
 {
     Snapshot snapshot({20, 20});
     snapshot.painter().setBlendMode(BlendMode::Clear);
-    snapshot.painter().fillRect({0, 0, 10, 20}, kRed);
+    snapshot.painter().fillRect({0, 0, 10, 20}, kPixelRed);
     EXPECT_EQ(snapshot.pixelAt({5, 5}).a, 0);
     EXPECT_EQ(snapshot.pixelAt({15, 5}), kWhite);
 }

@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-class HistoryTestBoard : public ScreenBoard {};
+class StandInHistoryBoard : public ScreenBoard {};
 
 class Prototypes : public TableViewDataSource {
 public:
@@ -26,7 +26,7 @@ TEST(InterfaceResourceTest, MakesScreensAndPrototypeRowsByIdentifier)
     RunLoop::main().reset(true);
     InterfaceResource& mainResource = InterfaceResource::main();
     mainResource.clear();
-    mainResource.registerScreen("HistoryTestBoard", [] { return make<HistoryTestBoard>(); });
+    mainResource.registerScreen("HistoryTestBoard", [] { return make<StandInHistoryBoard>(); });
     mainResource.registerCell("cell1", [] {
         auto cell = std::make_shared<TableViewCell>(CellStyle::Default, "cell1");
         auto image = std::make_shared<ImageView>(Rect{5, 5, 34, 34});
@@ -38,8 +38,8 @@ TEST(InterfaceResourceTest, MakesScreensAndPrototypeRowsByIdentifier)
         return cell;
     });
 
-    auto a = mainResource.instantiate<HistoryTestBoard>("HistoryTestBoard");
-    auto b = mainResource.instantiate<HistoryTestBoard>("HistoryTestBoard");
+    auto a = mainResource.instantiate<StandInHistoryBoard>("HistoryTestBoard");
+    auto b = mainResource.instantiate<StandInHistoryBoard>("HistoryTestBoard");
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a, b);   // a new screen each time
     EXPECT_EQ(mainResource.instantiate("Nope"), nullptr);

@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-class AppTabbar_iPhone : public TemplateCell {
+class TestTabbar : public TemplateCell {
 public:
     static const ClassInfo& classInfo()
     {
@@ -53,7 +53,7 @@ class TemplateCellTest : public UiTest {};
 
 TEST_F(TemplateCellTest, BuildsElementsFromTheTemplateNamedAfterTheClass)
 {
-    auto bar = make<AppTabbar_iPhone>();
+    auto bar = make<TestTabbar>();
     EXPECT_EQ(bar->templateName(), "AppTabbar_iPhone");
     for (int n = 0; n < 5; ++n)
         for (const char* kind : {"#btn_tab%d", "#img_tab%d", "#badge-bg%d", "#badge%d"}) {
@@ -67,7 +67,7 @@ TEST_F(TemplateCellTest, BuildsElementsFromTheTemplateNamedAfterTheClass)
 
 TEST_F(TemplateCellTest, RelayoutRestoresTemplatePositionsSoMovesDoNotAddUp)
 {
-    auto bar = make<AppTabbar_iPhone>();
+    auto bar = make<TestTabbar>();
     View* button = bar->element("#btn_tab2");
     for (int round = 0; round < 3; ++round) {
         templateQuery(*bar).RELAYOUT();
@@ -78,7 +78,7 @@ TEST_F(TemplateCellTest, RelayoutRestoresTemplatePositionsSoMovesDoNotAddUp)
 
 TEST_F(TemplateCellTest, QueryShowsHidesSelectsAndSetsText)
 {
-    auto bar = make<AppTabbar_iPhone>();
+    auto bar = make<TestTabbar>();
     templateQuery(*bar, "#badge-bg1, #badge1").SHOW();
     templateQuery(*bar, "#badge1").TEXT("3");
     templateQuery(*bar, "#btn_tab1").SELECT();
@@ -99,7 +99,7 @@ TEST_F(TemplateCellTest, ElementButtonSignalReachesTemplateElementHandler)
     auto host = make<TabHost>();
     host->view()->setFrame(window->bounds());
     window->addSubview(host->view()->sharedView());
-    auto bar = make<AppTabbar_iPhone>();
+    auto bar = make<TestTabbar>();
     bar->setFrame({0, 519, 320, 50});
     host->view()->addSubview(bar);
     bar->relayout();

@@ -16,7 +16,7 @@ namespace {
 
 std::string gInputSignals;
 
-class FormBoard : public ScreenBoard {
+class InputFormBoard : public ScreenBoard {
 public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
@@ -28,12 +28,12 @@ public:
     void handleUISignal_SignalTextView(UISignal& s) { gInputSignals += "view:" + s.shortName() + ";"; }
 };
 
-const ClassInfo& FormBoard::classInfo()
+const ClassInfo& InputFormBoard::classInfo()
 {
     static const ClassInfo info("FormBoard", &ScreenBoard::classInfo(),
                                 {
-                                    handler("SignalTextField", &FormBoard::handleUISignal_SignalTextField),
-                                    handler("SignalTextView", &FormBoard::handleUISignal_SignalTextView),
+                                    handler("SignalTextField", &InputFormBoard::handleUISignal_SignalTextField),
+                                    handler("SignalTextView", &InputFormBoard::handleUISignal_SignalTextView),
                                 });
     return info;
 }
@@ -49,7 +49,7 @@ protected:
     {
         UiTest::SetUp();
         gInputSignals.clear();
-        board = make<FormBoard>();
+        board = make<InputFormBoard>();
         board->view()->setFrame(window->bounds());
         window->addSubview(board->view()->sharedView());
         NoticeCenter::shared().addObserver(this, Keyboard::kWillShowNotification, [this](const Notice& n) {
@@ -64,7 +64,7 @@ protected:
         NoticeCenter::shared().removeObserver(this);
         UiTest::TearDown();
     }
-    std::shared_ptr<FormBoard> board;
+    std::shared_ptr<InputFormBoard> board;
     std::string keyboard;
 };
 

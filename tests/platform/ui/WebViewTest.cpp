@@ -21,7 +21,7 @@ using schoolsim::SimScript;
 namespace {
 
 // Writes down what a web view tells it, as one trace string, and the addresses it was asked.
-class TraceDelegate : public WebViewDelegate {
+class WebTraceDelegate : public WebViewDelegate {
 public:
     std::string trace;
     std::vector<std::string> asked;
@@ -107,7 +107,7 @@ protected:
         return rect ? web_->convertToScreen({rect->midX(), rect->midY()}) : Point{};
     }
 
-    TraceDelegate delegate_;
+    WebTraceDelegate delegate_;
     std::shared_ptr<WebView> web_;
 };
 
@@ -345,7 +345,7 @@ TEST_F(WebViewTest, ViewGoneOrDelegateClearedMidLoadCallsNobody)
         SCOPED_TRACE(destroyView);
         auto web = make<WebView>(Rect(0, 0, 320, 480));
         window()->addSubview(web);
-        TraceDelegate delegate;
+        WebTraceDelegate delegate;
         web->setDelegate(&delegate);
         const std::string path = destroyView ? "pages/stall-a.html" : "pages/stall-b.html";
         sim().http().script(path, SimScript::replyWith(SimReply::text("<p>late</p>")).stallFirst());

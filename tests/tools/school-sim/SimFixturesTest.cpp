@@ -14,7 +14,7 @@ using schoolsim::SimRequest;
 
 namespace {
 
-void check(const std::string& path, std::optional<std::string> expected)
+void checkFixture(const std::string& path, std::optional<std::string> expected)
 {
     EXPECT_EQ(SimFixtures::safePath(path), expected) << path;
 }
@@ -55,19 +55,19 @@ protected:
 
 TEST(SimFixturePaths, StayInsideTheDataFolder)
 {
-    check("app/common/school_list.action", "app/common/school_list.action");
-    check("//app/user/add_feed_back.action", "app/user/add_feed_back.action");
-    check("files/voice/a1b2.amr", "files/voice/a1b2.amr");
-    check("", std::nullopt);
-    check("/", std::nullopt);
-    check("../etc/passwd", std::nullopt);
-    check("files/../../etc/passwd", std::nullopt);
-    check("app/./x.action", std::nullopt);
-    check("app//x.action", std::nullopt);
-    check("app/x.action/", std::nullopt);
-    check("app/x y.action", std::nullopt);
-    check("app/x%2e%2e", std::nullopt);
-    check("app\\..\\x", std::nullopt);
+    checkFixture("app/common/school_list.action", "app/common/school_list.action");
+    checkFixture("//app/user/add_feed_back.action", "app/user/add_feed_back.action");
+    checkFixture("files/voice/a1b2.amr", "files/voice/a1b2.amr");
+    checkFixture("", std::nullopt);
+    checkFixture("/", std::nullopt);
+    checkFixture("../etc/passwd", std::nullopt);
+    checkFixture("files/../../etc/passwd", std::nullopt);
+    checkFixture("app/./x.action", std::nullopt);
+    checkFixture("app//x.action", std::nullopt);
+    checkFixture("app/x.action/", std::nullopt);
+    checkFixture("app/x y.action", std::nullopt);
+    checkFixture("app/x%2e%2e", std::nullopt);
+    checkFixture("app\\..\\x", std::nullopt);
 }
 
 TEST_F(SimFixturesTest, MethodFieldChoosesItsOwnFileFirst)
