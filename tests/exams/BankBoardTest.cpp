@@ -160,7 +160,7 @@ TEST_P(BankBoardTest, AStatusOtherThanZeroShowsNoMessageAndKeepsTheLists)
     ASSERT_EQ(schoolRows, 3u);
     for (int value : {2, 1}) {
         SCOPED_TRACE(value);
-        reply(kind().schoolPath, status(value));
+        reply(kind().schoolPath, examStatus(value));
         const size_t before = requestsTo(kind().schoolPath).size();
         tap(*bank.filter().btnSub()[0]);
         ASSERT_TRUE(waitForRequestsTo(kind().schoolPath, before + 1));
@@ -198,7 +198,7 @@ TEST_P(BankBoardTest, ATappedRecordReachesTheRunScreenWholeOnTheInClassStack)
 TEST_P(BankBoardTest, ALateSchoolListForASubSubjectLeftIsNotShownButTheLatestIs)
 {
     ASSERT_NO_FATAL_FAILURE(startInClass());
-    Value former = ok(Value::dict({{kind().listKey, Value::array({Value::dict({{"id", 1}, {"name", "旧的"}})})}}));
+    Value former = examOk(Value::dict({{kind().listKey, Value::array({Value::dict({{"id", 1}, {"name", "旧的"}})})}}));
     sim().http().script(kind().schoolPath, SimScript::replyWith(SimReply::json(JsonCodec::serialize(former))).stallFirst());
     tapAt(tests() ? kTestTabX : kQuestionTabX, kTabY);
     ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kind().schoolPath) == 1; }));
@@ -227,7 +227,7 @@ TEST_F(TestBankTest, TheExpandSignalAsksForTheFolderAndItsReplyChangesNothing)
     ASSERT_NE(tapText(TestBoard::kKind.paneTitles[1]), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return bank.arrayMine().count() == 2 && repliesHandled(); }));
     const std::string before = JsonCodec::serialize(bank.arrayMine());
-    reply(TestBoard::kExpandPath, ok(Value::array({Value::dict({{"id", 9}, {"name", "另一个"}})})));
+    reply(TestBoard::kExpandPath, examOk(Value::array({Value::dict({{"id", 9}, {"name", "另一个"}})})));
     bank.sendUISignal(TestBoard::EXPAND(), bank.arrayMine()[0]);
     ASSERT_TRUE(waitForRequestsTo(TestBoard::kExpandPath, 1));
     auto asked = requestsTo(TestBoard::kExpandPath)[0];

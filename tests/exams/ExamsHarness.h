@@ -45,8 +45,8 @@ using schoolsim::SimScript;
 
 inline constexpr double kTabY = 543, kQuestionTabX = 96, kTestTabX = 224;
 
-inline Value ok(const Value& result) { return Value::dict({{"STATUS", 0}, {"result", result}}); }
-inline Value status(int value) { return Value::dict({{"STATUS", value}, {"ERRMSG", "服务器说明"}}); }
+inline Value examOk(const Value& result) { return Value::dict({{"STATUS", 0}, {"result", result}}); }
+inline Value examStatus(int value) { return Value::dict({{"STATUS", value}, {"ERRMSG", "服务器说明"}}); }
 
 class ExamsTest : public AppHarness {
 protected:

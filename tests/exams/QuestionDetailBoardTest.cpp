@@ -12,7 +12,7 @@ namespace {
 
 Value askReply(const Value& questionType, const Value& recordId = Value(99001))
 {
-    return ok(Value::dict({{"questionRecordId", recordId}, {"questionType", questionType}}));
+    return examOk(Value::dict({{"questionRecordId", recordId}, {"questionType", questionType}}));
 }
 
 class Finished : public QuestionDoingViewDelegate {
@@ -199,7 +199,7 @@ TEST_F(QuestionDetailBoardTest, LeavingDuringTheWaitOpensTheAnswersNowhere)
 TEST_F(QuestionDetailBoardTest, ARefusedAskOrOneWithoutItsRecordLeavesTheScreenIdle)
 {
     auto& screen = openQuestion("简述导数的几何意义");
-    for (const Value& body : {status(1), ok(Value::dict({{"questionType", 3}}))}) {
+    for (const Value& body : {examStatus(1), examOk(Value::dict({{"questionType", 3}}))}) {
         SCOPED_TRACE(JsonCodec::serialize(body));
         reply(QuestionDetailBoard::kAskPath, body);
         ASSERT_NO_FATAL_FAILURE(ask(screen));
@@ -275,7 +275,7 @@ TEST_F(QuestionDetailBoardTest, AnswersThatFailOrAreRefusedLeaveTheListEmpty)
     for (bool dropped : {true, false}) {
         SCOPED_TRACE(dropped);
         if (dropped) dropConnection(SubjectiveQuestionResultViewController::kAnswersPath);
-        else reply(SubjectiveQuestionResultViewController::kAnswersPath, status(2));
+        else reply(SubjectiveQuestionResultViewController::kAnswersPath, examStatus(2));
         auto screen = InterfaceResource::main().instantiate<SubjectiveQuestionResultViewController>(
             "SubjectiveQuestionResultViewController");
         showScreen(screen);

@@ -10,7 +10,7 @@ namespace {
 
 Value startReply(const Value& examTime, const Value& recordId = Value(88001))
 {
-    return ok(Value::dict({{"examRecordId", recordId}, {"examTime", examTime}}));
+    return examOk(Value::dict({{"examRecordId", recordId}, {"examTime", examTime}}));
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ TEST_F(TestDetailBoardTest, AStartPressWhileTheStartIsOnItsWaySendsNothing)
 TEST_F(TestDetailBoardTest, ARefusedStartOrOneWithoutItsRecordLeavesTheScreenIdle)
 {
     TestDetailBoard& screen = openTest();
-    for (const Value& body : {status(1), ok(Value::dict({{"examTime", "10"}}))}) {
+    for (const Value& body : {examStatus(1), examOk(Value::dict({{"examTime", "10"}}))}) {
         SCOPED_TRACE(JsonCodec::serialize(body));
         reply(TestDetailBoard::kStartPath, body);
         ASSERT_NO_FATAL_FAILURE(start(screen));
@@ -284,7 +284,7 @@ TEST_F(TestDetailBoardTest, ACountReplyWithAnEmptyListChangesNothing)
     ASSERT_NO_FATAL_FAILURE(start(screen));
     ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
     ASSERT_EQ(screen.label()->text(), "已提交23人，总45人");
-    reply(TestDetailBoard::kCountPath, ok(Value::array()));
+    reply(TestDetailBoard::kCountPath, examOk(Value::array()));
     advance(1);
     ASSERT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 2));
     EXPECT_EQ(screen.label()->text(), "已提交23人，总45人");
@@ -293,7 +293,7 @@ TEST_F(TestDetailBoardTest, ACountReplyWithAnEmptyListChangesNothing)
 TEST_F(TestDetailBoardTest, ALateCountOfAnEarlierRunChangesNothing)
 {
     TestDetailBoard& screen = openTest();
-    const Value late = ok(Value::array({Value::dict({{"successNum", 1}, {"totalNum", 2}})}));
+    const Value late = examOk(Value::array({Value::dict({{"successNum", 1}, {"totalNum", 2}})}));
     sim().http().script(TestDetailBoard::kCountPath,
                         SimScript::replyWith(SimReply::json(JsonCodec::serialize(late))).stallFirst());
     reply(TestDetailBoard::kStartPath, startReply("5"));

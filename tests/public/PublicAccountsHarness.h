@@ -2,6 +2,7 @@
 
 #include "support/AppHarness.h"
 #include "support/ReplyBodies.h"
+#include "support/RequestFields.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -54,13 +55,7 @@ inline std::vector<long long> idRange(long long first, long long count)
     return out;
 }
 
-// A form field of the request as sent; "<none>" when it has none.
-inline std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
+using request_fields::fieldOf;
 
 inline platform::PixelImageRef picture(int width, int height)
 {

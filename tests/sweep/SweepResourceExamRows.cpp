@@ -258,7 +258,7 @@ const std::vector<ExamSweep::Row>& examRows()
                 [](ExamSweep& t) {
                     t.reachTest();
                     t.reply(TestDetailBoard::kStartPath,
-                            examtest::ok(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
+                            examtest::examOk(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
                 },
             .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
             .shows =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppHarness.h"
+#include "support/RequestFields.h"
 #include "timetable/TimetableTestSupport.h"
 
 #include "SchoolSim.h"
@@ -59,13 +60,7 @@ inline platform::Value lessonList(int count)
     return list;
 }
 
-// A form field of the request as sent; "<none>" when it has none.
-inline std::string fieldOf(const schoolsim::SimRequest& request, const std::string& name)
-{
-    for (const auto& [key, value] : request.fields)
-        if (key == name) return value;
-    return "<none>";
-}
+using request_fields::fieldOf;
 
 inline platform::Value note(int id, int userId, const std::string& text = "笔记")
 {
