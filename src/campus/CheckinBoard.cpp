@@ -32,7 +32,7 @@ const char* const kCountKeys[] = {"totalNum", "signedNum", "unsignedNum"};
 
 // The network alert on a failed request; other statuses pass in silence.
 const ReplyHandler::Rules kCheckinReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::None};
+                                             ReplyHandler::Rules::FailureTip::None};
 
 std::string fieldOf(const FormRequest& request, std::string_view name)
 {

@@ -12,8 +12,9 @@ using namespace platform;
 
 namespace {
 
-const ReplyHandler::Rules kChooseListReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::None};
+const ReplyHandler::Rules kChooseListReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                ReplyHandler::Rules::Pass110::Never,
+                                                ReplyHandler::Rules::FailureTip::None};
 const std::vector<Value> kNoRows;
 
 }  // namespace

@@ -19,8 +19,9 @@ constexpr const char* kMyCheckinCellIdentifier = "cell";
 constexpr double kMyCheckinBarsHeight = 64;
 
 // The network alert on a failed request; other statuses pass in silence.
-const ReplyHandler::Rules kMyCheckinReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::None};
+const ReplyHandler::Rules kMyCheckinReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                               ReplyHandler::Rules::Pass110::Never,
+                                               ReplyHandler::Rules::FailureTip::None};
 
 }  // namespace
 

@@ -28,8 +28,9 @@ constexpr double kBarHeight = 44;
 constexpr double kHeaderHeight = 121;
 constexpr double kStudentAvatarSize = 80;
 
-const ReplyHandler::Rules kHomePageReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Failure};
+const ReplyHandler::Rules kHomePageReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                              ReplyHandler::Rules::Pass110::Never,
+                                              ReplyHandler::Rules::FailureTip::Failure};
 
 std::shared_ptr<BaseButton> titledButton(const char* image, const std::string& title, Rect frame)
 {
@@ -154,7 +155,8 @@ void StudentHomePageBoard::addHeader(double top)
     const double B = header->frame().maxY();
 
     header->addSubview(make<ImageView>(Rect{13, B - 50, 52, 16}))->setImageNamed("curriculum");
-    auto avatar = AvatarView::initFrame({0, 0, kStudentAvatarSize, kStudentAvatarSize}, Image::named("demo_icon3"), Color::white());
+    auto avatar = AvatarView::initFrame({0, 0, kStudentAvatarSize, kStudentAvatarSize}, Image::named("demo_icon3"),
+                                        Color::white());
     avatar->setCenter({160, 50});
     setImageWithURL(*avatar, dictUser_["picUrl"].toText(), "default_avatar");
     header->addSubview(avatar);

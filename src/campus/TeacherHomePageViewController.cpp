@@ -27,8 +27,9 @@ constexpr double kTeacherHeaderHeight = 150;
 constexpr double kTeacherAvatarSize = 70;
 constexpr const char* kPageSize = "100";
 
-const ReplyHandler::Rules kTeacherHomeReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Message};
+const ReplyHandler::Rules kTeacherHomeReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                 ReplyHandler::Rules::Pass110::Never,
+                                                 ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<Button> headerButton(const std::string& title, Color color)
 {

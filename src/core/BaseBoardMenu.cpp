@@ -67,7 +67,8 @@ void BaseBoard::showPopupMenu()
     };
     int row = 1;
     for (const auto& r : rows) {
-        panel->addSubview(std::make_shared<ImageView>(Rect{0, rowY(row), kIconWidth, kMenuRowHeight}))->setImageNamed(r.icon);
+        panel->addSubview(std::make_shared<ImageView>(Rect{0, rowY(row), kIconWidth, kMenuRowHeight}))
+            ->setImageNamed(r.icon);
         addMenuRow(*panel, row, r.signal, r.text);
         ++row;
     }

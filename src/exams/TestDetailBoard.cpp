@@ -117,8 +117,8 @@ void TestDetailBoard::placeViews()
     const Rect bounds = view()->bounds();
     webView_->setFrame(bounds);
     popView_->setFrame(bounds);
-    const Rect panel{MainScreen::width() / 2 - kDetailPanelWidth / 2, bounds.height / 2 - 50 - kDetailPanelHeight / 2, kDetailPanelWidth,
-                     kDetailPanelHeight};
+    const Rect panel{MainScreen::width() / 2 - kDetailPanelWidth / 2, bounds.height / 2 - 50 - kDetailPanelHeight / 2,
+                     kDetailPanelWidth, kDetailPanelHeight};
     popBg_->setFrame(panel);
     countDown_->setFrame({panel.x, panel.y + 31, panel.width, 77});
     done_->setFrame({panel.x + 72, panel.y + 138, 146, 48});

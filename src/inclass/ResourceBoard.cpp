@@ -71,7 +71,8 @@ void ResourceBoard::createViews()
 {
     const Rect bounds = view()->bounds();
     tabView_ = make<SegmentedControl>(std::vector<std::string>{"课程资源", "我的资源", "学校资源"});
-    tabView_->setFrame({(bounds.width - kResourceSelectorWidth) / 2, kResourceSelectorTop, kResourceSelectorWidth, kResourceSelectorHeight});
+    tabView_->setFrame({(bounds.width - kResourceSelectorWidth) / 2, kResourceSelectorTop, kResourceSelectorWidth,
+                        kResourceSelectorHeight});
     tabView_->setSelectedSegmentIndex(0);
     tabView_->addAction(ValueChanged, [this](Control&) { tabSelected(tabView_->selectedSegmentIndex()); });
     view()->addSubview(tabView_);

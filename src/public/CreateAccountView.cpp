@@ -29,8 +29,9 @@ namespace {
 
 // A body that is no reply is alerted like a lost connection; a refusal shows the server's
 // words, except for 2, which passes in silence.
-const ReplyHandler::Rules kCreateAccountReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Failure};
+const ReplyHandler::Rules kCreateAccountReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                   ReplyHandler::Rules::Pass110::Never,
+                                                   ReplyHandler::Rules::FailureTip::Failure};
 
 }  // namespace
 

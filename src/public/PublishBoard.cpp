@@ -28,8 +28,9 @@ namespace {
 
 const Color kBorder = Color::rgb(212, 212, 212);
 // A body that is no reply is alerted like a lost connection; refusals pass in silence.
-const ReplyHandler::Rules kPublishSilentRefusals{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                          ReplyHandler::Rules::FailureTip::None};
+const ReplyHandler::Rules kPublishSilentRefusals{ReplyHandler::Rules::OnFailure::Alert,
+                                                 ReplyHandler::Rules::Pass110::Never,
+                                                 ReplyHandler::Rules::FailureTip::None};
 
 }  // namespace
 

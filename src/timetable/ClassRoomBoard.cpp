@@ -35,8 +35,9 @@ constexpr const char* kTeacherDayPath = "app/course/get_teacher_course_sched.act
 constexpr const char* kStudentDayPath = "app/course/get_stu_course_sched.action";
 constexpr const char* kCheckinSuccess = "checkinSuccess";
 // A failed request shows the network alert; a failing status shows nothing.
-const ReplyHandler::Rules kClassRoomReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::None};
+const ReplyHandler::Rules kClassRoomReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                               ReplyHandler::Rules::Pass110::Never,
+                                               ReplyHandler::Rules::FailureTip::None};
 
 std::time_t wallNow() { return static_cast<std::time_t>(RunLoop::main().wallNow()); }
 
@@ -163,7 +164,8 @@ void ClassRoomBoard::loadContent()
         // The view is built at the full screen height and shortened once the main screen's bar
         // shows: the day view made later takes the same area, so it covers the container down
         // to the tab bar.
-        dayArea_ = {0, kClassRoomStripHeight, W, H - kClassRoomStripHeight - kClassRoomTabbarHeight - kClassRoomBarsHeight};
+        dayArea_ = {0, kClassRoomStripHeight, W,
+                    H - kClassRoomStripHeight - kClassRoomTabbarHeight - kClassRoomBarsHeight};
         pageCtrl_ = make<CVScrollPageViewController>();
         pageCtrl_->setFrame(dayArea_);
         pageCtrl_->view()->setHidden(false);

@@ -23,8 +23,9 @@ namespace {
 constexpr const char* kCourseNoteCellIdentifier = "cell";
 constexpr const char* kNoMoreNotes = "没有更多查询结果";
 
-const ReplyHandler::Rules kCourseNoteReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Failure};
+const ReplyHandler::Rules kCourseNoteReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                ReplyHandler::Rules::Pass110::Never,
+                                                ReplyHandler::Rules::FailureTip::Failure};
 
 bool isListTag(int tag) { return tag == CourseNoteBoard::kTagList || tag == CourseNoteBoard::kTagOwnList; }
 

@@ -29,8 +29,9 @@ constexpr const char* kFriendPath = "app/friend/add_friend.action";
 constexpr const char* kCurriculumCellIdentifier = "cell";
 constexpr double kCurriculumStatusBar = 20, kBars = 64, kCurriculumHeaderHeight = 121;
 // Transport failures show the network alert, failure statuses the server's message as a tip.
-const ReplyHandler::Rules kCurriculumReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Message};
+const ReplyHandler::Rules kCurriculumReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                ReplyHandler::Rules::Pass110::Never,
+                                                ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<BaseButton> headerButton(const char* image, const char* pressed, const char* title, Rect frame,
                                          std::string signal)
@@ -193,7 +194,9 @@ void CurriculumBoard::getCurriculumList()
 
 void CurriculumBoard::getSimpleCourseChar()
 {
-    auto request = ServerRequest::signedIn(this, kCurriculumLessonsPath).field("courseId", dictSelCurriculm_["id"]).send(kTagLessons);
+    auto request = ServerRequest::signedIn(this, kCurriculumLessonsPath)
+                       .field("courseId", dictSelCurriculm_["id"])
+                       .send(kTagLessons);
     lessonRequests_.emplace_back(request, dictSelCurriculm_);
 }
 

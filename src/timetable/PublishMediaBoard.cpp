@@ -39,8 +39,9 @@ namespace {
 const Color kMediaBorder = Color::rgb(212, 212, 212);
 const char* kMicrophoneAlert = "Velmora需要访问您的麦克风。\n请启用麦克风-设置/隐私/麦克风";
 
-const ReplyHandler::Rules kPublishMediaReplyRules{ReplyHandler::Rules::OnFailure::Alert, ReplyHandler::Rules::Pass110::Never,
-                                      ReplyHandler::Rules::FailureTip::Message};
+const ReplyHandler::Rules kPublishMediaReplyRules{ReplyHandler::Rules::OnFailure::Alert,
+                                                  ReplyHandler::Rules::Pass110::Never,
+                                                  ReplyHandler::Rules::FailureTip::Message};
 
 std::shared_ptr<SignalButton> signalButton(Rect frame, const std::string& signal)
 {
