@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace platform {
 
@@ -133,10 +134,39 @@ struct HtmlPage::Impl {
     // What the page draws as laid out now, recorded when it first draws.
     std::unique_ptr<PageDrawing> drawing;
 
+    bool failed = false;
+
     Impl(std::string address, Stylesheets sheets, std::shared_ptr<PagePictures> pics)
         : stylesheets(std::move(sheets)), pictures(std::move(pics)),
           container(std::move(address), stylesheets, *pictures)
     {
+    }
+
+    // Runs one call into the engine. The engine throws on some malformed pages (a broken media
+    // query, for one); such a page is dropped whole, as an unreadable page is, and nothing
+    // half-built of it is ever drawn or read.
+    template <typename Call>
+    void guarded(Call call)
+    {
+        if (failed) return;
+        try {
+            call();
+        } catch (...) {
+            fail();
+        }
+    }
+
+    void fail()
+    {
+        failed = true;
+        leaves.clear();
+        text.clear();
+        drawing.reset();
+        size = {};
+        try {
+            document.reset();
+        } catch (...) {
+        }
     }
 
     void collect()
@@ -144,7 +174,10 @@ struct HtmlPage::Impl {
         if (collected) return;
         collected = true;
         TextCollector collector;
-        if (document) collector.collect(document->root());
+        guarded([&] {
+            if (document) collector.collect(document->root());
+        });
+        if (failed) return;
         collector.finish();
         text = std::move(collector.text);
         leaves = std::move(collector.leaves);
@@ -155,20 +188,27 @@ HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets sty
                    std::shared_ptr<PagePictures> pictures)
     : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
 {
-    impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &sharedContext());
+    impl_->guarded([&] {
+        impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &sharedContext());
+    });
 }
 
 HtmlPage::~HtmlPage()
 {
     // The document calls its container while it goes.
     impl_->leaves.clear();
-    impl_->document.reset();
+    try {
+        impl_->document.reset();
+    } catch (...) {
+    }
 }
 
 std::string HtmlPage::defaultStylesheet()
 {
     return Bundle::readText("default", "css", "web").value_or("");
 }
+
+bool HtmlPage::failed() const { return impl_->failed; }
 
 const std::string& HtmlPage::address() const { return impl_->container.pageAddress(); }
 
@@ -180,11 +220,13 @@ void HtmlPage::layout(Size viewport)
 {
     impl_->container.setViewport(viewport);
     if (!impl_->document) return;
-    impl_->document->media_changed();
-    const int width = std::max(1, static_cast<int>(viewport.width));
-    impl_->document->render(width);
     impl_->drawing.reset();
-    impl_->size = {double(std::max(width, impl_->document->width())), double(impl_->document->height())};
+    impl_->guarded([&] {
+        impl_->document->media_changed();
+        const int width = std::max(1, static_cast<int>(viewport.width));
+        impl_->document->render(width);
+        impl_->size = {double(std::max(width, impl_->document->width())), double(impl_->document->height())};
+    });
 }
 
 Size HtmlPage::contentSize() const { return impl_->size; }
@@ -196,10 +238,14 @@ void HtmlPage::draw(Painter& painter, const Rect& visible)
         // The whole page, once per layout.
         constexpr int kFar = 1 << 28;
         const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
-        impl_->drawing = std::make_unique<PageDrawing>();
-        impl_->container.beginDrawing(*impl_->drawing);
-        impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(impl_->drawing.get()), 0, 0, &everything);
+        auto drawing = std::make_unique<PageDrawing>();
+        impl_->container.beginDrawing(*drawing);
+        impl_->guarded([&] {
+            impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(drawing.get()), 0, 0, &everything);
+        });
         impl_->container.endDrawing();
+        if (impl_->failed) return;
+        impl_->drawing = std::move(drawing);
     }
     impl_->drawing->replay(painter, visible);
 }

@@ -35,6 +35,10 @@ public:
     // The default stylesheet of every page (ours: the engine ships none).
     static std::string defaultStylesheet();
 
+    // True once the engine could not read the page (it threw while parsing, laying out or
+    // drawing it): the page then draws nothing, has no text and no links.
+    bool failed() const;
+
     const std::string& address() const;
     // Linked stylesheets not among those given (a failed one given as empty text is skipped).
     const std::vector<std::string>& missingStylesheets() const;

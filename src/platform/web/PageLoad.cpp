@@ -82,6 +82,7 @@ void PageLoad::stylesheetArrived(const std::string& address, bool ok, HttpTransf
 void PageLoad::build()
 {
     auto page = std::make_shared<HtmlPage>(html_, finalAddress_, stylesheets_, pictures_);
+    if (page->failed()) return unreadable();
     const auto& missing = page->missingStylesheets();
     if (!missing.empty() && rounds_++ < kStylesheetRounds) {
         pendingStylesheets_ = missing.size();
@@ -89,7 +90,13 @@ void PageLoad::build()
         return;
     }
     page->layout(viewport_);
+    if (page->failed()) return unreadable();
     if (callbacks_.finished) callbacks_.finished(std::move(page));
+}
+
+void PageLoad::unreadable()
+{
+    if (callbacks_.failed) callbacks_.failed("unreadable page");
 }
 
 }  // namespace platform

@@ -50,6 +50,8 @@ private:
     void stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result);
     // Parses the page with the stylesheets so far: fetches those still missing, or finishes.
     void build();
+    // The engine could not read the page: the load fails as for a page that never came.
+    void unreadable();
 
     std::string address_;
     Size viewport_;

@@ -483,6 +483,23 @@ TEST_F(WebViewTest, SnapshotShowsTheBlocksColours)
     EXPECT_EQ(picture.pixelAt({origin.x + 50, origin.y + 60}), Color::white());
 }
 
+// A stylesheet the engine throws on fails the load as an unreadable page does; what was shown
+// stays, and the program goes on.
+TEST_F(WebViewTest, PageWhoseStylesheetTheEngineCannotReadFailsAndLeavesWhatWasShown)
+{
+    serve("pages/good.html", "<body><p>good page</p></body>");
+    serve("pages/broken.html", "<html><head><link rel=\"stylesheet\" href=\"broken.css\"></head>"
+                               "<body><p>broken page</p></body></html>");
+    serve("pages/broken.css", "body{font-size:14px}\n@media ({backgng) no-repeat}\n", "text/css");
+    load(url("pages/good.html"));
+    load(url("pages/broken.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish,start,fail");
+    EXPECT_FALSE(web_->isLoading());
+    EXPECT_EQ(web_->displayText(), "good page");
+    EXPECT_NE(drawn().find("good page"), std::string::npos);
+    EXPECT_EQ(drawn().find("broken page"), std::string::npos);
+}
+
 TEST_F(WebViewTest, SignalWebViewIsAWebViewUnderItsOwnName)
 {
     auto web = make<SignalWebView>(Rect(0, 0, 320, 200));
