@@ -80,8 +80,8 @@ std::optional<Point> PaintViewController::pointFromText(const std::string& text)
     const char* end = at + text.size();
     if (at == end || *at++ != '{') return std::nullopt;
     Point point;
-    if (!readCoordinate(at, end, point.x, ',') || !readCoordinate(at, end, point.y, '}') || at != end) return std::nullopt;
-    return point;
+    if (!readCoordinate(at, end, point.x, ',') || !readCoordinate(at, end, point.y, '}')) return std::nullopt;
+    return at == end ? std::optional<Point>(point) : std::nullopt;
 }
 
 // ---- load ----

@@ -1,21 +1,22 @@
-// The whiteboard as the classroom sees it: each action's message, pictures placed and sent,
-// cancelled touches and the panels.
+// The whiteboard as the classroom sees it: each action's message, pictures placed (in pixels) and
+// sent, cancelled touches, the panels, the toolbar's toggle, and actions replayed on a canvas.
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/paintDelegate.h"
 #include "platform/base/Base64.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/TempFolder.h"
-#include "platform/render/Snapshot.h"
 #include "platform/net/ImageProbe.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/PixelImageView.h"
 
 #include "WhiteboardHarness.h"
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -334,7 +335,8 @@ TEST_F(PaintViewControllerTest, ShowToolBarPressesTheToggleSetOppositeToItsArgum
         int closes;
         bool selectedAfter;
     };
-    const Step steps[] = {{true, true, 1, true}, {false, false, 1, false}, {true, true, 2, true}, {true, true, 3, true}};
+    const Step steps[] = {
+        {true, true, 1, true}, {false, false, 1, false}, {true, true, 2, true}, {true, true, 3, true}};
     for (const Step& step : steps) {
         board->showToolBar(step.show);
         EXPECT_EQ(board->backView()->isHidden(), step.toolbarHidden) << step.show;
@@ -385,7 +387,10 @@ TEST_F(PaintViewControllerTest, ReplayedActionsRebuildTheSendersCanvas)
     EXPECT_EQ(pictures[0]->superview(), replaying->paintView());
     EXPECT_EQ(pictures[0]->frame(), (Rect{90, 180, 400, 300}));
     Snapshot shown = Snapshot::ofWindow(*window);
-    auto near = [](Color a, Color b) { return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16; };
+    // JPEG at quality 0.6 keeps flat colours close.
+    auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16;
+    };
     EXPECT_TRUE(near(shown.pixelAt({100, 200}), left));
     EXPECT_TRUE(near(shown.pixelAt({480, 200}), right));
 

@@ -1,5 +1,6 @@
 // The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
-// recording delegate, the bar's hiding, links, and the whiteboard over it.
+// recording delegate, the bar's hiding (also under the whiteboard), links, the whiteboard over it
+// and the document's own bars, made but never shown.
 #include "inclass/DocumentPageBar.h"
 #include "inclass/DocumentToolbar.h"
 #include "inclass/ListenMainBoard.h"
@@ -279,7 +280,8 @@ TEST_F(ReaderViewControllerTest, AfterAPickTheFirstTouchOnTheWhiteboardHidesTheB
 {
     TempFolder pictures;
     std::vector<uint8_t> rgb(640 * 480 * 3, 90);
-    ASSERT_TRUE(FileIo::writeAtomically(pictures / "photo.jpg", ImageCodec::encodeJpeg(PixelImage(640, 480, rgb), 90), false));
+    const std::string jpeg = ImageCodec::encodeJpeg(PixelImage(640, 480, rgb), 90);
+    ASSERT_TRUE(FileIo::writeAtomically(pictures / "photo.jpg", jpeg, false));
     ImagePicker::setPicturesFolder(pictures.path());
     open();
     ASSERT_NO_FATAL_FAILURE(openWhiteboard());
