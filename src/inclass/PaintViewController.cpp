@@ -6,13 +6,17 @@
 #include "inclass/paintDelegate.h"
 #include "platform/base/Base64.h"
 #include "platform/base/RunLoop.h"
+#include "platform/render/PictureFile.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContinuousGesture.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/PixelImageView.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 using namespace platform;
@@ -37,6 +41,19 @@ constexpr int kEraserWidth = 20;
 Value asFloat(double value) { return Value(static_cast<double>(static_cast<float>(value))); }
 
 void flip(Control& control) { control.setSelected(!control.isSelected()); }
+
+// Reads one number of a point text and the separator after it.
+bool readCoordinate(const char*& at, const char* end, double& value, char after)
+{
+    while (at < end && *at == ' ') ++at;
+    auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc() || !std::isfinite(value)) return false;
+    at = next;
+    while (at < end && *at == ' ') ++at;
+    if (at == end || *at != after) return false;
+    ++at;
+    return true;
+}
 }  // namespace
 
 PaintViewController::PaintViewController() = default;
@@ -55,6 +72,16 @@ std::string PaintViewController::pointText(Point point)
     char text[96];
     std::snprintf(text, sizeof text, "{%.17g, %.17g}", point.x, point.y);
     return text;
+}
+
+std::optional<Point> PaintViewController::pointFromText(const std::string& text)
+{
+    const char* at = text.data();
+    const char* end = at + text.size();
+    if (at == end || *at++ != '{') return std::nullopt;
+    Point point;
+    if (!readCoordinate(at, end, point.x, ',') || !readCoordinate(at, end, point.y, '}')) return std::nullopt;
+    return at == end ? std::optional<Point>(point) : std::nullopt;
 }
 
 // ---- load ----
@@ -275,6 +302,56 @@ void PaintViewController::paintClick(Control& sender)
 
 void PaintViewController::back(Control&) { dismiss(true); }
 
+void PaintViewController::showToolBar(bool show)
+{
+    view();
+    openBt_->setSelected(!show);
+    paintClick(*openBt_);
+}
+
+// ---- replaying an action: onto the canvas only, nothing is sent ----
+
+void PaintViewController::showWhiteBoardDetail()
+{
+    view();
+    switch (infoDic_["action"].toInt()) {
+    case 1: paintView_->myLineFinallyRemove(); break;
+    case 2: paintView_->recoveryFinallyLine(); break;
+    case 3: paintView_->myalllineclear(); break;
+    case 4: replayPicture(infoDic_["serBitmap"]); break;
+    case 5: replayStroke(infoDic_["trajectory"]); break;
+    default: break;
+    }
+}
+
+// In the sender's points as they are: "viewWidth" and "viewHeight" do not scale them. A stroke
+// without a readable point is left out, so the canvas's lists stay in step.
+void PaintViewController::replayStroke(const Value& trajectory)
+{
+    std::vector<Point> points;
+    for (const Value& text : trajectory["serPointFs"].elements())
+        if (auto point = pointFromText(text.toText())) points.push_back(*point);
+    if (points.empty()) return;
+    const bool pen = trajectory["lineMode"].toText() == "default_line";
+    paintView_->Introductionpoint4(pen ? trajectory["colorHex"].toInt32() : int32_t(PaintView::kEraser));
+    paintView_->Introductionpoint5(trajectory["trajectoryWidth"].toInt32());
+    paintView_->Introductionpoint1();
+    for (Point point : points) paintView_->Introductionpoint3(point);
+    paintView_->Introductionpoint2();
+    paintView_->setNeedsDisplay();
+}
+
+void PaintViewController::replayPicture(const Value& bitmap)
+{
+    auto jpeg = base64Decode(bitmap["bitmapBase64"].toText());
+    PixelImageRef pixels = jpeg ? decodePixelImage(*jpeg) : nullptr;
+    if (!pixels || pixels->isEmpty()) return;
+    auto picture = make<PixelImageView>(Rect{bitmap["startX"].toDouble(), bitmap["startY"].toDouble(),
+                                             bitmap["bitmapWidth"].toDouble(), bitmap["bitmapHeight"].toDouble()});
+    picture->setPixels(pixels);
+    paintView_->addSubview(picture);
+}
+
 // ---- sending ----
 
 void PaintViewController::sendAction(const Value& info, bool picture)
@@ -315,6 +392,7 @@ void PaintViewController::addPoint(const Touch& touch)
 
 void PaintViewController::touchesBegan(const Touch& touch)
 {
+    if (paintDelegate* delegate = delegate_.get()) delegate->whiteboardTouched();
     if (isPlacing()) {
         placeTouch(touch);
         return;
@@ -415,14 +493,13 @@ void PaintViewController::saveImage(PixelImageRef picture)
         marker->setBackgroundColor(Color::clear());
         paintView_->addSubview(marker);
     }
-    auto image = std::make_shared<Image>("picked", Size{double(picture->width()), double(picture->height())});
     if (pickImage_) {
         pickImage_->removeFromSuperview();
         pickImage_->setTransform(Transform::identity());
-        pickImage_->setImage(image);
     } else {
-        pickImage_ = make<ImageView>(image);
+        pickImage_ = make<PixelImageView>();
     }
+    pickImage_->setPixels(picture);
     pickImage_->setUserInteractionEnabled(true);
     pickImage_->setFrame(Rect{40, 200, 400, 400.0 * picture->height() / picture->width()});
     view()->insertSubviewBelow(pickImage_, backView_.get());
@@ -433,7 +510,7 @@ void PaintViewController::saveImage(PixelImageRef picture)
 void PaintViewController::addPictureGestures()
 {
     for (auto& child : view()->subviews()) {
-        auto* picture = dynamic_cast<ImageView*>(child.get());
+        auto* picture = dynamic_cast<PixelImageView*>(child.get());
         if (!picture) continue;
         picture->removeContinuousGestures();
         picture->addPinchGesture([](ContinuousGesture& pinch) {

@@ -7,13 +7,14 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 class Button;
 class Control;
-class ImageView;
+class PixelImageView;
 class View;
 }  // namespace platform
 
@@ -50,7 +51,7 @@ public:
     platform::View* backView() const { return backView_.get(); }
     platform::View* colorView() const { return colorView_.get(); }
     platform::View* widthView() const { return widthView_.get(); }
-    platform::ImageView* pickImage() const { return pickImage_.get(); }
+    platform::PixelImageView* pickImage() const { return pickImage_.get(); }
     platform::Button* openBt() const { return openBt_.get(); }
     platform::Button* colorBt() const { return colorBt_.get(); }
     platform::Button* widthBt() const { return widthBt_.get(); }
@@ -70,6 +71,8 @@ public:
     void blackColorBtn(platform::Control& sender);
     void callCame(platform::Control& sender);
     void back(platform::Control& sender);
+    // Sets `openBt` to the opposite of `show`, then closes or opens as a press on it does.
+    void showToolBar(bool show);
     void ColorButton(platform::Control& sender);
     void widthButton(platform::Control& sender);
 
@@ -90,6 +93,13 @@ public:
 
     // "{x, y}" with every digit of each double.
     static std::string pointText(platform::Point point);
+    // The point a point text gives; nothing for any other text.
+    static std::optional<platform::Point> pointFromText(const std::string& text);
+
+    // A whiteboard action as the classroom has it, replayed onto the canvas.
+    void setInfoDic(const platform::Value& info) { infoDic_ = info; }
+    const platform::Value& infoDic() const { return infoDic_; }
+    void showWhiteBoardDetail();
 
 protected:
     void viewDidLoad() override;
@@ -100,6 +110,7 @@ private:
     int32_t Segment_ = 5;
     int32_t SegmentWidth_ = 2;
     platform::Value pointArray_ = platform::Value::array();
+    platform::Value infoDic_;
     bool stroking_ = false;
     platform::PixelImageRef tempImage_;
 
@@ -107,7 +118,7 @@ private:
     std::shared_ptr<platform::View> backView_;
     std::shared_ptr<platform::View> colorView_;
     std::shared_ptr<platform::View> widthView_;
-    std::shared_ptr<platform::ImageView> pickImage_;
+    std::shared_ptr<platform::PixelImageView> pickImage_;
     std::shared_ptr<platform::Button> openBt_, paintBt_, colorBt_, widthBt_, eraseBt_, deleteBt_;
     std::shared_ptr<platform::Button> redBtn_, blueBtn_, blackBtn_, undoBt_, redoBt_, cameraBt_, backBt_;
 
@@ -124,4 +135,6 @@ private:
     void endPlacing();
     void addPictureGestures();
     void presentPicker(platform::ImagePicker::Source source);
+    void replayStroke(const platform::Value& trajectory);
+    void replayPicture(const platform::Value& bitmap);
 };

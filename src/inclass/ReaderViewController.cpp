@@ -1,5 +1,7 @@
 #include "inclass/ReaderViewController.h"
 
+#include "inclass/DocumentPageBar.h"
+#include "inclass/DocumentToolbar.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ReaderPageView.h"
 #include "inclass/ReaderViewControllerDelegate.h"
@@ -74,6 +76,11 @@ void ReaderViewController::viewDidLoad()
     theScrollView_->setDelegate(this);
     root->addSubview(theScrollView_);
 
+    maximumPage_ = document_->pageCount();
+    // Made for the screen but never placed: nothing on screen reaches their actions.
+    documentToolbar_ = make<DocumentToolbar>(bounds, this);
+    pageBar_ = make<DocumentPageBar>(bounds, maximumPage_, this);
+
     // On the paging area, not on the screen's view: a tap on the whiteboard is a stroke.
     std::weak_ptr<Responder> weak = weak_from_this();
     auto alive = [weak] { return weak.lock() != nullptr; };
@@ -85,8 +92,6 @@ void ReaderViewController::viewDidLoad()
     });
     single->requireToFail(doubleTapGesture);
     theScrollView_->addTwoFingerTapGesture([this, alive](View&) { if (alive()) twoFingerDoubleTap(); }, 2);
-
-    maximumPage_ = document_->pageCount();
 
     auto backButton = make<Button>(Rect{0, 0, 40, 40});
     backButton->setImageNamed("navi_back");
@@ -310,6 +315,13 @@ void ReaderViewController::twoFingerDoubleTap()
     if (ReaderPageView* shown = pageView(currentPage_)) zoomOf(*shown).setZoomScale(1);
 }
 
+void ReaderViewController::documentToolbarClose(DocumentToolbar&)
+{
+    if (ReaderViewControllerDelegate* delegate = delegate_.get()) delegate->dismissReaderViewController(*this);
+}
+
+void ReaderViewController::documentPageBarPicked(DocumentPageBar&, int page) { showDocumentPage(page); }
+
 void ReaderViewController::backViewController()
 {
     if (BoardStack* stack = navigationController()) stack->pop(true);
@@ -328,6 +340,15 @@ void ReaderViewController::paintViewDisapperence(Control& sender)
     view()->addSubview(overlay->sharedView());
     addChild(paint_);
     sender.setHidden(true);
+}
+
+// The whiteboard covers the page's taps: while the bar shows (as it does after the picker), a
+// touch on the whiteboard starts its hide, as a tap on the page would. It does not bring the bar
+// back, which would cover the top of the whiteboard at every stroke.
+void ReaderViewController::whiteboardTouched()
+{
+    BoardStack* stack = navigationController();
+    if (stack && !stack->isNaviBarHidden()) scheduleHide(kTapHide);
 }
 
 void ReaderViewController::showViewsAndBtn()

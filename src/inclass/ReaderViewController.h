@@ -1,5 +1,7 @@
 #pragma once
 
+#include "inclass/DocumentPageBarDelegate.h"
+#include "inclass/DocumentToolbarDelegate.h"
 #include "inclass/paintDelegate.h"
 #include "platform/base/Value.h"
 #include "platform/ui/ScrollView.h"
@@ -16,15 +18,20 @@ class Timer;
 class ZoomScrollView;
 }  // namespace platform
 
+class DocumentPageBar;
+class DocumentToolbar;
 class PaintViewController;
 class ReaderPageView;
 class ReaderViewControllerDelegate;
 
 // The PDF page: one document page by page, its page reported to the delegate at every page
-// change and every 30 s, and a switch button that lays the whiteboard over it.
+// change and every 30 s, and a switch button that lays the whiteboard over it. The document's
+// own toolbar and page bar are made but kept off the screen: the page shows only the page.
 class ReaderViewController : public platform::ViewController,
                              public platform::ScrollViewDelegate,
-                             public paintDelegate {
+                             public paintDelegate,
+                             public DocumentToolbarDelegate,
+                             public DocumentPageBarDelegate {
 public:
     static constexpr double kReportInterval = 30.0;
     static constexpr double kFirstHide = 5.0;
@@ -49,11 +56,19 @@ public:
     platform::ScrollView* pageScrollView() const { return theScrollView_.get(); }
     platform::Button* openBtn() const { return openBtn_.get(); }
     PaintViewController* paint() const { return paint_.get(); }
+    DocumentToolbar* documentToolbar() const { return documentToolbar_.get(); }
+    DocumentPageBar* pageBar() const { return pageBar_.get(); }
     ReaderPageView* pageView(int page) const;
 
     // paintDelegate: the whiteboard closed.
     void showViewsAndBtn() override;
+    // paintDelegate: counts as the page's next tap for hiding the bar.
+    void whiteboardTouched() override;
     void paintViewDisapperence(platform::Control& sender);
+    // The document's bars: close asks the delegate to dismiss the screen; a page jump is quiet,
+    // as a link's is.
+    void documentToolbarClose(DocumentToolbar& toolbar) override;
+    void documentPageBarPicked(DocumentPageBar& pageBar, int page) override;
     void showDocumentPage(int page);
 
     unsigned supportedOrientations() const override { return platform::OrientationLandscapeRight; }
@@ -79,6 +94,8 @@ private:
     std::shared_ptr<PaintViewController> paint_;
     std::shared_ptr<platform::Button> openBtn_;
     std::shared_ptr<platform::ScrollView> theScrollView_;
+    std::shared_ptr<DocumentToolbar> documentToolbar_;
+    std::shared_ptr<DocumentPageBar> pageBar_;
     std::map<int, std::shared_ptr<ReaderPageView>> contentViews_;
     int currentPage_ = 0;
     int minimumPage_ = 1;

@@ -1,18 +1,22 @@
-// The whiteboard as the classroom sees it: each action's message, pictures placed and sent,
-// cancelled touches and the panels.
+// The whiteboard as the classroom sees it: each action's message, pictures placed (in pixels) and
+// sent, cancelled touches, the panels, the toolbar's toggle, and actions replayed on a canvas.
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
+#include "inclass/paintDelegate.h"
 #include "platform/base/Base64.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/TempFolder.h"
 #include "platform/net/ImageProbe.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/PixelImageView.h"
 
 #include "WhiteboardHarness.h"
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -38,6 +42,19 @@ protected:
     static PixelImageRef picture(int width, int height)
     {
         std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 200);
+        return std::make_shared<PixelImage>(width, height, std::move(rgb));
+    }
+
+    // Left half one colour, right half the other.
+    static PixelImageRef halves(int width, int height, Color left, Color right)
+    {
+        std::vector<uint8_t> rgb;
+        rgb.reserve(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Color c = x < width / 2 ? left : right;
+                rgb.insert(rgb.end(), {c.r, c.g, c.b});
+            }
         return std::make_shared<PixelImage>(width, height, std::move(rgb));
     }
 
@@ -164,6 +181,26 @@ TEST_F(PaintViewControllerTest, APlacedPictureGoesOutWithItsFrameOnTheFirstTouch
     EXPECT_TRUE(board->paintView()->myallline().empty());
 }
 
+// The picture being placed shows the photo itself, filling its frame (40, 200, 400 wide; the
+// toolbar covers it from y 276).
+TEST_F(PaintViewControllerTest, ThePictureBeingPlacedShowsThePhotosPixels)
+{
+    const Color left = Color::rgb(30, 140, 60), right = Color::rgb(20, 60, 200);
+    board->didPickPicture(halves(800, 600, left, right));
+    advance(0.5);
+    ASSERT_TRUE(board->isPlacing());
+    Snapshot placing = Snapshot::ofWindow(*window);
+    for (double y : {205.0, 240.0, 270.0}) {
+        EXPECT_EQ(placing.pixelAt({45, y}), left) << y;
+        EXPECT_EQ(placing.pixelAt({235, y}), left) << y;
+        EXPECT_EQ(placing.pixelAt({245, y}), right) << y;
+        EXPECT_EQ(placing.pixelAt({435, y}), right) << y;
+    }
+    // Nothing of it beside the frame.
+    EXPECT_NE(placing.pixelAt({35, 260}), left);
+    EXPECT_NE(placing.pixelAt({445, 260}), right);
+}
+
 // Through the sheet and the picker as the teacher does it: a wide photo is placed and sent
 // 960 pixels wide, its frame keeping the proportions.
 TEST_F(PaintViewControllerTest, APhotoFromThePickerIsSentAtMost960Wide)
@@ -278,6 +315,141 @@ TEST_F(PaintViewControllerTest, OnePanelAtATimeClosedByATouchOnTheCanvas)
     UserInput::tap({300, 100});
     EXPECT_EQ(board->widthView(), nullptr);
     EXPECT_FALSE(board->widthBt()->isSelected());
+}
+
+class ClosingPage : public paintDelegate {
+public:
+    void showViewsAndBtn() override { ++closes; }
+    int closes = 0;
+};
+
+// showToolBar(true) closes as a press on a toggle not selected does, showToolBar(false) shows
+// the toolbar as a press on a selected one does; the toggle ends the other way round.
+TEST_F(PaintViewControllerTest, ShowToolBarPressesTheToggleSetOppositeToItsArgument)
+{
+    ClosingPage page;
+    board->setDelegate(&page);
+    struct Step {
+        bool show;
+        bool toolbarHidden;
+        int closes;
+        bool selectedAfter;
+    };
+    const Step steps[] = {
+        {true, true, 1, true}, {false, false, 1, false}, {true, true, 2, true}, {true, true, 3, true}};
+    for (const Step& step : steps) {
+        board->showToolBar(step.show);
+        EXPECT_EQ(board->backView()->isHidden(), step.toolbarHidden) << step.show;
+        EXPECT_EQ(page.closes, step.closes) << step.show;
+        EXPECT_EQ(board->openBt()->isSelected(), step.selectedAfter) << step.show;
+    }
+    EXPECT_TRUE(actionsAfterFlush().empty());
+}
+
+// What one whiteboard sent, replayed on another, gives the same canvas, and sends nothing.
+TEST_F(PaintViewControllerTest, ReplayedActionsRebuildTheSendersCanvas)
+{
+    UserInput::drag({100, 100}, {200, 120});
+    UserInput::tap(*board->eraseBt());
+    UserInput::drag({120, 90}, {150, 140});
+    UserInput::tap(*ViewQuery::findText("撤销"));
+    UserInput::tap(*ViewQuery::findText("恢复"));
+    UserInput::tap(*ViewQuery::findText("黑"));
+    UserInput::drag({300, 50}, {330.25, 60.5});
+    UserInput::tap(*ViewQuery::findText("撤销"));
+    const Color left = Color::rgb(30, 140, 60), right = Color::rgb(20, 60, 200);
+    board->didPickPicture(halves(400, 300, left, right));
+    advance(0.5);
+    UserInput::drag({100, 250}, {150, 230});
+    UserInput::tap({500, 60});
+    const PaintView& sender = *board->paintView();
+    auto sent = actionsAfterFlush();
+    ASSERT_EQ(sent.size(), 7u);
+
+    auto replaying = InterfaceResource::main().instantiate<PaintViewController>("PaintViewController");
+    window->setRootViewController(replaying);
+    Window::layoutAll();
+    for (const Value& message : sent) {
+        replaying->setInfoDic(message["INFO"]);
+        replaying->showWhiteBoardDetail();
+    }
+    const PaintView& canvas = *replaying->paintView();
+    EXPECT_EQ(canvas.myallline(), sender.myallline());
+    EXPECT_EQ(canvas.myallColor(), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(canvas.myallColor(), sender.myallColor());
+    EXPECT_EQ(canvas.myallwidth(), sender.myallwidth());
+    EXPECT_EQ(canvas.redoCount(), sender.redoCount());
+    EXPECT_EQ(actionsAfterFlush().size(), sent.size());
+
+    // The picture lies in the canvas at the frame it went out with, showing its pixels.
+    auto pictures = ViewQuery::allOfClass("PixelImageView");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->superview(), replaying->paintView());
+    EXPECT_EQ(pictures[0]->frame(), (Rect{90, 180, 400, 300}));
+    Snapshot shown = Snapshot::ofWindow(*window);
+    // JPEG at quality 0.6 keeps flat colours close.
+    auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16;
+    };
+    EXPECT_TRUE(near(shown.pixelAt({100, 200}), left));
+    EXPECT_TRUE(near(shown.pixelAt({480, 200}), right));
+
+    // A clear keeps the redo steps; redo after it brings back the stroke undone last.
+    for (int action : {3, 2}) {
+        replaying->setInfoDic(Value::dict({{"action", action}}));
+        replaying->showWhiteBoardDetail();
+    }
+    ASSERT_EQ(canvas.myallline().size(), 1u);
+    EXPECT_EQ(canvas.myallline()[0].front(), (Point{300, 50}));
+    EXPECT_EQ(canvas.myallColor(), (std::vector<int32_t>{3}));
+}
+
+// A stroke takes its colour from "colorHex" unless its line mode is not the default one, its
+// width from "trajectoryWidth", and its points as they are, whatever the sender's screen size.
+TEST_F(PaintViewControllerTest, AReplayedStrokeTakesItsPointsUnscaled)
+{
+    struct Case {
+        const char* name;
+        int colour;
+        const char* mode;
+        std::vector<std::string> points;
+        int drawnColour;
+        std::vector<Point> drawn;
+    };
+    const Case cases[] = {
+        {"pen", 2, "default_line", {"{10, 20}", "{1000.5, 600.25}"}, 2, {{10, 20}, {1000.5, 600.25}}},
+        {"erase mode", 2, "erase_line", {"{10, 20}", "{30, 40}"}, 6, {{10, 20}, {30, 40}}},
+        {"no mode", 4, "", {"{10, 20}", "{30, 40}"}, 6, {{10, 20}, {30, 40}}},
+        {"a third", 0, "default_line", {"{100.33333333333333, 88}", "{1, 2}"}, 0, {{100 + 1.0 / 3, 88}, {1, 2}}},
+        {"unreadable left out", 1, "default_line", {"{5, 6}", "5, 6", "{nan, 1}", "{7, 8}"}, 1, {{5, 6}, {7, 8}}},
+        {"none readable", 1, "default_line", {"x"}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(Value());
+        Value points = Value::array();
+        for (auto& p : c.points) points.append(p);
+        board->setInfoDic(Value::dict({{"action", 5},
+                                       {"trajectory", Value::dict({{"colorHex", c.colour},
+                                                                   {"lineMode", c.mode},
+                                                                   {"serPointFs", points},
+                                                                   {"trajectoryWidth", 8}})},
+                                       {"serBitmap", ""},
+                                       {"viewWidth", 1136},
+                                       {"viewHeight", 640}}));
+        board->showWhiteBoardDetail();
+        const PaintView& canvas = *board->paintView();
+        if (c.drawn.empty()) {
+            EXPECT_TRUE(canvas.myallline().empty());
+            EXPECT_TRUE(canvas.myallColor().empty());
+            continue;
+        }
+        ASSERT_EQ(canvas.myallline().size(), 1u);
+        EXPECT_EQ(canvas.myallline()[0], c.drawn);
+        EXPECT_EQ(canvas.myallColor(), (std::vector<int32_t>{c.drawnColour}));
+        EXPECT_EQ(canvas.myallwidth(), (std::vector<int32_t>{8}));
+    }
+    EXPECT_TRUE(actionsAfterFlush().empty());
 }
 
 }  // namespace

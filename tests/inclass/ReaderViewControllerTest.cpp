@@ -1,16 +1,23 @@
 // The PDF page on the test clock over a generated twelve-page lesson: its page reports to a
-// recording delegate, the bar's hiding, links, and the whiteboard over it.
+// recording delegate, the bar's hiding (also under the whiteboard), links, the whiteboard over it
+// and the document's own bars, made but never shown.
+#include "inclass/DocumentPageBar.h"
+#include "inclass/DocumentToolbar.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/PaintView.h"
 #include "inclass/PaintViewController.h"
 #include "inclass/ReaderPageView.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ReaderViewControllerDelegate.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/TempFolder.h"
 #include "platform/base/UrlOpener.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageCodec.h"
+#include "platform/ui/ImagePicker.h"
 #include "platform/ui/PhotoView.h"
 #include "platform/ui/ZoomScrollView.h"
 
@@ -36,6 +43,8 @@ struct Report {
 class RecordingDelegate : public ReaderViewControllerDelegate {
 public:
     void showCurrentPage(int page, bool isAutoTimer) override { reports.push_back({page, isAutoTimer}); }
+    void dismissReaderViewController(ReaderViewController&) override { ++dismissals; }
+    int dismissals = 0;
     std::vector<Report> take() { return std::exchange(reports, {}); }
     std::vector<Report> reports;
 };
@@ -262,6 +271,80 @@ TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
     ASSERT_NO_FATAL_FAILURE(openWhiteboard());
     ASSERT_NE(reader->paint(), first.get());
     EXPECT_TRUE(reader->paint()->paintView()->myallline().empty());
+}
+
+// The picker covers the page: the bar is back when it closes and stays; the first touch on the
+// whiteboard (the one that places the picture) hides it 3 s later, and the top band then takes
+// strokes instead of the bar's back button.
+TEST_F(ReaderViewControllerTest, AfterAPickTheFirstTouchOnTheWhiteboardHidesTheBar)
+{
+    TempFolder pictures;
+    std::vector<uint8_t> rgb(640 * 480 * 3, 90);
+    const std::string jpeg = ImageCodec::encodeJpeg(PixelImage(640, 480, rgb), 90);
+    ASSERT_TRUE(FileIo::writeAtomically(pictures / "photo.jpg", jpeg, false));
+    ImagePicker::setPicturesFolder(pictures.path());
+    open();
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
+    UserInput::tap(*ViewQuery::findText("图片"));
+    advance(ActionSheet::kSlideDuration);
+    ASSERT_NE(UserInput::tap(*ViewQuery::findText("相册")), nullptr);
+    advance(1);
+    auto thumbnails = ViewQuery::allOfClass("PixelImageView");
+    ASSERT_EQ(thumbnails.size(), 1u);
+    UserInput::tap(*thumbnails[0]);
+    advance(1);
+    ImagePicker::setPicturesFolder({});
+    PaintViewController& paint = *reader->paint();
+    ASSERT_TRUE(paint.isPlacing());
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(10);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+
+    // Outside the picture (40, 200, 400 by 300): the picture goes out.
+    UserInput::tap({500, 150});
+    EXPECT_FALSE(paint.isPlacing());
+    advance(ReaderViewController::kTapHide - 0.01);
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    advance(0.02);
+    EXPECT_TRUE(stack->isNaviBarHidden());
+
+    UserInput::tap({20, 20});
+    EXPECT_EQ(stack->topViewController(), reader.get());
+    EXPECT_EQ(paint.paintView()->myallline().size(), 1u);
+    auto all = actionsAfterFlush();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["INFO"]["action"].toInt(), 4);
+    EXPECT_EQ(all[1]["INFO"]["trajectory"]["serPointFs"], Value::array({"{20, 20}", "{20, 20}"}));
+}
+
+// The document's own toolbar (44 high, at the top) and page bar (48 high, at the bottom) are
+// made for the page with it as their delegate, and never shown; what they ask still works.
+TEST_F(ReaderViewControllerTest, TheDocumentsOwnBarsAreMadeButNeverShown)
+{
+    open();
+    DocumentToolbar* toolbar = reader->documentToolbar();
+    DocumentPageBar* pageBar = reader->pageBar();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(pageBar, nullptr);
+    EXPECT_EQ(toolbar->superview(), nullptr);
+    EXPECT_EQ(pageBar->superview(), nullptr);
+    EXPECT_EQ(toolbar->frame(), (Rect{0, 0, 568, 44}));
+    EXPECT_EQ(pageBar->frame(), (Rect{0, 320 - 48, 568, 48}));
+    EXPECT_EQ(toolbar->delegate(), reader.get());
+    EXPECT_EQ(pageBar->delegate(), reader.get());
+    delegate.take();
+
+    // Close goes to the opener's delegate, which closes nothing: the page stays.
+    toolbar->doneButton()->sendActions(ControlEvent::TouchUpInside);
+    EXPECT_EQ(delegate.dismissals, 1);
+    EXPECT_EQ(stack->topViewController(), reader.get());
+    // A jump from the page bar is quiet, as a link's: the next tick reports it.
+    pageBar->delegate()->documentPageBarPicked(*pageBar, 5);
+    settleOn(5);
+    EXPECT_EQ(reader->currentPage(), 5);
+    EXPECT_TRUE(delegate.take().empty());
+    advance(ReaderViewController::kReportInterval);
+    EXPECT_EQ(delegate.take(), (std::vector<Report>{{5, true}}));
 }
 
 }  // namespace
