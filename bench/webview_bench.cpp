@@ -88,6 +88,7 @@ struct Fixture {
         base = sim->baseUrl() + "page.html";
         pictures = std::make_shared<PagePictures>(WebImageCache::shared());
         HtmlPage warm(html, base, {}, pictures);
+        pictures->fetchWanted();
         for (int i = 0; i < 5; ++i) {
             const std::string address = sim->baseUrl() + "files/q" + std::to_string(i) + ".png";
             RunLoop::main().pumpUntil([&] { return pictures->sizeOf(address).has_value(); });

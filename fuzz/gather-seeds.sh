@@ -31,7 +31,9 @@ for target in "$@"; do
     public_reply) add "$dir" "$src"/tools/school-sim/data/app/publicorg/*msg_list*.json ;;
     template) add "$dir" "$src"/resources/templates/*.json ;;
     face_table) add "$dir" "$src/resources/face.txt" ;;
-    html_page) add "$dir" $(find "$src/tools/school-sim/data" -name '*.html') "$src/resources/web/default.css" ;;
+    html_page) add "$dir" $(find "$src/tools/school-sim/data" -name '*.html') "$src/resources/web/default.css"
+               bash "$src/fuzz/html-shapes.sh" html "$dir" ;;
+    web_style) bash "$src/fuzz/html-shapes.sh" css "$dir" ;;
     pdf_document) add "$dir" "$generated"/course/lesson-1.pdf "$generated"/course/lesson-2.pdf \
                     "$generated"/course/reading-12.pdf ;;
     media_decoder) add "$dir" "$generated"/media/sync.ts "$generated"/media/sync.h264 \

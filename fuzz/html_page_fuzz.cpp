@@ -1,4 +1,5 @@
 // Page bytes from a server, in whatever charset they declare, through the web view's engine.
+#include "GrowingMutator.h"
 #include "WebPageRun.h"
 
 #include "platform/web/PageCharset.h"
@@ -17,4 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string html = platform::pageTextAsUtf8(std::move(bytes), contentType);
     WebPageRun::run(html, {});
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    return GrowingMutator::mutate(data, size, maxSize, seed, GrowingMutator::Kind::Html);
 }

@@ -1,5 +1,6 @@
 // A server's stylesheet, linked from a page that uses the usual elements, through the web
 // view's engine.
+#include "GrowingMutator.h"
 #include "WebPageRun.h"
 
 #include <string>
@@ -24,4 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string css(reinterpret_cast<const char*>(data), size);
     WebPageRun::run(kPage, {{WebPageRun::kStylesheetAddress, css}});
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed)
+{
+    return GrowingMutator::mutate(data, size, maxSize, seed, GrowingMutator::Kind::Css);
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
+#include "platform/web/PageBuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,8 @@ bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
 
 bool ScreenHarness::repliesHandled() const
 {
+    // A page's reply is handled once its page is built (off the run loop).
+    if (PageBuilder::underWay() != 0) return false;
     const std::string base = sim_->baseUrl();
     std::map<std::string, size_t> waiting;   // by path
     for (const auto& transfer : CurlTransport::shared().liveTransfers()) {

@@ -4,6 +4,7 @@
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/WebPageView.h"
 #include "platform/web/HtmlPage.h"
+#include "platform/web/PageBuilder.h"
 #include "platform/web/PageLoad.h"
 #include "platform/web/PagePictures.h"
 
@@ -11,7 +12,7 @@ namespace platform {
 
 WebView::WebView() : WebView(Rect()) {}
 
-WebView::WebView(Rect frame) : View(frame), pageView_(make<WebPageView>())
+WebView::WebView(Rect frame) : View(frame), pageView_(make<WebPageView>()), relayout_(std::make_unique<PageBuilder>())
 {
     setBackgroundColor(Color::white());
     pageView_->setFrame(Rect(0, 0, frame.width, frame.height));
@@ -22,8 +23,9 @@ WebView::WebView(Rect frame) : View(frame), pageView_(make<WebPageView>())
 
 WebView::~WebView()
 {
-    // Nothing of a load in progress or of the page's pictures may call back.
+    // Nothing of a load in progress, a layout or the page's pictures may call back.
     load_.reset();
+    relayout_.reset();
     // The page view may hold the page a little longer than this view lives.
     if (page_) page_->pictures().setArrivalHandler({});
     page_.reset();
@@ -74,32 +76,55 @@ void WebView::retireLoad()
 
 void WebView::show(std::shared_ptr<HtmlPage> page)
 {
+    relayout_->cancel();
+    relayoutAgain_ = false;
     if (page_) page_->pictures().setArrivalHandler({});
     page_ = std::move(page);
     // The pictures belong to the page, which this view owns.
     page_->pictures().setArrivalHandler([this] { pictureArrived(); });
     // Laid out at the width the view had when the load began.
-    if (loadWidth_ != bounds().width) page_->layout(bounds().size());
-    laidOutWidth_ = bounds().width;
+    laidOutWidth_ = loadWidth_;
     pageView_->setContentOffset({0, 0});
     pageView_->setPage(page_);
+    if (laidOutWidth_ != bounds().width) layOutAgain();
 }
 
 void WebView::pictureArrived()
 {
-    if (!page_) return;
-    page_->layout(bounds().size());
-    pageView_->setPage(page_);
+    if (page_) layOutAgain();
+}
+
+void WebView::layOutAgain()
+{
+    if (relayout_->isBuilding()) {
+        relayoutAgain_ = true;
+        return;
+    }
+    const double width = bounds().width;
+    // The builder belongs to this view, so its arrival may use it.
+    relayout_->build(page_->source(), bounds().size(), PageBuilder::Missing::LayOut,
+                     [this, width](std::shared_ptr<HtmlPage> page) { laidOutAgain(std::move(page), width); });
+}
+
+void WebView::laidOutAgain(std::shared_ptr<HtmlPage> page, double width)
+{
+    // A page the engine cannot lay out again stays as it was.
+    if (!page->failed()) {
+        page_ = std::move(page);
+        laidOutWidth_ = width;
+        pageView_->setPage(page_);
+    }
+    if (relayoutAgain_ || laidOutWidth_ != bounds().width) {
+        relayoutAgain_ = false;
+        layOutAgain();
+    }
 }
 
 void WebView::layoutSubviews()
 {
     pageView_->setFrame(Rect(0, 0, width(), height()));
-    if (page_ && laidOutWidth_ != width()) {
-        laidOutWidth_ = width();
-        page_->layout(bounds().size());
-        pageView_->setPage(page_);
-    }
+    // A layout under way is checked against the width when it arrives.
+    if (page_ && laidOutWidth_ != width() && !relayout_->isBuilding()) layOutAgain();
 }
 
 void WebView::linkTapped(Point pagePoint)

@@ -11,6 +11,7 @@
 namespace platform {
 
 class HtmlPage;
+class PageBuilder;
 class PageLoad;
 class ScrollView;
 class WebPageView;
@@ -23,6 +24,10 @@ class WebPageView;
 //
 // A new load silences the one it replaces (its page is never shown); a failed one leaves what
 // was shown. The view's text is the page's text.
+//
+// Pages are laid out off the run loop: a load is under way until its page arrives laid out, and
+// a page laid out again (at a new width, or once a picture's size is known) shows as it was
+// until the new layout arrives.
 class WebView : public View {
 public:
     WebView();
@@ -56,10 +61,16 @@ private:
     void retireLoad();
     void linkTapped(Point pagePoint);
     void pictureArrived();
+    // Lays the page shown out again at the view's width, off the run loop; once more after
+    // the layout under way when one is.
+    void layOutAgain();
+    void laidOutAgain(std::shared_ptr<HtmlPage> page, double width);
 
     std::shared_ptr<WebPageView> pageView_;
     std::shared_ptr<PageLoad> load_;
     std::shared_ptr<HtmlPage> page_;
+    std::unique_ptr<PageBuilder> relayout_;
+    bool relayoutAgain_ = false;
     double loadWidth_ = 0;      // the width the load in progress lays its page out at
     double laidOutWidth_ = 0;   // the width the page shown is laid out at
     WeakRef<WebViewDelegate> delegate_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Painter.h"
+#include "platform/web/HtmlBounds.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/PageDrawing.h"
 #include "platform/web/PagePictures.h"
@@ -40,6 +41,29 @@ bool isBlockDisplay(litehtml::style_display display)
     default:
         return false;
     }
+}
+
+// Whether tables (by the page's tags or its styles) nest deeper than the engine lays out in
+// reasonable time: it lays a table out again for each table around it.
+bool tablesNestTooDeep(const litehtml::element::ptr& root)
+{
+    struct Visit {
+        litehtml::element::ptr element;
+        int tables;   // tables around it
+    };
+    std::vector<Visit> pending{{root, 0}};
+    while (!pending.empty()) {
+        const Visit visit = std::move(pending.back());
+        pending.pop_back();
+        if (!visit.element) continue;
+        const auto display = visit.element->get_display();
+        const bool table = display == litehtml::display_table || display == litehtml::display_inline_table;
+        const int tables = visit.tables + (table ? 1 : 0);
+        if (tables > HtmlPage::kMostNestedTables) return true;
+        for (size_t i = 0; i < visit.element->get_children_count(); ++i)
+            pending.push_back({visit.element->get_child(static_cast<int>(i)), tables});
+    }
+    return false;
 }
 
 // A piece of the page's text, or a picture, and the element that shows it.
@@ -121,6 +145,7 @@ Rect unite(const Rect& a, const Rect& b)
 }  // namespace
 
 struct HtmlPage::Impl {
+    std::string html;   // within the limits, as the engine got it
     Stylesheets stylesheets;
     std::shared_ptr<PagePictures> pictures;
     PageContainer container;
@@ -169,6 +194,19 @@ struct HtmlPage::Impl {
         }
     }
 
+    void record()
+    {
+        if (drawing || !document) return;
+        // The whole page, once per layout.
+        constexpr int kFar = 1 << 28;
+        const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
+        auto made = std::make_unique<PageDrawing>();
+        container.beginDrawing(*made);
+        guarded([&] { document->draw(reinterpret_cast<litehtml::uint_ptr>(made.get()), 0, 0, &everything); });
+        container.endDrawing();
+        if (!failed) drawing = std::move(made);
+    }
+
     void collect()
     {
         if (collected) return;
@@ -188,9 +226,22 @@ HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets sty
                    std::shared_ptr<PagePictures> pictures)
     : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
 {
+    // The engine gets the page within the limits it can bear.
+    std::optional<std::string> bounded = HtmlBounds::bound(html);
+    if (!bounded) {
+        impl_->fail();
+        return;
+    }
+    impl_->html = std::move(*bounded);
     impl_->guarded([&] {
-        impl_->document = litehtml::document::createFromUTF8(html.c_str(), &impl_->container, &sharedContext());
+        impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());
+        if (impl_->document && tablesNestTooDeep(impl_->document->root())) impl_->fail();
     });
+}
+
+HtmlPage::HtmlPage(Source source)
+    : HtmlPage(source.html, std::move(source.address), std::move(source.stylesheets), std::move(source.pictures))
+{
 }
 
 HtmlPage::~HtmlPage()
@@ -208,6 +259,13 @@ std::string HtmlPage::defaultStylesheet()
     return Bundle::readText("default", "css", "web").value_or("");
 }
 
+void HtmlPage::prepareEngine() { (void)sharedContext(); }
+
+HtmlPage::Source HtmlPage::source() const
+{
+    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures};
+}
+
 bool HtmlPage::failed() const { return impl_->failed; }
 
 const std::string& HtmlPage::address() const { return impl_->container.pageAddress(); }
@@ -222,7 +280,7 @@ void HtmlPage::layout(Size viewport)
     if (!impl_->document) return;
     impl_->drawing.reset();
     impl_->guarded([&] {
-        impl_->document->media_changed();
+        if (impl_->document->media_changed() && tablesNestTooDeep(impl_->document->root())) return impl_->fail();
         const int width = std::max(1, static_cast<int>(viewport.width));
         impl_->document->render(width);
         impl_->size = {double(std::max(width, impl_->document->width())), double(impl_->document->height())};
@@ -233,21 +291,14 @@ Size HtmlPage::contentSize() const { return impl_->size; }
 
 void HtmlPage::draw(Painter& painter, const Rect& visible)
 {
-    if (!impl_->document) return;
-    if (!impl_->drawing) {
-        // The whole page, once per layout.
-        constexpr int kFar = 1 << 28;
-        const litehtml::position everything(-kFar, -kFar, 2 * kFar, 2 * kFar);
-        auto drawing = std::make_unique<PageDrawing>();
-        impl_->container.beginDrawing(*drawing);
-        impl_->guarded([&] {
-            impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(drawing.get()), 0, 0, &everything);
-        });
-        impl_->container.endDrawing();
-        if (impl_->failed) return;
-        impl_->drawing = std::move(drawing);
-    }
-    impl_->drawing->replay(painter, visible);
+    impl_->record();
+    if (impl_->drawing) impl_->drawing->replay(painter, visible);
+}
+
+void HtmlPage::prepareToShow()
+{
+    impl_->record();
+    impl_->collect();
 }
 
 const std::string& HtmlPage::text() const

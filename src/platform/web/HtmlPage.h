@@ -20,21 +20,43 @@ class Painter;
 //
 // The engine reads linked stylesheets while it parses, synchronously: the page takes the ones
 // fetched so far and lists the others, so its loader fetches them and parses it again.
+//
+// The engine gets the page within HtmlBounds' limits. A page is used by one thread at a time:
+// it may be made and laid out off the run loop, then handed to it.
 class HtmlPage {
 public:
     using Stylesheets = std::map<std::string, std::string>;   // absolute address -> text
+
+    // Tables nested deeper than this, made so by the page's styles (its tags are held to
+    // HtmlBounds::kMostTableDepth), make the page unreadable: the engine lays a table out
+    // again for each table around it.
+    static constexpr int kMostNestedTables = 5;
+
+    // What a page is made of, to make it again (laid out at another width).
+    struct Source {
+        std::string html;      // UTF-8
+        std::string address;   // the page's final address
+        Stylesheets stylesheets;
+        std::shared_ptr<PagePictures> pictures;
+    };
 
     // html in UTF-8; address: the page's final address, relative ones resolve against it (or
     // against its <base>).
     HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
              std::shared_ptr<PagePictures> pictures);
+    explicit HtmlPage(Source source);
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
     // The default stylesheet of every page (ours: the engine ships none).
     static std::string defaultStylesheet();
+    // Reads the default stylesheet into the engine unless done before: the first page made
+    // off the run loop then finds it read.
+    static void prepareEngine();
 
+    // The page as given (its HTML within the limits).
+    Source source() const;
     // True once the engine could not read the page (it threw while parsing, laying out or
     // drawing it): the page then draws nothing, has no text and no links.
     bool failed() const;
@@ -50,6 +72,9 @@ public:
     // Draws the part of the page within `visible` (page coordinates) with the painter's origin
     // at the page's top left.
     void draw(Painter& painter, const Rect& visible);
+    // Records what the page draws and collects its text now, so that showing it and asking it
+    // for its text walk the engine's elements no more (for a page laid out off the run loop).
+    void prepareToShow();
 
     // The page's shown text in order: words of a line joined by spaces, blocks on lines of
     // their own.

@@ -1,6 +1,7 @@
 #include "platform/web/PageContainer.h"
 
 #include "platform/ui/FontEngine.h"
+#include "platform/web/HtmlBounds.h"
 #include "platform/web/PageDrawing.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/web/PagePictures.h"
@@ -284,7 +285,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     text.clear();
     if (!isWebAddress(address)) return;
     if (auto found = stylesheets_.find(address); found != stylesheets_.end()) {
-        text = found->second;
+        text = HtmlBounds::stylesheet(found->second);
         return;
     }
     if (std::find(missing_.begin(), missing_.end(), address) == missing_.end()) missing_.push_back(address);

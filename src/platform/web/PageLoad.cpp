@@ -81,7 +81,14 @@ void PageLoad::stylesheetArrived(const std::string& address, bool ok, HttpTransf
 
 void PageLoad::build()
 {
-    auto page = std::make_shared<HtmlPage>(html_, finalAddress_, stylesheets_, pictures_);
+    const auto missing = rounds_ < kStylesheetRounds ? PageBuilder::Missing::Stop : PageBuilder::Missing::LayOut;
+    // The builder belongs to this load, so its arrival may use it.
+    builder_.build(HtmlPage::Source{html_, finalAddress_, stylesheets_, pictures_}, viewport_, missing,
+                   [this](std::shared_ptr<HtmlPage> page) { built(std::move(page)); });
+}
+
+void PageLoad::built(std::shared_ptr<HtmlPage> page)
+{
     if (page->failed()) return unreadable();
     const auto& missing = page->missingStylesheets();
     if (!missing.empty() && rounds_++ < kStylesheetRounds) {
@@ -89,8 +96,6 @@ void PageLoad::build()
         for (const std::string& address : missing) fetch(address, &PageLoad::stylesheetArrived);
         return;
     }
-    page->layout(viewport_);
-    if (page->failed()) return unreadable();
     if (callbacks_.finished) callbacks_.finished(std::move(page));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/web/HtmlPage.h"
+#include "platform/web/PageBuilder.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ struct HttpTransferResult;
 // Loads one page: a plain GET of its address (no fields, no header; the downloads' time-outs and
 // retries, on the one network thread), its text read in its
 // declared charset, its linked stylesheets fetched before it is laid out (a failed one is
-// skipped), then the page laid out at the viewport. Only http and https addresses are fetched;
+// skipped), then the page laid out at the viewport off the run loop (PageBuilder): the load goes
+// on until its page has arrived laid out. Only http and https addresses are fetched;
 // any other is refused without sending anything. Destroying the load cancels it: none of its
 // callbacks runs afterwards.
 class PageLoad {
@@ -48,8 +50,10 @@ private:
     void later(std::function<void()> report);
     void pageArrived(const std::string& address, bool ok, HttpTransferResult& result);
     void stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result);
-    // Parses the page with the stylesheets so far: fetches those still missing, or finishes.
+    // Parses the page with the stylesheets so far: fetches those still missing, or finishes
+    // once it is laid out.
     void build();
+    void built(std::shared_ptr<HtmlPage> page);
     // The engine could not read the page: the load fails as for a page that never came.
     void unreadable();
 
@@ -62,6 +66,7 @@ private:
     HtmlPage::Stylesheets stylesheets_;
     std::shared_ptr<PagePictures> pictures_;
     std::vector<std::shared_ptr<TimedTransfer>> transfers_;
+    PageBuilder builder_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     size_t pendingStylesheets_ = 0;
     int rounds_ = 0;

@@ -14,21 +14,43 @@ PagePictures::~PagePictures()
 
 void PagePictures::want(const std::string& address)
 {
+    std::lock_guard lock(mutex_);
     if (address.empty() || !asked_.insert(address).second || !isWebAddress(address)) return;
-    if (WebPictureRef picture = cache_.cachedPicture(address)) {
-        sizes_[address] = {double(picture->width), double(picture->height)};
-        return;
+    wanted_.push_back(address);
+}
+
+void PagePictures::fetchWanted()
+{
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard lock(mutex_);
+        wanted.swap(wanted_);
     }
-    // The ticket is cancelled in the destructor, so the completion never outlives this object.
-    tickets_.push_back(cache_.load(address, [this, address](const WebPictureRef& picture) {
-        if (!picture) return;
-        sizes_[address] = {double(picture->width), double(picture->height)};
-        if (arrived_) arrived_();
-    }));
+    for (const std::string& address : wanted) {
+        if (WebPictureRef picture = cache_.cachedPicture(address)) {
+            std::lock_guard lock(mutex_);
+            sizes_[address] = {double(picture->width), double(picture->height)};
+            continue;
+        }
+        // The ticket is cancelled in the destructor, so the completion never outlives this object.
+        tickets_.push_back(cache_.load(address, [this, address](const WebPictureRef& picture) {
+            if (picture) arrived(address, {double(picture->width), double(picture->height)});
+        }));
+    }
+}
+
+void PagePictures::arrived(const std::string& address, Size size)
+{
+    {
+        std::lock_guard lock(mutex_);
+        sizes_[address] = size;
+    }
+    if (arrived_) arrived_();
 }
 
 std::optional<Size> PagePictures::sizeOf(const std::string& address) const
 {
+    std::lock_guard lock(mutex_);
     auto found = sizes_.find(address);
     if (found == sizes_.end()) return std::nullopt;
     return found->second;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@ class WebImageCache;
 // The pictures of one page (<img> and CSS backgrounds), by absolute address: each fetched once
 // through the picture cache, its size known once it has arrived. Going away drops every
 // arrival still to come, so a replaced page hears nothing more.
+//
+// The page asks for pictures and their sizes while it is parsed and laid out, which may be off
+// the run loop: want() and sizeOf() are safe from any thread. Everything else, the fetches
+// included, happens on the run loop.
 class PagePictures {
 public:
     explicit PagePictures(WebImageCache& cache);
@@ -24,16 +29,23 @@ public:
     PagePictures(const PagePictures&) = delete;
     PagePictures& operator=(const PagePictures&) = delete;
 
-    // Starts fetching the picture unless it was asked for before; only web addresses are fetched.
+    // Notes the picture as wanted unless it was asked for before; fetchWanted() fetches it.
     void want(const std::string& address);
+    // Starts fetching the pictures wanted so far (only web addresses are fetched). A picture
+    // the cache holds in memory has its size at once.
+    void fetchWanted();
     // Its size in pixels once it has arrived (a picture that could not be had has none).
     std::optional<Size> sizeOf(const std::string& address) const;
     // Runs after each picture that arrives.
     void setArrivalHandler(std::function<void()> handler) { arrived_ = std::move(handler); }
 
 private:
+    void arrived(const std::string& address, Size size);
+
     WebImageCache& cache_;
+    mutable std::mutex mutex_;
     std::set<std::string> asked_;
+    std::vector<std::string> wanted_;
     std::map<std::string, Size> sizes_;
     std::vector<std::uint64_t> tickets_;
     std::function<void()> arrived_;

@@ -1,3 +1,4 @@
+#include "support/RepeatedText.h"
 #include "support/ScreenHarness.h"
 #include "support/TinyPng.h"
 
@@ -11,8 +12,10 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/PageBuilder.h"
 
 #include <iconv.h>
+#include <sys/resource.h>
 
 using namespace platform;
 using schoolsim::SimReply;
@@ -52,6 +55,14 @@ std::string toGbk(const std::string& utf8)
     iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+// The most memory the process has held so far, in megabytes.
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 const char* kQuestionPage = R"(<html><head><title>测验</title><link rel="stylesheet" href="css/page.css"></head>
@@ -498,6 +509,75 @@ TEST_F(WebViewTest, PageWhoseStylesheetTheEngineCannotReadFailsAndLeavesWhatWasS
     EXPECT_EQ(web_->displayText(), "good page");
     EXPECT_NE(drawn().find("good page"), std::string::npos);
     EXPECT_EQ(drawn().find("broken page"), std::string::npos);
+}
+
+// Pages made to crash, freeze or exhaust the engine: nested past its stack, tables (by tags or
+// styles) that lay themselves out again for every table around them or span tens of thousands
+// of columns, megabytes of short lines, formatting the parser clones without end. Each shows
+// what the limits keep of it, or fails; the run loop turns while the engine works, and the
+// page after it loads as usual.
+TEST_F(WebViewTest, HostilePagesShowWhatTheLimitsKeepWithoutCrashingOrFreezing)
+{
+    struct Case {
+        std::string name, body;
+        std::string shown;   // a text the page shows; empty: the load fails
+    };
+    std::string clones = "<p>";
+    for (int i = 0; i < 2000; ++i) clones += "<b id=" + std::to_string(i) + ">";
+    const Case cases[] = {
+        {"nested-b-i", "<p>top</p><p>" + repeatedText("<b><i>", 20000) + "bottom", "top"},
+        {"nested-div", "<p>top</p>" + repeatedText("<div>", 100000) + "bottom", "top"},
+        {"nested-tables", "<p>top</p>" + repeatedText("<table><tr><td>", 3000) + "inner cell", "top"},
+        {"spans", "<table>" + repeatedText("<tr><td colspan=\"65534\" rowspan=\"65534\">span</td></tr>", 120) + "</table>",
+         "span"},
+        {"long-pre", "<pre>first line\n" + repeatedText("line\n", 800000) + "</pre>", "first line"},
+        {"cloned-formatting", clones + "</p>" + repeatedText("<p>x</p>", 2000), ""},
+        {"styled-tables", "<style>div{display:table}</style>" + repeatedText("<div>", 40) + "x", ""},
+    };
+    // The engine's own memory stays within this of what the process held before.
+    constexpr long kMostGrowthMegabytes = 300;
+    serve("pages/after.html", "<p>after</p>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("pages/" + c.name + ".html", c.body);
+        const long before = peakMegabytes();
+        delegate_.trace.clear();
+        size_t turnsWhileBuilding = 0;
+        web_->loadRequest(url("pages/" + c.name + ".html"));
+        ASSERT_TRUE(pumpUntil([&] {
+            if (PageBuilder::underWay() > 0) ++turnsWhileBuilding;
+            return delegate_.ended();
+        }));
+        EXPECT_GT(turnsWhileBuilding, 0u);
+        EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes);
+        if (c.shown.empty()) {
+            EXPECT_EQ(delegate_.trace, "start,fail");
+        } else {
+            EXPECT_EQ(delegate_.trace, "start,finish");
+            EXPECT_NE(web_->displayText().find(c.shown), std::string::npos);
+            EXPECT_NE(drawn().find(c.shown), std::string::npos);
+        }
+        delegate_.trace.clear();
+        load(url("pages/after.html"));
+        EXPECT_EQ(web_->displayText(), "after");
+    }
+}
+
+// A page laid out again (here at a new width) shows as it was until the new layout arrives.
+TEST_F(WebViewTest, APageLaidOutAgainAtANewWidthKeepsShowingUntilItArrives)
+{
+    std::string body;
+    for (int i = 1; i <= 40; ++i) body += "<p>第" + std::to_string(i) + "段 一段比较长的文字，在窄的页面上会折成好几行。</p>";
+    serve("pages/wide.html", body);
+    load(url("pages/wide.html"));
+    const double narrowHeight = web_->scrollView().contentSize().height;
+    web_->setFrame(Rect(0, 0, 640, 480));
+    web_->layoutIfNeeded();
+    EXPECT_EQ(web_->scrollView().contentSize().height, narrowHeight);
+    EXPECT_NE(drawn().find("第1段"), std::string::npos);
+    ASSERT_TRUE(pumpUntil([&] { return web_->scrollView().contentSize().height < narrowHeight; }));
+    EXPECT_NE(drawn().find("第1段"), std::string::npos);
+    EXPECT_LE(web_->rectOfText("第1段")->maxX(), 640);
 }
 
 TEST_F(WebViewTest, SignalWebViewIsAWebViewUnderItsOwnName)

@@ -1,0 +1,482 @@
+#include "platform/web/HtmlBounds.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The page's start, up to kMostBytes and kMostElements start tags: the parser's own cost grows
+// with the square of the nesting, so it sees no more tags than the engine may get.
+std::string_view withinInputLimits(std::string_view html)
+{
+    html = html.substr(0, std::min(html.size(), HtmlBounds::kMostBytes));
+    size_t tags = 0;
+    for (size_t at = html.find('<'); at != std::string_view::npos && at + 1 < html.size(); at = html.find('<', at + 1)) {
+        const char next = html[at + 1];
+        const bool startTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+        if (startTag && ++tags > HtmlBounds::kMostElements) return html.substr(0, at);
+    }
+    return html;
+}
+
+// The parser's memory, in blocks of its own: a parse that needs more than kMostParserBytes (a
+// few kilobytes can make it clone formatting elements without end) is abandoned where it
+// stands, and every block goes with the arena.
+class ParserArena {
+public:
+    ParserArena()
+    {
+        options_ = kGumboDefaultOptions;
+        options_.allocator = &allocate;
+        options_.deallocator = &release;
+        options_.userdata = this;
+        options_.max_errors = 0;   // the parse errors are of no use here
+    }
+    ~ParserArena()
+    {
+        while (head_) {
+            Block* next = head_->next;
+            std::free(head_);
+            head_ = next;
+        }
+    }
+    ParserArena(const ParserArena&) = delete;
+    ParserArena& operator=(const ParserArena&) = delete;
+
+    // The parse, or null when it needed too much memory.
+    GumboOutput* parse(std::string_view html)
+    {
+        // Only the parser's own (C) frames lie between here and the jump back.
+        if (setjmp(escape_) != 0) return nullptr;
+        return gumbo_parse_with_options(&options_, html.data(), html.size());
+    }
+
+private:
+    struct alignas(alignof(std::max_align_t)) Block {
+        Block* previous;
+        Block* next;
+        size_t size;
+    };
+
+    static void* allocate(void* userdata, size_t size)
+    {
+        auto* arena = static_cast<ParserArena*>(userdata);
+        if (size > HtmlBounds::kMostParserBytes - arena->used_) std::longjmp(arena->escape_, 1);
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block) std::longjmp(arena->escape_, 1);
+        *block = Block{nullptr, arena->head_, size};
+        if (arena->head_) arena->head_->previous = block;
+        arena->head_ = block;
+        arena->used_ += size;
+        return block + 1;
+    }
+
+    static void release(void* userdata, void* pointer)
+    {
+        if (!pointer) return;
+        auto* arena = static_cast<ParserArena*>(userdata);
+        Block* block = static_cast<Block*>(pointer) - 1;
+        if (block->previous) block->previous->next = block->next;
+        else arena->head_ = block->next;
+        if (block->next) block->next->previous = block->previous;
+        arena->used_ -= block->size;
+        std::free(block);
+    }
+
+    GumboOptions options_;
+    std::jmp_buf escape_;
+    Block* head_ = nullptr;
+    size_t used_ = 0;
+};
+
+bool isHtml(const GumboNode* node, GumboTag tag)
+{
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag &&
+           node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+bool isHtmlOneOf(const GumboNode* node, std::initializer_list<GumboTag> tags)
+{
+    return std::any_of(tags.begin(), tags.end(), [&](GumboTag tag) { return isHtml(node, tag); });
+}
+
+const GumboVector& childrenOf(const GumboNode* node)
+{
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+const char* attributeOf(const GumboNode* node, const char* name)
+{
+    const GumboAttribute* attribute = gumbo_get_attribute(&node->v.element.attributes, name);
+    return attribute ? attribute->value : nullptr;
+}
+
+// A span attribute as the engine reads it (a leading number; anything else is 1), within
+// [1, most].
+int spanOf(const GumboNode* cell, const char* name, long most)
+{
+    const char* value = attributeOf(cell, name);
+    const long span = value ? std::strtol(value, nullptr, 10) : 1;
+    return static_cast<int>(std::clamp(span, 1L, std::max(1L, most)));
+}
+
+// The rows of a table and the cells of each, as the engine builds its grid of them.
+struct TableRows {
+    std::vector<const GumboNode*> rows;
+    std::vector<std::vector<const GumboNode*>> cells;
+};
+
+TableRows rowsOf(const GumboNode* table)
+{
+    TableRows found;
+    auto addRow = [&](const GumboNode* row) {
+        found.rows.push_back(row);
+        auto& cells = found.cells.emplace_back();
+        const GumboVector& children = row->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* cell = static_cast<const GumboNode*>(children.data[i]);
+            if (isHtmlOneOf(cell, {GUMBO_TAG_TD, GUMBO_TAG_TH})) cells.push_back(cell);
+        }
+    };
+    const GumboVector& children = table->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (isHtml(child, GUMBO_TAG_TR)) addRow(child);
+        if (!isHtmlOneOf(child, {GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT})) continue;
+        const GumboVector& rows = child->v.element.children;
+        for (unsigned k = 0; k < rows.length; ++k)
+            if (isHtml(static_cast<const GumboNode*>(rows.data[k]), GUMBO_TAG_TR))
+                addRow(static_cast<const GumboNode*>(rows.data[k]));
+    }
+    return found;
+}
+
+struct Spans {
+    int colspan = 1, rowspan = 1;
+};
+
+// The columns of the engine's grid for the table (each row as wide as the widest), or nothing
+// once rows × columns pass the limit. A cell takes the next column no cell above spans into.
+std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_map<const GumboNode*, Spans>& spans)
+{
+    const size_t rows = table.rows.size();
+    std::vector<size_t> spannedUntil;   // by column: the first row a rowspan above leaves free
+    size_t widest = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        size_t column = 0;
+        for (const GumboNode* cell : table.cells[r]) {
+            while (column < spannedUntil.size() && spannedUntil[column] > r) ++column;
+            const auto span = spans.find(cell);
+            const Spans s = span == spans.end() ? Spans{} : span->second;
+            if (s.rowspan > 1) {
+                if (spannedUntil.size() <= column) spannedUntil.resize(column + 1, 0);
+                spannedUntil[column] = std::max(spannedUntil[column], r + size_t(s.rowspan));
+            }
+            column += size_t(s.colspan);
+            if (column > HtmlBounds::kMostTableCells / std::max<size_t>(rows, 1)) return std::nullopt;
+        }
+        widest = std::max(widest, column);
+    }
+    return widest;
+}
+
+// Writes a parsed page back as HTML within the limits.
+class BoundedWriter {
+public:
+    std::string write(const GumboOutput& output)
+    {
+        writeDoctype(output.document->v.document);
+        frames_.push_back(Frame{output.document, 0, {}});
+        while (!frames_.empty()) {
+            Frame& top = frames_.back();
+            const GumboVector& children = childrenOf(top.node);
+            if (cut_ || top.next >= children.length) {
+                close(top);
+                frames_.pop_back();
+                continue;
+            }
+            visit(static_cast<const GumboNode*>(children.data[top.next++]));
+        }
+        return std::move(out_);
+    }
+
+private:
+    enum class TableKind { None, Table, Flattened };
+    struct Frame {
+        const GumboNode* node = nullptr;
+        unsigned next = 0;
+        std::string closing;   // the end tag to write, or none
+        bool nests = false;    // counts toward the depth
+        TableKind table = TableKind::None;
+    };
+
+    void writeDoctype(const GumboDocument& document)
+    {
+        // The same mode as the page's own doctype: the engine's parser builds tables and
+        // paragraphs by it.
+        if (document.doc_type_quirks_mode == GUMBO_DOCTYPE_NO_QUIRKS)
+            out_ += "<!DOCTYPE html>";
+        else if (document.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS)
+            out_ += "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">";
+    }
+
+    void visit(const GumboNode* node)
+    {
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            text(node->v.text.text);
+            return;
+        case GUMBO_NODE_ELEMENT:
+            element(node);
+            return;
+        default:   // comments, templates
+            return;
+        }
+    }
+
+    void element(const GumboNode* node)
+    {
+        if (isHtml(node, GUMBO_TAG_SCRIPT) || dropped_.count(node)) return;
+        if (++elements_ > HtmlBounds::kMostElements) {
+            cut_ = true;
+            return;
+        }
+        const bool flattened = inFlattenedTable(node);
+        if (flattened && isHtmlOneOf(node, {GUMBO_TAG_COL, GUMBO_TAG_COLGROUP})) return;
+        std::string name = flattened ? "div" : isHtml(node, GUMBO_TAG_PLAINTEXT) ? "pre" : nameOf(node);
+        if (name.empty()) {
+            // A tag the engine could not name: what it holds stays, in its place.
+            frames_.push_back(Frame{node, 0, {}});
+            return;
+        }
+        startTag(node, name, !flattened);
+        if (isVoid(node)) return;
+        if (isRawText(node)) {
+            for (unsigned i = 0; i < node->v.element.children.length; ++i)
+                raw(static_cast<const GumboNode*>(node->v.element.children.data[i]));
+            endTag(name);
+            return;
+        }
+        if (depth_ >= HtmlBounds::kMostDepth) {
+            // Lifted: it stays, empty, and what it held follows it at this level.
+            endTag(name);
+            frames_.push_back(Frame{node, 0, {}});
+            return;
+        }
+        keepLeadingNewline(node);
+        Frame frame{node, 0, std::move(name), true};
+        if (isHtml(node, GUMBO_TAG_TABLE)) {
+            frame.table = flattened ? TableKind::Flattened : TableKind::Table;
+            openTables_.push_back(frame.table);
+        }
+        if (frame.table == TableKind::Table) {
+            plan(node);
+            ++tables_;
+        }
+        ++depth_;
+        frames_.push_back(std::move(frame));
+    }
+
+    void close(const Frame& frame)
+    {
+        if (!frame.closing.empty()) endTag(frame.closing);
+        if (frame.nests) --depth_;
+        if (frame.table == TableKind::Table) --tables_;
+        if (frame.table != TableKind::None) openTables_.pop_back();
+    }
+
+    // A table nested past the limit becomes plain blocks, and so do its parts: the engine lays
+    // a table out again for each table around it.
+    bool inFlattenedTable(const GumboNode* node) const
+    {
+        if (isHtml(node, GUMBO_TAG_TABLE)) return tables_ >= HtmlBounds::kMostTableDepth;
+        const bool part = isHtmlOneOf(node, {GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_COL, GUMBO_TAG_THEAD,
+                                             GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT, GUMBO_TAG_TR, GUMBO_TAG_TD, GUMBO_TAG_TH});
+        return part && !openTables_.empty() && openTables_.back() == TableKind::Flattened;
+    }
+
+    // The table's spans within the row count and its grid within kMostTableCells: failing
+    // that, without spans; failing that, without the rows past it.
+    void plan(const GumboNode* table)
+    {
+        const TableRows found = rowsOf(table);
+        const size_t rows = found.rows.size();
+        std::unordered_map<const GumboNode*, Spans> spans;
+        for (size_t r = 0; r < rows; ++r)
+            for (const GumboNode* cell : found.cells[r]) {
+                const Spans s{spanOf(cell, "colspan", HtmlBounds::kMostColspan),
+                              spanOf(cell, "rowspan", static_cast<long>(rows - r))};
+                if (s.colspan > 1 || s.rowspan > 1) spans.emplace(cell, s);
+            }
+        if (gridColumns(found, spans)) {
+            spans_.insert(spans.begin(), spans.end());
+            return;
+        }
+        size_t widest = 1;
+        for (const auto& cells : found.cells) widest = std::max(widest, cells.size());
+        const size_t kept = std::max<size_t>(1, HtmlBounds::kMostTableCells / widest);
+        for (size_t r = kept; r < rows; ++r) dropped_.insert(found.rows[r]);
+    }
+
+    void startTag(const GumboNode* node, const std::string& name, bool withAttributes)
+    {
+        out_ += '<';
+        out_ += name;
+        const GumboVector& attributes = node->v.element.attributes;
+        for (unsigned i = 0; withAttributes && i < attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+            const std::string_view key = attribute->name;
+            // Spans count only on a table's cells, as planned.
+            if (key == "colspan" || key == "rowspan" || !isSafeName(key)) continue;
+            attributeText(key, attribute->value);
+        }
+        if (auto planned = spans_.find(node); withAttributes && planned != spans_.end()) {
+            if (planned->second.colspan > 1) attributeText("colspan", std::to_string(planned->second.colspan));
+            if (planned->second.rowspan > 1) attributeText("rowspan", std::to_string(planned->second.rowspan));
+        }
+        out_ += '>';
+    }
+
+    void endTag(const std::string& name)
+    {
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    }
+
+    void attributeText(std::string_view key, std::string_view value)
+    {
+        out_ += ' ';
+        out_ += key;
+        out_ += "=\"";
+        for (char c : value) {
+            if (c == '&') out_ += "&amp;";
+            else if (c == '"') out_ += "&quot;";
+            else if (c != '\0') out_ += c;
+        }
+        out_ += '"';
+    }
+
+    // The parser drops a newline right after these start tags.
+    void keepLeadingNewline(const GumboNode* node)
+    {
+        if (!isHtmlOneOf(node, {GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_TEXTAREA, GUMBO_TAG_PLAINTEXT})) return;
+        const GumboVector& children = node->v.element.children;
+        if (children.length == 0) return;
+        const auto* first = static_cast<const GumboNode*>(children.data[0]);
+        if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) && first->v.text.text[0] == '\n')
+            out_ += '\n';
+    }
+
+    void text(std::string_view piece)
+    {
+        const size_t room = HtmlBounds::kMostTextBytes - textBytes_;
+        if (piece.size() > room) {
+            // Cut where a character starts.
+            size_t end = room;
+            while (end > 0 && (static_cast<unsigned char>(piece[end]) & 0xC0) == 0x80) --end;
+            piece = piece.substr(0, end);
+            cut_ = true;
+        }
+        textBytes_ += piece.size();
+        for (char c : piece) {
+            if (c == '&') out_ += "&amp;";
+            else if (c == '<') out_ += "&lt;";
+            else if (c == '>') out_ += "&gt;";
+            else if (c != '\0') out_ += c;
+        }
+    }
+
+    // A style's text as it came (the parser reads it raw again), within the limits.
+    void raw(const GumboNode* node)
+    {
+        if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) return;
+        out_ += HtmlBounds::stylesheet(node->v.text.text);
+    }
+
+    static bool isVoid(const GumboNode* node)
+    {
+        return isHtmlOneOf(node, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
+                                  GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMAGE,
+                                  GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK, GUMBO_TAG_META,
+                                  GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR});
+    }
+
+    static bool isRawText(const GumboNode* node)
+    {
+        return isHtmlOneOf(node, {GUMBO_TAG_STYLE, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED,
+                                  GUMBO_TAG_NOFRAMES, GUMBO_TAG_NOSCRIPT});
+    }
+
+    static bool isSafeName(std::string_view name)
+    {
+        return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                   c == ':' || c == '.';
+        });
+    }
+
+    // The element's tag name in lower case, or empty when it has none fit to write.
+    static std::string nameOf(const GumboNode* node)
+    {
+        const GumboElement& element = node->v.element;
+        std::string name;
+        if (element.tag != GUMBO_TAG_UNKNOWN) {
+            name = gumbo_normalized_tagname(element.tag);
+        } else if (element.original_tag.data && element.original_tag.length) {
+            GumboStringPiece piece = element.original_tag;
+            gumbo_tag_from_original_text(&piece);
+            name.assign(piece.data, piece.length);
+        }
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool letterFirst = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
+        return letterFirst && isSafeName(name) ? name : std::string();
+    }
+
+    std::string out_;
+    std::vector<Frame> frames_;
+    std::vector<TableKind> openTables_;
+    std::unordered_map<const GumboNode*, Spans> spans_;
+    std::unordered_set<const GumboNode*> dropped_;
+    int depth_ = 0;
+    int tables_ = 0;
+    size_t elements_ = 0;
+    size_t textBytes_ = 0;
+    bool cut_ = false;
+};
+
+}  // namespace
+
+std::string_view HtmlBounds::stylesheet(std::string_view css)
+{
+    css = css.substr(0, std::min(css.size(), kMostBytes));
+    int depth = 0;
+    for (size_t at = 0; at < css.size(); ++at) {
+        if (css[at] == '{' && ++depth > kMostStyleNesting) return css.substr(0, at);
+        if (css[at] == '}' && depth > 0) --depth;
+    }
+    return css;
+}
+
+std::optional<std::string> HtmlBounds::bound(std::string_view html)
+{
+    ParserArena arena;
+    const GumboOutput* output = arena.parse(withinInputLimits(html));
+    if (!output) return std::nullopt;
+    return BoundedWriter().write(*output);
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What a page may make the HTML engine build. The engine recurses once a nesting level, lays
+// nested tables out again for each level, keeps a cell for every column of every row, and makes
+// an element of every word and space: a small hostile page would end the program or take
+// gigabytes and minutes. So a page is parsed first, on its own, and the engine gets it back
+// re-written within these limits, which ordinary pages stay far below:
+// - the first kMostBytes of it, up to kMostElements start tags;
+// - elements nested deeper than kMostDepth are lifted to that level (as browsers' tree builders
+//   do): the element stays, empty, and what it held follows it;
+// - tables nested deeper than kMostTableDepth become plain blocks;
+// - colspan at most kMostColspan, rowspan at most the rows left, and a table's grid at most
+//   kMostTableCells (rows × columns): past that its spans are dropped, then its last rows;
+// - the first kMostTextBytes of text; what follows is cut;
+// - stylesheets (linked or in the page) up to where their blocks nest deeper than
+//   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens).
+// Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
+// unreadable.
+class HtmlBounds {
+public:
+    static constexpr size_t kMostBytes = 1 << 20;
+    static constexpr size_t kMostElements = 10000;
+    static constexpr int kMostDepth = 64;
+    static constexpr int kMostTableDepth = 3;
+    static constexpr int kMostColspan = 1000;
+    static constexpr size_t kMostTableCells = 100000;
+    static constexpr size_t kMostTextBytes = 128 << 10;
+    static constexpr size_t kMostParserBytes = 32 << 20;
+    static constexpr int kMostStyleNesting = 16;
+
+    // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
+    static std::optional<std::string> bound(std::string_view html);
+    // The part of a stylesheet within the limits.
+    static std::string_view stylesheet(std::string_view css);
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+#include "platform/web/HtmlPage.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Makes pages off the run loop, on the one thread the HTML engine runs on: a page is parsed
+// there, its pictures are asked for on the run loop (those the cache holds have their sizes at
+// once), then it is laid out at the viewport and made ready to show there, and arrives on the
+// run loop. A page costs the engine what it costs, but never freezes a screen.
+//
+// A new build replaces the one under way (its page never arrives), and so does going away.
+class PageBuilder {
+public:
+    using Arrival = std::function<void(std::shared_ptr<HtmlPage>)>;
+    enum class Missing { LayOut, Stop };   // a page listing stylesheets not among those given
+
+    PageBuilder() = default;
+    ~PageBuilder();
+    PageBuilder(const PageBuilder&) = delete;
+    PageBuilder& operator=(const PageBuilder&) = delete;
+
+    // The page arrives laid out; or only parsed when it failed, or when it lists missing
+    // stylesheets and `missing` says to stop there.
+    void build(HtmlPage::Source source, Size viewport, Missing missing, Arrival arrival);
+    void cancel();
+    bool isBuilding() const { return current_ != nullptr; }
+
+    // Builds in the whole program whose page has neither arrived nor been dropped (tests wait
+    // for none).
+    static size_t underWay();
+
+    struct Job;
+
+private:
+    std::shared_ptr<int> current_;   // the build under way holds it weakly
+};
+
+}  // namespace platform

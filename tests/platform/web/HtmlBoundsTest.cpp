@@ -1,0 +1,140 @@
+#include "support/RepeatedText.h"
+
+#include "platform/web/HtmlBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& piece)
+{
+    size_t found = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++found;
+    return found;
+}
+
+// The deepest nesting of the tag in the (well-formed) output.
+int deepestNesting(const std::string& html, const std::string& tag)
+{
+    int depth = 0, most = 0;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html.compare(at + 1, tag.size() + 1, tag + ">") == 0 || html.compare(at + 1, tag.size() + 1, tag + " ") == 0)
+            most = std::max(most, ++depth);
+        else if (html.compare(at + 1, tag.size() + 2, "/" + tag + ">") == 0)
+            --depth;
+    }
+    return most;
+}
+
+std::string boundedHtml(const std::string& html)
+{
+    auto out = HtmlBounds::bound(html);
+    EXPECT_TRUE(out) << html.substr(0, 200);
+    return out.value_or("");
+}
+
+// An ordinary page comes back as the engine's parser reads it: the same text, attributes,
+// style and preformatted lines; only scripts and comments are gone.
+TEST(HtmlBoundsTest, OrdinaryPagesComeBackAsTheyRead)
+{
+    EXPECT_EQ(boundedHtml("<p class=a id=\"q&quot;\">x &amp; y &lt;b&gt;</p><pre>\n\nz</pre><style>p>b{color:red}</style>"
+                      "<script>s(\"<b>\")</script><!--c--><x-y a=1>t</x-y><textarea>&lt;</textarea>"),
+              "<html><head></head><body><p class=\"a\" id=\"q&quot;\">x &amp; y &lt;b&gt;</p><pre>\n\nz</pre>"
+              "<style>p>b{color:red}</style><x-y a=\"1\">t</x-y><textarea>&lt;</textarea></body></html>");
+    EXPECT_EQ(boundedHtml("<!DOCTYPE html><table><tr><td colspan=2 rowspan=2>a</td></tr><tr><td>b</td></tr></table>"),
+              "<!DOCTYPE html><html><head></head><body><table><tbody><tr><td colspan=\"2\" rowspan=\"2\">a</td></tr>"
+              "<tr><td>b</td></tr></tbody></table></body></html>");
+}
+
+TEST(HtmlBoundsTest, DeepElementsAreLiftedToTheLimitsLevel)
+{
+    struct Case {
+        std::string html, tag;
+    };
+    const Case cases[] = {
+        {"<p>" + repeatedText("<b><i>", 4000) + "deep", "b"},
+        {repeatedText("<div>", 4000) + "deep", "div"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string out = boundedHtml(c.html);
+        EXPECT_LE(deepestNesting(out, c.tag), HtmlBounds::kMostDepth);
+        // The elements stay (empty), and so does what the deepest held.
+        EXPECT_EQ(occurrences(out, "<" + c.tag + ">"), 4000u);
+        EXPECT_NE(out.find("deep"), std::string::npos);
+    }
+}
+
+TEST(HtmlBoundsTest, TablesNestedPastTheLimitBecomeBlocks)
+{
+    const std::string out = boundedHtml(repeatedText("<table><tr><td>", 1000) + "cell");
+    EXPECT_EQ(occurrences(out, "<table>"), size_t(HtmlBounds::kMostTableDepth));
+    EXPECT_NE(out.find("cell"), std::string::npos);
+}
+
+TEST(HtmlBoundsTest, SpansAndGridsStayWithinTheirLimits)
+{
+    struct Case {
+        std::string name, html;
+        size_t colspans1000, rowspans;
+    };
+    const std::string wide = "<tr><td colspan=65534 rowspan=65534>a</td><td>b</td></tr>";
+    const Case cases[] = {
+        // 1000 columns over three rows: within the grid; rowspans to the last row.
+        {"three rows", "<table>" + repeatedText(wide, 3) + "</table>", 3, 2},
+        // 1000 columns of 200 rows pass the grid: the spans go.
+        {"two hundred rows", "<table>" + repeatedText(wide, 200) + "</table>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = boundedHtml(c.html);
+        EXPECT_EQ(occurrences(out, "colspan=\"1000\""), c.colspans1000);
+        EXPECT_EQ(occurrences(out, "rowspan="), c.rowspans);
+        EXPECT_EQ(occurrences(out, "65534"), 0u);
+    }
+    EXPECT_NE(boundedHtml("<table>" + repeatedText(wide, 3) + "</table>").find("rowspan=\"3\""), std::string::npos);
+
+    // Without spans, a table past the grid keeps the rows the grid holds.
+    const std::string rows = "<table>" + repeatedText("<tr><td>r</td></tr>", 200) + "<tr>" + repeatedText("<td>c</td>", 1000) + "</tr></table>";
+    const std::string out = boundedHtml(rows);
+    EXPECT_EQ(occurrences(out, "<tr>"), HtmlBounds::kMostTableCells / 1000);
+}
+
+TEST(HtmlBoundsTest, TextAndElementsPastTheirLimitsAreCut)
+{
+    const std::string lines = boundedHtml("<pre>" + repeatedText("a\n", 2000000) + "</pre>");
+    EXPECT_GE(occurrences(lines, "a\n"), HtmlBounds::kMostTextBytes / 2 - 1);
+    EXPECT_LE(occurrences(lines, "a\n"), HtmlBounds::kMostTextBytes / 2);
+
+    const std::string paragraphs = boundedHtml(repeatedText("<p>x</p>", 50000) + "<p>end</p>");
+    EXPECT_LE(occurrences(paragraphs, "<p>"), HtmlBounds::kMostElements);
+    EXPECT_EQ(paragraphs.find("end"), std::string::npos);
+}
+
+// The engine copies the rest of a stylesheet for each block it opens.
+TEST(HtmlBoundsTest, StylesheetsAreCutWhereTheirBlocksNestTooDeep)
+{
+    const std::string sheet = "p{color:red}" + repeatedText("@media screen{", 5000) + "b{color:blue}";
+    const std::string_view kept = HtmlBounds::stylesheet(sheet);
+    // The rule before the blocks, and as many blocks as may nest.
+    EXPECT_EQ(occurrences(std::string(kept), "{"), size_t(HtmlBounds::kMostStyleNesting) + 1);
+    EXPECT_EQ(HtmlBounds::stylesheet("@media screen{p{color:red}}b{}"), "@media screen{p{color:red}}b{}");
+    const std::string page = boundedHtml("<style>" + sheet + "</style>");
+    EXPECT_EQ(occurrences(page, "{"), size_t(HtmlBounds::kMostStyleNesting) + 1);
+}
+
+// Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
+// the parser build millions of elements. It stops at its memory limit and the page is unreadable.
+TEST(HtmlBoundsTest, APageNeedingTooMuchOfTheParserIsUnreadable)
+{
+    std::string html = "<p>";
+    for (int i = 0; i < 2000; ++i) html += "<b id=" + std::to_string(i) + ">";
+    html += "</p>" + repeatedText("<p>x</p>", 2000);
+    EXPECT_FALSE(HtmlBounds::bound(html));
+}
+
+}  // namespace
