@@ -258,18 +258,15 @@ void CheckinBoard::courseCountShow(const Value& record)
 
 void CheckinBoard::fuwenbenLabel(AttributedLabel& label, const Font& font, long location, long length, Color color)
 {
+    if (!label.attString()) label.setAttString(std::make_shared<AttributedString>(label.text()));
+    // The attributed text draws unset characters in the engine's defaults: the rest of the text
+    // keeps the label's own look.
+    label.fillInOwnLook();
     auto text = label.attString();
-    if (!text) text = std::make_shared<AttributedString>(label.text());
-    if (text->stretches().size() <= 1 && text->attributesAt(0) == TextAttributes{}) {
-        // The attributed text draws unset characters in the engine's defaults: give the whole
-        // text the label's own look first, so only the range changes.
-        text->setFont(0, text->length(), label.font());
-        text->setColor(0, text->length(), label.textColor());
-    }
     if (location < 0 || length <= 0 || static_cast<size_t>(location + length) > text->length()) return;
     text->setFont(static_cast<size_t>(location), static_cast<size_t>(length), font);
     text->setColor(static_cast<size_t>(location), static_cast<size_t>(length), color);
-    label.setAttString(text);
+    label.setNeedsDisplay();
 }
 
 // ---- the sign-assistant screen ----

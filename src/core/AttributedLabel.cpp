@@ -57,6 +57,19 @@ void AttributedLabel::setStyle(int style, long location, long length)
     setNeedsDisplay();
 }
 
+void AttributedLabel::fillInOwnLook()
+{
+    if (!attString_) return;
+    const platform::Font ownFont = font();
+    const platform::Color ownColor = textColor();
+    for (size_t i = 0; i < attString_->length(); ++i) {
+        platform::TextAttributes attributes = attString_->attributesAt(i);
+        if (!attributes.font) attString_->setFont(i, 1, ownFont);
+        if (!attributes.color) attString_->setColor(i, 1, ownColor);
+    }
+    setNeedsDisplay();
+}
+
 void AttributedLabel::setAttString(std::shared_ptr<AttributedString> attString)
 {
     attString_ = std::move(attString);
@@ -88,12 +101,9 @@ void AttributedLabel::draw(platform::Painter& painter, Rect)
     Rect area = bounds();
     area.x = 0;
     area.y = 0;
-    painter.save();
-    painter.setBlendMode(platform::BlendMode::Clear);
-    painter.fillRect(area, platform::Color::clear());
-    painter.setBlendMode(platform::BlendMode::Normal);
+    // The label shares the surface with what lies beneath it: it owns nothing there to clear.
     if (attString_) {
-        platform::AttributedTextLayout layout(*attString_, {area.width, area.height});
+        platform::AttributedTextLayout layout(*attString_, {area.width, area.height}, textAlignment());
         for (const auto& piece : layout.pieces()) {
             Rect at = piece.rect;
             at.y += kTextTop;
@@ -103,5 +113,4 @@ void AttributedLabel::draw(platform::Painter& painter, Rect)
             underline(painter, moved);
         }
     }
-    painter.restore();
 }

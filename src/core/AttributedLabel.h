@@ -36,12 +36,18 @@ public:
     // The range gets that underline code (0 none, 1 single, 2 thick, 9 double).
     void setStyle(int style, long location, long length);
 
+    // Gives the characters without a font or colour of their own the label's font and text
+    // colour, for a text meant to look like the label but for its ranges.
+    void fillInOwnLook();
+
     const std::shared_ptr<platform::AttributedString>& attString() const { return attString_; }
     void setAttString(std::shared_ptr<platform::AttributedString> attString);
 
-    // Clears the view, then lays the attributed text out from kTextTop points down, wrapping
-    // at the width; lines that do not fit are not drawn.
+    // Lays the attributed text out from kTextTop points down over what lies beneath, wrapping
+    // at the width, each line placed by the label's alignment; lines that do not fit are not
+    // drawn.
     void draw(platform::Painter& painter, platform::Rect dirty) override;
+    bool drawsOwnText() const override { return true; }
 
 private:
     // Within the label's text (and the attributed string, should one of another length have

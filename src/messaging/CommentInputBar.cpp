@@ -98,7 +98,10 @@ void CommentInputBar::openFaces()
 {
     View& host = panelHost();
     if (!faceChooseView_) {
-        double W = host.width(), H = host.height();
+        // Over the owner's own view the panel is placed by the screen's size: the view is only
+        // as tall as the area below the bars once it is placed under them.
+        double W = placement_.panelHost ? host.width() : MainScreen::width();
+        double H = placement_.panelHost ? host.height() : MainScreen::height();
         faceChooseView_ = make<FaceSelectView>(Rect{0, H - placement_.panelBottomGap - kPanelHeight, W, kPanelHeight});
         faceChooseView_->setMainCtrl(host_);
         faceChooseView_->loadContent();

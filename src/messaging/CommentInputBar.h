@@ -28,7 +28,8 @@ public:
         bool clearsOnShow = true;
         // From the screen's top to the owner's view (the keyboard's top is in screen points).
         double barsAbove = kBarsAbove;
-        // The view the panel lies over (null: the owner's view), and how far above its bottom.
+        // The view the panel lies over (null: the owner's view), and how far above its bottom
+        // (for the owner's view: above the screen's bottom, less the bars above the view).
         platform::View* panelHost = nullptr;
         double panelBottomGap = kBarsAbove;
         // From the panel host's top to the owner's view, when the panel lies elsewhere.

@@ -5,6 +5,7 @@
 #include "messaging/StudentListView.h"
 #include "messaging/TeacherListView.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/UISignal.h"
 
@@ -62,9 +63,11 @@ void UserCenterBoard::buildSegment()
     sendUISignal(MESSAGE());
 }
 
+// From the screen's size: a panel made after the view went under the navigation bar would
+// otherwise stop 64 points short of the first.
 Rect UserCenterBoard::panelFrame()
 {
-    return {0, kPanelTop, view()->width(), view()->height() - kPanelTop - kTabbarHeight - kUserCenterBarsAbove};
+    return {0, kPanelTop, MainScreen::width(), MainScreen::height() - kPanelTop - kTabbarHeight - kUserCenterBarsAbove};
 }
 
 void UserCenterBoard::handleUISignal_UserCenterBoard(UISignal& signal)

@@ -175,9 +175,7 @@ void PublicAccountInfoListBoard::openIntroduction()
 // bottom; the text stays until a comment is accepted, and scrolling leaves the bar where it is.
 void PublicAccountInfoListBoard::showToolBar()
 {
-    CommentInputBar::Placement placement;
-    placement.panelBottomGap = 0;
-    comments_.show(*view(), placement);
+    comments_.show(*view(), CommentInputBar::Placement{});
 }
 
 void PublicAccountInfoListBoard::keyboardWillChangeFrame(const Notice& notice)

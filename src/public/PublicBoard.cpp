@@ -2,6 +2,7 @@
 
 #include "core/ZoPhotoBrowser.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/UISignal.h"
 #include "public/CreateAccountView.h"
@@ -70,9 +71,11 @@ void PublicBoard::loadContent()
     sendUISignal(INFO());
 }
 
+// From the screen's size: a pane made after the view went under the navigation bar would
+// otherwise stop 64 points short of the others.
 Rect PublicBoard::paneFrame()
 {
-    return {0, kPaneTop, view()->width(), view()->height() - kPaneTop - kPublicTabbarHeight - kPublicBarsAbove};
+    return {0, kPaneTop, MainScreen::width(), MainScreen::height() - kPaneTop - kPublicTabbarHeight - kPublicBarsAbove};
 }
 
 template <class Pane>

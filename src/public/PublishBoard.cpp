@@ -13,6 +13,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
@@ -193,8 +194,9 @@ void PublishBoard::imagePickerDidCancel(ImagePicker&) { dismiss(true); }
 void PublishBoard::showFaces()
 {
     if (!faceChooseView_) {
+        // By the screen's size: the view is only the area below the bars once placed under them.
         faceChooseView_ = make<FaceSelectView>(
-            Rect{0, view()->height() - kBarsAbove - kPickerHeight, view()->width(), kPickerHeight});
+            Rect{0, MainScreen::height() - kBarsAbove - kPickerHeight, MainScreen::width(), kPickerHeight});
         faceChooseView_->setMainCtrl(this);
         faceChooseView_->loadContent();
     }

@@ -288,10 +288,15 @@ void ClassDetailBoard::buildCounters(View& strip)
     }
 }
 
+Rect ClassDetailBoard::belowBars()
+{
+    return {0, 0, MainScreen::width(), MainScreen::height() - kBarOffset};
+}
+
 void ClassDetailBoard::buildNoteList()
 {
-    double W = view()->width(), H = view()->height();
-    myTableView = make<TableView>(Rect{0, kClassHeaderHeight + kStripHeight, W, H - 115 - kBarOffset});
+    const Rect area = belowBars();
+    myTableView = make<TableView>(Rect{0, kClassHeaderHeight + kStripHeight, area.width, area.height - 115});
     myTableView->setSeparatorInset({});
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);
@@ -531,9 +536,8 @@ void ClassDetailBoard::handleSuccess(FormRequest& request, const ReplyHandler::R
     case kTagLessons: storeLessons(result); break;
     case kTagVideos:
     case kTagFiles: {
-        double W = view()->width(), H = view()->height();
         bool video = reply.tag == kTagVideos;
-        auto popup = LessonMediaHost::showPopup(*view(), {0, 0, W, H - kBarOffset}, result, video, false);
+        auto popup = LessonMediaHost::showPopup(*view(), belowBars(), result, video, false);
         (video ? videoPopupView_ : downloadPopupView_) = popup;
         break;
     }

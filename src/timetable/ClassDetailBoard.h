@@ -153,6 +153,10 @@ private:
     bool underway(int tag, const platform::Value& noteId) const;
     bool isSelectedLesson(const platform::Value& lessonId) const;
 
+    // The screen's area below the bars, from the screen's own size: the view is only that tall
+    // once it is placed under the navigation bar, which may come before or after a given frame.
+    static platform::Rect belowBars();
+
     // The screen.
     void buildHeader();
     void buildTeacherStrip();

@@ -233,8 +233,8 @@ void ClassDetailBoard::keyboardWillChangeFrame(const Notice& notice)
 void ClassDetailBoard::openFaces()
 {
     if (!faceChooseView_) {
-        double W = view()->width(), H = view()->height();
-        faceChooseView_ = make<FaceSelectView>(Rect{0, H - kBarOffset - kFacePanelHeight, W, kFacePanelHeight});
+        const Rect area = belowBars();
+        faceChooseView_ = make<FaceSelectView>(Rect{0, area.height - kFacePanelHeight, area.width, kFacePanelHeight});
         faceChooseView_->setMainCtrl(this);
         faceChooseView_->loadContent();
         view()->addSubview(faceChooseView_);

@@ -58,8 +58,7 @@ void ClassDetailBoard::showStarInfo()
 
 void ClassDetailBoard::openRating()
 {
-    double W = view()->width(), H = view()->height();
-    auto popup = make<StarPopupView>(Rect{0, 0, W, H - kBarOffset});
+    auto popup = make<StarPopupView>(belowBars());
     popup->loadContent();
     view()->addSubview(popup);
 }

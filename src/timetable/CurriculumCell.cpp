@@ -124,7 +124,7 @@ void CurriculumCell::addLesson(View& container, const Value& lesson, size_t inde
     std::string band = CourseSchedRecord(lesson).lessonBand();
     title->setText(band);
     long length = static_cast<long>(utf16Length(band));
-    title->setColor(kBandText, 0, length);
+    title->fillInOwnLook();
     long weekdayLength = std::min(kWeekdayLength, length - kWeekdayAt);
     if (weekdayLength > 0) title->setColor(kWeekday, kWeekdayAt, weekdayLength);
     container.addSubview(title);

@@ -4,6 +4,7 @@
 #include "campus/CheckinBoard.h"
 #include "campus/CheckinCell.h"
 #include "core/AttributedLabel.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalButton.h"
@@ -151,6 +152,32 @@ TEST_F(CheckinBoardTest, TheCountsEmphasiseTheWholeNumberButNotTheUnit)
         EXPECT_EQ(text->attributesAt(i).font->size, 17) << i;
     }
     for (size_t i : {size_t{0}, size_t{4}}) EXPECT_EQ(text->attributesAt(i).color, kCountColour) << i;
+}
+
+// In the window's picture the strip's green shows all around each count, and each count is
+// centred in its 80 x 40 label: on the 320-point screen the gap is 20, so the labels lie at
+// x 20, 120 and 220, from screen y 114 (64 of bars, 50 into the screen).
+TEST_F(CheckinBoardTest, TheCountsLieCentredOnTheStripsGreen)
+{
+    open(students(1));
+    const Color strip = Color::rgb(218, 236, 215);
+    Snapshot picture = Snapshot::ofScreen();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Rect label{20.0 + 100 * i, 114, 80, 40};
+        for (Point corner : {Point{label.x + 1, label.y + 1}, Point{label.maxX() - 1, label.maxY() - 1},
+                             Point{label.x + 1, label.maxY() - 1}, Point{label.maxX() - 1, label.y + 1}})
+            EXPECT_EQ(picture.pixelAt(corner), strip) << corner.x << "," << corner.y;
+        double left = label.maxX(), right = label.x;
+        for (double x = label.x; x < label.maxX(); x += 0.5)
+            for (double y = label.y; y < label.maxY(); y += 0.5)
+                if (picture.pixelAt({x, y}) != strip) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 0.5);
+                }
+        ASSERT_LT(left, right) << "no count drawn";
+        EXPECT_NEAR((left + right) / 2, label.x + 40, 1.5);
+    }
 }
 
 TEST_F(CheckinBoardTest, AnAttendanceReplyWithoutARecordLeavesTheCounts)

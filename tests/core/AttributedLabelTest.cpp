@@ -1,4 +1,6 @@
 #include "core/AttributedLabel.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/RecordingPainter.h"
 #include "platform/ui/Responder.h"
@@ -165,4 +167,50 @@ TEST_F(AttributedLabelTest, TextStartsThreePointsDownWrapsAtTheWidthAndStopsAtTh
 
     label->setFrame({0, 0, width, 20});
     EXPECT_EQ(drawnStretches(*label), std::vector<std::string>{stretch("aaaa ")});
+}
+
+// On the window's kind of surface the label leaves what lies beneath it and draws its text
+// once, in the attributed colours only: a green backdrop shows all around red text, and the
+// label's own (blue) text colour appears nowhere.
+TEST_F(AttributedLabelTest, DrawsOnceOverWhatLiesBeneath)
+{
+    const Color green = Color::rgb(0, 200, 0);
+    auto backdrop = platform::make<platform::View>(platform::Rect{0, 0, 120, 40});
+    backdrop->setBackgroundColor(green);
+    label->setFrame({10, 5, 100, 30});
+    label->setTextColor(kBlue);
+    label->setText("WWWW");
+    label->setColor(kRed, 0, 4);
+    backdrop->addSubview(label);
+    platform::Snapshot picture({120, 40});
+    platform::drawViewTree(*backdrop, picture.painter());
+    int red = 0;
+    for (double x = 0; x < 120; x += 0.5)
+        for (double y = 0; y < 40; y += 0.5) {
+            Color c = picture.pixelAt({x, y});
+            EXPECT_FALSE(c.b > 100 && c.r < 100 && c.g < 100) << x << "," << y;
+            red += c.r > 200 && c.g < 60 && c.b < 60;
+        }
+    EXPECT_GT(red, 0);
+    for (platform::Point p : {platform::Point{11, 6}, platform::Point{109, 34}, platform::Point{60, 33}})
+        EXPECT_EQ(picture.pixelAt(p), green) << p.x << "," << p.y;
+}
+
+// Each line lies where the label's alignment puts it: at the left, centred or at the right of
+// the label's width.
+TEST_F(AttributedLabelTest, LinesFollowTheLabelsAlignment)
+{
+    const double textWidth = platform::TextMeasurer::lineWidth("abcde", Font::system(12));
+    struct Case {
+        platform::TextAlignment alignment;
+        double x;
+    };
+    for (Case c : {Case{platform::TextAlignment::Left, 0}, Case{platform::TextAlignment::Center, (300 - textWidth) / 2},
+                   Case{platform::TextAlignment::Right, 300 - textWidth}}) {
+        label->setTextAlignment(c.alignment);
+        std::vector<std::string> rects;
+        drawnStretches(*label, &rects);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_NEAR(std::stod(rects[0].substr(0, rects[0].find(','))), c.x, 0.5);   // kerning apart
+    }
 }

@@ -202,6 +202,9 @@ TEST_F(CommentListBoardTest, AnAddedCommentRefetchesOnceAndClosesTheBarAndPanel)
     FaceSelectView* panel = board_->inputBar()->facePanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->isHidden());
+    // Flush with the screen's bottom: 568 − 64 − 160 = 344 in the view, screen y 408 to 568.
+    EXPECT_EQ(panel->frame(), (Rect{0, 344, 320, 160}));
+    EXPECT_EQ(panel->screenFrame(), (Rect{0, 408, 320, 160}));
     EXPECT_DOUBLE_EQ(board_->inputBar()->bar()->frame().maxY(), panel->frame().y);
     EXPECT_FALSE(field().isFirstResponder());
 

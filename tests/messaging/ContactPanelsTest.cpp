@@ -11,6 +11,7 @@
 #include "messaging/SearchUserBoard.h"
 #include "messaging/StudentListView.h"
 #include "messaging/TeacherListView.h"
+#include "messaging/MessageView.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "timetable/CurriculumBoard.h"
 
 #include <string>
@@ -94,6 +96,24 @@ protected:
 
     UserCenterBoard* centre_ = nullptr;
 };
+
+// The three panels lie in one place whenever they are made: from screen y 64 + 50 = 114 down
+// to the tab bar at 568 − 50 = 518.
+TEST_F(ContactPanelsTest, EveryPanelEndsAtTheTabBar)
+{
+    start(true);
+    friends(kTeacherStudents);
+    colleagues(kTeacherColleagues);
+    Window::layoutAll();
+    for (View* panel : {static_cast<View*>(centre_->viewMessage()), static_cast<View*>(centre_->viewStudent()),
+                        static_cast<View*>(centre_->viewTeacher())}) {
+        ASSERT_NE(panel, nullptr);
+        SCOPED_TRACE(panel->info().name());
+        EXPECT_EQ(panel->frame(), (Rect{0, 50, 320, 404}));
+        EXPECT_EQ(panel->convertToScreen({0, 0}).y, 114);
+        EXPECT_EQ(panel->convertToScreen({0, panel->frame().height}).y, 518);
+    }
+}
 
 TEST_F(ContactPanelsTest, FriendsAreFiledUnderTheServersLettersInReplyOrder)
 {

@@ -371,7 +371,7 @@ TEST_F(PublicAccountInfoListBoardTest, TheBarRidesTheKeyboardOnAPhoneAndSitsOnTh
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->superview(), list->view());
         // The picker's bottom is the screen's.
-        EXPECT_EQ(picker->frame(), (Rect{0, list->view()->height() - 160, list->view()->width(), 160}));
+        EXPECT_EQ(picker->frame(), (Rect{0, 344, 320, 160}));
         EXPECT_EQ(picker->screenFrame().maxY(), MainScreen::height());
         EXPECT_EQ(bar.frame().y, picker->frame().y - 50);
         list.reset();

@@ -21,6 +21,7 @@
 #include "public/PublicBoard.h"
 #include "public/PublicInfoCell.h"
 #include "public/PublicInfoView.h"
+#include "public/SchoolPublicView.h"
 
 using namespace platform;
 using namespace public_test;
@@ -126,6 +127,27 @@ TEST_F(PublicFeedTest, TheFirstShowingAsksTwiceForTheFirstPageAndShowsItOnce)
     EXPECT_NE(findText("公众号"), nullptr);
     // Laid out from the board view as built, the full screen, so the pane ends above the tab bar.
     EXPECT_EQ(feed().frame(), (Rect{0, 50, 320, MainScreen::height() - 100 - 64}));
+}
+
+// All three panes lie in one place whenever they are made: 50 points under the bars, down to
+// the tab bar, from screen y 64 + 50 = 114 to 568 − 50 = 518; the feed beneath them shows and
+// takes nothing in that band.
+TEST_F(PublicFeedTest, EveryPaneEndsAtTheTabBar)
+{
+    open();
+    tapText("校园公众号");
+    tapText("申请公众号");
+    Window::layoutAll();
+    for (View* pane : {static_cast<View*>(&feed()), static_cast<View*>(board->viewSchoolPublic()),
+                       static_cast<View*>(board->viewCreate())}) {
+        ASSERT_NE(pane, nullptr);
+        SCOPED_TRACE(pane->info().name());
+        EXPECT_EQ(pane->frame(), (Rect{0, 50, 320, 404}));
+        EXPECT_EQ(pane->convertToScreen({0, 0}).y, 114);
+        EXPECT_EQ(pane->convertToScreen({0, pane->frame().height}).y, 518);
+    }
+    View* hit = window()->hitTest({160, 510});
+    EXPECT_TRUE(hit && hit->isDescendantOf(board->viewCreate())) << (hit ? hit->info().name() : "nothing");
 }
 
 TEST_F(PublicFeedTest, NewPublicInfoBringsTheFeedBackAndAsksTwice)

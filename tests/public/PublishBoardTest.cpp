@@ -7,6 +7,7 @@
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalTextView.h"
+#include "platform/ui/Window.h"
 #include "public/PublishBoard.h"
 
 #include <fstream>
@@ -198,7 +199,10 @@ TEST_F(PublishBoardTest, TheEmojiPickerAppendsAtTheEndAndDeletesOnlyATrailingTok
     publish->sendUISignal(PublishBoard::FACE());
     ASSERT_NE(publish->faceChooseView(), nullptr);
     EXPECT_FALSE(publish->faceChooseView()->isHidden());
-    EXPECT_EQ(publish->faceChooseView()->frame().height, 160);
+    // Flush with the screen's bottom: 568 − 64 − 160 = 344 in the view, screen y 408 to 568.
+    EXPECT_EQ(publish->faceChooseView()->frame(), (Rect{0, 344, 320, 160}));
+    Window::layoutAll();
+    EXPECT_EQ(publish->faceChooseView()->screenFrame(), (Rect{0, 408, 320, 160}));
     publish->textView()->setText("好]");
     publish->delFace();
     EXPECT_EQ(publish->textView()->text(), "好]");

@@ -302,7 +302,11 @@ TEST_F(ClassDetailBoardTest, TwoQuickTapsOnACounterStackTwoPopupsThatCloseInTurn
     settle(kVideosPath, 2);
     auto popups = ViewQuery::allOfClass("DownloadPopupView");
     ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0]->frame(), (Rect{0, 0, board().view()->width(), board().view()->height() - 64}));
+    // Both cover the screen below the bars: 320 x (568 − 64), to the screen's bottom.
+    for (View* popup : popups) {
+        EXPECT_EQ(popup->frame(), (Rect{0, 0, 320, 504}));
+        EXPECT_EQ(popup->convertToScreen({0, popup->frame().height}).y, 568);
+    }
     for (size_t left = 2; left > 0; --left) {
         auto shown = ViewQuery::allOfClass("DownloadPopupView");
         ASSERT_EQ(shown.size(), left);

@@ -278,9 +278,15 @@ TEST_F(ClassDetailNotesTest, TheBarFollowsTheKeyboardAndSitsOnTheEmojiPanel)
     board().sendUISignal(ClassDetailBoard::FACE());
     advance(1);
     ASSERT_NE(board().faceChooseView(), nullptr);
-    double W = board().view()->width(), boardH = board().view()->height();
-    EXPECT_EQ(board().faceChooseView()->frame(), (Rect{0, boardH - 64 - 160, W, 160}));
-    EXPECT_EQ(board().toolBar()->frame().y, board().faceChooseView()->frame().y - 50);
+    // Flush with the screen's bottom: 568 − 64 − 160 = 344 in the view, screen y 408 to 568; a
+    // tap on the band just above the bottom lands on it, not on the notes beneath.
+    FaceSelectView& faces = *board().faceChooseView();
+    EXPECT_EQ(faces.frame(), (Rect{0, 344, 320, 160}));
+    EXPECT_EQ(faces.convertToScreen({0, 0}).y, 408);
+    EXPECT_EQ(faces.convertToScreen({0, 160}).y, 568);
+    EXPECT_EQ(board().toolBar()->frame().y, 344 - 50);
+    View* hit = window()->hitTest({300, 566});
+    EXPECT_TRUE(hit && hit->isDescendantOf(&faces)) << (hit ? hit->info().name() : "nothing");
     EXPECT_FALSE(board().field()->isFirstResponder());
     // The keyboard back and gone again: the bar ends at the screen's bottom.
     board().field()->becomeFirstResponder();

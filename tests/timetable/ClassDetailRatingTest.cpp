@@ -99,6 +99,27 @@ TEST_P(RatingChoiceTest, TheLastChoiceIsSent)
 INSTANTIATE_TEST_SUITE_P(Table, RatingChoiceTest,
                          ::testing::Values(ChoiceCase{{2}, "3"}, ChoiceCase{{4, 1}, "2"}, ChoiceCase{{}, ""}));
 
+// The popup covers the screen below the bars (320 x 504 on the 568-point phone), so its
+// 173-point panel is centred in those 504 points: its top at screen y 64 + 165.5 = 229.5. The
+// third star (16 + 84, 52, 42, 42 in the panel at x 38) is then centred at (159, 302.5) and
+// "确  定" (19, 124, 205, 35) at (159.5, 371): taps there rate the lesson 3.
+TEST_F(ClassDetailRatingTest, ThePopupCoversTheScreenBelowTheBarsWithItsPanelInTheMiddle)
+{
+    openWith(lessonNo(2), lessonList(3), false);
+    tapAtLeft(*board().infoLabel());
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->frame(), (Rect{0, 0, 320, 504}));
+    View& panel = *popup()->btnStar(0)->superview();
+    EXPECT_EQ(panel.convertToScreen({0, 0}), (Point{38, 229.5}));
+    tap(Point{159, 302.5});
+    EXPECT_EQ(popup()->btnStar(2)->currentImage()->name(), "star2");
+    EXPECT_EQ(popup()->btnStar(3)->currentImage()->name(), "star1");
+    tap(Point{159.5, 371});
+    EXPECT_EQ(popup(), nullptr);
+    settle(kRatingPath, 1);
+    EXPECT_EQ(requestsTo(kRatingPath)[0].field("score"), "3");
+}
+
 TEST_F(ClassDetailRatingTest, ThePopupsOwnCloseOnlyRemovesIt)
 {
     openWith(lessonNo(2), lessonList(3), false);

@@ -3,6 +3,7 @@
 #include "core/AttributedLabel.h"
 #include "messaging/ChatBoard.h"
 #include "platform/ui/AlertView.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -115,6 +116,7 @@ TEST_F(CurriculumBoardTest, ACourseOpensIntoItsLessonsAndClosesAgain)
         bool weekday = i == 6 || i == 7;
         EXPECT_EQ(band->attString()->attributesAt(i).color, weekday ? Color::rgb(0, 175, 247) : Color::rgb(40, 40, 40))
             << i;
+        EXPECT_EQ(band->attString()->attributesAt(i).font, Font::system(14)) << i;
     }
 
     // Tapping the open course closes it; reopening sends nothing.
@@ -125,6 +127,28 @@ TEST_F(CurriculumBoardTest, ACourseOpensIntoItsLessonsAndClosesAgain)
     EXPECT_EQ(rowHeight(0), 228);
     pumpFor();
     EXPECT_EQ(requestsTo(kCourseLessonsPath).size(), 1u);
+}
+
+// In the window's picture an open course's lesson lines lie on the card: the card, the green
+// line over the list and the grey separators between lessons show around and through them.
+TEST_F(CurriculumBoardTest, LessonLinesLieOnTheCardWithItsLinesShowingThrough)
+{
+    start();
+    openOwnPage(Value::array({course(31, "高等数学")}));
+    openCourse(0, Value::array({courseLesson(1, 31), courseLesson(2, 31, "2026-03-16", "周一", "4")}));
+    View* list = row(0)->contentView()->viewWithTag(CurriculumCell::kLessonListTag);
+    ASSERT_NE(list, nullptr);
+    Snapshot picture = Snapshot::ofScreen();
+    // In the list's own points: lesson lines at (4, 50 i, 200, 50); the card bare of any view at
+    // x 221 (past the line's 204, the "视频" caption's 219), under the buttons (y 5 to 30).
+    auto at = [&](double x, double y) { return picture.pixelAt(list->convertToScreen({x, y})); };
+    const Color card = at(221, 40);
+    EXPECT_NE(card, Color::black());
+    EXPECT_EQ(at(221, 90), card);
+    for (double y : {40.0, 45.0, 90.0, 95.0})
+        for (double x : {8.0, 150.0, 200.0}) EXPECT_EQ(at(x, y), card) << x << "," << y;
+    for (double x : {10.0, 100.0, 200.0}) EXPECT_EQ(at(x, 0.5), Color::rgb(59, 164, 40)) << x;
+    for (double x : {50.0, 100.0, 200.0}) EXPECT_EQ(at(x, 50), Color::rgb(219, 219, 219)) << x;
 }
 
 TEST_F(CurriculumBoardTest, ALateLessonListLandsInItsOwnCourse)

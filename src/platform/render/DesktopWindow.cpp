@@ -4,7 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
-#include "platform/render/CairoPainter.h"
+#include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Responder.h"
@@ -17,7 +17,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <asio.hpp>
-#include <cairo.h>
 #if defined(TEACHER_HAVE_WAYLAND_CLIENT)
 #include <wayland-client.h>
 #endif
@@ -262,27 +261,16 @@ struct DesktopWindow::State {
             drawnGeneration = View::displayGeneration();
             return;
         }
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, target->w, target->h);
-        cairo_t* cairo = cairo_create(surface);
-        cairo_set_source_rgb(cairo, 1, 1, 1);
-        cairo_paint(cairo);
-        cairo_scale(cairo, scale, scale);
-        {
-            CairoPainter painter(cairo);
-            for (Window* shown : Window::windows() | std::views::reverse) drawViewTree(*shown, painter);
-        }
-        cairo_destroy(cairo);
-        cairo_surface_flush(surface);
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-            cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-            cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
-            SDL_PIXELFORMAT_RGB888);
+        ScreenCanvas canvas(target->w, target->h, scale);
+        for (Window* shown : Window::windows() | std::views::reverse) drawViewTree(*shown, canvas.painter());
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(canvas.pixels()),
+                                                                  canvas.width(), canvas.height(), 32, canvas.stride(),
+                                                                  SDL_PIXELFORMAT_RGB888);
         if (picture) {
             SDL_BlitSurface(picture, nullptr, target, nullptr);
             SDL_FreeSurface(picture);
             SDL_UpdateWindowSurface(window);
         }
-        cairo_surface_destroy(surface);
         // Laying out may itself have marked views; what is on screen now is this generation.
         drawnGeneration = View::displayGeneration();
     }

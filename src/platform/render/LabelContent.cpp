@@ -15,7 +15,7 @@ bool drawLabelContent(View& view, Painter& painter)
     if (!label)
         return false;
     const Size size = view.bounds().size();
-    if (label->text().empty() || size.width <= 0 || size.height <= 0)
+    if (label->drawsOwnText() || label->text().empty() || size.width <= 0 || size.height <= 0)
         return true;
     const TextLayout& layout = label->textLayout();
     const double height = layout.metrics().size.height;

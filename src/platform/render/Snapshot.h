@@ -11,7 +11,8 @@ class Painter;
 class Window;
 
 // A picture of views at a fixed scale of 2 pixels a point, on white, for saving as PNG and for
-// tests that look at pixels. Its painter draws in points. The pictures of windows are taken after
+// tests that look at pixels. It is drawn on the desktop window's kind of surface (opaque), so it
+// shows what a user sees. Its painter draws in points. The pictures of windows are taken after
 // the pending layout pass, as the screen would show them.
 class Snapshot {
 public:
@@ -29,7 +30,7 @@ public:
 
     Painter& painter();
     Size size() const { return points_; }
-    // The colour of the pixel under a point (straight, not premultiplied, alpha); clear outside.
+    // The colour of the pixel under a point, always opaque; clear outside the picture.
     Color pixelAt(Point point) const;
     // False when the file could not be written.
     bool writePng(const std::string& path) const;

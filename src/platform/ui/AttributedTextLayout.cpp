@@ -44,7 +44,7 @@ Color AttributedTextLayout::colorOf(const TextAttributes& attributes)
     return attributes.color.value_or(AttributedString::defaultColor());
 }
 
-AttributedTextLayout::AttributedTextLayout(const AttributedString& text, Size size)
+AttributedTextLayout::AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment)
 {
     auto stretches = text.stretches();
     double top = 0;
@@ -53,7 +53,7 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString& text, Size si
         for (const Glyph& g : line) height = std::max(height, lineHeightOf(fontOf(*g.attributes)));
         if (line.empty()) height = lineHeightOf(AttributedString::defaultFont());
         if (top + height > size.height) break;
-        placeLine(line, top, height);
+        placeLine(line, lineLeft(line, size.width, alignment), top, height);
         top += height;
         ++lineCount_;
     }
@@ -98,9 +98,22 @@ std::vector<AttributedTextLayout::Line> AttributedTextLayout::breakLines(
     return lines;
 }
 
-void AttributedTextLayout::placeLine(const Line& line, double top, double height)
+double AttributedTextLayout::lineLeft(const Line& line, double width, TextAlignment alignment)
 {
-    double x = 0;
+    if (alignment == TextAlignment::Left) return 0;
+    // The space a wrapped line ends with hangs past its end and takes no room.
+    auto end = line.end();
+    while (end != line.begin() && (end - 1)->text == " ") --end;
+    double used = 0;
+    for (auto g = line.begin(); g != end; ++g) used += g->width;
+    // A line wider than the room (a lone long character) starts at the left.
+    double spare = std::max(0.0, width - used);
+    return alignment == TextAlignment::Center ? spare / 2 : spare;
+}
+
+void AttributedTextLayout::placeLine(const Line& line, double left, double top, double height)
+{
+    double x = left;
     size_t i = 0;
     while (i < line.size()) {
         const TextAttributes* attributes = line[i].attributes;

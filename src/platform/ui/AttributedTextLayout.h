@@ -2,6 +2,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/TextAlignment.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ namespace platform {
 // Attributed text laid out in lines within a width: a line breaks after its last space when
 // the next character does not fit, or before that character when the line has no space; "\n"
 // starts a line. Lines below the height are left out. Within a line, stretches stand on a
-// common bottom.
+// common bottom, and each line lies at the left, in the middle or at the right of the width.
 class AttributedTextLayout {
 public:
     struct Piece {
@@ -22,7 +23,7 @@ public:
         Rect rect;   // from the layout's top left
     };
 
-    AttributedTextLayout(const AttributedString& text, Size size);
+    AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment = TextAlignment::Left);
 
     const std::vector<Piece>& pieces() const { return pieces_; }
     int lineCount() const { return lineCount_; }
@@ -39,7 +40,8 @@ private:
     using Line = std::vector<Glyph>;
 
     static std::vector<Line> breakLines(const std::vector<AttributedString::Stretch>& stretches, double width);
-    void placeLine(const Line& line, double top, double height);
+    void placeLine(const Line& line, double left, double top, double height);
+    static double lineLeft(const Line& line, double width, TextAlignment alignment);
 
     std::vector<Piece> pieces_;
     int lineCount_ = 0;

@@ -61,6 +61,8 @@ public:
     // adjusts it), made again only when the text, font, lines, alignment or size change.
     const TextLayout& textLayout() const;
     std::string displayText() const override { return text_; }
+    // A label that lays its text out itself, in draw(), says so: its text is not drawn twice.
+    virtual bool drawsOwnText() const { return false; }
 
 private:
     std::string text_;

@@ -340,12 +340,14 @@ TEST(CairoPainterTest, PixelBuffersAreScaledIntoTheRectangle)
     EXPECT_TRUE(near(Color::rgb(128, 128, 128), snapshot.pixelAt({50, 30})));
 }
 
-TEST(CairoPainterTest, ClearBlendModeLeavesTransparentPixels)
+// Pictures are opaque like the window: a cleared area shows as the window shows it, black, and
+// is never passed off as the white beneath.
+TEST(CairoPainterTest, ClearBlendModeLeavesBlackOnTheOpaqueSurface)
 {
     Snapshot snapshot({20, 20});
     snapshot.painter().setBlendMode(BlendMode::Clear);
     snapshot.painter().fillRect({0, 0, 10, 20}, kPixelRed);
-    EXPECT_EQ(snapshot.pixelAt({5, 5}).a, 0);
+    EXPECT_EQ(snapshot.pixelAt({5, 5}), Color::black());
     EXPECT_EQ(snapshot.pixelAt({15, 5}), kWhite);
 }
 
