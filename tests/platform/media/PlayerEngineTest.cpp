@@ -423,13 +423,14 @@ TEST_F(PlayerEngineTest, LongPicturesOverTheNetworkPlayWithoutBuffering)
         pane.engine->viewDidAppear();
         for (int i = 0; i < 500 && pane.host->drawn.empty(); ++i) advance(0.01);
         ASSERT_FALSE(pane.host->drawn.empty());
-        bool spun = false;
-        for (int i = 0; i < static_cast<int>(c.picture * 30); ++i) {
-            advance(0.1);
-            spun = spun || pane.host->spinning || pane.engine->buffered();
-        }
-        EXPECT_FALSE(spun);
+        const double firstShown = pane.host->drawn.front().clock;
+        const int spins = pane.host->spinStarts;
+        for (int i = 0; i < static_cast<int>(c.picture * 30); ++i) advance(0.1);
+        EXPECT_EQ(pane.host->spinStarts, spins) << "no spinner once the first picture is up";
+        EXPECT_FALSE(pane.host->spinning);
+        const double played = RecordingHost::clock() - firstShown;
         EXPECT_GE(pane.host->drawn.back().position, c.picture * 2);
+        EXPECT_LE(pane.host->drawn.back().position, played + 0.05) << "pictures keep their time";
 
         pane.engine->setMoviePosition(c.picture * 2);
         advance(0.5);
