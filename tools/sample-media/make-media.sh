@@ -41,3 +41,34 @@ mkdir -p "$out/hls"
 run -f lavfi -i "testsrc2=s=640x360:r=25:d=12" -f lavfi -i "sine=frequency=550:sample_rate=48000:duration=12" \
     -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k \
     -f hls -hls_time 4 -hls_list_size 0 -hls_segment_filename "$out/hls/sample-%d.ts" "$out/hls/sample.m3u8"
+
+# Sound that changes shape on the way: two MPEG-TS clips of 3 s joined end to end (the second's
+# timestamps go on from the first's), stereo then mono at 48 kHz, and mono at 22.05 kHz then
+# stereo at 48 kHz, over a small picture.
+joined() {
+    local name=$1 first=$2 second=$3
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=440:duration=3:$first" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -f mpegts "$out/$name-a.ts"
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=660:duration=3:$second" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -output_ts_offset 3 \
+        -f mpegts "$out/$name-b.ts"
+    cat "$out/$name-a.ts" "$out/$name-b.ts" >"$out/$name.ts"
+    rm -f "$out/$name-a.ts" "$out/$name-b.ts"
+}
+joined join-layout "sample_rate=48000,pan=stereo|c0=c0|c1=c0" "sample_rate=48000"
+joined join-rate "sample_rate=22050" "sample_rate=48000,pan=stereo|c0=c0|c1=c0"
+
+# Slides: a picture every 5 s (30 s), and one a second (20 s), each picture a keyframe.
+slides=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -an -movflags +faststart)
+run -f lavfi -i "testsrc2=s=160x120:r=1/5:d=30" "${slides[@]}" "$out/slides-5s.mp4"
+run -f lavfi -i "testsrc2=s=160x120:r=1:d=20" "${slides[@]}" "$out/slides-1s.mp4"
+# 3 s of pictures and 3.5 s of sound.
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3.5" \
+    -ac 2 "${h264[@]}" -c:a aac -b:a 64k -movflags +faststart "$out/sound-longer.mp4"
+# Solid greys near black and white, in limited (yuv420p) and full range (yuvj420p).
+for grey in 080808 F0F0F0; do
+    for format in yuv420p yuvj420p; do
+        run -f lavfi -i "color=c=0x$grey:s=64x32:r=25:d=1" -c:v libx264 -preset veryfast -pix_fmt $format \
+            -g 25 "$out/grey-$grey-$format.mp4"
+    done
+done

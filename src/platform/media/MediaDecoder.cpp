@@ -11,7 +11,9 @@ extern "C" {
 }
 
 #include <cctype>
+#include <chrono>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -25,6 +27,18 @@ constexpr const char* kNetworkProtocols = "http,https,tcp,tls,crypto";
 constexpr const char* kLocalProtocols = "file";
 // Polls of the interruption test (one each 100 ms of a waiting read) that make a read stalled.
 constexpr int kStalledPolls = 5;
+constexpr std::chrono::milliseconds kStalledRead{400};
+// How often a seek goes further back for a keyframe, and how many packets it reads for one.
+constexpr int kKeyframeSearches = 8;
+constexpr int kKeyframeSearchPackets = 20000;
+// A read that fails within this of the duration is the end of the media.
+constexpr double kEndSlack = 0.5;
+constexpr double kSameInstant = 1e-6;
+// FFmpeg's own reconnection of a dropped http(s) transfer waits at most this long (seconds)
+// between attempts before the read fails.
+constexpr const char* kReconnectDelayMax = "4";
+// Certificates of https media are checked against the system's store.
+constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
 // RGB rows start aligned for the converter's vector stores; the tail lets them run past the last pixel.
 constexpr int kRgbRowAlign = 64;
 constexpr size_t kRgbTail = 64;
@@ -62,6 +76,14 @@ struct FrameDeleter {
 
 std::shared_ptr<AVFrame> shareFrame(AVFrame* frame) { return std::shared_ptr<AVFrame>(frame, FrameDeleter()); }
 
+bool isFullRange(const AVFrame* frame)
+{
+    return frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P ||
+           frame->format == AV_PIX_FMT_YUVJ422P || frame->format == AV_PIX_FMT_YUVJ444P;
+}
+
+bool isBt709(const AVFrame* frame) { return frame->colorspace == AVCOL_SPC_BT709; }
+
 }  // namespace
 
 struct DecodeBatch {
@@ -86,6 +108,15 @@ struct MediaDecoder::Impl {
     AVBufferPool* rgbPool = nullptr;
     size_t rgbPoolSize = 0;
     SwrContext* resampler = nullptr;
+    // What the resampler was set up to take; sound may change its layout, rate or sample
+    // format on the way (joined streams), and the resampler is set up again when it does.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
+    int resamplerRate = 0;
+    // The keyframe a seek found, decoded first by the next batch.
+    AVPacket* held = nullptr;
+    // After a failed read is taken up again: what was delivered up to here is not delivered twice.
+    double deliveredUpTo = -1e300;
     double fps = 25;
     bool drained = false;
 
@@ -95,6 +126,8 @@ struct MediaDecoder::Impl {
         av_buffer_pool_uninit(&rgbPool);
         sws_freeContext(scaler);
         swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
+        av_packet_free(&held);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&video);
@@ -104,17 +137,51 @@ struct MediaDecoder::Impl {
 
     AVStream* stream(int index) const { return format->streams[index]; }
     AVFrame* convertToRgb(const AVFrame* decoded);
+    bool fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate, int outRate, int outChannels);
 };
+
+// Sets the resampler up for sound of this shape unless it already is.
+bool MediaDecoder::Impl::fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate, int outRate,
+                                      int outChannels)
+{
+    if (resampler && sampleFormat == resamplerFormat && rate == resamplerRate &&
+        av_channel_layout_compare(&layout, &resamplerLayout) == 0)
+        return true;
+    swr_free(&resampler);
+    av_channel_layout_uninit(&resamplerLayout);
+    resamplerFormat = -1;
+    AVChannelLayout out;
+    av_channel_layout_default(&out, outChannels);
+    // Read only, though declared otherwise.
+    int made = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLT, outRate, const_cast<AVChannelLayout*>(&layout),
+                                   static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
+    av_channel_layout_uninit(&out);
+    if (made < 0 || swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return false;
+    }
+    if (av_channel_layout_copy(&resamplerLayout, &layout) < 0) return false;
+    resamplerFormat = sampleFormat;
+    resamplerRate = rate;
+    return true;
+}
 
 // The decoded picture as packed RGB24 in a pooled buffer; null when it cannot be made.
 AVFrame* MediaDecoder::Impl::convertToRgb(const AVFrame* decoded)
 {
     // Bicubic is only asked for: at the same size it is the converter's fast path, while
     // bilinear goes through the general scaler at several times the cost.
-    scaler = sws_getCachedContext(scaler, decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
+    // The range goes to the converter by itself below, so the full-range twin of 4:2:0 is
+    // named as the plain one (the converter warns about the other).
+    AVPixelFormat from = static_cast<AVPixelFormat>(decoded->format);
+    if (from == AV_PIX_FMT_YUVJ420P) from = AV_PIX_FMT_YUV420P;
+    scaler = sws_getCachedContext(scaler, decoded->width, decoded->height, from,
                                   decoded->width, decoded->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr,
                                   nullptr);
     if (!scaler) return nullptr;
+    const int* coefficients = sws_getCoefficients(isBt709(decoded) ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    sws_setColorspaceDetails(scaler, coefficients, isFullRange(decoded) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             0, 1 << 16, 1 << 16);
     const int lineSize = FFALIGN(decoded->width * 3, kRgbRowAlign);
     const size_t size = static_cast<size_t>(lineSize) * decoded->height + kRgbTail;
     if (!rgbPool || rgbPoolSize != size) {
@@ -155,6 +222,13 @@ bool MediaDecoder::isNetworkPath(const std::string& path)
     return !scheme.empty() && scheme != "file";
 }
 
+void MediaDecoder::startRead()
+{
+    pollsInRead_ = 0;
+    readStarted_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    reading_ = true;
+}
+
 int MediaDecoder::interruptThunk(void* opaque)
 {
     auto* self = static_cast<MediaDecoder*>(opaque);
@@ -162,7 +236,14 @@ int MediaDecoder::interruptThunk(void* opaque)
     return self->interrupt_ && self->interrupt_() ? 1 : 0;
 }
 
-bool MediaDecoder::stalledInRead() const { return reading_ && pollsInRead_ >= kStalledPolls; }
+// Polls come with every transfer too, so a busy read also passes a few quickly: the read must
+// also have lasted a while.
+bool MediaDecoder::stalledInRead() const
+{
+    if (!reading_ || pollsInRead_ < kStalledPolls) return false;
+    auto started = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(readStarted_.load()));
+    return std::chrono::steady_clock::now() - started >= kStalledRead;
+}
 
 namespace {
 
@@ -190,6 +271,18 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
 
 }  // namespace
 
+// A dropped connection is taken up again by the http layer at the byte it stopped at, and
+// https is only spoken to a server whose certificate is valid for its host.
+void MediaDecoder::setNetworkOptions(AVDictionary** options)
+{
+    av_dict_set(options, "reconnect", "1", 0);
+    av_dict_set(options, "reconnect_streamed", "1", 0);
+    av_dict_set(options, "reconnect_on_network_error", "1", 0);
+    av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
+    av_dict_set(options, "tls_verify", "1", 0);
+    av_dict_set(options, "ca_file", kCaFile, 0);
+}
+
 bool MediaDecoder::openFile(const std::string& path, std::string* error)
 {
     closeFile();
@@ -210,6 +303,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     impl->format->interrupt_callback.opaque = this;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", network ? kNetworkProtocols : kLocalProtocols, 0);
+    if (network) setNetworkOptions(&options);
     int opened = avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
@@ -246,14 +340,9 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     impl->packet = av_packet_alloc();
     if (!impl->frame || !impl->packet) return fail(error, "a frame cannot be allocated");
 
-    if (impl->audioStream >= 0) {
-        AVChannelLayout out;
-        av_channel_layout_default(&out, channels_);
-        int made = swr_alloc_set_opts2(&impl->resampler, &out, AV_SAMPLE_FMT_FLT, sampleRate_, &impl->audio->ch_layout,
-                                       impl->audio->sample_fmt, impl->audio->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&out);
-        if (made < 0 || swr_init(impl->resampler) < 0) return fail(error, "the resampler cannot be set up");
-    }
+    if (impl->audioStream >= 0 && !impl->fitResampler(impl->audio->ch_layout, impl->audio->sample_fmt,
+                                                      impl->audio->sample_rate, sampleRate_, channels_))
+        return fail(error, "the resampler cannot be set up");
 
     double start = 0;
     int timed = impl->videoStream >= 0 ? impl->videoStream : impl->audioStream;
@@ -313,20 +402,51 @@ std::vector<MovieFrameRef> MediaDecoder::decodeFrames(double minDuration)
     DecodeBatch batch;
     batch.minDuration = minDuration;
     if (!impl_ || (!validVideo_ && !validAudio_)) return {};
+    // A read that failed before the end is taken up again where it stopped.
+    if (readFailed_) resumeAfterReadError();
     while (!batch.finished) {
-        reading_ = true;
-        pollsInRead_ = 0;
-        int read = av_read_frame(impl_->format, impl_->packet);
-        reading_ = false;
+        int read = 0;
+        if (impl_->held && impl_->held->data) {
+            av_packet_move_ref(impl_->packet, impl_->held);
+        } else {
+            startRead();
+            read = av_read_frame(impl_->format, impl_->packet);
+            reading_ = false;
+        }
         if (read < 0) {
-            drain(batch);
-            eof_ = true;
+            if (endsTheMedia(read)) {
+                drain(batch);
+                eof_ = true;
+            } else {
+                readFailed_ = true;
+            }
             break;
         }
         decodePacket(batch);
         av_packet_unref(impl_->packet);
     }
     return std::move(batch.frames);
+}
+
+// A dropped connection or a failed read of network media before its duration is not its end;
+// an interrupted read (the pane is leaving) is, so nothing waits on it.
+bool MediaDecoder::endsTheMedia(int readResult) const
+{
+    if (readResult == AVERROR_EOF || readResult == AVERROR_EXIT || !isNetwork()) return true;
+    double reached = position_ - startTime_;
+    return duration_ >= kUnknownDuration || reached >= duration_ - kEndSlack;
+}
+
+void MediaDecoder::resumeAfterReadError() { resumeAfter(position_); }
+
+void MediaDecoder::resumeAfter(double position)
+{
+    eof_ = false;
+    readFailed_ = false;
+    position_ = position;
+    if (!impl_) return;
+    seekTo(position);
+    impl_->deliveredUpTo = position;
 }
 
 void MediaDecoder::decodePacket(DecodeBatch& batch)
@@ -360,6 +480,8 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         auto frame = std::make_shared<VideoFrame>();
         frame->width = decoded->width;
         frame->height = decoded->height;
+        frame->fullRange = isFullRange(decoded);
+        frame->bt709 = isBt709(decoded);
         bool yuv = frameFormat_ == VideoFrameFormat::YUV &&
                    (decoded->format == AV_PIX_FMT_YUV420P || decoded->format == AV_PIX_FMT_YUVJ420P);
         if (yuv) {
@@ -375,6 +497,10 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         }
         int64_t ts = decoded->best_effort_timestamp;
         frame->position = ts == AV_NOPTS_VALUE ? position_.load() : streamSeconds(ts, base);
+        if (frame->position <= impl_->deliveredUpTo + kSameInstant) {
+            av_frame_unref(decoded);
+            continue;
+        }
         if (decoded->pkt_duration > 0)
             frame->duration = streamSeconds(decoded->pkt_duration, base) + decoded->repeat_pict * 0.5 * av_q2d(base);
         else
@@ -392,6 +518,10 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->audioStream)->time_base;
     while (avcodec_receive_frame(impl_->audio, decoded) == 0) {
+        if (!impl_->fitResampler(decoded->ch_layout, decoded->format, decoded->sample_rate, sampleRate_, channels_)) {
+            av_frame_unref(decoded);
+            continue;
+        }
         int capacity = swr_get_out_samples(impl_->resampler, decoded->nb_samples);
         auto frame = std::make_shared<AudioFrame>();
         frame->samples.resize(static_cast<size_t>(capacity) * channels_);
@@ -409,6 +539,7 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
                               ? streamSeconds(decoded->pkt_duration, base)
                               : static_cast<double>(frame->samples.size()) / channels_ / sampleRate_;
         av_frame_unref(decoded);
+        if (frame->position + frame->duration <= impl_->deliveredUpTo + kSameInstant) continue;
         if (!validVideo_) {
             position_ = frame->position;
             batch.counted += frame->duration;
@@ -422,18 +553,73 @@ void MediaDecoder::seek(double position)
 {
     position_ = position;
     eof_ = false;
+    readFailed_ = false;
     if (!impl_) return;
+    seekTo(position);
+}
+
+void MediaDecoder::seekTo(double position)
+{
     impl_->drained = false;
-    // One seek by the timing stream: the demuxer moves every stream with it, and the picture
-    // lands on the keyframe at or before the target.
+    impl_->deliveredUpTo = -1e300;
+    if (impl_->held) av_packet_unref(impl_->held);
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
-    int sought = av_seek_frame(impl_->format, index, timestampOf(position, impl_->stream(index)->time_base),
-                               AVSEEK_FLAG_BACKWARD);
+    bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
-    if (sought < 0 && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (sought && impl_->videoStream >= 0) findKeyframeAtOrBefore(position);
     if (impl_->video) avcodec_flush_buffers(impl_->video);
     if (impl_->audio) avcodec_flush_buffers(impl_->audio);
     if (impl_->resampler) swr_init(impl_->resampler);
+}
+
+// One seek by the timing stream: the demuxer moves every stream with it.
+bool MediaDecoder::seekStream(int index, double position)
+{
+    return av_seek_frame(impl_->format, index, timestampOf(position, impl_->stream(index)->time_base),
+                         AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+// A container with an index lands on a keyframe; one without (MPEG-TS) lands on whatever packet
+// lies before the target, and the decoder would drop pictures up to the next keyframe, after
+// the target. So the first keyframe read after the seek is looked at: past the target, the seek
+// goes further back; at or before it, reading starts there (what came before it is dropped).
+void MediaDecoder::findKeyframeAtOrBefore(double target)
+{
+    AVRational base = impl_->stream(impl_->videoStream)->time_base;
+    const double slack = 0.5 / impl_->fps;
+    double from = target;
+    double step = 1;
+    for (int attempt = 0; attempt < kKeyframeSearches; ++attempt) {
+        // Reading that ends before a keyframe (a target past the last one) goes back too.
+        double found = target + 1;
+        bool got = readToKeyframe(base, &found);
+        if ((got && found <= target + slack) || from <= startTime_) return;
+        av_packet_unref(impl_->held);
+        from = std::max(startTime_.load(), std::min(from, found) - step);
+        step *= 2;
+        if (!seekStream(impl_->videoStream, from)) return;
+    }
+}
+
+// Reads to the next video keyframe and holds it; false when reading ends first.
+bool MediaDecoder::readToKeyframe(AVRational base, double* at)
+{
+    if (!impl_->held) impl_->held = av_packet_alloc();
+    if (!impl_->held) return false;
+    for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        startRead();
+        int read = av_read_frame(impl_->format, impl_->held);
+        reading_ = false;
+        if (read < 0) return false;
+        if (impl_->held->stream_index == impl_->videoStream && (impl_->held->flags & AV_PKT_FLAG_KEY)) {
+            int64_t ts = impl_->held->pts != AV_NOPTS_VALUE ? impl_->held->pts : impl_->held->dts;
+            *at = ts == AV_NOPTS_VALUE ? startTime_.load() : streamSeconds(ts, base);
+            return true;
+        }
+        av_packet_unref(impl_->held);
+    }
+    return false;
 }
 
 }  // namespace platform

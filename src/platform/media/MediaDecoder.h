@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+struct AVDictionary;
+struct AVRational;
+
 namespace platform {
 
 // Demuxes and decodes one media file or http(s) address with FFmpeg for a player pane.
@@ -56,6 +59,9 @@ public:
     double startTime() const { return startTime_; }
     double position() const { return position_; }
     bool isEOF() const { return eof_; }
+    // The last read failed before the end (a dropped connection): the next batch reads on
+    // from where it stopped.
+    bool readFailed() const { return readFailed_; }
     int frameWidth() const { return frameWidth_; }
     int frameHeight() const { return frameHeight_; }
 
@@ -68,8 +74,12 @@ public:
     std::vector<MovieFrameRef> decodeFrames(double minDuration);
     // Lands on the keyframe at or before the target.
     void seek(double position);
+    // Reads on after what was delivered up to the position (from the keyframe before it,
+    // passing over what lies up to it).
+    void resumeAfter(double position);
 
-    // Test hook: the decoder is inside a read that has waited several interruption polls.
+    // Test hook: the decoder is inside a read that has waited several interruption polls and
+    // a while.
     bool stalledInRead() const;
 
     struct Impl;
@@ -96,8 +106,19 @@ private:
     std::atomic<int> frameHeight_{0};
     std::atomic<bool> reading_{false};
     std::atomic<int> pollsInRead_{0};
+    std::atomic<long long> readStarted_{0};   // steady clock ticks
+
+    std::atomic<bool> readFailed_{false};
 
     static int interruptThunk(void* opaque);
+    void startRead();
+    static void setNetworkOptions(AVDictionary** options);
+    bool endsTheMedia(int readResult) const;
+    void resumeAfterReadError();
+    void seekTo(double position);
+    bool seekStream(int index, double position);
+    void findKeyframeAtOrBefore(double target);
+    bool readToKeyframe(AVRational base, double* at);
     void decodePacket(struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);
     void receiveVideo(struct DecodeBatch& batch);

@@ -28,6 +28,10 @@ struct VideoFrame : MovieFrame {
     int width = 0;
     int height = 0;
     VideoFrameFormat format = VideoFrameFormat::RGB;
+    // How YUV planes map to colours: full range (0-255, as JPEG) or limited (16-235), and
+    // the BT.709 matrix or BT.601's.
+    bool fullRange = false;
+    bool bt709 = false;
     std::shared_ptr<AVFrame> picture;
     const uint8_t* plane(int index) const;
     int lineSize(int index) const;

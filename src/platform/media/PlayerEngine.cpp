@@ -21,6 +21,9 @@ constexpr double kSeekDelay = 0.1;
 constexpr double kShortestTick = 0.01;
 // Audio further than this from the picture is held back or dropped.
 constexpr double kAudioSyncWindow = 0.1;
+// While the sound plays on past the last picture, the clock is looked at this often.
+constexpr double kTailTick = 0.1;
+constexpr double kClockSlack = 1e-6;
 
 // A task off the main loop hands its strong hold back to the loop: the engine's destructor
 // joins the decode queue, so it must never run on it (nor on the audio thread).
@@ -151,6 +154,18 @@ size_t PlayerEngine::queuedAudioFrames() const
     return audioFrames_.size();
 }
 
+bool PlayerEngine::countsVideo() const { return decoder_ && decoder_->validVideo(); }
+
+double PlayerEngine::bufferedDuration() const
+{
+    if (countsVideo()) {
+        std::lock_guard lock(videoMutex_);
+        return videoDuration_;
+    }
+    std::lock_guard lock(audioMutex_);
+    return audioDuration_;
+}
+
 bool PlayerEngine::decodeQueueSettled() const
 {
     if (opening_) return false;
@@ -205,7 +220,7 @@ bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
         for (const auto& frame : frames) {
             if (frame->type != MovieFrameType::Video) continue;
             videoFrames_.push_back(std::static_pointer_cast<VideoFrame>(frame));
-            bufferedDuration_ = bufferedDuration_ + frame->duration;
+            videoDuration_ += frame->duration;
         }
     }
     if (decoder_->validAudio() && (!video || audioEnabled_)) {
@@ -213,7 +228,8 @@ bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
         for (const auto& frame : frames) {
             if (frame->type != MovieFrameType::Audio) continue;
             audioFrames_.push_back(std::static_pointer_cast<AudioFrame>(frame));
-            if (!video) bufferedDuration_ = bufferedDuration_ + frame->duration;
+            audioDuration_ += frame->duration;
+            audioEnd_ = std::max(audioEnd_, frame->position + frame->duration);
         }
         if (!video) {
             for (auto it = frames.rbegin(); it != frames.rend(); ++it)
@@ -223,7 +239,7 @@ bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
                 }
         }
     }
-    return playing_ && bufferedDuration_ < maxBufferedDuration_;
+    return playing_ && bufferedDuration() < maxBufferedDuration_;
 }
 
 void PlayerEngine::freeBufferedFrames()
@@ -234,14 +250,16 @@ void PlayerEngine::freeBufferedFrames()
     {
         std::lock_guard lock(videoMutex_);
         video.swap(videoFrames_);
+        videoDuration_ = 0;
     }
     {
         std::lock_guard lock(audioMutex_);
         audio.swap(audioFrames_);
         current = std::move(currentAudioFrame_);
         currentAudioFramePos_ = 0;
+        audioDuration_ = 0;
+        audioEnd_ = 0;
     }
-    bufferedDuration_ = 0;
 }
 
 // ---- the clock ----
@@ -252,10 +270,17 @@ void PlayerEngine::play()
     playing_ = true;
     interrupted_ = false;
     disableUpdateHUD_ = false;
+    tailClock_.stop();
+    audioLeads_ = false;
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
     asyncDecodeFrames();
-    scheduleTick(kFirstTickDelay);
+    // One chain of ticks a pane: a tick still pending from before a pause or a seek would
+    // otherwise go on scheduling ticks of its own beside the new one.
+    cancelTick();
+    // A long picture (a slide) paused partway stays up for the rest of its time.
+    scheduleTick(std::max(kFirstTickDelay, pausedRemainder_));
+    pausedRemainder_ = 0;
     if (decoder_->validAudio() && audioEnabled_) enableAudio(true);
 }
 
@@ -263,6 +288,9 @@ void PlayerEngine::pause()
 {
     if (!playing_) return;
     playing_ = false;
+    // A paused pane shows nothing more: its pending tick would put up the next picture early.
+    cancelTick();
+    pausedRemainder_ = std::max(0.0, shownAt_ + (shownUntil_ - moviePosition_) - loopSeconds());
     enableAudio(false);
 }
 
@@ -274,30 +302,67 @@ void PlayerEngine::scheduleTick(double delay)
     RunLoop::main().performAfter(self, "tick", Value(), seconds(delay), [self, pane](const Value&) { self->tick(); });
 }
 
+void PlayerEngine::cancelTick() { RunLoop::main().cancelPerform(this, "tick"); }
+
+bool PlayerEngine::tickPending() const { return RunLoop::main().hasPendingPerform(this, "tick"); }
+
 void PlayerEngine::tick()
 {
-    if (buffered_ && (bufferedDuration_ > minBufferedDuration_ || decoder_->isEOF())) {
+    if (buffered_ && (bufferedDuration() > minBufferedDuration_ || decoder_->isEOF())) {
         tickCorrectionTime_ = 0;
         buffered_ = false;
         if (auto pane = host()) pane->setSpinning(false);
     }
-    double interval = buffered_ ? 0 : presentFrame();
+    bool shown = false;
+    double interval = buffered_ ? 0 : presentFrame(&shown);
     if (playing_) {
-        size_t left = (decoder_->validVideo() ? queuedVideoFrames() : 0) +
-                      (decoder_->validAudio() ? queuedAudioFrames() : 0);
-        if (left == 0 && decoder_->isEOF()) {
-            pause();
-            updateHUD();
-            return;
-        }
-        if (left == 0 && minBufferedDuration_ > 0 && !buffered_) {
+        // Buffered media is counted by time reached: a picture still on screen is not "nothing
+        // left"; the pane starves only when the picture's time is up and no next one is there.
+        bool starving = !buffered_ && (countsVideo() ? !shown : starved());
+        if (starving && decodedToTheEnd()) {
+            interval = playTail();
+            if (interval <= 0) {
+                pause();
+                updateHUD();
+                return;
+            }
+        } else if (starving && minBufferedDuration_ > 0) {
             buffered_ = true;
             if (auto pane = host()) pane->setSpinning(true);
         }
-        if (left == 0 || bufferedDuration_ <= minBufferedDuration_) asyncDecodeFrames();
-        scheduleTick(std::max(interval + tickCorrection(), kShortestTick));
+        if (starving || bufferedDuration() <= minBufferedDuration_) asyncDecodeFrames();
+        scheduleTick(std::max(interval + (audioLeads_ ? 0 : tickCorrection()), kShortestTick));
     }
     if (tickCounter_++ % 3 == 0) updateHUD();
+}
+
+// Media without pictures starves when no sound is queued.
+bool PlayerEngine::starved() const { return decoder_->validAudio() && queuedAudioFrames() == 0; }
+
+// Everything was read and filed: nothing more will come.
+bool PlayerEngine::decodedToTheEnd() const { return decoder_->isEOF() && !decoding_; }
+
+// The pictures have ended: the clock runs on from the last one's end while sound is still to
+// play, and the fill plays that sound as it comes. The wait for the next tick, 0 at the end.
+double PlayerEngine::playTail()
+{
+    double soundEnd = 0;
+    {
+        std::lock_guard lock(audioMutex_);
+        soundEnd = audioEnd_;
+    }
+    if (!tailClock_.running()) tailClock_.set(std::max(moviePosition_.load(), shownUntil_), loopSeconds());
+    double position = tailClock_.at(loopSeconds());
+    if (position >= soundEnd - kClockSlack) {
+        // Where the sound ran on, the pane ends at its end; else at the last picture.
+        if (audioLeads_) moviePosition_ = std::max(moviePosition_.load(), soundEnd);
+        tailClock_.stop();
+        audioLeads_ = false;
+        return 0;
+    }
+    audioLeads_ = true;
+    moviePosition_ = position;
+    return std::min(kTailTick, soundEnd - position);
 }
 
 double PlayerEngine::tickCorrection()
@@ -317,7 +382,7 @@ double PlayerEngine::tickCorrection()
     return correction;
 }
 
-double PlayerEngine::presentFrame()
+double PlayerEngine::presentFrame(bool* shown)
 {
     auto pane = host();
     if (decoder_->validVideo()) {
@@ -327,12 +392,15 @@ double PlayerEngine::presentFrame()
             if (!videoFrames_.empty()) {
                 frame = std::move(videoFrames_.front());
                 videoFrames_.pop_front();
-                bufferedDuration_ = bufferedDuration_ - frame->duration;
+                videoDuration_ = videoFrames_.empty() ? 0 : videoDuration_ - frame->duration;
             }
         }
         if (!frame) return 0;
         if (pane) pane->drawVideoFrame(frame);
         moviePosition_ = frame->position;
+        shownUntil_ = frame->position + frame->duration;
+        shownAt_ = loopSeconds();
+        if (shown) *shown = true;
         return frame->duration;
     }
     if (decoder_->validAudio()) {
@@ -371,6 +439,13 @@ void PlayerEngine::enableAudio(bool on)
     if (output.clearFillCallback(this)) output.pause();
 }
 
+// With the audio list's lock held.
+void PlayerEngine::popAudioFrame()
+{
+    audioDuration_ = audioFrames_.size() == 1 ? 0 : audioDuration_ - audioFrames_.front()->duration;
+    audioFrames_.pop_front();
+}
+
 void PlayerEngine::audioCallbackFillData(float* data, int numFrames, int numChannels)
 {
     const size_t frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
@@ -382,21 +457,19 @@ void PlayerEngine::audioCallbackFillData(float* data, int numFrames, int numChan
     std::lock_guard lock(audioMutex_);
     while (numFrames > 0) {
         while (!currentAudioFrame_ && !audioFrames_.empty()) {
-            std::shared_ptr<AudioFrame>& first = audioFrames_.front();
-            size_t count = audioFrames_.size();
-            if (video) {
+            std::shared_ptr<AudioFrame> first = audioFrames_.front();
+            if (video && !audioLeads_) {
                 double delta = moviePosition_ - first->position;
                 if (delta < -kAudioSyncWindow) break;   // ahead of the picture: held back
-                if (delta > kAudioSyncWindow && count > 1) {   // behind: dropped
-                    audioFrames_.pop_front();
+                if (delta > kAudioSyncWindow && audioFrames_.size() > 1) {   // behind: dropped
+                    popAudioFrame();
                     continue;
                 }
-            } else {
+            } else if (!video) {
                 moviePosition_ = first->position;
-                bufferedDuration_ = bufferedDuration_ - first->duration;
             }
+            popAudioFrame();
             currentAudioFrame_ = std::move(first);
-            audioFrames_.pop_front();
             currentAudioFramePos_ = 0;
         }
         if (!currentAudioFrame_) break;
@@ -424,8 +497,14 @@ void PlayerEngine::setMoviePosition(double position)
 {
     // A pane whose open failed has no queue to seek on: nothing to do.
     if (!decoder_) return;
-    bool wasPlaying = playing_;
+    // A later slider move takes the place of one still waiting, and resumes as it would have.
+    bool waiting = RunLoop::main().hasPendingPerform(this, "updatePosition");
+    bool wasPlaying = waiting ? seekResumes_ : playing_.load();
+    RunLoop::main().cancelPerform(this, "updatePosition");
+    seekResumes_ = wasPlaying;
     playing_ = false;
+    cancelTick();
+    pausedRemainder_ = 0;
     disableUpdateHUD_ = true;
     enableAudio(false);
     auto self = shared_from_this();
@@ -440,7 +519,10 @@ void PlayerEngine::updatePosition(double position, bool playMode)
 {
     if (!decoder_) return;
     freeBufferedFrames();
-    position = std::min(decoder_->duration() - 1, std::max(0.0, position));
+    tailClock_.stop();
+    audioLeads_ = false;
+    // Targets count from the media's start, as the reports do.
+    position = std::min(decoder_->duration() - 1, std::max(0.0, position)) + startTime();
     std::weak_ptr<PlayerEngine> weak = weak_from_this();
     dispatchQueue_->async([weak, position, playMode] {
         auto engine = weak.lock();
@@ -493,7 +575,7 @@ void PlayerEngine::viewWillDisappear()
         pause();
         if (history_) {
             if (moviePosition_ == 0 || decoder_->isEOF()) history_->erase(path_);
-            else if (!decoder_->isNetwork()) (*history_)[path_] = static_cast<float>(moviePosition_);
+            else if (!decoder_->isNetwork()) (*history_)[path_] = static_cast<float>(moviePosition_ - startTime());
         }
     }
     buffered_ = false;
@@ -514,11 +596,29 @@ void PlayerEngine::didReceiveMemoryWarning()
     if (maxBufferedDuration_ > 0) {
         minBufferedDuration_ = 0;
         maxBufferedDuration_ = 0;
+        resumeAfterShownFrame();
         play();
         return;
     }
     closeDecoder();
     if (auto pane = host()) pane->outOfMemory();
+}
+
+// The emptied buffer held what comes next: the decoder reads it again, so the pane goes on
+// from the picture on screen instead of skipping what was dropped.
+void PlayerEngine::resumeAfterShownFrame()
+{
+    if (!countsVideo() || shownUntil_ <= 0) return;
+    double shown = moviePosition_;
+    std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    dispatchQueue_->async([weak, shown] {
+        auto engine = weak.lock();
+        if (!engine) return;
+        // A batch that finished after the buffers were emptied filed frames of the old place.
+        engine->freeBufferedFrames();
+        engine->decoder_->resumeAfter(shown);
+        releaseOnMain(std::move(engine));
+    });
 }
 
 void PlayerEngine::closeDecoder()

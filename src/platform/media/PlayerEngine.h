@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "platform/media/MediaClock.h"
 #include "platform/media/MovieFrame.h"
 
 #include <atomic>
@@ -90,7 +91,8 @@ public:
     bool hasAudio() const;
     const std::string& path() const { return path_; }
     double moviePosition() const { return moviePosition_; }
-    double bufferedDuration() const { return bufferedDuration_; }
+    // What is queued, in seconds: the pictures' (the sound's, for media without pictures).
+    double bufferedDuration() const;
     double minBufferedDuration() const { return minBufferedDuration_; }
     double maxBufferedDuration() const { return maxBufferedDuration_; }
     double duration() const;
@@ -106,6 +108,8 @@ public:
     void freeBufferedFrames();
     void audioCallbackFillData(float* data, int numFrames, int numChannels);
     double tickCorrection();
+    // Ticks waiting to run (one while playing; a paused pane's last may still be waiting).
+    bool tickPending() const;
     void updatePosition(double position, bool playMode);
     // Test hooks: the decode queue has nothing to do, or waits on a stalled read.
     bool decodeQueueSettled() const;
@@ -122,9 +126,16 @@ private:
     void decodeFrames();
     void tick();
     void scheduleTick(double delay);
-    double presentFrame();
+    void cancelTick();
+    bool starved() const;
+    bool decodedToTheEnd() const;
+    double playTail();
+    double presentFrame(bool* shown = nullptr);
+    bool countsVideo() const;
     void enableAudio(bool on);
+    void popAudioFrame();
     void updateHUD();
+    void resumeAfterShownFrame();
     void closeDecoder();
     std::shared_ptr<PlayerEngineHost> host() const { return host_.lock(); }
 
@@ -141,14 +152,17 @@ private:
 
     mutable std::mutex videoMutex_;
     std::deque<std::shared_ptr<VideoFrame>> videoFrames_;
+    double videoDuration_ = 0;   // guarded by videoMutex_
     mutable std::mutex audioMutex_;   // also guards currentAudioFrame_ and its position
     std::deque<std::shared_ptr<AudioFrame>> audioFrames_;
+    double audioDuration_ = 0;   // guarded by audioMutex_
+    // Where the filed sound ends (since the last emptying), guarded by audioMutex_.
+    double audioEnd_ = 0;
     std::shared_ptr<AudioFrame> currentAudioFrame_;
     size_t currentAudioFramePos_ = 0;
     std::shared_ptr<ArtworkFrame> artworkFrame_;   // guarded by audioMutex_
 
     std::atomic<double> moviePosition_{0};
-    std::atomic<double> bufferedDuration_{0};
     std::atomic<double> minBufferedDuration_{0};
     std::atomic<double> maxBufferedDuration_{0};
     std::atomic<bool> buffered_{false};
@@ -156,6 +170,17 @@ private:
     std::atomic<bool> decoding_{false};
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> opening_{false};
+    // The pictures have ended and the sound goes on: the fill plays it as it comes and the
+    // clock runs on from the last picture's end.
+    std::atomic<bool> audioLeads_{false};
+    MediaClock tailClock_;
+    // Where the picture on screen ends, when it was put up, and how long it had still to stay
+    // when the pane paused.
+    double shownUntil_ = 0;
+    double shownAt_ = 0;
+    double pausedRemainder_ = 0;
+    // A seek waiting for its delay: whether it resumes playing (a later one takes its place).
+    bool seekResumes_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
     double tickCorrectionTime_ = 0;

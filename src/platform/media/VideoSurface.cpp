@@ -75,6 +75,8 @@ PixelBuffer VideoSurface::shownPixels() const
         pixels.format = yuv ? PixelFormat::YUV420P : PixelFormat::RGB24;
         pixels.width = frame_->width;
         pixels.height = frame_->height;
+        pixels.fullRange = frame_->fullRange;
+        pixels.matrix = frame_->bt709 ? YuvMatrix::BT709 : YuvMatrix::BT601;
         for (int plane = 0; plane < (yuv ? 3 : 1); ++plane) {
             pixels.planes[plane] = frame_->plane(plane);
             pixels.strides[plane] = frame_->lineSize(plane);

@@ -380,10 +380,13 @@ void CairoPainter::drawCachedPixels(const PixelBuffer& pixels, const Rect& rect,
 {
     if (rect.isEmpty())
         return;
-    double width = rect.width, height = rect.height;
-    cairo_user_to_device_distance(cairo_, &width, &height);
-    const int pixelWidth = static_cast<int>(std::lround(std::fabs(width)));
-    const int pixelHeight = static_cast<int>(std::lround(std::fabs(height)));
+    // Each side's own length on the device: under a quarter turn the rectangle's width runs
+    // down the device, and the picture is still made at its own width and height.
+    double widthX = rect.width, widthY = 0, heightX = 0, heightY = rect.height;
+    cairo_user_to_device_distance(cairo_, &widthX, &widthY);
+    cairo_user_to_device_distance(cairo_, &heightX, &heightY);
+    const int pixelWidth = static_cast<int>(std::lround(std::hypot(widthX, widthY)));
+    const int pixelHeight = static_cast<int>(std::lround(std::hypot(heightX, heightY)));
     auto* scaled = dynamic_cast<ScaledPixels*>(cache.get());
     if (!scaled) {
         cache = std::make_unique<ScaledPixels>();

@@ -15,9 +15,15 @@ uint32_t packed(int r, int g, int b)
     return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-uint32_t fromYuv(int y, int u, int v)
+// BT.601 in fixed point (x256), limited or full range.
+uint32_t fromYuv(int y, int u, int v, bool fullRange)
 {
-    const int c = (y - 16) * 298, d = u - 128, e = v - 128;
+    const int d = u - 128, e = v - 128;
+    if (fullRange) {
+        const int c = y * 256;
+        return packed((c + 359 * e + 128) >> 8, (c - 88 * d - 183 * e + 128) >> 8, (c + 454 * d + 128) >> 8);
+    }
+    const int c = (y - 16) * 298;
     return packed((c + 409 * e + 128) >> 8, (c - 100 * d - 208 * e + 128) >> 8, (c + 516 * d + 128) >> 8);
 }
 
@@ -57,7 +63,7 @@ cairo_surface_t* surfaceFromPixels(const PixelBuffer& pixels)
             const uint8_t* u = pixels.planes[1] + static_cast<size_t>(y / 2) * pixels.strides[1];
             const uint8_t* v = pixels.planes[2] + static_cast<size_t>(y / 2) * pixels.strides[2];
             for (int x = 0; x < pixels.width; ++x)
-                out[x] = fromYuv(luma[x], u[x / 2], v[x / 2]);
+                out[x] = fromYuv(luma[x], u[x / 2], v[x / 2], pixels.fullRange);
         }
     }
     cairo_surface_mark_dirty(surface);

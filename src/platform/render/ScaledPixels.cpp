@@ -67,13 +67,19 @@ cairo_surface_t* ScaledPixels::update(const PixelBuffer& pixels, int width, int 
 bool ScaledPixels::setUpScaler(const PixelBuffer& pixels)
 {
     const AVPixelFormat from = pixels.format == PixelFormat::YUV420P ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB24;
-    const ScalerKey key{pixels.width, pixels.height, from, width_, height_};
+    const ScalerKey key{pixels.width, pixels.height, from, width_, height_, pixels.fullRange, pixels.matrix};
     if (scaler_ && key == scalerKey_)
         return true;
     sws_freeContext(scaler_);
     // Cairo's RGB24 is a native-endian 32-bit word with the top byte unused.
     scaler_ = sws_getContext(pixels.width, pixels.height, from, width_, height_, AV_PIX_FMT_0RGB32, SWS_BILINEAR,
                              nullptr, nullptr, nullptr);
+    if (scaler_ && pixels.format == PixelFormat::YUV420P) {
+        const int matrix = pixels.matrix == YuvMatrix::BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int* coefficients = sws_getCoefficients(matrix);
+        sws_setColorspaceDetails(scaler_, coefficients, pixels.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                 1, 0, 1 << 16, 1 << 16);
+    }
     scalerKey_ = scaler_ ? key : ScalerKey{};
     if (scaler_)
         ++scalerSetUps_;

@@ -9,7 +9,7 @@ namespace platform {
 
 // Pixels converted by libswscale to a device size, in a cairo surface (32 bits a pixel), kept
 // until their owner marks them changed or they are wanted at another size. YUV 4:2:0 is read
-// with the video range of BT.601, as the painter's own conversion reads it.
+// with the range and matrix the pixels carry.
 class ScaledPixels : public PixelCache {
 public:
     ScaledPixels() = default;
@@ -34,6 +34,8 @@ private:
     // (a padded 32-bit format as one with alpha), so its cached-context check never matches ours.
     struct ScalerKey {
         int width = 0, height = 0, format = -1, toWidth = 0, toHeight = 0;
+        bool fullRange = false;
+        YuvMatrix matrix = YuvMatrix::BT601;
         bool operator==(const ScalerKey&) const = default;
     };
     ScalerKey scalerKey_;

@@ -38,6 +38,9 @@ enum class PixelFormat {
     YUV420P,   // planes Y, U, V; U and V at half the width and height, rounded up
 };
 
+// How YUV values map to colours: the range (limited: luma 16-235; full: 0-255) and the matrix.
+enum class YuvMatrix { BT601, BT709 };
+
 // Pixels that the caller owns and keeps alive during the draw call, such as a decoded video
 // frame. A stride is the byte distance between the starts of two rows of a plane.
 struct PixelBuffer {
@@ -45,6 +48,9 @@ struct PixelBuffer {
     int width = 0, height = 0;
     const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     int strides[3] = {0, 0, 0};
+    // YUV only.
+    bool fullRange = false;
+    YuvMatrix matrix = YuvMatrix::BT601;
 };
 
 // What a painter made of pixels that stay the same until their owner marks them changed (a

@@ -118,6 +118,48 @@ TEST(MediaDecoderTest, SeekLandsOnTheKeyframeAtOrBeforeItsTarget)
     }
 }
 
+// A transport stream has no index: its seeks land where an mp4's do, counted from its start.
+TEST(MediaDecoderTest, SeeksInATransportStreamLandOnTheKeyframeAtOrBeforeTheTarget)
+{
+    struct Case {
+        double target;
+        double firstFrame;
+    };
+    for (const char* clip : {"sync.mp4", "sync.ts"}) {
+        MediaDecoder decoder;
+        ASSERT_TRUE(decoder.openFile(media(clip)));
+        const double start = decoder.startTime();
+        for (const Case& c :
+             std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {0.3, 0.0}, {4.0, 4.0}, {2.0, 2.0}}) {
+            decoder.decodeFrames(0.5);
+            decoder.seek(start + c.target);
+            double first = -1;
+            for (int batch = 0; batch < 5 && first < 0; ++batch)
+                for (auto& frame : decoder.decodeFrames(0))
+                    if (frame->type == MovieFrameType::Video && first < 0) first = frame->position - start;
+            EXPECT_NEAR(first, c.firstFrame, 1e-3) << clip << " " << c.target;
+        }
+    }
+}
+
+// Two clips joined end to end, the second's sound of another layout or rate: the resampler
+// follows, and the output holds the clips' 6 s of sound at the output's rate.
+TEST(MediaDecoderTest, SoundThatChangesShapeOnTheWayKeepsItsDurationAtTheOutputRate)
+{
+    for (const char* clip : {"join-layout.ts", "join-rate.ts"}) {
+        MediaDecoder decoder;
+        decoder.setAudioFormat(48000, 2);
+        ASSERT_TRUE(decoder.openFile(media(clip)));
+        Decoded all = decodeAll(decoder);
+        size_t samples = 0;
+        for (auto& frame : all.audio) samples += frame->samples.size();
+        // Each joined clip's 3 s, give or take its encoder's lead-in and the padding of its last
+        // coded frame (1024 samples each, which MPEG-TS cannot mark).
+        const double frames = 2 * 1024.0 / 22050 + 2 * 1024.0 / 48000;
+        EXPECT_NEAR(static_cast<double>(samples) / 2 / 48000, 6.0, frames) << clip;
+    }
+}
+
 TEST(MediaDecoderTest, RawStreamHasNoDurationAndASeekToTheLargestFloatIsHarmless)
 {
     MediaDecoder decoder;

@@ -87,4 +87,27 @@ TEST_F(MoviePlayerViewControllerTest, OpenPlaysAWebAddressFullScreenWithPlayPaus
     EXPECT_EQ(visibleScreen(), root.get());
 }
 
+// Sound that runs past the last picture, or changes its shape on the way: the player plays to
+// the end and its button returns to play.
+TEST_F(MoviePlayerViewControllerTest, ClipsWithLongerOrChangingSoundPlayToTheEndAndTheButtonReturnsToPlay)
+{
+    for (const char* clip : {"sound-longer.mp4", "join-layout.ts", "join-rate.ts"}) {
+        SCOPED_TRACE(clip);
+        ASSERT_TRUE(MovieOpener::open(sim().baseUrl() + "files/media/" + clip, root.get()));
+        advance(ViewController::kPresentDuration);
+        ASSERT_NE(player(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return !player()->engine().opening(); }));
+        ASSERT_TRUE(player()->engine().hasDecoder());
+        ASSERT_TRUE(playFor(0.5));
+        EXPECT_TRUE(player()->engine().playing());
+        ASSERT_TRUE(playFor(7.5));
+        EXPECT_FALSE(player()->engine().playing());
+        EXPECT_EQ(player()->playPauseButton()->currentBackgroundImage()->name(), "pause");
+        EXPECT_NEAR(player()->positionSlider()->value(), 1.0, 0.05);
+        tap(*player()->doneButton());
+        advance(ViewController::kPresentDuration);
+        ASSERT_EQ(visibleScreen(), root.get());
+    }
+}
+
 }  // namespace

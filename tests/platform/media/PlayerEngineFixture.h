@@ -34,12 +34,17 @@ struct RecordingHost : PlayerEngineHost {
     std::vector<std::pair<double, double>> reports;
     std::vector<double> reportClock;
     bool spinning = false;
+    int spinStarts = 0;
     int ready = 0, failed = 0, outOfMemoryAlerts = 0, artworks = 0;
 
     static double clock() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
     void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override { drawn.push_back({clock(), frame->position}); }
     void drawArtwork(const ArtworkFrame&) override { ++artworks; }
-    void setSpinning(bool on) override { spinning = on; }
+    void setSpinning(bool on) override
+    {
+        if (on && !spinning) ++spinStarts;
+        spinning = on;
+    }
     bool isSpinning() const override { return spinning; }
     void reportPosition(double position, double duration) override
     {

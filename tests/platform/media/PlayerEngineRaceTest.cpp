@@ -1,11 +1,15 @@
 // The engine's threads meeting: the main loop's calls land while decode batches run (the
 // queues are not settled first) and an audio thread pulls the device all along. Built with
 // ThreadSanitizer in CI, where any unsynchronised access fails the run.
+#include "SimHttpServer.h"
 #include "platform/media/PlayerEngineFixture.h"
+
+#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 using namespace platform;
@@ -109,6 +113,38 @@ TEST_F(PlayerEngineRaceTest, PanesGoWhileTheirBatchesAndSeeksRun)
         return true;
     }));
     stopAudio();
+}
+
+// A connection dropped halfway and taken up again, and sound that plays on past the last
+// picture, while the audio thread pulls and the main loop pauses, seeks and lets the panes go.
+TEST_F(PlayerEngineRaceTest, ADroppedConnectionAndSoundPastThePicturesMeetTheAudioThread)
+{
+    schoolsim::SimHttpServer sim(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+    ASSERT_TRUE(sim.start("127.0.0.1", 0));
+    std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
+    const size_t size = static_cast<size_t>(file.tellg());
+    sim.script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size / 2));
+    Pane& network = open(sim.baseUrl() + "files/media/sync.mp4");
+    Pane& tail = open(media("sound-longer.mp4"));
+    ASSERT_TRUE(network.engine->hasDecoder() && tail.engine->hasDecoder());
+    startAudio();
+    network.engine->viewDidAppear();
+    tail.engine->viewDidAppear();
+    rush(150);
+    tail.engine->pause();
+    rush(5);
+    tail.engine->play();
+    network.engine->setMoviePosition(1.0);
+    network.engine->setMoviePosition(2.0);
+    rush(200);
+    tail.engine->didReceiveMemoryWarning();
+    rush(20);
+    network.engine->viewWillDisappear();
+    tail.engine->viewWillDisappear();
+    panes.clear();
+    rush(20);
+    stopAudio();
+    sim.stop();
 }
 
 }  // namespace

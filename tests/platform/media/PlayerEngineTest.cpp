@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 using namespace platform;
 using namespace enginetest;
@@ -144,12 +145,12 @@ TEST_F(PlayerEngineTest, AudioFillHoldsBackDropsAndCopiesAcrossFrames)
         {"ahead: silence, still queued", {frame(10.15, {1, 1})}, 1, {0, 0}, 1},
         {"behind: two dropped", {frame(9.5, {1, 1}), frame(9.7, {2, 2}), frame(9.95, {3, 3})}, 1, {3, 3}, 0},
         {"a lone late frame is played", {frame(9.5, {4, 4})}, 1, {4, 4}, 0},
+        {"nothing queued: silence", {}, 2, {0, 0, 0, 0}, 0},
         {"partial copy goes on into the next frame",
          {frame(10.0, {1, 1, 2, 2}), frame(10.02, {3, 3, 4, 4})},
          3,
          {1, 1, 2, 2, 3, 3},
          0},
-        {"nothing queued: silence", {}, 2, {0, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         pane.engine->freeBufferedFrames();
@@ -160,10 +161,10 @@ TEST_F(PlayerEngineTest, AudioFillHoldsBackDropsAndCopiesAcrossFrames)
         EXPECT_EQ(out, c.expected) << c.name;
         EXPECT_EQ(pane.engine->queuedAudioFrames(), c.left) << c.name;
     }
-    // The rest of a partly copied frame comes first in the next call.
-    std::vector<float> rest(2, -9);
-    pane.engine->audioCallbackFillData(rest.data(), 1, 2);
-    EXPECT_EQ(rest, (std::vector<float>{0, 0}));
+    // The rest of the partly copied frame (the last case) comes first in the next call, then silence.
+    std::vector<float> rest(4, -9);
+    pane.engine->audioCallbackFillData(rest.data(), 2, 2);
+    EXPECT_EQ(rest, (std::vector<float>{4, 4, 0, 0}));
 }
 
 TEST_F(PlayerEngineTest, TickCorrectionFollowsDriftAndRestartsBeyondOneSecond)
@@ -206,6 +207,27 @@ TEST_F(PlayerEngineTest, PausedSeeksShowTheKeyframeAtOrBeforeTheClampedTargetWit
     raw.engine->setMoviePosition(120);
     advance(0.2);
     EXPECT_EQ(raw.engine->decoder()->position(), 120);
+}
+
+// A transport stream has no index and starts at 1.4 s: its paused seeks land as an mp4's do,
+// on the keyframe at or before the target counted from the start, and report that keyframe.
+TEST_F(PlayerEngineTest, PausedSeeksInATransportStreamLandAsInAnMp4)
+{
+    struct Case {
+        double target;
+        double shown;
+    };
+    for (const char* clip : {"sync.mp4", "sync.ts"}) {
+        Pane& pane = open(media(clip));
+        for (const Case& c : std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {120, 4.0}}) {
+            pane.host->reports.clear();
+            pane.engine->setMoviePosition(c.target);
+            advance(0.2);
+            ASSERT_EQ(pane.host->reports.size(), 1u) << clip << " " << c.target;
+            EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-3) << clip << " " << c.target;
+            EXPECT_NEAR(pane.host->drawn.back().position - pane.engine->startTime(), c.shown, 1e-3);
+        }
+    }
 }
 
 TEST_F(PlayerEngineTest, PlayingSeekReportsNothingUntilItResumesThere)
@@ -328,6 +350,160 @@ TEST_F(PlayerEngineTest, HistoryResumesLocalMediaAndActiveAgainPlaysEvenAPausedP
     advance(1.5);
     network.engine->viewWillDisappear();
     EXPECT_EQ(history.count(served("sync.mp4")), 0u) << "network media keeps no place";
+}
+
+// Slides: after every pause and play, seek, memory warning and resign/active the picture
+// shown is the clock's (within one picture), and one tick is waiting, never two chains.
+TEST_F(PlayerEngineTest, OneChainOfTicksThroughPausesSeeksMemoryWarningsAndResignActive)
+{
+    struct Case {
+        const char* clip;
+        double picture;
+        double span;
+    };
+    for (const Case& c : std::vector<Case>{{"slides-5s.mp4", 5, 7}, {"slides-1s.mp4", 1, 3}}) {
+        SCOPED_TRACE(c.clip);
+        Pane& pane = open(media(c.clip), false);
+        PlayerEngine& engine = *pane.engine;
+        double clock = 0;   // media time the pane should be at
+        int checks = 0;
+        auto playOn = [&](double secs) {
+            advance(secs);
+            clock += secs;
+        };
+        auto expectOnTheClock = [&](const char* step) {
+            ASSERT_FALSE(pane.host->drawn.empty()) << step;
+            EXPECT_NEAR(pane.host->drawn.back().position, clock, c.picture + 0.15) << step;
+            EXPECT_TRUE(engine.tickPending()) << step;
+            // Past the opening's own calls, the pane's tick is the one call waiting.
+            if (checks++ > 0) {
+                EXPECT_EQ(RunLoop::main().pendingOneShotCount(), 1u) << step << ": one tick waits";
+            }
+        };
+        engine.viewDidAppear();
+        playOn(c.span);
+        expectOnTheClock("playing");
+
+        engine.pause();
+        advance(1.0);
+        engine.play();
+        playOn(c.span);
+        expectOnTheClock("pause and play");
+
+        engine.setMoviePosition(c.picture);
+        clock = c.picture;
+        playOn(c.span);
+        expectOnTheClock("seek while playing");
+
+        engine.didReceiveMemoryWarning();
+        playOn(c.span);
+        expectOnTheClock("memory warning");
+
+        engine.applicationWillResignActive();
+        advance(0.5);
+        engine.applicationDidBecomeActive();
+        playOn(c.span);
+        expectOnTheClock("resign and active");
+        panes.clear();
+    }
+}
+
+// Pictures longer than the network buffer's 4 s: the one on screen counts as buffered, so the
+// spinner stays off after the first picture and seeks (refused while it turns) are taken.
+TEST_F(PlayerEngineTest, LongPicturesOverTheNetworkPlayWithoutBuffering)
+{
+    struct Case {
+        const char* clip;
+        double picture;
+    };
+    for (const Case& c : std::vector<Case>{{"slides-1s.mp4", 1}, {"slides-5s.mp4", 5}}) {
+        SCOPED_TRACE(c.clip);
+        Pane& pane = open(served(c.clip), false);
+        ASSERT_TRUE(pane.engine->hasDecoder());
+        pane.engine->viewDidAppear();
+        for (int i = 0; i < 500 && pane.host->drawn.empty(); ++i) advance(0.01);
+        ASSERT_FALSE(pane.host->drawn.empty());
+        const double firstShown = pane.host->drawn.front().clock;
+        const int spins = pane.host->spinStarts;
+        for (int i = 0; i < static_cast<int>(c.picture * 30); ++i) advance(0.1);
+        EXPECT_EQ(pane.host->spinStarts, spins) << "no spinner once the first picture is up";
+        EXPECT_FALSE(pane.host->spinning);
+        const double played = RecordingHost::clock() - firstShown;
+        EXPECT_GE(pane.host->drawn.back().position, c.picture * 2);
+        EXPECT_LE(pane.host->drawn.back().position, played + 0.05) << "pictures keep their time";
+
+        pane.engine->setMoviePosition(c.picture * 2);
+        advance(0.5);
+        EXPECT_FALSE(pane.host->spinning);
+        EXPECT_NEAR(pane.host->drawn.back().position, c.picture * 2, 1e-3);
+        EXPECT_TRUE(pane.engine->playing());
+    }
+}
+
+// 3 s of pictures and 3.5 s of sound: after the last picture the clock goes on with the sound,
+// which is played, and the pane ends when both are done, with one report.
+TEST_F(PlayerEngineTest, SoundPastTheLastPicturePlaysAndThenThePaneEnds)
+{
+    device->followClock(true);
+    Pane& pane = open(media("sound-longer.mp4"));
+    pane.engine->viewDidAppear();
+    advance(6.0);
+    EXPECT_FALSE(pane.engine->playing());
+    EXPECT_FALSE(pane.engine->tickPending());
+    EXPECT_NEAR(pane.host->reports.back().first, 3.5, 0.1);
+    size_t reports = pane.host->reports.size();
+    advance(1.0);
+    EXPECT_EQ(pane.host->reports.size(), reports);
+
+    // The tone sounds from the first tick (0.1 s) to 3.6 s on the clock.
+    std::vector<float> played = device->takePlayed();
+    auto loud = [&](double from, double to) {
+        size_t count = 0, total = 0;
+        const size_t end = std::min(played.size(), static_cast<size_t>(to * 48000) * 2);
+        for (size_t i = static_cast<size_t>(from * 48000) * 2; i < end; ++i, ++total)
+            if (std::fabs(played[i]) > 0.001f) ++count;
+        return total ? static_cast<double>(count) / total : 0.0;
+    };
+    EXPECT_GT(loud(3.2, 3.5), 0.9) << "the sound after the last picture is heard";
+    EXPECT_LT(loud(3.8, 4.5), 0.01);
+}
+
+// A connection dropped at 45 % of the clip is taken up again; the pane plays to the real end.
+TEST_F(PlayerEngineTest, ADroppedConnectionIsTakenUpAgainAndThePanePlaysToTheEnd)
+{
+    std::string path = served("sync.mp4");
+    std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
+    size_t size = static_cast<size_t>(file.tellg());
+    sim->script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size * 45 / 100));
+    Pane& pane = open(path, false);
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    pane.engine->viewDidAppear();
+    for (int i = 0; i < 100 && pane.engine->playing(); ++i) advance(0.1);
+    EXPECT_FALSE(pane.engine->playing());
+    ASSERT_FALSE(pane.host->drawn.empty());
+    EXPECT_NEAR(pane.host->drawn.back().position, 4.96, 1e-6) << "played past 45 % to the end";
+    EXPECT_EQ(pane.host->drawn.size(), 125u);
+}
+
+// Joined clips whose sound changes layout or rate on the way play to their end in a pane, the
+// sound heard to the end of the second clip.
+TEST_F(PlayerEngineTest, SoundThatChangesShapeOnTheWayPlaysToTheEnd)
+{
+    device->followClock(true);
+    for (const char* clip : {"join-layout.ts", "join-rate.ts"}) {
+        SCOPED_TRACE(clip);
+        Pane& pane = open(media(clip));
+        pane.engine->viewDidAppear();
+        advance(7.0);
+        EXPECT_FALSE(pane.engine->playing());
+        EXPECT_GT(pane.host->reports.back().first, 5.8);
+        std::vector<float> played = device->takePlayed();
+        size_t lastLoud = 0;
+        for (size_t i = 0; i < played.size(); ++i)
+            if (std::fabs(played[i]) > 0.001f) lastLoud = i;
+        EXPECT_GT(static_cast<double>(lastLoud) / 2 / 48000, 5.8) << "heard to the end";
+        panes.clear();
+    }
 }
 
 TEST_F(PlayerEngineTest, DestroyingPanesAgainstRunningBatches)

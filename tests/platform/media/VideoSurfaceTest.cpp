@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace platform;
 
 namespace {
@@ -87,6 +89,58 @@ TEST(VideoSurfaceTest, APaintedSurfaceShowsTheWholePictureInItsFitRectangle)
     EXPECT_GT(snapshot.pixelAt({80, 80}).r, 200);
     EXPECT_LT(snapshot.pixelAt({80, 80}).g, 60);
     EXPECT_GT(snapshot.pixelAt({80, 30}).g, 200) << "the snapshot's white is left above the picture";
+}
+
+// Full-range (yuvj420p) and limited-range (yuv420p) greys near black and white are drawn as
+// their own value, through the YUV planes and through RGB frames.
+TEST(VideoSurfaceTest, GreysOfEitherRangeAreDrawnAsTheirValue)
+{
+    struct Case {
+        const char* clip;
+        int value;
+    };
+    for (const Case& c : std::vector<Case>{{"grey-080808-yuv420p.mp4", 0x08},
+                                           {"grey-080808-yuvj420p.mp4", 0x08},
+                                           {"grey-F0F0F0-yuv420p.mp4", 0xF0},
+                                           {"grey-F0F0F0-yuvj420p.mp4", 0xF0}}) {
+        for (VideoFrameFormat format : {VideoFrameFormat::YUV, VideoFrameFormat::RGB}) {
+            SCOPED_TRACE(testing::Message() << c.clip << (format == VideoFrameFormat::YUV ? " yuv" : " rgb"));
+            auto pictures = firstPictures(c.clip, format, 1);
+            ASSERT_EQ(pictures.size(), 1u);
+            auto surface = VideoSurface::create({0, 0, 64, 32}, 64, 32);
+            surface->render(pictures[0]);
+            Snapshot snapshot({64, 32});
+            surface->draw(snapshot.painter(), surface->bounds());
+            const Color pixel = snapshot.pixelAt({32, 16});
+            EXPECT_NEAR(pixel.r, c.value, 2);
+            EXPECT_NEAR(pixel.g, c.value, 2);
+            EXPECT_NEAR(pixel.b, c.value, 2);
+        }
+    }
+}
+
+// Full screen turns the container a quarter turn: the picture is still made at the view's own
+// width and height in device pixels, not with the two swapped and stretched.
+TEST(VideoSurfaceTest, AQuarterTurnedViewConvertsToItsTrueDeviceSize)
+{
+    auto pictures = firstPictures("sync.mp4", VideoFrameFormat::YUV, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    for (double turn : {M_PI / 2, -M_PI / 2}) {
+        auto surface = VideoSurface::create({0, 0, 320, 240}, 320, 240);
+        surface->render(pictures[0]);
+        Snapshot snapshot({240, 320});
+        Painter& painter = snapshot.painter();
+        painter.save();
+        painter.translate(120, 160);
+        painter.rotate(turn);
+        painter.translate(-160, -120);
+        surface->draw(painter, surface->bounds());
+        painter.restore();
+        ASSERT_NE(drawn(*surface), nullptr);
+        EXPECT_EQ(drawn(*surface)->width(), 640) << turn;
+        EXPECT_EQ(drawn(*surface)->height(), 480) << turn;
+        EXPECT_GT(snapshot.pixelAt({120, 160}).g, 220) << "the white first picture fills the turned view";
+    }
 }
 
 }  // namespace

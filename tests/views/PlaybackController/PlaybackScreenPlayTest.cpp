@@ -356,11 +356,15 @@ TEST_F(PlaybackScreenPlayTest, KeepAwakeAndTheStatusBarThroughBackgroundReturnAn
         open(type, lessonUrls());
         EXPECT_TRUE(StatusBar::isHidden());
         EXPECT_FALSE(KeepAwake::shared().isOn()) << "a pane coming on screen switches it off";
+        // The pane has its media before the application leaves, so its return has a pane to play.
+        ASSERT_TRUE(opened(*teacher()));
+        ASSERT_TRUE(teacher()->engine().hasDecoder());
         NoticeCenter::shared().post(Application::kWillResignActiveNotice);
         EXPECT_FALSE(KeepAwake::shared().isOn());
+        EXPECT_FALSE(teacher()->playing());
         NoticeCenter::shared().post(Application::kDidBecomeActiveNotice);
         EXPECT_TRUE(KeepAwake::shared().isOn()) << "on again on return";
-        EXPECT_TRUE(teacher()->playing() || teacher()->engine().opening());
+        EXPECT_TRUE(teacher()->playing()) << "plays again on return";
         screen->dismiss(false);
         advance(ViewController::kPresentDuration);
         EXPECT_FALSE(KeepAwake::shared().isOn()) << "off once the screen has gone";

@@ -178,7 +178,7 @@ struct SimHttpServer::Impl {
     // Runs the script's wait for a request to the path; false when the server is stopping
     // meanwhile.
     bool wait(const SimScript& script, const std::string& path, std::uint64_t generation);
-    void sendPartThenStall(SimReply reply, const SimScript& script, const std::string& path,
+    void sendInTwoParts(SimReply reply, const SimScript& script, const std::string& path,
                            std::uint64_t generation, httplib::Response& res);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
 };
@@ -278,8 +278,8 @@ bool SimHttpServer::Impl::wait(const SimScript& script, const std::string& path,
 }
 
 // The body goes out through a provider, so byte ranges still work: what lies before the part's
-// end is sent at once, the rest after a release.
-void SimHttpServer::Impl::sendPartThenStall(SimReply reply, const SimScript& script, const std::string& path,
+// end is sent at once, the rest after a release (or never: the connection is dropped there).
+void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script, const std::string& path,
                                             std::uint64_t generation, httplib::Response& res)
 {
     auto body = std::make_shared<std::string>(std::move(reply.body));
@@ -287,9 +287,10 @@ void SimHttpServer::Impl::sendPartThenStall(SimReply reply, const SimScript& scr
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     res.set_content_provider(body->size(), reply.contentType,
-                             [this, body, part, path, generation, released = false](
+                             [this, body, part, path, generation, script, released = false](
                                  size_t offset, size_t length, httplib::DataSink& sink) mutable {
                                  if (offset >= part && !released) {
+                                     if (script.closeAfterPart) return false;
                                      SimScript stall;
                                      stall.stall = true;
                                      if (!wait(stall, path, generation)) return false;
@@ -322,8 +323,8 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
     case SimScript::Action::Fixture: {
         SimReply reply = script.action == SimScript::Action::Reply ? script.reply
                                                                    : fixtures.replyFor(request, baseUrl());
-        if (script.stallAfterPart && reply.status == 200) {
-            sendPartThenStall(std::move(reply), script, request.path, generation, res);
+        if ((script.stallAfterPart || script.closeAfterPart) && reply.status == 200) {
+            sendInTwoParts(std::move(reply), script, request.path, generation, res);
             return;
         }
         res.status = reply.status;

@@ -60,6 +60,14 @@ SimScript SimScript::partialThenStall(size_t bytes)
     return script;
 }
 
+SimScript SimScript::partialThenClose(size_t bytes)
+{
+    SimScript script;
+    script.closeAfterPart = true;
+    script.partBytes = bytes;
+    return script;
+}
+
 SimScript& SimScript::after(std::chrono::milliseconds wait)
 {
     delay = wait;

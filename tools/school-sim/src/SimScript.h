@@ -34,6 +34,8 @@ struct SimScript {
     bool standing = false;
     // Sends the first partBytes of the answer, then stalls until released (a stream that stops).
     bool stallAfterPart = false;
+    // Sends the first partBytes of the answer, then closes the connection (a dropped transfer).
+    bool closeAfterPart = false;
     size_t partBytes = 0;
 
     static SimScript fixture();
@@ -44,6 +46,8 @@ struct SimScript {
     static SimScript stalled();
     // Answers from the data folder: its first `bytes` bytes, then the rest once released.
     static SimScript partialThenStall(size_t bytes);
+    // Answers from the data folder: its first `bytes` bytes, then the connection drops.
+    static SimScript partialThenClose(size_t bytes);
 
     SimScript& after(std::chrono::milliseconds wait);
     SimScript& stallFirst();

@@ -1,0 +1,93 @@
+// https media is opened only from a server whose certificate the system trusts for its host:
+// a self-signed server on loopback (openssl's own test server, serving the sample clips) fails.
+#include "platform/media/MediaDecoder.h"
+
+#include "platform/media/SampleMedia.h"
+#include "support/ChildProcess.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+// A loopback port free at the moment of asking.
+int freeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+size_t countBytes(char*, size_t size, size_t count, void* total)
+{
+    *static_cast<size_t*>(total) += size * count;
+    return size * count;
+}
+
+// The bytes a client that checks nothing gets from the address.
+size_t fetchUnchecked(const std::string& address)
+{
+    size_t total = 0;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &countBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &total);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return result == CURLE_OK || result == CURLE_RECV_ERROR ? total : 0;
+}
+
+TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
+{
+    char folder[] = "/tmp/teacher-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", dir + "/key.pem", "-out",
+                       dir + "/cert.pem"});
+    auto made = make.waitForEnd();
+    ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
+
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string clips = std::filesystem::path(sampleMedia("sync.mp4")).parent_path().string();
+    // -WWW serves files below the folder it runs in.
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + clips + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert " + dir + "/cert.pem -key " + dir + "/key.pem -WWW"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/sync.mp4";
+    ASSERT_GT(fetchUnchecked(address), 10000u) << "the server serves the clip to a client that checks nothing";
+
+    MediaDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.openFile(address, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(decoder.validVideo() || decoder.validAudio());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
