@@ -32,7 +32,7 @@ void CacheFileFetch::handleRequest(FormRequest& request)
     if (!request.failed() && !request.succeeded()) return;
     running_ = false;
     request_.reset();
-    bool stored = request.succeeded() && KeyFileCache::shared().set(key_, request.responseData());
+    bool stored = request.succeeded() && KeyFileCache::shared().adopt(key_, request.takeResponseFile());
     // The owner may drop this fetch from its callback: nothing here is touched after it.
     Done done = done_;
     done(stored);

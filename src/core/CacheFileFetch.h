@@ -7,7 +7,8 @@
 #include <string>
 
 // Fetches one file by its address and keeps it in the key-to-file cache under a key: one GET
-// (ServerRequest::download), the body stored only when the fetch succeeded. The outcome is
+// (ServerRequest::download, written to disk as it comes), the file moved in under the key only
+// when the fetch succeeded. The outcome is
 // told once; a fetch cancelled, or destroyed while running, tells nothing.
 class CacheFileFetch : public platform::RequestOwner {
 public:

@@ -3,6 +3,7 @@
 #include "core/LoginStore.h"
 #include "core/SecretMask.h"
 #include "platform/base/AppSettings.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
 #include "platform/net/FormRequest.h"
 
@@ -106,6 +107,8 @@ std::shared_ptr<FormRequest> ServerRequest::send(int tag)
 std::shared_ptr<FormRequest> ServerRequest::download(platform::RequestOwner* owner, const std::string& url)
 {
     auto request = FormRequest::get(owner, url);
+    request->setReplyLimit(platform::TransferLimits::kDownloadBytes)
+        .keepReplyIn(platform::KeyFileCache::shared().folderPath());
     if (platform::debugLogEnabled()) platform::debugLog("download %s\n", SecretMask::addressText(url).c_str());
     if (isWebAddress(url))
         request->send();

@@ -39,7 +39,9 @@ public:
     static ServerRequest anonymous(platform::RequestOwner* owner, std::string path);
 
     // A file named by a record: a GET of that address with no fields, no header and no tag,
-    // started at once. Addresses other than http and https ones are refused like a missing base.
+    // started at once, its reply going to a file in the key-to-file cache's folder (at most the
+    // ceiling of downloads) for the owner to take. Addresses other than http and https ones are
+    // refused like a missing base.
     static std::shared_ptr<platform::FormRequest> download(platform::RequestOwner* owner, const std::string& url);
 
     // The base the path is joined to: the stored school's unless a sender names another (the

@@ -104,7 +104,7 @@ std::string VoiceView::clipData(const std::string& url)
     const std::string key = cacheKey(url);
     KeyFileCache& cache = KeyFileCache::shared();
     if (auto cached = cache.get(key)) return *cached;
-    FormRequest::BlockingReply reply = FormRequest::blockingGet(url);
+    FormRequest::BlockingReply reply = FormRequest::blockingGet(url, TransferLimits::kVoiceClipBytes);
     if (!reply.succeeded) {
         cache.remove(key);
         return {};

@@ -18,6 +18,7 @@
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
 #include "messaging/MessageRequest.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
@@ -295,7 +296,8 @@ TEST_F(FileDownloadTest, ABodyThatIsNotJsonReachesItsOwnerAsItCame)
         auto request = ServerRequest::download(&owner, sim_->baseUrl() + "files/lesson.pdf");
         ASSERT_TRUE(pumpUntil([&] { return owner.finished; }));
         EXPECT_TRUE(owner.succeeded);
-        EXPECT_EQ(request->responseData(), body);
+        // A download's reply is written to disk as it comes.
+        EXPECT_EQ(platform::FileIo::read(request->responseFile()).value_or("(no file)"), body);
         EXPECT_TRUE(AlertView::shownAlerts().empty());
     }
 }

@@ -3,6 +3,7 @@
 #include "SchoolSim.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
+#include "platform/net/TransferLimits.h"
 
 #include <filesystem>
 #include <fstream>
@@ -65,25 +66,49 @@ const std::string& longText()
     return text;
 }
 
-void stretchTexts(const Value& value)
-{
-    if (value.isDict()) {
-        for (const auto& [key, item] : value.items()) {
-            if (key == "STATUS") continue;
-            if (item.isText())
-                value.set(key, Value(longText()));
-            else
-                stretchTexts(item);
-        }
-    } else if (value.isArray()) {
-        for (Value& item : value.mutableElements()) {
-            if (item.isText())
-                item = Value(longText());
-            else
-                stretchTexts(item);
+// The texts made long, in reply order, as many as keep the reply a megabyte under the ceiling
+// of JSON replies (past it the reply would be a failed transfer, not long texts to show).
+class TextStretcher {
+public:
+    explicit TextStretcher(size_t sampleBytes)
+    {
+        const size_t room = platform::TransferLimits::kJsonReplyBytes - platform::TransferLimits::kMegabyte;
+        left_ = sampleBytes < room ? room - sampleBytes : 0;
+    }
+
+    void stretch(const Value& value)
+    {
+        if (value.isDict()) {
+            for (const auto& [key, item] : value.items()) {
+                if (key == "STATUS") continue;
+                if (item.isText()) {
+                    if (take()) value.set(key, Value(longText()));
+                } else {
+                    stretch(item);
+                }
+            }
+        } else if (value.isArray()) {
+            for (Value& item : value.mutableElements()) {
+                if (item.isText()) {
+                    if (take()) item = Value(longText());
+                } else {
+                    stretch(item);
+                }
+            }
         }
     }
-}
+
+private:
+    bool take()
+    {
+        static const size_t textBytes = JsonCodec::serialize(Value(longText())).size();
+        if (left_ < textBytes) return false;
+        left_ -= textBytes;
+        return true;
+    }
+
+    size_t left_ = 0;
+};
 
 // Another kind for every kind: numbers become arrays, texts dictionaries, arrays numbers,
 // dictionaries texts, flags texts, null a number.
@@ -124,6 +149,7 @@ SimScript FaultyReplies::script(SweepFault fault) const
     case SweepFault::Stalled: return SimScript::stalled();
     case SweepFault::Status500Html: return SimScript::replyWith(SimReply::text(kErrorPage, "text/html;charset=UTF-8", 500));
     case SweepFault::Html200: return SimScript::replyWith(SimReply::text(kErrorPage));
+    case SweepFault::EndlessBody: return SimScript::endless(SimReply::json("{\"STATUS\":0,\"result\":\""), 'x');
     default: return SimScript::replyWith(SimReply::json(body(fault)));
     }
 }
@@ -132,7 +158,8 @@ std::string FaultyReplies::body(SweepFault fault) const
 {
     switch (fault) {
     case SweepFault::Dropped:
-    case SweepFault::Stalled: return {};
+    case SweepFault::Stalled:
+    case SweepFault::EndlessBody: return {};
     case SweepFault::Status500Html:
     case SweepFault::Html200: return kErrorPage;
     case SweepFault::EmptyBody: return {};
@@ -155,7 +182,7 @@ std::string FaultyReplies::longTexts() const
 {
     Value reply = JsonCodec::parse(sample_);
     if (!reply.isDict()) return longText();   // a page: one long page
-    stretchTexts(reply);
+    TextStretcher(sample_.size()).stretch(reply);
     return JsonCodec::serialize(reply);
 }
 

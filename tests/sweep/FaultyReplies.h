@@ -25,7 +25,7 @@ public:
 
     // What the simulator does for a request that meets this fault (not yet standing or stalled).
     schoolsim::SimScript script(SweepFault fault) const;
-    // The reply body of the faults that answer; empty for a drop or a stall.
+    // The reply body of the faults that answer; empty for a drop, a stall or an endless body.
     std::string body(SweepFault fault) const;
 
 private:

@@ -310,10 +310,7 @@ struct Handling {
     bool passes110 = true;
 };
 
-bool transportFailure(SweepFault fault)
-{
-    return fault == SweepFault::Dropped || fault == SweepFault::Stalled || fault == SweepFault::Status500Html;
-}
+bool transportFailure(SweepFault fault) { return sweepFaultLosesTheTransfer(fault); }
 
 SweepShown failedRequest(SweepFault fault, Handling::OnFailure failure)
 {

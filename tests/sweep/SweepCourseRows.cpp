@@ -125,7 +125,8 @@ SweepShown detailShown(DetailSweep& t, SweepFault fault, const std::string& noDa
         switch (fault) {
         case SweepFault::Dropped:
         case SweepFault::Stalled:
-        case SweepFault::Status500Html: return SweepShown::networkAlert();
+        case SweepFault::Status500Html:
+        case SweepFault::EndlessBody: return SweepShown::networkAlert();
         case SweepFault::Html200:
         case SweepFault::EmptyBody:
         case SweepFault::TruncatedJson: return SweepShown::tip("JSON解析失败");

@@ -5,7 +5,7 @@ const std::vector<SweepFault>& allSweepFaults()
     static const std::vector<SweepFault> faults{
         SweepFault::Dropped,  SweepFault::Stalled, SweepFault::Status500Html, SweepFault::Html200,
         SweepFault::EmptyBody, SweepFault::TruncatedJson, SweepFault::Status2, SweepFault::Status1,
-        SweepFault::Status110, SweepFault::LongTexts, SweepFault::WrongTypes,
+        SweepFault::Status110, SweepFault::LongTexts, SweepFault::WrongTypes, SweepFault::EndlessBody,
     };
     return faults;
 }
@@ -24,6 +24,7 @@ std::string sweepFaultName(SweepFault fault)
     case SweepFault::Status110: return "STATUS 110";
     case SweepFault::LongTexts: return "texts of 1,000,000 characters";
     case SweepFault::WrongTypes: return "wrong types in result";
+    case SweepFault::EndlessBody: return "a body that never ends";
     }
     return "?";
 }
@@ -41,7 +42,14 @@ bool sweepFaultFailsTheRequest(SweepFault fault)
     case SweepFault::Status500Html:
     case SweepFault::Html200:
     case SweepFault::EmptyBody:
-    case SweepFault::TruncatedJson: return true;
+    case SweepFault::TruncatedJson:
+    case SweepFault::EndlessBody: return true;
     default: return false;
     }
+}
+
+bool sweepFaultLosesTheTransfer(SweepFault fault)
+{
+    return fault == SweepFault::Dropped || fault == SweepFault::Stalled || fault == SweepFault::Status500Html ||
+           fault == SweepFault::EndlessBody;
 }

@@ -14,8 +14,10 @@ enum class SweepFault {
     Status2,         // `STATUS` 2 (no data)
     Status1,         // `STATUS` 1 with an `ERRMSG`
     Status110,       // `STATUS` 110 with an `ERRMSG`
-    LongTexts,       // the sample reply with every text 1,000,000 characters long
+    LongTexts,       // the sample reply with its texts 1,000,000 characters long, as many as the
+                     // ceiling of JSON replies lets through
     WrongTypes,      // the sample reply with every field of `result` of another type
+    EndlessBody,     // HTTP 200 whose body starts like JSON and never ends
 };
 
 const std::vector<SweepFault>& allSweepFaults();
@@ -24,3 +26,5 @@ std::string sweepFaultName(SweepFault fault);
 bool sweepFaultReadsAsSuccess(SweepFault fault);
 // The replies a request cannot read as a JSON object (or never gets).
 bool sweepFaultFailsTheRequest(SweepFault fault);
+// The faults a request's owner sees as a failed transfer (no reply it could read).
+bool sweepFaultLosesTheTransfer(SweepFault fault);

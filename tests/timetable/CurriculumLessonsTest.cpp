@@ -454,4 +454,41 @@ TEST_F(CurriculumLessonsTest, APdfShowsItsPagesAndOtherFilesGoToTheirProgram)
     }
 }
 
+// The row's type names the cached file's extension: a type that is no lesson file's (a program
+// a desktop would run) never reaches the opener, and its preview shows the title alone.
+TEST_F(CurriculumLessonsTest, OnlyLessonFileTypesGoToTheirProgram)
+{
+    auto opener = std::make_shared<FakeOpener>();
+    UrlOpener::setShared(opener);
+    openLesson("ppt");
+    auto row = [&](const char* name, const char* type) {
+        return Value::dict({{"name", name}, {"resExtName", type}, {"resUrl", fileUrl(std::string(name) + ".bin")}});
+    };
+    DownloadPopupView* popup = showList(false, ok(Value::array({row("tool", "jar"), row("notes", "docx"), row("run", "sh")})));
+    ASSERT_NE(popup, nullptr);
+    struct Case {
+        int row;
+        const char* path;
+        const char* title;
+        bool opened;
+    };
+    for (const Case& c : {Case{0, "dl/tool.bin", "tool.jar", false}, Case{1, "dl/notes.bin", "notes.docx", true},
+                          Case{2, "dl/run.bin", "run.sh", false}}) {
+        SCOPED_TRACE(c.title);
+        sim().http().script(c.path, SimScript::replyWith(SimReply::text("PK\x03\x04 code", "application/octet-stream")));
+        size_t before = opener->opened.size();
+        download(*popup, c.row, c.path);
+        EXPECT_EQ(state(*popup, c.row), "已下载");
+        tapPopupRow(*popup, c.row);
+        advance(ViewController::kPresentDuration);
+        ASSERT_NE(preview(), nullptr);
+        EXPECT_EQ(preview()->title(), c.title);
+        EXPECT_FALSE(preview()->showsPdf());
+        EXPECT_EQ(preview()->handedToProgram(), c.opened);
+        EXPECT_EQ(opener->opened.size(), before + (c.opened ? 1 : 0));
+        preview()->dismiss(false);
+    }
+    for (const std::string& path : opener->opened) EXPECT_TRUE(path.ends_with(".docx")) << path;
+}
+
 }  // namespace

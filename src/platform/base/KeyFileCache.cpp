@@ -6,6 +6,7 @@
 #include "platform/base/Md5.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -84,6 +85,17 @@ bool KeyFileCache::set(std::string_view key, const std::optional<std::string>& b
         return false;
     }
     return true;
+}
+
+bool KeyFileCache::adopt(std::string_view key, const std::string& file)
+{
+    std::string error;
+    std::string path = pathForKey(key);
+    if (FileIo::makeFolder(folder_, &error) && ::rename(file.c_str(), path.c_str()) == 0) return true;
+    if (error.empty()) error = "cannot move " + file + " to " + path + ": " + std::strerror(errno);
+    debugLog("KeyFileCache: %s", error.c_str());
+    ::unlink(file.c_str());
+    return false;
 }
 
 bool KeyFileCache::remove(std::string_view key)

@@ -23,6 +23,9 @@ public:
     // Replaces the file at once (a new file renamed over the old one); nothing removes the
     // key. Returns whether the cache now holds what was asked.
     bool set(std::string_view key, const std::optional<std::string>& bytes);
+    // Moves a whole file (one inside this folder, such as a download's) in under the key,
+    // replacing any earlier one; the file is gone either way.
+    bool adopt(std::string_view key, const std::string& file);
     bool remove(std::string_view key);
 
     // The file's name inside the folder, and its full path (whether or not it exists).

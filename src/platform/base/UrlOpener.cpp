@@ -38,7 +38,19 @@ std::optional<std::string> resolved(const std::string& path)
     return text;
 }
 
-// The resolved path of a regular file inside the cache folder.
+bool hasOpenableType(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string type = path.substr(dot + 1);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto& types = UrlOpener::openableFileTypes();
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// The resolved path of a regular file of an openable type inside the cache folder.
 std::optional<std::string> fileInCache(const std::string& path)
 {
     std::optional<std::string> file = resolved(path);
@@ -47,10 +59,18 @@ std::optional<std::string> fileInCache(const std::string& path)
     if (file->compare(0, folder->size(), *folder) != 0 || (*file)[folder->size()] != '/') return std::nullopt;
     struct stat info {};
     if (::stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (!hasOpenableType(*file)) return std::nullopt;
     return file;
 }
 
 }  // namespace
+
+const std::vector<std::string>& UrlOpener::openableFileTypes()
+{
+    static const std::vector<std::string> types = {"pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx",
+                                                   "txt", "jpg", "jpeg", "png", "gif", "mp3", "mp4"};
+    return types;
+}
 
 bool UrlOpener::isOpenableFile(const std::string& path) { return fileInCache(path).has_value(); }
 
@@ -58,7 +78,7 @@ bool UrlOpener::openFile(const std::string& path)
 {
     std::optional<std::string> file = fileInCache(path);
     if (!file) {
-        debugLog("not opening \"%s\": only files of the download cache are opened\n", path.c_str());
+        debugLog("not opening \"%s\": only lesson files of the download cache are opened\n", path.c_str());
         return false;
     }
     return shared()->launch(*file);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -18,9 +19,13 @@ public:
     static bool isOpenable(const std::string& url);
     // A downloaded file, handed to the desktop's program for its type the same way. Only a
     // regular file inside the key-to-file cache's folder goes out (its names are ours, never
-    // a server's), by its resolved path; false for anything else.
+    // a server's), by its resolved path, and only when its extension is one of the document,
+    // picture, sound and video types of lesson files (openableFileTypes): the type comes from
+    // the server, and a desktop program for a type such as "jar" or "desktop" runs code.
+    // False for anything else.
     static bool openFile(const std::string& path);
     static bool isOpenableFile(const std::string& path);
+    static const std::vector<std::string>& openableFileTypes();
 
     // The opener in use: the program of the settings (ProgramUrlOpener) unless a test put in
     // its own; null brings that one back.

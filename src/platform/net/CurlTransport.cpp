@@ -1,13 +1,19 @@
 #include "platform/net/CurlTransport.h"
 
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/RedirectPolicy.h"
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgressReportInterval = std::chrono::seconds(1);
 constexpr size_t kIdleHandleLimit = 16;
-constexpr long kMaxRedirects = 10;
 constexpr const char* kWebProtocols = "http,https";
+constexpr const char* kReplyFilePattern = "/.reply-XXXXXX";
 constexpr const char* kUserAgent = "TeacherClient/" TEACHER_VERSION;
 
 }  // namespace
@@ -29,6 +35,12 @@ constexpr const char* kUserAgent = "TeacherClient/" TEACHER_VERSION;
 // that holds one is not either.
 struct EasyState {
     std::string response;
+    int replyFile = -1;   // not owned; the reply goes there instead of `response`
+    size_t received = 0;
+    size_t maxReceived = 0;
+    bool tooLarge = false;
+    int fileError = 0;   // errno of a failed write to the reply's file
+    std::string redirectRefused;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
@@ -45,10 +57,38 @@ struct EasyState {
 
 namespace {
 
-size_t appendBody(char* data, size_t size, size_t count, void* user)
+bool writeAll(int file, const char* data, size_t size)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    while (size > 0) {
+        ssize_t written = ::write(file, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Returning less than it was given ends the transfer: past the ceiling, or when the reply's
+// file cannot take more.
+size_t takeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<EasyState*>(user);
+    size_t bytes = size * count;
+    if (bytes > state->maxReceived - state->received) {
+        state->tooLarge = true;
+        return 0;
+    }
+    if (state->replyFile >= 0) {
+        if (!writeAll(state->replyFile, data, bytes)) {
+            state->fileError = errno ? errno : EIO;
+            return 0;
+        }
+    } else {
+        state->response.append(data, bytes);
+    }
+    state->received += bytes;
+    return bytes;
 }
 
 // Line breaks in a header would let a value (a session token from a server) smuggle in
@@ -95,16 +135,18 @@ void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 {
     curl_easy_setopt(easy, CURLOPT_URL, plan.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed step by step under RedirectPolicy, not by the library.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    state.maxReceived = plan.maxReplyBytes;
+    // A reply that announces more than the ceiling is refused before its body.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(plan.maxReplyBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state.response);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
 
     for (const auto& [name, value] : plan.headers) addHeader(state.headers, name, value);
     // Without this curl holds larger bodies back for up to a second waiting for "100 Continue".
@@ -119,12 +161,20 @@ void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state.headers);
 }
 
-HttpTransferResult resultOf(CURL* easy, CURLcode code, EasyState& state)
+std::string failureOf(CURLcode code, const HttpTransferPlan& plan, const EasyState& state)
+{
+    if (!state.redirectRefused.empty()) return state.redirectRefused;
+    if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return "reply larger than " + std::to_string(plan.maxReplyBytes) + " bytes";
+    if (state.fileError) return std::string("the reply's file cannot be written: ") + std::strerror(state.fileError);
+    return state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
+}
+
+HttpTransferResult resultOf(CURL* easy, CURLcode code, const HttpTransferPlan& plan, EasyState& state)
 {
     HttpTransferResult result;
-    result.completed = code == CURLE_OK;
-    if (!result.completed)
-        result.error = state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
+    result.completed = code == CURLE_OK && state.redirectRefused.empty();
+    if (!result.completed) result.error = failureOf(code, plan, state);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     const char* type = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
@@ -133,6 +183,29 @@ HttpTransferResult resultOf(CURL* easy, CURLcode code, EasyState& state)
     result.body = std::move(state.response);
     return result;
 }
+
+// The plan of the next step when the exchange that just ended redirects and may go on;
+// nothing otherwise (a refused redirect is noted in the state and fails the transfer).
+std::optional<HttpTransferPlan> redirectOf(CURL* easy, CURLcode code, const HttpTransferPlan& plan,
+                                           EasyState& state, int& redirects)
+{
+    long status = 0;
+    const char* location = nullptr;
+    if (code != CURLE_OK) return std::nullopt;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!RedirectPolicy::isRedirectStatus(status)) return std::nullopt;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return std::nullopt;
+    if (++redirects > RedirectPolicy::kMostRedirects) {
+        state.redirectRefused = "too many redirects";
+        return std::nullopt;
+    }
+    std::optional<HttpTransferPlan> next = RedirectPolicy::follow(plan, status, location, &state.redirectRefused);
+    if (next) debugLog("redirected from %s to %s\n", plan.url.c_str(), location);
+    return next;
+}
+
+// Empties the reply's file for the next step of a redirect.
+bool rewind(int file) { return file < 0 || (::ftruncate(file, 0) == 0 && ::lseek(file, 0, SEEK_SET) == 0); }
 
 void ensureCurlInitialised()
 {
@@ -151,10 +224,20 @@ struct ActiveTransfer {
     CurlTransport::Id id = 0;
     CURL* easy = nullptr;
     HttpTransferPlan plan;
-    EasyState state;
+    std::unique_ptr<EasyState> state = std::make_unique<EasyState>();
+    int replyFile = -1;   // owned
+    int redirects = 0;
     curl_off_t lastMoved = 0;
     bool movedSinceReport = false;
     Clock::time_point lastReport;
+
+    ActiveTransfer() = default;
+    ActiveTransfer(const ActiveTransfer&) = delete;
+    ActiveTransfer& operator=(const ActiveTransfer&) = delete;
+    ~ActiveTransfer()
+    {
+        if (replyFile >= 0) ::close(replyFile);
+    }
 };
 
 struct CurlTransport::Impl {
@@ -162,6 +245,7 @@ struct CurlTransport::Impl {
     struct Live {
         Callbacks callbacks;
         std::string url;
+        std::string replyFile;   // removed unless handed to the caller with a whole reply
     };
     std::unordered_map<Id, Live> live;
     Id nextId = 1;
@@ -181,6 +265,8 @@ struct CurlTransport::Impl {
     void run();
     void takeCommands();
     void begin(std::unique_ptr<ActiveTransfer> transfer);
+    void configureStep(ActiveTransfer& transfer);
+    bool followRedirect(ActiveTransfer& transfer, CURLcode code);
     void finish(Id id);
     void collectFinished();
     void shutdown();
@@ -260,13 +346,40 @@ void CurlTransport::Impl::begin(std::unique_ptr<ActiveTransfer> transfer)
     }
     transfer->easy = easy;
     transfer->lastReport = Clock::now();
-    configure(easy, transfer->plan, transfer->state);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    configureStep(*transfer);
     curl_multi_add_handle(multi, easy);
     running.emplace(transfer->id, std::move(transfer));
+}
+
+void CurlTransport::Impl::configureStep(ActiveTransfer& transfer)
+{
+    CURL* easy = transfer.easy;
+    transfer.state->replyFile = transfer.replyFile;
+    configure(easy, transfer.plan, *transfer.state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+}
+
+// Sends the next step of a redirect on the same handle (and, for the same host, the same
+// connection); false when the transfer ends here.
+bool CurlTransport::Impl::followRedirect(ActiveTransfer& transfer, CURLcode code)
+{
+    std::optional<HttpTransferPlan> next = redirectOf(transfer.easy, code, transfer.plan, *transfer.state, transfer.redirects);
+    if (!next) return false;
+    if (!rewind(transfer.replyFile)) {
+        transfer.state->fileError = errno ? errno : EIO;
+        return false;
+    }
+    curl_multi_remove_handle(multi, transfer.easy);
+    curl_easy_reset(transfer.easy);   // before the lists and parts it points at go
+    transfer.plan = std::move(*next);
+    transfer.state = std::make_unique<EasyState>();
+    transfer.lastMoved = 0;
+    configureStep(transfer);
+    curl_multi_add_handle(multi, transfer.easy);
+    return true;
 }
 
 // Takes a transfer off the engine; its connection goes back to the pool when it was complete.
@@ -293,9 +406,9 @@ void CurlTransport::Impl::collectFinished()
         CURLcode code = message->data.result;
         ActiveTransfer* transfer = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        if (!transfer) continue;
+        if (!transfer || followRedirect(*transfer, code)) continue;
         Id id = transfer->id;
-        HttpTransferResult result = resultOf(transfer->easy, code, transfer->state);
+        HttpTransferResult result = resultOf(transfer->easy, code, transfer->plan, *transfer->state);
         finish(id);
         RunLoop::main().post([this, id, result = std::move(result)]() mutable { deliverDone(id, std::move(result)); });
     }
@@ -325,9 +438,37 @@ void CurlTransport::Impl::deliverDone(Id id, HttpTransferResult&& result)
     auto it = live.find(id);
     if (it == live.end()) return;
     auto done = std::move(it->second.callbacks.done);
+    std::string file = std::move(it->second.replyFile);
     live.erase(it);
+    if (!file.empty()) {
+        if (result.completed)
+            result.replyFile = std::move(file);
+        else
+            ::unlink(file.c_str());
+    }
     if (done) done(std::move(result));
 }
+
+namespace {
+
+// A new empty file for a reply, readable by the user alone; made on the run loop, so that
+// the run loop alone ever removes it.
+int makeReplyFile(const std::string& folder, std::string& path, std::string& error)
+{
+    if (!FileIo::makeFolder(folder, &error)) return -1;
+    std::string pattern = folder + kReplyFilePattern;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int file = ::mkstemp(name.data());
+    if (file < 0) {
+        error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+        return -1;
+    }
+    path = name.data();
+    return file;
+}
+
+}  // namespace
 
 CurlTransport& CurlTransport::shared()
 {
@@ -356,7 +497,19 @@ CurlTransport::Id CurlTransport::start(HttpTransferPlan plan, Callbacks callback
     Id id = impl_->nextId++;
     transfer->engine = impl_.get();
     transfer->id = id;
-    impl_->live.emplace(id, Impl::Live{std::move(callbacks), plan.url});
+    Impl::Live entry{std::move(callbacks), plan.url, {}};
+    if (!plan.replyFolder.empty()) {
+        std::string error;
+        transfer->replyFile = makeReplyFile(plan.replyFolder, entry.replyFile, error);
+        if (transfer->replyFile < 0) {
+            impl_->live.emplace(id, std::move(entry));
+            HttpTransferResult failed;
+            failed.error = error;
+            RunLoop::main().post([impl = impl_.get(), id, failed]() mutable { impl->deliverDone(id, std::move(failed)); });
+            return id;
+        }
+    }
+    impl_->live.emplace(id, std::move(entry));
     transfer->plan = std::move(plan);
     {
         std::lock_guard lock(impl_->mutex);
@@ -368,7 +521,11 @@ CurlTransport::Id CurlTransport::start(HttpTransferPlan plan, Callbacks callback
 
 void CurlTransport::cancel(Id id)
 {
-    if (impl_->live.erase(id) == 0) return;
+    auto it = impl_->live.find(id);
+    if (it == impl_->live.end()) return;
+    // The network thread may still write into it; the data goes nowhere once it has no name.
+    if (!it->second.replyFile.empty()) ::unlink(it->second.replyFile.c_str());
+    impl_->live.erase(it);
     {
         std::lock_guard lock(impl_->mutex);
         impl_->toCancel.push_back(id);
@@ -383,20 +540,32 @@ std::vector<CurlTransport::LiveTransfer> CurlTransport::liveTransfers() const
     return transfers;
 }
 
-HttpTransferResult CurlTransport::performBlocking(const HttpTransferPlan& plan, std::chrono::seconds stallLimit)
+HttpTransferResult CurlTransport::performBlocking(const HttpTransferPlan& firstPlan, std::chrono::seconds stallLimit)
 {
     ensureCurlInitialised();
     CURL* easy = curl_easy_init();
-    EasyState state;
-    configure(easy, plan, state);
+    HttpTransferPlan plan = firstPlan;
+    plan.replyFolder.clear();   // held in memory
     long limit = static_cast<long>(stallLimit.count());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limit);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limit);
-    CURLcode code = curl_easy_perform(easy);
-    HttpTransferResult result = resultOf(easy, code, state);
-    curl_easy_cleanup(easy);
-    return result;
+    auto state = std::make_unique<EasyState>();
+    int redirects = 0;
+    for (;;) {
+        configure(easy, plan, *state);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limit);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limit);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, limit * TransferLimits::kDeadlineFactor);
+        CURLcode code = curl_easy_perform(easy);
+        std::optional<HttpTransferPlan> next = redirectOf(easy, code, plan, *state, redirects);
+        if (!next) {
+            HttpTransferResult result = resultOf(easy, code, plan, *state);
+            curl_easy_cleanup(easy);
+            return result;
+        }
+        plan = std::move(*next);
+        curl_easy_reset(easy);
+        state = std::make_unique<EasyState>();
+    }
 }
 
 }  // namespace platform

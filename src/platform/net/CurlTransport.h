@@ -12,8 +12,11 @@
 namespace platform {
 
 // The process's one HTTP engine: a network thread driving all transfers together, reusing
-// connections to the same host. Only http and https are fetched, also when redirected, and
-// TLS peers are verified. It never times a transfer out itself: it reports progress to the
+// connections to the same host. Only http and https are fetched, redirects are followed as
+// RedirectPolicy allows, and TLS peers are verified. A reply past its plan's ceiling ends the
+// transfer as failed; a plan with a reply folder gets its reply in a new file there, which
+// the caller owns once a whole reply arrived and which is removed otherwise (also when the
+// transfer is cancelled). It never times a transfer out itself: it reports progress to the
 // run loop and its caller decides, on the loop's clock, when a transfer has stalled.
 //
 // start and cancel are called on the run loop's thread; every callback runs there too, and
@@ -39,8 +42,8 @@ public:
     };
     std::vector<LiveTransfer> liveTransfers() const;
 
-    // One transfer on the calling thread, waiting for its end; it gives up after `stallLimit`
-    // without a byte moving.
+    // One transfer on the calling thread, waiting for its end, its reply in memory; it gives up
+    // after `stallLimit` without a byte moving, and after the deadline factor times that in all.
     static HttpTransferResult performBlocking(const HttpTransferPlan& plan, std::chrono::seconds stallLimit);
 
     struct Impl;

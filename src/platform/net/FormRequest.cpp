@@ -6,6 +6,8 @@
 #include "platform/net/HttpText.h"
 #include "platform/net/TimedTransfer.h"
 
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -32,7 +34,13 @@ FormRequest::FormRequest(RequestOwner* owner, Method method, std::string url)
 {
 }
 
-FormRequest::~FormRequest() = default;
+FormRequest::~FormRequest() { removeResponseFile(); }
+
+void FormRequest::removeResponseFile()
+{
+    if (!responseFile_.empty()) ::unlink(responseFile_.c_str());
+    responseFile_.clear();
+}
 
 FormRequest& FormRequest::addField(std::string name, const Value& value)
 {
@@ -65,12 +73,26 @@ FormRequest& FormRequest::setTag(int tag)
     return *this;
 }
 
+FormRequest& FormRequest::setReplyLimit(size_t bytes)
+{
+    replyLimit_ = bytes;
+    return *this;
+}
+
+FormRequest& FormRequest::keepReplyIn(std::string folder)
+{
+    replyFolder_ = std::move(folder);
+    return *this;
+}
+
 void FormRequest::send()
 {
     if (state_ != State::Ready) return;
     HttpTransferPlan plan;
     plan.url = url_;
     plan.headers = headers_;
+    plan.maxReplyBytes = replyLimit_;
+    plan.replyFolder = replyFolder_;
     RunLoop::Duration stallLimit = seconds(kPostTimeoutSeconds);
     int retries = 0;
     if (method_ == Method::Get) {
@@ -97,7 +119,8 @@ void FormRequest::send()
         if (!self) return;
         self->attempts_ = self->transfer_ ? self->transfer_->attempts() : 1;
         auto& r = outcome.result;
-        self->finish(outcome.timedOut, r.completed ? r.status : 0, std::move(r.body), std::move(r.error));
+        self->finish(outcome.timedOut, r.completed ? r.status : 0, std::move(r.body), std::move(r.error),
+                     std::move(r.replyFile));
     });
     RunLoop::main().post([weak] {
         auto self = weak.lock();
@@ -125,9 +148,13 @@ bool FormRequest::acceptsReply(long status, const std::string& body) const
     return method_ == Method::Post && isJsonObjectText(body);
 }
 
-void FormRequest::finish(bool timedOut, long status, std::string body, std::string error)
+void FormRequest::finish(bool timedOut, long status, std::string body, std::string error, std::string file)
 {
-    if (state_ != State::Started) return;
+    if (state_ != State::Started) {
+        if (!file.empty()) ::unlink(file.c_str());
+        return;
+    }
+    responseFile_ = std::move(file);
     auto keep = std::move(self_);
     transfer_.reset();
     if (!startedReported_) {
@@ -139,6 +166,7 @@ void FormRequest::finish(bool timedOut, long status, std::string body, std::stri
     statusCode_ = status;
     response_ = std::move(body);
     bool ok = !timedOut && error.empty() && acceptsReply(status, response_);
+    if (!ok) removeResponseFile();   // an error page is never taken for the file
     if (!ok && error.empty() && !timedOut) error = "HTTP status " + std::to_string(status);
     error_ = std::move(error);
     state_ = ok ? State::Succeeded : State::Failed;
@@ -163,11 +191,12 @@ void FormRequest::cancel()
     self_.reset();
 }
 
-FormRequest::BlockingReply FormRequest::blockingGet(const std::string& url)
+FormRequest::BlockingReply FormRequest::blockingGet(const std::string& url, size_t maxReplyBytes)
 {
     HttpTransferPlan plan;
     plan.method = HttpTransferPlan::Method::Get;
     plan.url = url;
+    plan.maxReplyBytes = maxReplyBytes;
     auto limit = std::chrono::seconds(static_cast<long long>(kGetTimeoutSeconds));
     HttpTransferResult result = CurlTransport::performBlocking(plan, limit);
     BlockingReply reply;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
+#include "platform/net/TransferLimits.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ class TimedTransfer;
 // GET (file downloads from an absolute address): 30 s without progress starts it again, at
 // most twice; any status outside 200-299 fails it, so an error page is never taken for the
 // file.
+// An attempt also ends as timed out when it has lasted TransferLimits::kDeadlineFactor times
+// its time-out. A reply longer than the request's ceiling (by default that of JSON replies)
+// fails it like a broken connection.
 // The owner's destruction cancels the request; it is never called after that.
 class FormRequest : public Cancellable, public std::enable_shared_from_this<FormRequest> {
 public:
@@ -44,6 +48,9 @@ public:
     FormRequest& setHeader(std::string name, std::string value);
     FormRequest& setFile(std::string bytes, std::string contentType = "application/octet-stream");
     FormRequest& setTag(int tag);
+    FormRequest& setReplyLimit(size_t bytes);
+    // The reply goes to a new file in the folder instead of memory (responseFile()).
+    FormRequest& keepReplyIn(std::string folder);
     // Starts the transfer now; "started" reaches the owner on a later pass of the run loop.
     // The request keeps itself alive until it ends or is cancelled.
     void send();
@@ -65,6 +72,10 @@ public:
     // The reply body as received (UTF-8 text for the school server's replies).
     const std::string& responseText() const { return response_; }
     const std::string& responseData() const { return response_; }
+    // For a request that keeps its reply in a folder and succeeded: the reply's file, removed
+    // with the request unless taken (the taker then owns it).
+    const std::string& responseFile() const { return responseFile_; }
+    std::string takeResponseFile() { return std::exchange(responseFile_, std::string()); }
     long statusCode() const { return statusCode_; }
     bool timedOut() const { return timedOut_; }
     const std::string& errorText() const { return error_; }
@@ -74,18 +85,20 @@ public:
     const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
 
     // One synchronous GET on the calling thread (the run loop waits for it), given up after
-    // the GET time-out without progress. Same address and status rules as get().
+    // the GET time-out without progress or the deadline factor times it in all. Same address
+    // and status rules as get().
     struct BlockingReply {
         bool succeeded = false;
         long statusCode = 0;
         std::string data;
         std::string error;
     };
-    static BlockingReply blockingGet(const std::string& url);
+    static BlockingReply blockingGet(const std::string& url, size_t maxReplyBytes = TransferLimits::kJsonReplyBytes);
 
 private:
     FormRequest(RequestOwner* owner, Method method, std::string url);
-    void finish(bool timedOut, long status, std::string body, std::string error);
+    void finish(bool timedOut, long status, std::string body, std::string error, std::string file = {});
+    void removeResponseFile();
     void notifyOwner();
     bool acceptsReply(long status, const std::string& body) const;
 
@@ -98,10 +111,13 @@ private:
     std::string fileBytes_;
     std::string fileType_;
     int tag_ = 0;
+    size_t replyLimit_ = TransferLimits::kJsonReplyBytes;
+    std::string replyFolder_;
 
     State state_ = State::Ready;
     bool startedReported_ = false;
     std::string response_;
+    std::string responseFile_;
     long statusCode_ = 0;
     bool timedOut_ = false;
     std::string error_;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/net/TransferLimits.h"
+
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,10 @@ struct HttpTransferPlan {
     std::string contentType;
     bool multipart = false;
     std::vector<Part> parts;
+    // The most reply bytes taken: a longer reply ends the transfer as a transport failure.
+    size_t maxReplyBytes = TransferLimits::kJsonReplyBytes;
+    // When set, the reply goes into a new file in this folder instead of memory.
+    std::string replyFolder;
 };
 
 // ...and what came back.
@@ -35,6 +42,7 @@ struct HttpTransferResult {
     long status = 0;
     std::string contentType;
     std::string body;
+    std::string replyFile;    // the reply's file, for a plan with a reply folder
     std::string finalUrl;     // after redirects
 };
 

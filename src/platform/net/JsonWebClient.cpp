@@ -107,6 +107,7 @@ void JsonWebClient::send(bool post, std::shared_ptr<void> target, std::string ur
     std::string shownUrl = url;
     HttpTransferPlan plan;
     plan.headers = headers_;
+    plan.maxReplyBytes = TransferLimits::kJsonReplyBytes;
     if (post) {
         plan.method = HttpTransferPlan::Method::Post;
         plan.url = std::move(url);

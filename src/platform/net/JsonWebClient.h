@@ -11,7 +11,8 @@
 namespace platform {
 
 // The second HTTP client: one object per request, parameters from a dictionary, success and
-// failure callbacks on the run loop, 60 s without progress fails it.
+// failure callbacks on the run loop, 60 s without progress fails it (as does lasting the
+// deadline factor times that), and so does a reply past the ceiling of JSON replies.
 //
 // Parameters go out as name=value pairs ordered by name, url-encoded UTF-8: in the body of a
 // POST, in the query of a GET. A reply must carry one of the JSON content types below and

@@ -1,5 +1,7 @@
 #include "platform/net/TimedTransfer.h"
 
+#include "platform/net/TransferLimits.h"
+
 namespace platform {
 
 std::shared_ptr<TimedTransfer> TimedTransfer::start(HttpTransferPlan plan, RunLoop::Duration stallLimit,
@@ -30,19 +32,22 @@ void TimedTransfer::beginAttempt()
         self->finish(Outcome{std::move(result), false});
     };
     transfer_ = CurlTransport::shared().start(plan_, std::move(callbacks));
-    timer_ = Timer::schedule(stallLimit_, false, nullptr, [weak](Timer&) {
+    auto timeout = [weak](Timer&) {
         if (auto self = weak.lock()) self->onTimeout();
-    });
+    };
+    timer_ = Timer::schedule(stallLimit_, false, nullptr, timeout);
+    deadline_ = Timer::schedule(stallLimit_ * TransferLimits::kDeadlineFactor, false, nullptr, timeout);
 }
 
 void TimedTransfer::onProgress()
 {
+    ++progressReports_;
     if (timer_) timer_->setFireDate(RunLoop::main().now() + stallLimit_);
 }
 
 void TimedTransfer::onTimeout()
 {
-    timer_.reset();
+    stopTimers();
     if (transfer_) CurlTransport::shared().cancel(transfer_);
     transfer_ = 0;
     if (retriesLeft_ > 0) {
@@ -56,10 +61,17 @@ void TimedTransfer::onTimeout()
     finish(std::move(outcome));
 }
 
+void TimedTransfer::stopTimers()
+{
+    for (auto* timer : {&timer_, &deadline_}) {
+        if (*timer) (*timer)->invalidate();
+        timer->reset();
+    }
+}
+
 void TimedTransfer::stopWatching()
 {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
+    stopTimers();
     if (transfer_) CurlTransport::shared().cancel(transfer_);
     transfer_ = 0;
 }

@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// One exchange watched on the run loop's clock: it times out after a span without progress
-// (so a test reaches the time-out by advancing its clock) and may start again from scratch
-// a number of times when it does. It keeps itself alive until it has reported or was
+// One exchange watched on the run loop's clock: it times out after a span without progress,
+// or when it has lasted TransferLimits::kDeadlineFactor times that span however steadily bytes
+// came (so a test reaches either by advancing its clock), and may start again from scratch a
+// number of times when it does. It keeps itself alive until it has reported or was
 // cancelled; run loop thread only.
 class TimedTransfer : public std::enable_shared_from_this<TimedTransfer> {
 public:
@@ -27,6 +28,8 @@ public:
     void cancel();
 
     int attempts() const { return attempts_; }
+    // Progress reports the transport delivered so far (all attempts).
+    int progressReports() const { return progressReports_; }
 
 private:
     TimedTransfer() = default;
@@ -34,15 +37,18 @@ private:
     void onProgress();
     void onTimeout();
     void finish(Outcome outcome);
+    void stopTimers();
     void stopWatching();
 
     HttpTransferPlan plan_;
     RunLoop::Duration stallLimit_{};
     int retriesLeft_ = 0;
     int attempts_ = 0;
+    int progressReports_ = 0;
     Done done_;
     CurlTransport::Id transfer_ = 0;
     std::shared_ptr<Timer> timer_;
+    std::shared_ptr<Timer> deadline_;
     std::shared_ptr<TimedTransfer> self_;
 };
 

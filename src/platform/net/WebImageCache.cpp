@@ -9,12 +9,12 @@
 #include "platform/net/FormRequest.h"
 #include "platform/net/ImageProbe.h"
 
-#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace platform {
@@ -128,6 +128,7 @@ void WebImageCache::State::start(const std::string& url, std::weak_ptr<State> se
 void WebImageCache::State::fetch(const std::string& url)
 {
     auto request = FormRequest::get(cache, url);
+    request->setReplyLimit(TransferLimits::kPictureBytes);
     inFlight[url] = request;
     request->send();
 }
@@ -170,8 +171,12 @@ WebImageCache::WebImageCache(std::string folder, size_t memoryEntries) : state_(
     state_->cache = this;
     state_->folder = std::move(folder);
     state_->memoryEntries = std::max<size_t>(memoryEntries, 1);
-    std::error_code error;
-    std::filesystem::create_directories(state_->folder, error);
+    // Private like the rest of the data folder, also when an earlier version made it open.
+    std::string error;
+    if (!FileIo::makeFolder(state_->folder, &error))
+        debugLog("WebImageCache: %s\n", error.c_str());
+    else
+        ::chmod(state_->folder.c_str(), 0700);
 }
 
 WebImageCache::~WebImageCache()

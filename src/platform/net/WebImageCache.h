@@ -24,9 +24,9 @@ struct WebPicture {
 using WebPictureRef = std::shared_ptr<const WebPicture>;
 
 // Remote pictures (avatars, note pictures, logos): a memory cache of recent pictures over a
-// disk cache in a folder of its own, filled by GET requests (only http and https, error pages
-// refused). Reading and checking the bytes happens off the run loop; completions run on it,
-// always on a later pass. Loads of one address share one fetch. The view side (placeholders,
+// disk cache in a folder of its own (readable by the user alone), filled by GET requests (only
+// http and https; error pages and replies past the ceiling of pictures refused). Reading and
+// checking the bytes happens off the run loop; completions run on it, always on a later pass. Loads of one address share one fetch. The view side (placeholders,
 // a reused view ignoring a late picture) cancels its ticket when it moves on.
 class WebImageCache : public RequestOwner {
 public:

@@ -4,6 +4,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/net/HttpText.h"
 #include "platform/net/TimedTransfer.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/web/PageCharset.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/WebAddress.h"
@@ -46,6 +47,7 @@ void PageLoad::fetch(const std::string& address, Arrival arrival)
     HttpTransferPlan plan;
     plan.method = HttpTransferPlan::Method::Get;
     plan.url = address;
+    plan.maxReplyBytes = TransferLimits::kPageBytes;
     const RunLoop::Duration stall = seconds(FormRequest::kGetTimeoutSeconds);
     std::weak_ptr<int> alive = alive_;
     transfers_.push_back(TimedTransfer::start(

@@ -16,7 +16,8 @@ class WebImageCache;
 struct HttpTransferResult;
 
 // Loads one page: a plain GET of its address (no fields, no header; the downloads' time-outs and
-// retries, on the one network thread), its text read in its
+// retries, on the one network thread; a page or stylesheet past the ceiling of pages fails as
+// one that never came), its text read in its
 // declared charset, its linked stylesheets fetched before it is laid out (a failed one is
 // skipped), then the page laid out at the viewport off the run loop (PageBuilder): the load goes
 // on until its page has arrived laid out. Only http and https addresses are fetched;

@@ -133,3 +133,31 @@ TEST_F(UrlOpenerTest, OnlyRegularFilesOfTheDownloadCacheReachTheOpener)
     }
     std::filesystem::remove(link);
 }
+
+// The type of a downloaded file comes from the server; only lesson files' types reach the
+// desktop's programs.
+TEST_F(UrlOpenerTest, OnlyLessonFileTypesReachTheOpener)
+{
+    auto opener = std::make_shared<RecordingUrlOpener>();
+    UrlOpener::setShared(opener);
+    platform::KeyFileCache& cache = platform::KeyFileCache::shared();
+    struct Case {
+        const char* key;
+        bool opened;
+    };
+    for (const Case& c : {Case{"k/讲义.pdf", true}, Case{"k/a.DOCX", true}, Case{"k/a.doc", true}, Case{"k/a.pptx", true},
+                          Case{"k/a.ppt", true}, Case{"k/a.xls", true}, Case{"k/a.xlsx", true}, Case{"k/a.txt", true},
+                          Case{"k/a.jpg", true}, Case{"k/a.jpeg", true}, Case{"k/a.png", true}, Case{"k/a.gif", true},
+                          Case{"k/a.mp3", true}, Case{"k/a.Mp4", true}, Case{"k/a.jar", false}, Case{"k/a.desktop", false},
+                          Case{"k/a.sh", false}, Case{"k/a.exe", false}, Case{"k/a.html", false}, Case{"k/a.svg", false},
+                          Case{"k/a.pdf.jar", false}, Case{"k/noextension", false}}) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(cache.set(c.key, std::string("bytes")));
+        std::string file = cache.pathForKey(c.key);
+        size_t before = opener->opened.size();
+        EXPECT_EQ(UrlOpener::isOpenableFile(file), c.opened);
+        EXPECT_EQ(UrlOpener::openFile(file), c.opened);
+        EXPECT_EQ(opener->opened.size(), before + (c.opened ? 1 : 0));
+        cache.remove(c.key);
+    }
+}

@@ -159,6 +159,21 @@ TEST_F(WebImageCacheTest, FilesAreNamedByHashNotByAddress)
     EXPECT_EQ(std::filesystem::path(path).filename().string().size(), 32u);
 }
 
+// Private like the rest of the data folder, also a folder an earlier version left open.
+TEST_F(WebImageCacheTest, TheFolderIsTheUsersAlone)
+{
+    auto mode = [](const std::filesystem::path& folder) {
+        return std::filesystem::status(folder).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode(folder_), std::filesystem::perms::owner_all);
+    cache_.reset();
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                              std::filesystem::perms::others_exec);
+    cache_ = std::make_unique<WebImageCache>(folder_.string());
+    EXPECT_EQ(mode(folder_), std::filesystem::perms::owner_all);
+}
+
 TEST_F(WebImageCacheTest, CacheDestroyedWhileFetchingCallsNobody)
 {
     http().script("files/slow.png", SimScript::replyWith(SimReply::text(pictureBytes(4, 4), "image/png")).stallFirst());

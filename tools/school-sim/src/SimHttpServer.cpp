@@ -9,7 +9,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <csignal>
 #include <deque>
 #include <map>
@@ -180,6 +182,9 @@ struct SimHttpServer::Impl {
     bool wait(const SimScript& script, const std::string& path, std::uint64_t generation);
     void sendInTwoParts(SimReply reply, const SimScript& script, const std::string& path,
                            std::uint64_t generation, httplib::Response& res);
+    void sendEndless(const SimScript& script, httplib::Response& res);
+    // Waits the real time given; false when the server is stopping meanwhile.
+    bool pause(std::chrono::milliseconds span);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
 };
 
@@ -302,6 +307,41 @@ void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script
                              });
 }
 
+bool SimHttpServer::Impl::pause(std::chrono::milliseconds span)
+{
+    std::unique_lock lock(mutex);
+    return !changed.wait_for(lock, span, [&] { return stopping; });
+}
+
+// A body made as it goes out: the head's bytes, then filler. An endless one is chunked and
+// lasts until the client stops reading; after a gigabyte the connection closes, so a client
+// without a ceiling fails a test instead of taking the machine's memory.
+void SimHttpServer::Impl::sendEndless(const SimScript& script, httplib::Response& res)
+{
+    constexpr size_t kChunk = 64 * 1024;
+    constexpr size_t kMostBytes = size_t(1) << 30;
+    res.status = script.reply.status;
+    for (const auto& [name, value] : script.reply.headers) res.set_header(name, value);
+    auto head = std::make_shared<std::string>(script.reply.body);
+    auto filler = std::make_shared<std::string>(script.trickleInterval.count() > 0 ? 1 : kChunk, script.filler);
+    auto next = [this, head, filler, interval = script.trickleInterval](size_t offset, size_t most,
+                                                                         httplib::DataSink& sink) {
+        if (offset < head->size()) return sink.write(head->data() + offset, std::min(most, head->size() - offset));
+        if (offset >= kMostBytes) return false;
+        if (interval.count() > 0 && !pause(interval)) return false;
+        return sink.write(filler->data(), std::min(most, filler->size()));
+    };
+    if (script.bodyBytes > 0)
+        res.set_content_provider(script.bodyBytes, script.reply.contentType,
+                                 [next](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return next(offset, length, sink);
+                                 });
+    else
+        res.set_chunked_content_provider(script.reply.contentType, [next](size_t offset, httplib::DataSink& sink) {
+            return next(offset, SIZE_MAX, sink);
+        });
+}
+
 void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader* reader)
 {
@@ -318,6 +358,9 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
         return;
     case SimScript::Action::Redirect:
         res.set_redirect(script.location, script.redirectStatus);
+        return;
+    case SimScript::Action::Endless:
+        sendEndless(script, res);
         return;
     case SimScript::Action::Reply:
     case SimScript::Action::Fixture: {

@@ -68,6 +68,29 @@ SimScript SimScript::partialThenClose(size_t bytes)
     return script;
 }
 
+SimScript SimScript::endless(SimReply head, char filler)
+{
+    SimScript script;
+    script.action = Action::Endless;
+    script.reply = std::move(head);
+    script.filler = filler;
+    return script;
+}
+
+SimScript SimScript::sized(SimReply head, size_t bytes, char filler)
+{
+    SimScript script = endless(std::move(head), filler);
+    script.bodyBytes = bytes;
+    return script;
+}
+
+SimScript SimScript::trickle(SimReply head, std::chrono::milliseconds interval, char filler)
+{
+    SimScript script = endless(std::move(head), filler);
+    script.trickleInterval = interval;
+    return script;
+}
+
 SimScript& SimScript::after(std::chrono::milliseconds wait)
 {
     delay = wait;

@@ -21,9 +21,10 @@ struct SimReply {
 
 // What the simulator does with the next request (or, when standing, every request) to one
 // path: optionally wait (a delay, or a stall until released or the server stops), then
-// answer from the data folder, answer with a given reply, drop the connection or redirect.
+// answer from the data folder, answer with a given reply, drop the connection, redirect, or
+// answer with a reply that never ends (at full speed, or a trickle of one byte at a time).
 struct SimScript {
-    enum class Action { Fixture, Reply, Drop, Redirect };
+    enum class Action { Fixture, Reply, Drop, Redirect, Endless };
 
     Action action = Action::Fixture;
     SimReply reply;
@@ -37,6 +38,13 @@ struct SimScript {
     // Sends the first partBytes of the answer, then closes the connection (a dropped transfer).
     bool closeAfterPart = false;
     size_t partBytes = 0;
+    // Endless: the reply's status, type and body go first, then filler bytes until the client
+    // goes away or the server stops (or, past a gigabyte, the connection closes); with a
+    // trickle interval, one filler byte each interval.
+    std::chrono::milliseconds trickleInterval{0};
+    char filler = ' ';
+    // When set, the body has this many bytes in all, announced in Content-Length.
+    size_t bodyBytes = 0;
 
     static SimScript fixture();
     static SimScript replyWith(SimReply reply);
@@ -48,6 +56,12 @@ struct SimScript {
     static SimScript partialThenStall(size_t bytes);
     // Answers from the data folder: its first `bytes` bytes, then the connection drops.
     static SimScript partialThenClose(size_t bytes);
+    // `head` (status, type, the body's start), then filler for ever, as fast as it goes.
+    static SimScript endless(SimReply head, char filler = ' ');
+    // `head`, then filler up to `bytes` in all, announced: a large body made on the fly.
+    static SimScript sized(SimReply head, size_t bytes, char filler = ' ');
+    // `head`, then one filler byte every interval, for ever.
+    static SimScript trickle(SimReply head, std::chrono::milliseconds interval, char filler = ' ');
 
     SimScript& after(std::chrono::milliseconds wait);
     SimScript& stallFirst();
