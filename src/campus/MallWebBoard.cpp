@@ -32,9 +32,6 @@ void MallWebBoard::handleUISignal_NaviBar(UISignal& signal)
         if (auto* s = stack()) s->pop(true);
 }
 
-// This screen sends no form request.
-void MallWebBoard::handleRequest(FormRequest&) {}
-
 void MallWebBoard::loadWebView()
 {
     webView_ = make<WebView>(view()->bounds());

@@ -23,7 +23,6 @@ public:
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_NaviBar(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
 private:
     void loadWebView();

@@ -7,6 +7,7 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "core/MainBoard.h"
+#include "core/ReplyRelay.h"
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
 #include "inclass/SocketData.h"
@@ -52,7 +53,10 @@ std::string BaseBoard::MY_CENTER() { return signalName("BaseBoard", "MY_CENTER")
 std::string BaseBoard::MY_CHECKIN() { return signalName("BaseBoard", "MY_CHECKIN"); }
 std::string BaseBoard::MY_NOTE() { return signalName("BaseBoard", "MY_NOTE"); }
 
-BaseBoard::BaseBoard() = default;
+BaseBoard::BaseBoard()
+    : castReplies_(std::make_unique<ReplyRelay>([this](FormRequest& request) { handleCastReply(request); }))
+{
+}
 
 BaseBoard::~BaseBoard()
 {
@@ -87,11 +91,19 @@ void BaseBoard::showMenuBtn()
         button->setImageNamed("btnAirPlay_select", StateSelected);
         if (Window* window = app->window()) window->addSubview(std::static_pointer_cast<View>(button));
     }
+    laysCastButton_ = true;
     // Presses go to a screen the user sees: this one, whenever the earlier ones are out of sight.
     button->addScreen(this);
     // A chooser whose screen is gone answers here.
     if (auto* chooser = app->chooseView(); chooser && !chooser->deledate()) chooser->setDeledate(this);
     app->bringCastButtonToFront();
+}
+
+void BaseBoard::viewDidAppear(bool animated)
+{
+    ScreenBoard::viewDidAppear(animated);
+    if (!laysCastButton_) return;
+    if (AppDelegate* app = AppDelegate::shared()) app->bringCastButtonToFront();
 }
 
 void BaseBoard::handleUISignal_ScreenBoard(UISignal& signal)

@@ -15,14 +15,15 @@ class TableView;
 class View;
 }  // namespace platform
 
+class ReplyRelay;
 class SingalLetonButton;
 
 // The base of almost every screen: the common navigation-bar look (which lays the screen-cast
 // button over the window), the back button, the drop-down menu of the right bar button,
 // leaving class on LISTEN_OFF, the replies of the two screen-cast requests, and a list source
-// of no rows. A screen that handles a bar button, a lifecycle event or a reply itself
-// replaces the base behaviour for it; the screens that pass every reply on call
-// BaseBoard::handleRequest after their own handling.
+// of no rows. A screen that handles a bar button or a lifecycle event itself replaces the
+// base behaviour for it. The screen-cast requests report to an owner of their own, so their
+// replies reach the base whatever the screen does with its own replies.
 class BaseBoard : public platform::ScreenBoard,
                   public platform::TableViewDataSource,
                   public platform::TableViewDelegate,
@@ -70,9 +71,6 @@ public:
     // cannot go out (no gateway, no address for the phone) is reported, the button unchanged.
     static void offerPhoneTo(const std::string& gateway, bool reportSuccess);
 
-    // Acts on the replies of the two screen-cast requests only.
-    void handleRequest(platform::FormRequest& request) override;
-
     void handleUISignal_BaseBoard(platform::UISignal& signal);
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_NaviBar(platform::UISignal& signal);
@@ -91,6 +89,10 @@ public:
     SingalLetonButton* btnAirPlay() const { return btnAirPlay_.get(); }
 
 protected:
+    // A screen that lays the cast button brings it back over whatever covered the window
+    // meanwhile (a player, the photo picker, the photo browser), whatever it does itself on
+    // its lifecycle signals.
+    void viewDidAppear(bool animated) override;
     // The router fills a tab host's view, bars included; the tab screen it shows, when it
     // keeps clear of the bars as showNaviBar makes it, starts below them.
     static void placeTabScreenBelowBars();
@@ -109,10 +111,15 @@ private:
     void openOwnHomePage();
     void leaveClass();
 
+    void handleCastReply(platform::FormRequest& request);
     void handleSocketInfoReply(platform::FormRequest& request);
     void handleGatewayReply(platform::FormRequest& request);
     void openClassroomChooser();
 
     std::shared_ptr<platform::View> popupView_;
     std::shared_ptr<SingalLetonButton> btnAirPlay_;
+    // Whether this screen lays the cast button (showMenuBtn found a login value).
+    bool laysCastButton_ = false;
+    // The owner of the screen-cast requests; they end with the screen.
+    std::unique_ptr<ReplyRelay> castReplies_;
 };

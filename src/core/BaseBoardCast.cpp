@@ -5,6 +5,7 @@
 
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/AppDelegate.h"
+#include "core/ReplyRelay.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
@@ -42,12 +43,12 @@ void BaseBoard::btnAirplay(Control&)
 
 void BaseBoard::getSocketInfoJudgeTime()
 {
-    auto request = ServerRequest::signedIn(this, "app/service/get_socket_info.action").send(kTagSocketInfo);
+    auto request = ServerRequest::signedIn(castReplies_.get(), "app/service/get_socket_info.action").send(kTagSocketInfo);
     if (SingalLetonButton* button = castButton()) button->answerWith(request);
     ToastCenter::shared().showMessage(kSent);
 }
 
-void BaseBoard::handleRequest(FormRequest& request)
+void BaseBoard::handleCastReply(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
     if (request.tag() == kTagSocketInfo)
@@ -80,7 +81,11 @@ void BaseBoard::handleSocketInfoReply(FormRequest& request)
 void BaseBoard::handleGatewayReply(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
-    if (reply.succeeded()) offerPhoneTo(reply.envelope.result()["deviceIp"].toText(), true);
+    // Whatever screen is in front, a confirmed classroom that got no answer is reported.
+    if (reply.failed())
+        ToastCenter::shared().showMessage(kCastFailed);
+    else if (reply.succeeded())
+        offerPhoneTo(reply.envelope.result()["deviceIp"].toText(), true);
 }
 
 void BaseBoard::offerPhoneTo(const std::string& gateway, bool reportSuccess)
@@ -149,7 +154,7 @@ void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
             chooser->view()->removeFromSuperview();
     }
     auto request =
-        ServerRequest::signedIn(this, "app/tavrin/get_gateway_by_room_id.action").field("roomId", classroomId).send(kTagGateway);
+        ServerRequest::signedIn(castReplies_.get(), "app/tavrin/get_gateway_by_room_id.action").field("roomId", classroomId).send(kTagGateway);
     if (SingalLetonButton* button = castButton()) button->answerWith(request);
 }
 

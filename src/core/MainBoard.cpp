@@ -118,9 +118,5 @@ void MainBoard::setTask() { checkin_->setTask(); }
 
 void MainBoard::autoCheckin(const Value& item) { checkin_->autoCheckin(item); }
 
-// The check-in's replies; any other (the screen-cast requests, while this screen holds the
-// button) is the base's.
-void MainBoard::handleRequest(FormRequest& request)
-{
-    if (!checkin_->handleRequest(request)) BaseBoard::handleRequest(request);
-}
+// The check-in's replies.
+void MainBoard::handleRequest(FormRequest& request) { checkin_->handleRequest(request); }

@@ -157,8 +157,7 @@ void BankBoard::getSchoolData()
 }
 
 // No server message ever shows. The lists show no tip of their own, so a reply leaves alone the
-// tips of others (the cast's report at class start, a run screen's loading tip). Every reply,
-// in every state, goes on to the base screen.
+// tips of others (the cast's report at class start, a run screen's loading tip).
 void BankBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
@@ -169,7 +168,6 @@ void BankBoard::handleRequest(FormRequest& request)
     } else if (reply.outcome == ReplyHandler::Outcome::NoData && kind_.redrawsOnNoData) {
         table3_->reloadData();
     }
-    BaseBoard::handleRequest(request);
 }
 
 void BankBoard::handleSuccess(FormRequest& request, const Value& result)

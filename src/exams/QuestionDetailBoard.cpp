@@ -104,7 +104,7 @@ void QuestionDetailBoard::sendAskQuestion()
         .send(kTagAsk);
 }
 
-// No server message ever shows. Every reply goes on to the base screen.
+// No server message ever shows.
 void QuestionDetailBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
@@ -117,7 +117,6 @@ void QuestionDetailBoard::handleRequest(FormRequest& request)
             if (reply.succeeded()) handleAskReply(reply.envelope.result());
         }
     }
-    BaseBoard::handleRequest(request);
 }
 
 void QuestionDetailBoard::handleAskReply(const Value& result)

@@ -168,7 +168,7 @@ void TestDetailBoard::getStudentNum()
     performLater(kCount, 1.0, &TestDetailBoard::getStudentNum);
 }
 
-// No server message ever shows. Every reply goes on to the base screen.
+// No server message ever shows.
 void TestDetailBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
@@ -187,7 +187,6 @@ void TestDetailBoard::handleRequest(FormRequest& request)
                 handleCountReply(reply.envelope.result());
         }
     }
-    BaseBoard::handleRequest(request);
 }
 
 // The poll goes on failing every second without network: one alert stands for all of them, or

@@ -182,8 +182,6 @@ void ResourceBoard::handleRequest(FormRequest& request)
     } else if (reply.succeeded()) {
         handleSuccess(request, reply.envelope.result());
     }
-    // Every reply, in every state, goes on to the base screen.
-    BaseBoard::handleRequest(request);
 }
 
 void ResourceBoard::handleSuccess(FormRequest& request, const Value& result)

@@ -88,7 +88,7 @@ void ChatBoard::sendImage(const PixelImageRef& picture)
 void ChatBoard::handleRequest(FormRequest& request)
 {
     int tag = request.tag();
-    if (tag != kTagText && tag != kTagPicture) return BaseBoard::handleRequest(request);
+    if (tag != kTagText && tag != kTagPicture) return;
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
     ReplyHandler::dismissTip();

@@ -4,7 +4,6 @@
 #include "messaging/MessageView.h"
 #include "messaging/StudentListView.h"
 #include "messaging/TeacherListView.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/UISignal.h"
@@ -107,6 +106,3 @@ void UserCenterBoard::showContacts(std::shared_ptr<ContactListView>& panel)
     }
     view()->addSubview(panel);
 }
-
-// This screen's replies are its own; none goes on to the base screen.
-void UserCenterBoard::handleRequest(FormRequest&) {}

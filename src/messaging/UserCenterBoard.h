@@ -30,7 +30,6 @@ public:
 
     void handleUISignal_UserCenterBoard(platform::UISignal& signal);
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
 private:
     void buildSegment();

@@ -7,7 +7,6 @@
 #include "core/LoginStore.h"
 #include "core/OwnUserRecord.h"
 #include "platform/base/Log.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -184,9 +183,6 @@ void UserInfoBoard::uploadImageFailed()
     uploading_ = false;
     debugLog("avatar not uploaded\n");
 }
-
-// This screen's replies are its own; none goes on to the base screen.
-void UserInfoBoard::handleRequest(FormRequest&) {}
 
 void UserInfoBoard::btn()
 {

@@ -45,7 +45,6 @@ public:
 
     void handleUISignal_UserInfoBoard(platform::UISignal& signal);
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
     void uploadImageSuccess(const platform::Value& arrayPicInfo) override;
     void uploadImageFailed() override;

@@ -169,5 +169,4 @@ void NotesBoard::handleRequest(FormRequest& request)
         default: paging_.failed(request); break;
         }
     }
-    BaseBoard::handleRequest(request);
 }

@@ -1,7 +1,6 @@
 #include "public/PublicBoard.h"
 
 #include "core/ZoPhotoBrowser.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/UISignal.h"
@@ -112,6 +111,3 @@ void PublicBoard::showFullImage(const Value& pics, ImageView& imgV, size_t index
 {
     ZoPhotoBrowser::showPictures(pics, imgV, index);
 }
-
-// This screen's replies are its own; none goes on to the base screen.
-void PublicBoard::handleRequest(FormRequest&) {}

@@ -39,7 +39,6 @@ public:
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_PublicBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
 private:
     void loadContent();

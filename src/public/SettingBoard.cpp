@@ -2,7 +2,6 @@
 
 #include "core/BaseButton.h"
 #include "core/LoginStore.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
@@ -119,6 +118,3 @@ void SettingBoard::logout()
     if (auto* s = stack()) s->popToFirst(true);
     LoginStore::setHasLogin(false);
 }
-
-// This screen's replies are its own; none goes on to the base screen.
-void SettingBoard::handleRequest(FormRequest&) {}

@@ -27,7 +27,6 @@ public:
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_SettingBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
     std::shared_ptr<platform::SignalButton> btnAccount;
     std::shared_ptr<platform::SignalButton> btnPrivacy;

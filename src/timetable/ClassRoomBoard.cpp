@@ -243,12 +243,10 @@ void ClassRoomBoard::getStudentCourseSchedule()
 
 std::string ClassRoomBoard::dayText(std::time_t moment) const { return DateFormat("yyyyMMdd").format(moment); }
 
-// Every request, in every state, goes on to the base screen after this screen's own handling.
 void ClassRoomBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::handle(request, kClassRoomReplyRules);
     if (reply.tag == kTagTeacherDay || reply.tag == kTagStudentDay) handleDayReply(request, reply);
-    BaseBoard::handleRequest(request);
 }
 
 void ClassRoomBoard::handleDayReply(const FormRequest& request, const ReplyHandler::Reply& reply)

@@ -405,17 +405,21 @@ void PublishMediaBoard::addCourseNote(std::optional<std::string> picIds)
     }
     if (picIds) request.field("picIds", *picIds);
     request.send(kTagPublish);
+    keptForNote_ = sharedFrom<Responder>(this);
 }
 
-// The note's reply only; nothing goes on to the base screen.
+// The note's reply.
 void PublishMediaBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::handle(request, kPublishMediaReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
+    // A screen left meanwhile goes once this reply is handled.
+    auto kept = std::move(keptForNote_);
     publishing_ = false;
     if (reply.succeeded() && reply.tag == kTagPublish) {
         ToastCenter::shared().showMessage("发布成功");
-        if (stack()) stack()->pop(true);
+        // Only closes itself: a screen left already must not take the one now in front with it.
+        if (BoardStack* own = stack(); own && own->topViewController() == this) own->pop(true);
     }
 }
 

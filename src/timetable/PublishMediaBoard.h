@@ -113,6 +113,9 @@ private:
     int recordSeconds_ = 0;
     // From DONE until the uploads or the note request end, however they end.
     bool publishing_ = false;
+    // The screen itself while its note request is out: a note once sent is not cancelled by
+    // leaving the screen.
+    std::shared_ptr<platform::Responder> keptForNote_;
     std::shared_ptr<PostImage> postImage_;
     std::unique_ptr<platform::AudioRecorder> audioRecorder_;
     std::unique_ptr<platform::AudioPlayer> audioPlayer_;

@@ -176,8 +176,9 @@ protected:
     void expectCastPress()
     {
         ASSERT_TRUE(pumpUntil([&] { return tipText() == kCastFailed; }));
-        // The timetable, which the button reports to, alerts first, as for a lost connection.
-        expectNetworkAlert();
+        // The cast reports its own failure; the timetable, which the button reports to, never
+        // hears of its requests.
+        EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(app().coverView(), nullptr) << "no classroom chooser";
         expectNoCast();
     }
@@ -196,8 +197,8 @@ protected:
     }
     void expectGateway()
     {
-        expectNetworkAlert();
-        EXPECT_EQ(tipText(), "");
+        ASSERT_TRUE(pumpUntil([&] { return tipText() == kCastFailed; }));
+        EXPECT_EQ(shownAlert(), nullptr);
         expectNoCast();
     }
 

@@ -1,4 +1,4 @@
-#include "support/AppHarness.h"
+#include "core/ScreenCastHarness.h"
 
 #include "CastRequest.h"
 #include "GatewayPeer.h"
@@ -31,134 +31,11 @@ using namespace platform;
 using schoolsim::CastRequest;
 using schoolsim::SimReply;
 using schoolsim::SimScript;
+using namespace cast_test;
 
 namespace {
 
-constexpr const char* kSent = "已发送";
-constexpr const char* kCastDone = "投屏认证信息发送成功";
-constexpr const char* kReleaseDone = "取消认证信息发送成功";
-
-class ScreenCastTest : public AppHarness {
-protected:
-    SingalLetonButton* castButton() const { return AppDelegate::shared() ? app().btn() : nullptr; }
-    BoardStack& rootStack() const { return *dynamic_cast<BoardStack*>(window()->rootViewController()); }
-
-    // A press of the cast button answered by the reply given (absent: the connection drops).
-    void press(const Value& replyBody)
-    {
-        size_t before = requestsTo(kSocketInfo).size();
-        if (replyBody.isAbsent())
-            dropConnection(kSocketInfo);
-        else
-            reply(kSocketInfo, replyBody);
-        tap(*castButton());
-        EXPECT_EQ(tipText(), kSent);
-        ASSERT_TRUE(waitForRequestsTo(kSocketInfo, before + 1));
-        settle();
-    }
-    // Lets the reply be handled (and a cast wait for the phone's address), and any datagram arrive.
-    void settle()
-    {
-        EXPECT_TRUE(pumpUntil([&] { return !castButton()->isAnswering(); }));
-        pumpFor(150);
-    }
-
-    static Value noLesson() { return Value::dict({{"STATUS", 0}, {"result", Value::dict({{"courseSchedId", "0"}})}}); }
-    Value lessonReply(const std::string& gatewayAddress = "127.0.0.1")
-    {
-        return Value::dict({{"STATUS", 0}, {"result", lesson(12, gatewayAddress)}});
-    }
-
-    std::string datagramKinds()
-    {
-        std::string kinds;
-        for (const auto& datagram : gateway().datagrams()) {
-            CastRequest request = CastRequest::recognise(datagram.bytes);
-            if (!kinds.empty()) kinds += " ";
-            kinds += request.kind == CastRequest::Kind::Cast   ? "cast"
-                     : request.kind == CastRequest::Kind::Stop ? "stop"
-                                                               : "unknown";
-        }
-        return kinds;
-    }
-    // The kinds of the datagrams the gateway got, once it has got as many as `expected` names:
-    // they come in real time. More that came by then show too.
-    std::string datagramKindsOnceCome(const std::string& expected)
-    {
-        size_t count = expected.empty() ? 0 : std::count(expected.begin(), expected.end(), ' ') + 1;
-        (void)pumpUntil([&] { return gateway().datagramCount() >= count; });
-        return datagramKinds();
-    }
-    bool chooserOpen() const
-    {
-        View* cover = app().coverView();
-        return cover && cover->window() == window() && app().chooseView() &&
-               app().chooseView()->view()->window() == window();
-    }
-    size_t buttonsInWindow() const { return ViewQuery::allOfClass(*window(), "SingalLetonButton").size(); }
-
-    // A screen that passes every reply on to the base, pushed on the root stack without animation.
-    BaseBoard* pushTestBoard()
-    {
-        auto board = InterfaceResource::main().instantiate("TestBoard");
-        rootStack().push(board, false);
-        Window::layoutAll();
-        return dynamic_cast<BaseBoard*>(board.get());
-    }
-    void openChooser()
-    {
-        press(noLesson());
-        ASSERT_TRUE(chooserOpen());
-    }
-    void confirmClassroom(const std::string& classroomId)
-    {
-        chooseClassroom(classroomId);
-    }
-
-    size_t coversInWindow() const
-    {
-        size_t covers = 0;
-        for (const auto& view : window()->subviews())
-            if (view->backgroundColor() == Color::rgb(193, 193, 193) && view->alpha() == 0.7) ++covers;
-        return covers;
-    }
-    // Every later request to the path waits until released, then gets this answer.
-    void holdAnswers(const std::string& path, const Value& body)
-    {
-        sim().http().script(path, SimScript::replyWith(SimReply::json(JsonCodec::serialize(body))).stallFirst().always());
-    }
-    // A press whose answer is held back, a second press once the first one's tip is gone, and
-    // then the answer.
-    void pressTwiceBeforeTheAnswer(const Value& body)
-    {
-        holdAnswers(kSocketInfo, body);
-        tap(*castButton());
-        ASSERT_TRUE(waitForRequestsTo(kSocketInfo, 1));
-        advance(1);
-        tap(*castButton());
-        EXPECT_EQ(tipText(), "") << "the second press sends nothing";
-        sim().http().releaseStalls();
-    }
-    // Datagrams leave one socket in order: once a release sent now has arrived, all that was
-    // sent before it has too. The kinds before it.
-    std::string datagramKindsBeforeARelease()
-    {
-        // Counted by stops, not by datagrams: a cast still on its way when the release is sent
-        // would otherwise be taken for the release.
-        const auto stops = [&] {
-            size_t count = 0;
-            for (const auto& datagram : gateway().datagrams())
-                if (CastRequest::recognise(datagram.bytes).kind == CastRequest::Kind::Stop) ++count;
-            return count;
-        };
-        const size_t before = stops();
-        UdpSocketAirPlay::sharedInstance().stopScreen();
-        EXPECT_TRUE(pumpUntil([&] { return stops() > before; }));
-        std::string kinds = datagramKinds();
-        const std::string ours = kinds.size() > 4 ? " stop" : "stop";
-        return kinds.substr(0, kinds.size() - ours.size());
-    }
-};
+class ScreenCastTest : public ScreenCastHarness {};
 
 // ---- the reply to a press, as one table ----
 
@@ -166,13 +43,11 @@ struct PressCase {
     const char* name;
     bool castFirst;      // the button is selected by an earlier cast
     const char* reply;   // "drop", "status1", "noLesson", "lesson", "lessonNoGateway"
+    // The press's own "已发送" stays up where the answer shows nothing else.
     const char* tip;
     bool selectedAfter;
     const char* datagramsAfter;
     bool chooser;
-    // The timetable, which the button reports to here, answers a failed request with the
-    // network alert and takes its tip away at any answer before the base screen's own.
-    bool alert = false;
 };
 
 class PressTest : public ScreenCastTest, public ::testing::WithParamInterface<PressCase> {};
@@ -199,19 +74,21 @@ TEST_P(PressTest, ReplyDecidesWhatThePressDoes)
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
     EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
     EXPECT_EQ(chooserOpen(), c.chooser);
-    EXPECT_EQ(shownAlert() != nullptr, c.alert);
+    // The answers are the cast's alone: the timetable, which the button reports to here, shows
+    // no alert of its own for them.
+    EXPECT_EQ(shownAlert(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ScreenCast, PressTest,
-    ::testing::Values(PressCase{"TransportFailure", false, "drop", AppHarness::kCastFailed, false, "", false, true},
-                      PressCase{"OtherStatus", false, "status1", "", false, "", false},
+    ::testing::Values(PressCase{"TransportFailure", false, "drop", AppHarness::kCastFailed, false, "", false},
+                      PressCase{"OtherStatus", false, "status1", kSent, false, "", false},
                       PressCase{"SelectedNoLesson", true, "noLesson", kReleaseDone, false, "cast stop", false},
                       PressCase{"SelectedLesson", true, "lesson", kReleaseDone, false, "cast stop", false},
-                      PressCase{"SelectedFailure", true, "drop", AppHarness::kCastFailed, true, "cast", false, true},
+                      PressCase{"SelectedFailure", true, "drop", AppHarness::kCastFailed, true, "cast", false},
                       PressCase{"LessonUnderWay", false, "lesson", kCastDone, true, "cast", false},
                       PressCase{"LessonWithoutGateway", false, "lessonNoGateway", AppHarness::kCastFailed, false, "", false},
-                      PressCase{"NoLesson", false, "noLesson", "", false, "", true}),
+                      PressCase{"NoLesson", false, "noLesson", kSent, false, "", true}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // ---- the classroom chooser ----
@@ -270,13 +147,14 @@ TEST_P(GatewayTest, ConfirmingAClassroomAsksForItsGateway)
     EXPECT_EQ(tipText(), c.tip);
     EXPECT_EQ(castButton()->isSelected(), c.selectedAfter);
     EXPECT_EQ(datagramKindsOnceCome(c.datagramsAfter), c.datagramsAfter);
+    EXPECT_EQ(shownAlert(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenCast, GatewayTest,
                          ::testing::Values(GatewayCase{"RoomGateway", "ok", kCastDone, true, "cast"},
                                            GatewayCase{"EmptyGateway", "empty", AppHarness::kCastFailed, false, ""},
                                            GatewayCase{"OtherStatus", "status1", "", false, ""},
-                                           GatewayCase{"TransportFailure", "drop", "", false, ""}),
+                                           GatewayCase{"TransportFailure", "drop", AppHarness::kCastFailed, false, ""}),
                          [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenCastTest, ConfirmingWithoutAClassroomAsksForOne)
@@ -486,7 +364,7 @@ TEST_F(ScreenCastTest, APressActsAgainOnceTheOneBeforeHasEndedInAnyWay)
             press(Value::dict({{"STATUS", 1}}));
         } else if (outcome == "transport failure") {
             press(Value());
-            pressAlertButton("确定");
+            EXPECT_EQ(tipText(), AppHarness::kCastFailed);
         } else {
             // The screen that sent the request is destroyed before the answer, which never comes.
             std::weak_ptr<Responder> pushed = pushTestBoard()->weak_from_this();

@@ -1,5 +1,7 @@
 #include "timetable/ClassDetailTestSupport.h"
 
+#include "SimScript.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
@@ -250,6 +252,59 @@ TEST_F(PublishHarness, ASecondDoneWaitsForTheRequestAndAnyEndFreesIt)
     reply(PublishMediaBoard::kPublishPath, ok());
     writer->sendUISignal(PublishMediaBoard::DONE());
     EXPECT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, sent + 1));
+}
+
+// A writer left while its photo is on its way still sends its note once the photo is stored,
+// and the note's reply is handled without closing or covering the screen now in front.
+TEST_F(PublishHarness, ANoteLeftDuringItsPhotoUploadStillArrivesAndLeavesTheScreenInFront)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> answerTheNote;
+        const char* tip;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"published", [&] { reply(PublishMediaBoard::kPublishPath, ok()); }, "发布成功", ""},
+        {"refused", [&] { reply(PublishMediaBoard::kPublishPath, status(1, "不行")); }, "不行", ""},
+        {"failed", [&] { dropConnection(PublishMediaBoard::kPublishPath); }, "", "网络不给力，请检查网络"},
+    };
+    BoardStack* stack = topStack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().http().clearScripts();
+        sim().http().clearRequests();
+        const auto uploaded = JsonCodec::serialize(ok(Value::dict({{"id", "p7"}, {"url", "http://127.0.0.1:1/p7.jpg"}})));
+        sim().http().script(kPictureUploadPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(uploaded)).stallFirst());
+        c.answerTheNote();
+
+        auto leaving = make<PublishMediaBoard>();
+        leaving->setDictCourse(lessonNo(2));
+        stack->push(leaving, false);
+        Window::layoutAll();
+        leaving->imagePickerDidFinishPicking(*make<ImagePicker>(), photo(200));
+        type(*ViewQuery::findClass(*leaving->view(), "SignalTextField"), "离开前写的");
+        leaving->sendUISignal(PublishMediaBoard::DONE());
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+
+        stack->pop(false);
+        std::weak_ptr<PublishMediaBoard> left = leaving;
+        leaving.reset();
+        sim().http().releaseStalls();
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, 1));
+        auto note = requestsTo(PublishMediaBoard::kPublishPath).at(0);
+        EXPECT_EQ(fieldOf(note, "picIds"), "p7");
+        EXPECT_EQ(fieldOf(note, "courseSchedId"), "102");
+        EXPECT_EQ(fieldOf(note, "content"), "离开前写的");
+
+        ASSERT_TRUE(pumpUntil([&] { return left.expired(); }));
+        EXPECT_EQ(tipText(), c.tip);
+        EXPECT_EQ(alertMessage(), c.alert);
+        EXPECT_EQ(stack->topViewController(), writer.get());
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+        if (shownAlert()) pressAlertButton("确定");
+        advance(2);
+    }
 }
 
 }  // namespace

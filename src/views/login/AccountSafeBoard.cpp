@@ -3,7 +3,6 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -94,6 +93,3 @@ void AccountSafeBoard::handleUISignal_AccountSafeBoard(UISignal& signal)
     else if (signal.is(RESET()))
         stack()->push(make<ChangePasswordBoard>(), true);
 }
-
-// The screen sends nothing; no reply goes on to the base screen.
-void AccountSafeBoard::handleRequest(FormRequest&) {}

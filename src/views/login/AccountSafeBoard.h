@@ -21,7 +21,6 @@ public:
 
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_AccountSafeBoard(platform::UISignal& signal);
-    void handleRequest(platform::FormRequest& request) override;
 
     // The account's phone number, read afresh each time the screen comes into view.
     std::shared_ptr<platform::SignalLabel> phone;
