@@ -95,6 +95,8 @@ protected:
         std::function<void()> open;
         std::function<TableView&()> table;
         std::function<const Value&()> rows;
+        // The offset of the page the screen asked for last.
+        std::function<int()> offset;
         // Has the screen send a request other than a page, and waits until its reply was handled.
         std::function<void()> otherReply;
     };
@@ -159,6 +161,8 @@ protected:
         reply(praisePath, ok());
         tap(*row->heart());
         settle(praisePath, 1);
+        // The praise's tip and its mask go before the next drag.
+        advance(3);
     }
     // A comment from the bar, refused by the server.
     void refusedComment(SignalTextView* field, View& sender, const std::string& sendSignal)
@@ -189,6 +193,7 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
          },
          [this]() -> TableView& { return *shown<CourseNoteBoard>().myTableView; },
          [this]() -> const Value& { return shown<CourseNoteBoard>().arrayNotes(); },
+         [this] { return shown<CourseNoteBoard>().pageOffset(); },
          [this] { praiseFirstRow(*shown<CourseNoteBoard>().myTableView, CourseNoteBoard::kPraisePath); }},
         {"a user's notes", StudentHomePageBoard::kNotesPath,
          [this] {
@@ -202,6 +207,7 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
          },
          [this]() -> TableView& { return *shown<StudentHomePageBoard>().myTableView; },
          [this]() -> const Value& { return shown<StudentHomePageBoard>().arrayNotes(); },
+         [this] { return shown<StudentHomePageBoard>().pageOffset(); },
          [this] { praiseFirstRow(*shown<StudentHomePageBoard>().myTableView, StudentHomePageBoard::kPraisePath); }},
         {"the feed", PublicInfoView::kListPath,
          [this] {
@@ -215,6 +221,7 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
          },
          [this]() -> TableView& { return *feed().myTableView(); },
          [this]() -> const Value& { return feed().arrayPublicMsg(); },
+         [this] { return feed().pageOffset(); },
          [this] {
              feed().sendUISignal(PublicInfoView::COMMENT(), feed().arrayPublicMsg().at(0));
              refusedComment(feed().field(), feed(), PublicInfoView::SEND());
@@ -230,6 +237,7 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
          },
          [this]() -> TableView& { return *shown<PublicAccountInfoListBoard>().myTableView; },
          [this]() -> const Value& { return shown<PublicAccountInfoListBoard>().arrayMsgList(); },
+         [this] { return shown<PublicAccountInfoListBoard>().pageOffset(); },
          [this] {
              auto& list = shown<PublicAccountInfoListBoard>();
              list.sendUISignal(PublicAccountInfoListBoard::COMMENT(), list.arrayMsgList().at(0));
@@ -251,8 +259,8 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
         ASSERT_NO_FATAL_FAILURE(list.otherReply());
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
         dragPastTheEnd(list.table());
+        EXPECT_EQ(list.offset(), 10) << "a second drag asks for nothing";
         pumpFor();
-        EXPECT_EQ(requestsTo(list.listPath).size(), pagesAsked + 1) << "a second drag sends nothing";
 
         sim().http().releaseStalls();
         ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
@@ -262,7 +270,10 @@ TEST_F(PagedListsTest, APageOnItsWayIsNeitherSkippedNorDroppedWhateverElseTheScr
 
         reply(list.listPath, ok(rowsFrom(21, 2)));
         dragPastTheEnd(list.table());
+        EXPECT_EQ(list.offset(), 20);
         settle(list.listPath, pagesAsked + 2);
+        pumpFor();
+        EXPECT_EQ(requestsTo(list.listPath).size(), pagesAsked + 2) << "one request a drag, none for the second";
         EXPECT_EQ(fieldOf(requestsTo(list.listPath).back(), "pageOffset"), "20");
         restart();
     }
