@@ -8,8 +8,6 @@
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UISignal.h"
 
-#include <cstdlib>
-
 using namespace platform;
 
 const ClassInfo& ClassRoomMapBoard::classInfo()
@@ -43,12 +41,11 @@ void ClassRoomMapBoard::handleUISignal_NaviBar(UISignal& signal)
 // This screen sends no request.
 void ClassRoomMapBoard::handleRequest(FormRequest&) {}
 
-// A text reads as the number it begins with ("31.2N" is 31.2), or 0; either way at the
-// precision the map's record keeps.
+// A text reads as the decimal number it begins with ("31.2N" is 31.2), or 0 ("nan", "inf" and
+// "0x10" are no coordinates); either way at the precision the map's record keeps.
 double ClassRoomMapBoard::coordinateOf(const Value& value)
 {
-    float reduced = value.isText() ? std::strtof(value.toText().c_str(), nullptr) : static_cast<float>(value.toDouble());
-    return static_cast<double>(reduced);
+    return static_cast<double>(static_cast<float>(value.toDouble()));
 }
 
 void ClassRoomMapBoard::loadMap()

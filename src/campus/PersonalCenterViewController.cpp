@@ -103,7 +103,8 @@ void PersonalCenterViewController::loadPersonalIntergralList()
     Value fields = Value::dict({{"id", LoginStore::userId()}, {"userType", "2"}});
     GoldRequest::get(self, kHistoryPath, fields, [self](std::optional<Value> result) {
         if (!result) return;
-        self->dataArray_ = *result;
+        // Anything but a list has no rows, as the rankings read it.
+        self->dataArray_ = result->isArray() ? *result : Value::array();
         self->personalTableView_->reloadData();
     });
 }

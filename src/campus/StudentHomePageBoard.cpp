@@ -261,7 +261,7 @@ void StudentHomePageBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::handle(request, kHomePageReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
-    stopLoaders();
+    paging_.finished(request);
     // Whatever the answer, its button is free again.
     Value subject = pending_.take(request);
     switch (reply.outcome) {

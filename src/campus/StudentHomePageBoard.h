@@ -65,8 +65,8 @@ public:
     BaseButton* btnAccept() const { return btnAccept_.get(); }
     BaseButton* btnMessage() const { return btnMessage_.get(); }
     BaseButton* btnRequest() const { return btnRequest_.get(); }
-    platform::PullRefreshControl* refresher() const { return refresher_.get(); }
-    platform::LoadMoreControl* loader() const { return loader_.get(); }
+    platform::PullRefreshControl* refresher() const { return paging_.refresher(); }
+    platform::LoadMoreControl* loader() const { return paging_.loader(); }
 
     void refresh();
     void more();
@@ -108,7 +108,6 @@ private:
     void openComments(const platform::Value& note);
     bool handleNoteSuccess(platform::FormRequest& request, const platform::Value& subject,
                            const platform::Value& result);
-    void stopLoaders();
 
     platform::Value dictUser_;
     platform::Value dictMessage_;
@@ -123,6 +122,4 @@ private:
     bool contentBuilt_ = false;
     std::shared_ptr<platform::View> bar_, header_;
     std::shared_ptr<BaseButton> btnReject_, btnAccept_, btnMessage_, btnRequest_;
-    std::shared_ptr<platform::PullRefreshControl> refresher_;
-    std::shared_ptr<platform::LoadMoreControl> loader_;
 };

@@ -32,12 +32,13 @@ void StudentHomePageBoard::startNotes()
     }
     getNoteList();
     std::weak_ptr<Responder> weak = weak_from_this();
-    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+    auto refresher = PullRefreshControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) refresh();
     });
-    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+    auto loader = LoadMoreControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) more();
     });
+    paging_.setLoaders(std::move(refresher), std::move(loader));
 }
 
 void StudentHomePageBoard::refresh()
@@ -48,8 +49,7 @@ void StudentHomePageBoard::refresh()
 
 void StudentHomePageBoard::more()
 {
-    paging_.more();
-    getNoteList();
+    if (paging_.more()) getNoteList();
 }
 
 void StudentHomePageBoard::getNoteList()
@@ -139,12 +139,6 @@ void StudentHomePageBoard::openComments(const Value& note)
 }
 
 // ---- replies ----
-
-void StudentHomePageBoard::stopLoaders()
-{
-    if (refresher_) refresher_->stopAnimating();
-    if (loader_) loader_->stopAnimating();
-}
 
 // False for a reply that is not about the notes.
 bool StudentHomePageBoard::handleNoteSuccess(FormRequest& request, const Value& subject, const Value& result)

@@ -1,5 +1,6 @@
 #include "core/FriendRequestAlert.h"
 
+#include "core/BlankText.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextField.h"
@@ -8,13 +9,6 @@
 #include <vector>
 
 using namespace platform;
-
-namespace {
-
-// Only spaces and tabs count as blank in a verification note.
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
-}  // namespace
 
 void FriendRequestAlert::show(std::weak_ptr<Responder> owner, std::function<void(const std::string&)> send)
 {
@@ -25,7 +19,7 @@ void FriendRequestAlert::show(std::weak_ptr<Responder> owner, std::function<void
     alert->setHandler([owner = std::move(owner), send = std::move(send)](AlertView& shown, int index) {
         if (!owner.lock() || index == shown.cancelButtonIndex()) return;
         std::string text = shown.inputText();
-        if (isBlank(text))
+        if (BlankText::isBlank(text))
             ToastCenter::shared().showMessage(kBlankTip);
         else
             send(text);

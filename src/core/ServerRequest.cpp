@@ -69,6 +69,7 @@ ServerRequest& ServerRequest::userId(std::string name)
 ServerRequest& ServerRequest::file(std::string bytes, std::string contentType)
 {
     hasFile_ = true;
+    filePosition_ = fields_.size();
     fileBytes_ = std::move(bytes);
     fileType_ = std::move(contentType);
     return *this;
@@ -88,13 +89,17 @@ std::shared_ptr<FormRequest> ServerRequest::send(int tag)
     std::string url = address();
     auto request = FormRequest::post(owner_, url);
     Value record = LoginStore::ownRecord();   // one read for the id and the session
-    for (const Field& f : fields_) request->addField(f.name, f.isUserId ? record["id"] : f.value);
+    for (size_t i = 0; i <= fields_.size(); ++i) {
+        if (hasFile_ && i == filePosition_) request->setFile(fileBytes_, fileType_);
+        if (i == fields_.size()) break;
+        const Field& f = fields_[i];
+        request->addField(f.name, f.isUserId ? record["id"] : f.value);
+    }
     if (session_ == Session::Header) {
         // An empty value would make the transport drop the header; leave it out instead.
         std::string session = record["sessionId"].toText();
         if (!session.empty()) request->setHeader(kSessionHeader, session);
     }
-    if (hasFile_) request->setFile(fileBytes_, fileType_);
     request->setTag(tag);
     log(*request);
     if (isWebAddress(url))

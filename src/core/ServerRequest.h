@@ -13,8 +13,8 @@ class RequestOwner;
 }  // namespace platform
 
 // The one place that builds requests to the school server: a form POST to a base address
-// joined with a path ("%@%@"), the fields in the order the sender adds them, the header
-// "sessionId" after the fields, an optional file part, and the tag set last. The request
+// joined with a path ("%@%@"), the fields in the order the sender adds them with an optional
+// file part among them, the header "sessionId" after the fields, and the tag set last. The request
 // starts at once and reports to its owner's handleRequest.
 //
 //   ServerRequest::signedIn(this, "app/service/get_socket_info.action").send(9527);
@@ -53,7 +53,7 @@ public:
     ServerRequest& field(std::string name, platform::Value value);
     // The user's id from the stored own record, under this name, at this place.
     ServerRequest& userId(std::string name = "id");
-    // The one file part, named "file".
+    // The one file part, named "file", sent after the fields added before it.
     ServerRequest& file(std::string bytes, std::string contentType = "application/octet-stream");
 
     // Builds the request and starts it.
@@ -80,6 +80,7 @@ private:
     std::optional<std::string> base_;
     std::vector<Field> fields_;
     bool hasFile_ = false;
+    size_t filePosition_ = 0;
     std::string fileBytes_;
     std::string fileType_;
 };

@@ -156,18 +156,25 @@ void BankBoard::getSchoolData()
         .send(kTagSchool);
 }
 
-// No server message ever shows. The lists show no tip of their own, so a reply leaves alone the
-// tips of others (the cast's report at class start, a run screen's loading tip).
+// No server message ever shows. A list's reply, whatever it says, takes down the tip on screen;
+// other replies leave tips alone.
 void BankBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.failed()) {
         ReplyHandler::showNetworkAlert();
-    } else if (reply.succeeded()) {
-        handleSuccess(request, reply.envelope.result());
-    } else if (reply.outcome == ReplyHandler::Outcome::NoData && kind_.redrawsOnNoData) {
-        table3_->reloadData();
+    } else if (reply.outcome != ReplyHandler::Outcome::Pending) {
+        if (isListTag(request.tag())) ReplyHandler::dismissTip();
+        if (reply.succeeded())
+            handleSuccess(request, reply.envelope.result());
+        else if (reply.outcome == ReplyHandler::Outcome::NoData && kind_.redrawsOnNoData)
+            table3_->reloadData();
     }
+}
+
+bool BankBoard::isListTag(int tag)
+{
+    return tag == kTagClass || tag == kTagMy || tag == kTagSchool || tag == SubjectFilter::kCatalogueTag;
 }
 
 void BankBoard::handleSuccess(FormRequest& request, const Value& result)

@@ -172,16 +172,22 @@ void ResourceBoard::clearSchoolList()
     table3_->reloadData();
 }
 
+// A list's reply, whatever it says, takes down the tip on screen; the cast's replies are the base
+// screen's, tip and all.
 void ResourceBoard::handleRequest(FormRequest& request)
 {
-    // The lists show no tip of their own; a success leaves alone the tips of others (the
-    // cast's report at class start, a download's loading tip and its mask).
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.failed()) {
         ReplyHandler::showNetworkAlert();
-    } else if (reply.succeeded()) {
-        handleSuccess(request, reply.envelope.result());
+    } else if (reply.outcome != ReplyHandler::Outcome::Pending && isListTag(request.tag())) {
+        ReplyHandler::dismissTip();
+        if (reply.succeeded()) handleSuccess(request, reply.envelope.result());
     }
+}
+
+bool ResourceBoard::isListTag(int tag)
+{
+    return tag == kTagClass || tag == kTagMy || tag == kTagSchool || tag == SubjectFilter::kCatalogueTag;
 }
 
 void ResourceBoard::handleSuccess(FormRequest& request, const Value& result)

@@ -1,5 +1,6 @@
 #include "messaging/ChatRowHeights.h"
 
+#include "core/DataUtils.h"
 #include "messaging/MojiView.h"
 
 #include <cmath>
@@ -18,6 +19,13 @@ bool digits(std::string_view text, size_t from, size_t count, int& out)
         out = out * 10 + (text[i] - '0');
     }
     return true;
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -42,7 +50,7 @@ std::optional<long long> ChatRowHeights::civilSeconds(std::string_view date)
     if (!digits(date, 0, 4, y) || !digits(date, 4, 2, mo) || !digits(date, 6, 2, d) || !digits(date, 9, 2, h) ||
         !digits(date, 12, 2, mi) || !digits(date, 15, 2, s))
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return std::nullopt;
     return daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
 }
 
@@ -78,7 +86,9 @@ void ChatRowHeights::mark(const Value& row, const Value* previous)
     std::string date = row["sendDate"].toText();
     std::optional<std::string> before;
     if (previous) before = (*previous)["sendDate"].toText();
-    bool show = showsTime(before ? std::optional<std::string_view>(*before) : std::nullopt, date);
+    // A label whose date cannot be shown would be a blank band: the first row goes without.
+    bool show = showsTime(before ? std::optional<std::string_view>(*before) : std::nullopt, date) &&
+                DataUtils::getChatTime(date).has_value();
     if (show) height = height.value_or(0) + kTimeLabelHeight;
     if (height) row.set("height", std::to_string(*height));
     row.set("showTime", show);

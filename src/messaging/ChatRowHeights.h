@@ -8,7 +8,8 @@
 // The chat list's row heights and time labels, kept on each row as `height` ("%d") and
 // `showTime`: a text row is as high as its laid-out text plus 40 (at least 70), a picture 115,
 // a note 25, other kinds 0; a row shows its time when it is the first, or at least 300 whole
-// seconds from the row before it, and is then 30 higher.
+// seconds from the row before it, and is then 30 higher. A date that cannot be read (or shown)
+// shows no time and tells no gap.
 class ChatRowHeights {
 public:
     static constexpr double kTextWidth = 150;

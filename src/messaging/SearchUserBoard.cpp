@@ -95,13 +95,22 @@ void SearchUserBoard::handleRequest(FormRequest& request)
     ReplyHandler::Rules rules;
     rules.failureTip = ReplyHandler::Rules::FailureTip::None;
     ReplyHandler::Reply reply = ReplyHandler::handle(request, rules);
-    if (reply.tag != kTag) return;
+    if (reply.tag != kTag || !searchedFor(request, strKey_)) return;
     if (reply.succeeded()) {
         showResults(reply.envelope.result());
     } else if (reply.outcome == ReplyHandler::Outcome::NoData) {
         ToastCenter::shared().showMessage("暂无搜索结果");
         showResults(Value::array());
     }
+}
+
+// After two quick searches the earlier one's reply may come second: a reply counts only for
+// the keyword searched last.
+bool SearchUserBoard::searchedFor(const FormRequest& request, const std::string& keyword)
+{
+    for (const auto& [name, value] : request.fields())
+        if (name == "keywords") return value == keyword;
+    return false;
 }
 
 void SearchUserBoard::showResults(const Value& result)

@@ -42,6 +42,7 @@ public:
 private:
     void loadContent();
     void searchKeyword();
+    static bool searchedFor(const platform::FormRequest& request, const std::string& keyword);
     void showResults(const platform::Value& result);
 
     std::string strKey_;

@@ -61,12 +61,13 @@ void NotesBoard::createViews()
     view()->addSubview(myTableView);
     getNoteList();
     std::weak_ptr<Responder> weak = weak_from_this();
-    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+    auto refresher = PullRefreshControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) refresh();
     });
-    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+    auto loader = LoadMoreControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) more();
     });
+    paging_.setLoaders(std::move(refresher), std::move(loader));
 }
 
 // ---- paging ----
@@ -79,8 +80,7 @@ void NotesBoard::refresh()
 
 void NotesBoard::more()
 {
-    paging_.more();
-    getNoteList();
+    if (paging_.more()) getNoteList();
 }
 
 void NotesBoard::getNoteList()
@@ -141,27 +141,22 @@ void NotesBoard::didSelectRow(TableView& table, IndexPath path)
 
 // ---- replies ----
 
-void NotesBoard::stoping()
-{
-    if (refresher_) refresher_->stopAnimating();
-    if (loader_) loader_->stopAnimating();
-}
+void NotesBoard::stoping(const FormRequest& request) { paging_.finished(request); }
 
-// Only the reply to the page last asked for changes the list or says there is no more; a page
-// request that failed or was refused gives its page back, so the next load asks for it again.
+// Only the reply to the page last asked for changes the list; "no more" is said for every page
+// that finds nothing, a late one too. A page request that failed or was refused gives its page
+// back, so the next load asks for it again.
 void NotesBoard::handleRequest(FormRequest& request)
 {
     if (request.tag() == kTagList) {
         ReplyHandler::Reply reply = ReplyHandler::read(request);
-        if (reply.outcome != ReplyHandler::Outcome::Pending) stoping();
+        if (reply.outcome != ReplyHandler::Outcome::Pending) stoping(request);
         switch (reply.outcome) {
         case ReplyHandler::Outcome::Pending: break;
         case ReplyHandler::Outcome::Success:
             if (paging_.isCurrent(request)) showPage(reply.envelope.result());
             break;
-        case ReplyHandler::Outcome::NoData:
-            if (paging_.isCurrent(request)) ToastCenter::shared().showMessage(kNoMore);
-            break;
+        case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
         case ReplyHandler::Outcome::Failed:
             ReplyHandler::showNetworkAlert();
             paging_.failed(request);

@@ -7,11 +7,6 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
-class LoadMoreControl;
-class PullRefreshControl;
-}  // namespace platform
-
 // The school notices, tab 1 of the main screen: the school's notices page by page, with
 // pull-down refresh and a bottom loader. A tap counts the visit here (never sent) and opens
 // the notice's page.
@@ -41,10 +36,9 @@ private:
     void getNoteList();
     void getCellHeight();
     void showPage(const platform::Value& notes);
-    void stoping();
+    // Stops the loader the reply answers.
+    void stoping(const platform::FormRequest& request);
 
     platform::Value arrayNotes_ = platform::Value::array();
     PageCursor paging_;
-    std::shared_ptr<platform::PullRefreshControl> refresher_;
-    std::shared_ptr<platform::LoadMoreControl> loader_;
 };

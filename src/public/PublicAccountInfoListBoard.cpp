@@ -83,12 +83,13 @@ void PublicAccountInfoListBoard::loadContent()
     myTableView->setDataSource(this);
     myTableView->setDelegate(this);
     std::weak_ptr<Responder> weak = weak_from_this();
-    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+    auto loader = LoadMoreControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) moreData();
     });
-    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+    auto refresher = PullRefreshControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) refreshData();
     });
+    cursor_.setLoaders(std::move(refresher), std::move(loader));
     refreshData();
     view()->addSubview(myTableView);
 }
@@ -101,10 +102,11 @@ void PublicAccountInfoListBoard::moreData() { loadDataWithPageOffset(kPageSize);
 
 void PublicAccountInfoListBoard::loadDataWithPageOffset(int step)
 {
-    const int offset = step > 0 ? cursor_.more() : cursor_.refresh();
+    const std::optional<int> offset = step > 0 ? cursor_.more() : cursor_.refresh();
+    if (!offset) return;
     cursor_.asked(ServerRequest::withSession(this, kListPath)
                       .field("pageSize", std::to_string(kPageSize))
-                      .field("pageOffset", std::to_string(offset))
+                      .field("pageOffset", std::to_string(*offset))
                       .field("publicOrgId", dictInfo_["publicOrgId"])
                       .userId()
                       .send(kTagList));
@@ -194,12 +196,6 @@ void PublicAccountInfoListBoard::delFace() { comments_.delFace(); }
 
 // ---- replies ----
 
-void PublicAccountInfoListBoard::stopLoaders()
-{
-    if (refresher_) refresher_->stopAnimating();
-    if (loader_) loader_->stopAnimating();
-}
-
 void PublicAccountInfoListBoard::transportFailed(const FormRequest& request)
 {
     ReplyHandler::showNetworkAlert();
@@ -209,7 +205,7 @@ void PublicAccountInfoListBoard::transportFailed(const FormRequest& request)
 void PublicAccountInfoListBoard::handleRequest(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
-    stopLoaders();
+    cursor_.finished(request);
     if (request.failed()) {
         transportFailed(request);
         return;

@@ -12,9 +12,7 @@
 class FaceSelectView;
 namespace platform {
 class ImageView;
-class LoadMoreControl;
 class Notice;
-class PullRefreshControl;
 class SignalTextView;
 }  // namespace platform
 
@@ -78,7 +76,6 @@ public:
 private:
     void loadContent();
     void openIntroduction();
-    void stopLoaders();
     void transportFailed(const platform::FormRequest& request);
     void pageArrived(const platform::FormRequest& request, const platform::Value& result);
 
@@ -86,7 +83,5 @@ private:
     platform::Value arrayMsgList_ = platform::Value::array();
     PageCursor cursor_{kPageSize};
     platform::Value dictSelPublicInfo_;
-    std::shared_ptr<platform::PullRefreshControl> refresher_;
-    std::shared_ptr<platform::LoadMoreControl> loader_;
     PublicMsgComments comments_{this, FACE(), SEND()};
 };

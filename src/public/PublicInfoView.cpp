@@ -27,13 +27,6 @@ constexpr const char* kNoMoreInfo = "没有更多查询结果";
 // trimmed.
 std::string cleanedBody(const std::string& body) { return BlankText::trimmed(PublicReplyText::withoutLineBreaks(body)); }
 
-int askedOffset(const FormRequest& request)
-{
-    for (const auto& [name, value] : request.fields())
-        if (name == "pageOffset") return Value(value).toInt32();
-    return -1;
-}
-
 }  // namespace
 
 PublicInfoView::PublicInfoView(Rect frame) : PublicPane(frame)
@@ -72,12 +65,13 @@ void PublicInfoView::loadContent()
     myTableView_->setDelegate(this);
     addSubview(myTableView_);
     std::weak_ptr<Responder> weak = weak_from_this();
-    refresher_ = PullRefreshControl::attach(*myTableView_, [this, weak] {
+    auto refresher = PullRefreshControl::attach(*myTableView_, [this, weak] {
         if (weak.lock()) refreshData();
     });
-    loader_ = LoadMoreControl::attach(*myTableView_, [this, weak] {
+    auto loader = LoadMoreControl::attach(*myTableView_, [this, weak] {
         if (weak.lock()) moreData();
     });
+    cursor_.setLoaders(std::move(refresher), std::move(loader));
     getPublicMsgList();
 }
 
@@ -85,22 +79,21 @@ void PublicInfoView::refresh() { refreshData(); }
 
 void PublicInfoView::refreshData()
 {
-    pageOffset_ = 0;
+    cursor_.refresh();
     getPublicMsgList();
 }
 
 void PublicInfoView::moreData()
 {
-    pageOffset_ += kPageSize;
-    getPublicMsgList();
+    if (cursor_.more()) getPublicMsgList();
 }
 
 void PublicInfoView::getPublicMsgList()
 {
-    ServerRequest::signedIn(this, kListPath)
-        .field("pageOffset", std::to_string(pageOffset_))
-        .field("pageSize", std::to_string(kPageSize))
-        .send(kTagList);
+    cursor_.asked(ServerRequest::signedIn(this, kListPath)
+                      .field("pageOffset", std::to_string(cursor_.pageOffset()))
+                      .field("pageSize", std::to_string(kPageSize))
+                      .send(kTagList));
 }
 
 void PublicInfoView::getCellHeight(const Value& messages)
@@ -148,23 +141,10 @@ void PublicInfoView::handleUISignal_PublicInfoView(UISignal& signal)
 
 // ---- replies ----
 
-void PublicInfoView::stopLoaders()
-{
-    if (refresher_) refresher_->stopAnimating();
-    if (loader_) loader_->stopAnimating();
-}
-
-// A page reply counts only while its offset is still the one last asked for: a page left
-// behind (a bottom load answered after a pull-down) must not empty or extend the list.
-bool PublicInfoView::asksCurrentPage(const FormRequest& request) const
-{
-    return request.tag() == kTagList && askedOffset(request) == pageOffset_;
-}
-
 void PublicInfoView::handleRequest(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
-    stopLoaders();
+    cursor_.finished(request);
     std::string text;
     if (request.succeeded()) {
         text = cleanedBody(request.responseText());
@@ -190,20 +170,19 @@ void PublicInfoView::handleRequest(FormRequest& request)
     }
 }
 
+// Only the page last asked for counts: a page left behind (a bottom load answered after a
+// pull-down, the earlier of two first pages) must not empty or extend the list.
 void PublicInfoView::pageArrived(const FormRequest& request, const Value& result)
 {
-    if (asksCurrentPage(request)) showPage(result);
+    if (cursor_.isCurrent(request)) showPage(result);
 }
 
 void PublicInfoView::showPage(const Value& messages)
 {
-    if (pageOffset_ == 0) arrayPublicMsg_ = Value::array();
+    if (cursor_.pageOffset() == 0) arrayPublicMsg_ = Value::array();
     getCellHeight(messages);
     myTableView_->reloadData();
 }
 
 // A bottom load that failed gives its page back, so the next one asks for it again.
-void PublicInfoView::pageFailed(const FormRequest& request)
-{
-    if (asksCurrentPage(request) && pageOffset_ >= kPageSize) pageOffset_ -= kPageSize;
-}
+void PublicInfoView::pageFailed(const FormRequest& request) { cursor_.failed(request); }

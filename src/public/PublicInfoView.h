@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PageCursor.h"
 #include "messaging/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
@@ -12,9 +13,7 @@
 
 class FaceSelectView;
 namespace platform {
-class LoadMoreControl;
 class Notice;
-class PullRefreshControl;
 class SignalTextView;
 }  // namespace platform
 
@@ -62,7 +61,7 @@ public:
     void showPage(const platform::Value& messages);
 
     const platform::Value& arrayPublicMsg() const { return arrayPublicMsg_; }
-    int pageOffset() const { return pageOffset_; }
+    int pageOffset() const { return cursor_.pageOffset(); }
     platform::TableView* myTableView() const { return myTableView_.get(); }
     const platform::Value& dictSelPublicInfo() const { return dictSelPublicInfo_; }
     platform::View* toolBar() const;
@@ -85,16 +84,12 @@ public:
     void scrollViewDidScroll(platform::ScrollView& list) override;
 
 private:
-    void stopLoaders();
     void pageArrived(const platform::FormRequest& request, const platform::Value& result);
     void pageFailed(const platform::FormRequest& request);
-    bool asksCurrentPage(const platform::FormRequest& request) const;
 
     std::shared_ptr<platform::TableView> myTableView_;
     platform::Value arrayPublicMsg_ = platform::Value::array();
-    int pageOffset_ = 0;
-    std::shared_ptr<platform::PullRefreshControl> refresher_;
-    std::shared_ptr<platform::LoadMoreControl> loader_;
+    PageCursor cursor_{kPageSize};
 
     platform::Value dictSelPublicInfo_;
     PublicMsgComments comments_{this, FACE(), SEND()};

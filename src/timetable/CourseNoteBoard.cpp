@@ -85,12 +85,13 @@ void CourseNoteBoard::loadContent()
     myTableView->setDelegate(this);
     view()->addSubview(myTableView);
     std::weak_ptr<Responder> weak = weak_from_this();
-    refresher_ = PullRefreshControl::attach(*myTableView, [this, weak] {
+    auto refresher = PullRefreshControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) refresh();
     });
-    loader_ = LoadMoreControl::attach(*myTableView, [this, weak] {
+    auto loader = LoadMoreControl::attach(*myTableView, [this, weak] {
         if (weak.lock()) more();
     });
+    paging_.setLoaders(std::move(refresher), std::move(loader));
 }
 
 // ---- the list ----
@@ -103,8 +104,7 @@ void CourseNoteBoard::refresh()
 
 void CourseNoteBoard::more()
 {
-    paging_.more();
-    getCourseNote();
+    if (paging_.more()) getCourseNote();
 }
 
 int CourseNoteBoard::listTag() const
@@ -198,17 +198,11 @@ void CourseNoteBoard::openComments(const Value& note)
 
 // ---- replies ----
 
-void CourseNoteBoard::stopLoaders()
-{
-    if (refresher_) refresher_->stopAnimating();
-    if (loader_) loader_->stopAnimating();
-}
-
 void CourseNoteBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::handle(request, kCourseNoteReplyRules);
     if (reply.outcome == ReplyHandler::Outcome::Pending) return;
-    stopLoaders();
+    paging_.finished(request);
     Value subject = pending_.take(request);
     const bool list = isListTag(request.tag());
     switch (reply.outcome) {

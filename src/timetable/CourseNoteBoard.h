@@ -12,9 +12,7 @@
 
 namespace platform {
 class ImageView;
-class LoadMoreControl;
-class PullRefreshControl;
-}  // namespace platform
+}
 
 // "我的笔记": the notes of one course, page by page, under the course's name. Own notes are
 // deleted from here (no confirmation), any note praised, its comments opened and its pictures
@@ -67,7 +65,6 @@ private:
     void openComments(const platform::Value& note);
     void handleSuccess(platform::FormRequest& request, const platform::Value& subject, const platform::Value& result);
     void showPage(const platform::Value& notes, bool firstPage);
-    void stopLoaders();
 
     platform::Value dictCourseNote_;
     bool isUserHomePageEnter_ = false;
@@ -75,6 +72,4 @@ private:
     platform::Value dictSelNote_;
     PageCursor paging_;
     RequestSubjects pending_;
-    std::shared_ptr<platform::PullRefreshControl> refresher_;
-    std::shared_ptr<platform::LoadMoreControl> loader_;
 };

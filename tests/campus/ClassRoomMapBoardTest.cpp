@@ -43,6 +43,8 @@ TEST_F(ClassRoomMapBoardTest, TheRegionAndThePinTakeTheCoordinatesAtSinglePrecis
         {Value(), Value(), 0, 0},
         {"31.2N", 121.5, static_cast<float>(31.2), static_cast<float>(121.5)},
         {"abc", "N31", 0, 0},
+        {"nan", "inf", 0, 0},
+        {"0x10", "-infinity", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latitude.toText() + "," + c.longitude.toText());

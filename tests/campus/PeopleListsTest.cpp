@@ -171,26 +171,38 @@ TEST_F(ClassmatesTest, MarksTellFriendsAndATouchOpensTheUserInTheirMode)
 TEST_F(ClassmatesTest, AFailedListLeavesTheGridAsItWas)
 {
     open(classmates(5));
-    for (bool dropped : {true, false}) {
-        SCOPED_TRACE(dropped ? "dropped" : "no JSON object");
-        if (dropped)
+    // The list is asked for once a screen, so a failure meets the empty grid of a new screen of
+    // the same lesson, pushed over the first. The body that is no reply object still holds rows:
+    // read as rows, it would fill the grid.
+    struct Case {
+        const char* name;
+        bool dropped;
+    } cases[] = {{"dropped", true}, {"no JSON object", false}};
+    std::vector<std::shared_ptr<StudentListBoard>> failed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dropped)
             dropConnection(StudentListBoard::kLessonPath);
         else
-            replyText(StudentListBoard::kLessonPath, "");
+            replyText(StudentListBoard::kLessonPath, JsonCodec::serialize(classmates(6)));
         const size_t before = requestsTo(StudentListBoard::kLessonPath).size();
-        // The list is asked for once a screen: a second screen of the same lesson asks again.
         auto again = make<StudentListBoard>();
         again->setDictCourse(board->dictCourse());
         stack->push(again, false);
         ASSERT_TRUE(waitForRequestsTo(StudentListBoard::kLessonPath, before + 1));
         EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
         AlertView::dismissAll();
-        EXPECT_EQ(again->myTableView->numberOfRows(0), 0);
-        stack->pop(false);
         advance(1);
         sim().http().clearScripts();
+        failed.push_back(again);
     }
-    EXPECT_EQ(board->myTableView->numberOfRows(0), 2);
+    pumpFor();
+    // Every screen that heard a failure shows the grid it had: none.
+    Window::layoutAll();
+    for (const auto& screen : failed) {
+        EXPECT_EQ(screen->myTableView->numberOfRows(0), 0);
+        EXPECT_TRUE(screen->myTableView->visibleCells().empty());
+    }
 }
 
 TEST_F(ClassmatesTest, ALongNameIsAsWideAsItsTextAndCentredOnItsSlot)

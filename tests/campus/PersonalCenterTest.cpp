@@ -157,6 +157,19 @@ TEST_F(PersonalCenterTest, HistoryRowsShowTheGoldAsSent)
     EXPECT_EQ(shown[0]->selectionStyle(), CellSelectionStyle::None);
 }
 
+TEST_F(PersonalCenterTest, AHistoryThatIsNoListShowsNoRows)
+{
+    const Value notLists[] = {Value::dict({{"name", "上课签到"}, {"integralScore", 5}}), Value("+5"), Value(12)};
+    for (const Value& result : notLists) {
+        SCOPED_TRACE(result.toText());
+        sim().http().clearScripts();
+        reply(kHistory, envelope(0, result));
+        reopen(kHistory);
+        EXPECT_TRUE(historyRows().empty());
+        EXPECT_EQ(centre_->personalTableView()->numberOfRows(0), 0);
+    }
+}
+
 TEST_F(PersonalCenterTest, FailedSummaryOrHistoryChangesNothingAndShowsNothing)
 {
     const std::vector<std::string> empty = {"", "", ""};

@@ -167,7 +167,7 @@ TEST_F(StudentHomePageTest, AVerificationNoteIsSentAsTypedAndABlankOneNotAtAll)
     struct Case {
         std::string typed;
         bool sent;
-    } cases[] = {{"   ", false}, {"  我是王同学 ", true}, {longNote, true}};
+    } cases[] = {{"   ", false}, {"\u3000\u3000", false}, {" \t\u3000", false}, {"  我是王同学 ", true}, {longNote, true}};
     size_t count = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

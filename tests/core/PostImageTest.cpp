@@ -1,4 +1,5 @@
 #include "CoreSimTest.h"
+#include "support/RawHttpCapture.h"
 
 #include "core/PostImage.h"
 #include "platform/base/JsonCodec.h"
@@ -189,9 +190,37 @@ TEST_F(PostImageTest, FieldsFollowTheLoginAndThePublicAccount)
         auto received = http().requestsTo(kUpload);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0].fields, c.fields);
-        EXPECT_EQ(received[0].partNames.back(), "file");
+        std::vector<std::string> parts;
+        for (const auto& [name, value] : c.fields) parts.push_back(name);
+        parts.insert(parts.begin() + 1, "file");
+        EXPECT_EQ(received[0].partNames, parts);
         EXPECT_EQ(received[0].hasHeader("sessionId"), c.sessionHeader);
         EXPECT_EQ(idsOf(owner->records), std::vector<long long>{5});
+    }
+}
+
+// Read off the bytes as they went out, not as a server's parser lists them.
+TEST_F(PostImageTest, TheBodyCarriesTheTypeThenTheFileThenTheAccountThenTheUser)
+{
+    RawHttpCapture capture(R"({"STATUS":0,"result":{"id":5,"url":"http://127.0.0.1/p5.jpg"}})");
+    LoginStore::setSchool(Value::dict({{"schoolId", 1}, {"schoolServiceURL", capture.baseUrl()}}));
+    struct Case {
+        Value dictInfo;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {Value::dict({{"id", 77}}), {"bisType", "file", "publicOrgId", "id"}},
+        {Value(), {"bisType", "file", "id"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        uploader->setDictInfo(cases[i].dictInfo);
+        size_t before = owner->trace.size();
+        start(1, {postedPicture(1)});
+        waitForAnswer(before);
+        EXPECT_EQ(owner->trace.substr(before), "success;");
+        auto raw = capture.requests();
+        ASSERT_EQ(raw.size(), i + 1);
+        EXPECT_EQ(RawHttpCapture::partNames(raw.back()), cases[i].parts);
     }
 }
 

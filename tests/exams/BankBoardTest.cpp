@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ToastCenter.h"
 
 #include <regex>
 
@@ -109,6 +110,25 @@ TEST_P(BankBoardTest, PaneSwitchesAskAsEachTwinDoes)
     EXPECT_EQ(mine.field("pageOffset"), "0");
     EXPECT_EQ(mine.field("pageSize"), "100");
     EXPECT_EQ(mine.header("sessionId"), "s-7");
+}
+
+// Whatever a list's reply says, the tip on screen goes with it.
+TEST_P(BankBoardTest, AListReplyTakesDownTheTipOnScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startInClass());
+    openBank(tests());
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    sim().http().script(kind().myPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(
+                                           R"({"STATUS":2,"ERRMSG":"没有数据"})"))
+                                           .stallFirst());
+    selectPane(pane(1));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(kind().myPath) == 1; }));
+    // A tip that came up while the list was on its way.
+    ToastCenter::shared().showMessage("稍候");
+    ASSERT_EQ(tipText(), "稍候");
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+    EXPECT_EQ(tipText(), "");
 }
 
 TEST_P(BankBoardTest, AFolderStartsClosedAndItsHeaderOpensAndClosesIt)

@@ -1,6 +1,7 @@
 #include "ResourceHarness.h"
 
 #include "BuildPaths.h"
+#include "platform/ui/ToastCenter.h"
 
 using namespace platform;
 using namespace resourcetest;
@@ -103,6 +104,29 @@ TEST_F(ResourceBoardTest, APaneAsksAgainWhenSelectedOnlyWhileItsListNeverArrived
         pumpFor();
         EXPECT_EQ(requestsTo(path).size(), asked + (c.askedAgain ? 1 : 0));
         ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+        ASSERT_NO_FATAL_FAILURE(leaveClass());
+    }
+}
+
+// Whatever a list's reply says, the tip on screen goes with it.
+TEST_F(ResourceBoardTest, AListReplyTakesDownTheTipOnScreen)
+{
+    startApp();
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "listed");
+        const Value body = refused ? Value::dict({{"STATUS", 2}, {"ERRMSG", "没有数据"}}) : okList(Value::array());
+        sim().http().script(ResourceBoard::kMyPath,
+                            SimScript::replyWith(schoolsim::SimReply::json(JsonCodec::serialize(body))).stallFirst());
+        ASSERT_NO_FATAL_FAILURE(startInClass(false));
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+        selectPane("我的资源");
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(ResourceBoard::kMyPath) == 1; }));
+        // A tip that came up while the list was on its way.
+        ToastCenter::shared().showMessage("稍候");
+        ASSERT_EQ(tipText(), "稍候");
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+        EXPECT_EQ(tipText(), "");
         ASSERT_NO_FATAL_FAILURE(leaveClass());
     }
 }

@@ -188,10 +188,15 @@ TEST_F(ResourceFilterTest, ALateReplyForAFormerSubSubjectIsNotShown)
     pumpFor();
     ASSERT_EQ(board().arraySchool().count(), 2u);
     EXPECT_EQ(board().arraySchool()[0]["name"].toText(), "矩阵运算");
-    // A reply for the values still chosen always applies.
+    // A reply for the values still chosen always applies: a list unlike the one shown.
+    reply(ResourceBoard::kSchoolPath,
+          okList(Value::dict({{"resList", Value::array({resource("新课件", "pdf", "http://127.0.0.1:1/a.pdf"),
+                                                        resource("新视频", "mp4", "http://127.0.0.1:1/b.mp4"),
+                                                        resource("新音频", "mp3", "http://127.0.0.1:1/c.mp3")})}})));
     ASSERT_NO_FATAL_FAILURE(tapAndWaitForSchool(*filter().btnSub()[1]));
     ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
-    EXPECT_EQ(board().arraySchool().count(), 2u);
+    ASSERT_EQ(board().arraySchool().count(), 3u);
+    EXPECT_EQ(board().arraySchool()[0]["name"].toText(), "新课件");
 }
 
 }  // namespace

@@ -95,7 +95,34 @@ TEST_F(ChatLayoutTest, TimeLabelsFollowTheFiveMinuteGap)
               (std::vector<bool>{true, false, true}));
     EXPECT_EQ(labels({"20240101 10:09:59", "20240101 10:04:59", "20240101 10:00:00"}),
               (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(labels({"garbled", "20240101 10:00:00"}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(labels({"garbled", "20240101 10:00:00"}), (std::vector<bool>{false, false}));
+}
+
+// A label with no date to show would leave a blank 30-point band above the row.
+TEST_F(ChatLayoutTest, ARowWhoseDateCannotBeShownHasNoTimeBand)
+{
+    struct Case {
+        std::string date;
+        std::optional<std::string> previous;
+        std::string height;
+    } cases[] = {
+        {"20160430 10:00:00", std::nullopt, "100"},
+        {"garbled", std::nullopt, "70"},
+        {"", std::nullopt, "70"},
+        {"20160431 10:00:00", std::nullopt, "70"},
+        {"20150229 10:00:00", std::nullopt, "70"},
+        {"20160301 08:05:60", std::nullopt, "70"},
+        {"20160431 10:00:00", "20160430 09:00:00", "70"},
+        {"20160501 10:00:00", "20160431 09:00:00", "70"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date + " after " + c.previous.value_or("nothing"));
+        Value row = textRow(tokens(9), c.date);
+        Value previous = textRow("", c.previous.value_or(""));
+        ChatRowHeights::mark(row, c.previous ? &previous : nullptr);
+        EXPECT_EQ(row["height"].toText(), c.height);
+        EXPECT_EQ(row["showTime"].toBool(), c.height == "100");
+    }
 }
 
 TEST_F(ChatLayoutTest, EmojiCellTags)

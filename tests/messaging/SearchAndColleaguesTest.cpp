@@ -1,11 +1,14 @@
 #include "messaging/MessagingHarness.h"
 
+#include "SimScript.h"
+
 #include "campus/StudentHomePageBoard.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "core/MainInterface.h"
 #include "messaging/SchoolTeacherViewController.h"
 #include "messaging/SearchUserBoard.h"
 #include "messaging/WorkMatePrototypes.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -99,6 +102,30 @@ TEST_F(SearchUserBoardTest, NoResultsTipAndEmptyTheListAndAnEditedKeywordIsSearc
     EXPECT_EQ(tipText(), "请输入搜索关键字");
     pumpFor(50);
     EXPECT_EQ(requestsTo(kSearchStudents).size(), 2u);
+}
+
+TEST_F(SearchUserBoardTest, ALateReplyForAnEarlierKeywordChangesNothing)
+{
+    openSearch(false, ok(Value::array({person(1, 0)})));
+    sim().http().script(kSearchStudents,
+                        schoolsim::SimScript::replyWith(schoolsim::SimReply::json(
+                                                            JsonCodec::serialize(ok(Value::array({person(3, 0)})))))
+                            .stallFirst());
+    board_->searchField()->setText("赵");
+    tap(*board_->searchField()->rightView());
+    ASSERT_TRUE(held(kSearchStudents, 1));
+    reply(kSearchStudents, ok(Value::array({person(4, 0), person(5, 1)})));
+    board_->searchField()->setText("李");
+    tap(*board_->searchField()->rightView());
+    settle(kSearchStudents, 3);
+    ASSERT_EQ(board_->arrayUser().count(), 2u);
+
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 0 && repliesHandled(); }));
+    EXPECT_EQ(board_->strKey(), "李");
+    ASSERT_EQ(board_->arrayUser().count(), 2u);
+    EXPECT_EQ(board_->arrayUser().at(0)["id"].toInt(), 4);
+    EXPECT_EQ(board_->myTableView->numberOfRows(0), 2);
 }
 
 class SchoolTeacherTest : public MessagingHarness {

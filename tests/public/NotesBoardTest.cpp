@@ -189,7 +189,7 @@ TEST_F(NotesBoardTest, Paging)
          {"10", "0"}, idRange(1, 10), ""},
         {"a late end of the list after a pull-down", ok(noticePage(1)), false,
          [this] { lateMoreAfterPullDown(queryRefused(2)); },
-         {"10", "0"}, idRange(1, 10), ""},
+         {"10", "0"}, idRange(1, 10), kNoMore},
         {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {
              sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));

@@ -6,6 +6,7 @@
 #include "platform/net/HttpText.h"
 #include "platform/net/TimedTransfer.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace platform {
@@ -62,6 +63,7 @@ FormRequest& FormRequest::setHeader(std::string name, std::string value)
 FormRequest& FormRequest::setFile(std::string bytes, std::string contentType)
 {
     hasFile_ = true;
+    filePosition_ = fields_.size();
     fileBytes_ = std::move(bytes);
     fileType_ = std::move(contentType);
     return *this;
@@ -104,7 +106,8 @@ void FormRequest::send()
         plan.method = HttpTransferPlan::Method::Post;
         plan.multipart = true;
         for (const auto& [name, value] : fields_) plan.parts.push_back({name, value, false, {}, {}});
-        plan.parts.push_back({kFilePartName, fileBytes_, true, kFilePartName, fileType_});
+        const auto at = plan.parts.begin() + static_cast<std::ptrdiff_t>(std::min(filePosition_, fields_.size()));
+        plan.parts.insert(at, {kFilePartName, fileBytes_, true, kFilePartName, fileType_});
     } else {
         plan.method = HttpTransferPlan::Method::Post;
         plan.body = encodeFormPairs(fields_);

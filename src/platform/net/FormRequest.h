@@ -17,8 +17,8 @@ class TimedTransfer;
 // or succeeded) to its owner's handleRequest on the run loop.
 //
 // POST: form fields in the order added, each value in its "%@" text form; url-encoded UTF-8,
-// or multipart when a file is attached (the fields in order, then the part "file" with the
-// file name "file"); 120 s without progress fails it, with no retry. A reply outside
+// or multipart when a file is attached (the fields in order, with the part "file", file name
+// "file", among them where it was set: after the fields added before it); 120 s without progress fails it, with no retry. A reply outside
 // 200-299 fails it unless its body is a JSON object (a server's own envelope sent with an
 // error status still reaches its handler; a proxy's error page does not).
 // GET (file downloads from an absolute address): 30 s without progress starts it again, at
@@ -108,6 +108,8 @@ private:
     std::vector<std::pair<std::string, std::string>> fields_;
     std::vector<std::pair<std::string, std::string>> headers_;
     bool hasFile_ = false;
+    // The number of fields before the file part.
+    size_t filePosition_ = 0;
     std::string fileBytes_;
     std::string fileType_;
     int tag_ = 0;
