@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)document->pageSize(0);
         (void)document->renderPage(0, 200);
         (void)document->renderPicture(0, 120, 0);
-        (void)document->renderTile(0, 64, platform::Rect{0, 512, 512, 512});
+        (void)document->renderTile(0, 2, platform::Rect{0, 512, 512, 512});
         (void)document->pageLinks(0);
         document->setPageNumber(document->pageCount());
     }

@@ -18,7 +18,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -156,14 +155,26 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
     return drawPage(*page, xres, yres);
 }
 
+double PdfDocument::scaleWithinCap(int index, double pixelsPerPoint) const
+{
+    const Size size = pageSize(index);
+    if (size.width <= 0 || size.height <= 0) return 0;
+    const auto pixels = [&](double scale) { return std::ceil(size.width * scale) * std::ceil(size.height * scale); };
+    if (pixels(pixelsPerPoint) > kMaxPagePixels) pixelsPerPoint *= std::sqrt(kMaxPagePixels / pixels(pixelsPerPoint));
+    // The rounding up of each side may leave it a little over.
+    while (pixels(pixelsPerPoint) > kMaxPagePixels) pixelsPerPoint *= 0.99;
+    return pixelsPerPoint;
+}
+
 OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Rect area) const
 {
     Size size = pageSize(index);
     if (size.width <= 0 || size.height <= 0 || !(pixelsPerPoint > 0)) return nullptr;
-    // Cut to the page's pixels; a page whose pixels no int can count is not drawn at all.
+    // Cut to the page's pixels. The renderer scales a picture on the page to its full size at
+    // that scale whatever part is asked for: the whole page must be within the cap too.
     const double pageWidth = std::ceil(size.width * pixelsPerPoint);
     const double pageHeight = std::ceil(size.height * pixelsPerPoint);
-    if (pageWidth > INT_MAX / 2 || pageHeight > INT_MAX / 2) return nullptr;
+    if (pageWidth * pageHeight > kMaxPagePixels) return nullptr;
     const double left = std::max(0.0, std::floor(area.x)), top = std::max(0.0, std::floor(area.y));
     const double right = std::min(pageWidth, std::ceil(area.x + area.width));
     const double bottom = std::min(pageHeight, std::ceil(area.y + area.height));

@@ -53,8 +53,12 @@ public:
                      std::function<void(OffscreenPictureRef)> done) const;
     // Part of the page drawn as renderPicture draws it at `pixelsPerPoint`: `area` is in the
     // pixels of the whole page at that scale from its top left, and is cut to the page. Null
-    // for an index outside the document, an area off the page or over kMaxPagePixels.
+    // for an index outside the document, an area off the page, or a scale at which the whole
+    // page would be over kMaxPagePixels.
     OffscreenPictureRef renderTile(int index, double pixelsPerPoint, Rect area) const;
+    // The scale, at most the one given, at which the whole page is within kMaxPagePixels (zero
+    // for an index outside the document).
+    double scaleWithinCap(int index, double pixelsPerPoint) const;
     // renderTile on the document's serial queue; `done` runs on the run loop afterwards.
     void renderTileAsync(int index, double pixelsPerPoint, Rect area,
                          std::function<void(OffscreenPictureRef)> done) const;

@@ -60,8 +60,11 @@ void PdfPageView::draw(Painter& painter, Rect)
     const Rect seen = visiblePart();
     const Size page = document_ ? document_->pageSize(index_) : Size{};
     if (seen.isEmpty() || page.width <= 0 || width() <= 0) return;
-    const double scale = painter.pixelsPerPoint();
-    const double pixelsPerPoint = width() * scale / page.width;
+    // The page's pixels at the screen's scale, or fewer when that would be over the cap (a page
+    // of extreme proportions then shows coarser); `scale` is pixels a point of this view.
+    const double pixelsPerPoint =
+        document_->scaleWithinCap(index_, width() * painter.pixelsPerPoint() / page.width);
+    const double scale = pixelsPerPoint * page.width / width();
     if (pixelsPerPoint != pagePixelsPerPoint_) {
         tiles_.clear();
         ++generation_;

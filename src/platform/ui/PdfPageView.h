@@ -12,9 +12,10 @@ namespace platform {
 class PdfDocument;
 
 // One page of a PDF, as wide as the view. Only the part in view is drawn: in tiles at the
-// screen's scale, each drawn on the document's queue the first time it comes into view (white
-// until then) and kept while the page's tiles stay within the document's pixel cap, those out
-// of view going first. A page of any proportions costs only what the screen shows of it.
+// screen's scale (coarser for a page that would be over the document's pixel cap whole), each
+// drawn on the document's queue the first time it comes into view (white until then) and kept
+// while the page's tiles stay within that cap, those out of view going first. A page of any
+// proportions costs only what the screen shows of it.
 class PdfPageView : public View {
 public:
     // A tile's side in device pixels.

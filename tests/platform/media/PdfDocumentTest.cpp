@@ -200,23 +200,24 @@ TEST(PdfDocumentTest, ATileIsThePartOfThePageAskedFor)
     TempFolder folder;
     auto document = openTallPageDocument(folder);
     ASSERT_NE(document, nullptr);
-    // 64 pixels a point: the page is 640 x 640,000 pixels, blue down to 320,000, red below.
+    // 8 pixels a point: the page is 80 x 80,000 pixels (6.4 megapixels), blue down to 40,000.
     struct Case {
+        double pixelsPerPoint;
         platform::Rect area;
         int width, height;   // 0: nothing
         platform::Color colour;
     };
     const Case cases[] = {
-        {{0, 0, 512, 512}, 512, 512, platform::Color::rgb(0, 0, 255)},
-        {{512, 0, 512, 512}, 128, 512, platform::Color::rgb(0, 0, 255)},   // cut at the page's edge
-        {{0, 400000, 512, 300}, 512, 300, platform::Color::rgb(255, 0, 0)},
-        {{0, 639900, 512, 512}, 512, 100, platform::Color::rgb(255, 0, 0)},
-        {{640, 0, 512, 512}, 0, 0, {}},   // beside the page
-        {{0, 0, 640, 20000}, 0, 0, {}},   // over the cap
+        {8, {0, 0, 512, 512}, 80, 512, platform::Color::rgb(0, 0, 255)},   // cut at the page's edge
+        {8, {0, 40100, 80, 300}, 80, 300, platform::Color::rgb(255, 0, 0)},
+        {8, {0, 79900, 512, 512}, 80, 100, platform::Color::rgb(255, 0, 0)},
+        {8, {80, 0, 512, 512}, 0, 0, {}},   // beside the page
+        {64, {0, 0, 512, 512}, 0, 0, {}},   // the whole page at 64 would be 410 megapixels
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.area.x) + ", " + std::to_string(c.area.y));
-        auto tile = document->renderTile(0, 64, c.area);
+        SCOPED_TRACE(std::to_string(c.pixelsPerPoint) + ": " + std::to_string(c.area.x) + ", " +
+                     std::to_string(c.area.y));
+        auto tile = document->renderTile(0, c.pixelsPerPoint, c.area);
         if (!c.width) {
             EXPECT_EQ(tile, nullptr);
             continue;

@@ -68,9 +68,10 @@ TEST_F(PdfPageViewTest, OnlyTheVisibleTilesOfATallPageAreDrawnOffTheRunLoop)
     EXPECT_FALSE(page_->isRendered());
     EXPECT_EQ(shownAt(50, 50), Color::white());
     drawSettled();
-    // 640 x 960 pixels on screen: two columns and two rows of 512-pixel tiles.
-    EXPECT_EQ(page_->tileCount(), 4u);
-    EXPECT_LE(page_->keptPixels(), 4 * 512 * 512);
+    // At the screen's scale the page would be 640 x 640,000 pixels: it is drawn within the cap
+    // (89 pixels wide), and of that only the tile the screen shows.
+    EXPECT_EQ(page_->tileCount(), 1u);
+    EXPECT_LE(page_->keptPixels(), 512 * 512);
     EXPECT_EQ(shownAt(50, 50), Color::rgb(0, 0, 255));
     EXPECT_EQ(shownAt(300, 450), Color::rgb(0, 0, 255));
     EXPECT_LT(peakMemoryBytes() - before, 128L * 1024 * 1024);
