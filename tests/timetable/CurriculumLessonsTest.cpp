@@ -437,10 +437,12 @@ TEST_F(CurriculumLessonsTest, APdfShowsItsPagesAndOtherFilesGoToTheirProgram)
             ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
             EXPECT_EQ(pages[0]->width(), 320);
             EXPECT_GT(pages[1]->frame().y, pages[0]->frame().y);
-            // Only what is in view is drawn.
+            // Only what is in view is drawn, off the run loop.
             RecordingPainter painter;
             drawViewTree(*preview()->view(), painter);
-            EXPECT_TRUE(dynamic_cast<PdfPageView*>(pages[0])->isRendered());
+            auto* first = dynamic_cast<PdfPageView*>(pages[0]);
+            ASSERT_TRUE(pumpUntil([&] { return first->tilesOnTheWay() == 0; }));
+            EXPECT_TRUE(first->isRendered());
             // The third page of the first file starts below the screen.
             if (c.pages == 3) {
                 EXPECT_FALSE(dynamic_cast<PdfPageView*>(pages.back())->isRendered());

@@ -1,5 +1,7 @@
 #include "platform/media/MediaDecoder.h"
 
+#include "platform/base/PixelLimits.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -265,6 +267,8 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
     }
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    // A stream that changes to a huge frame size later fails that frame instead of allocating it.
+    context->max_pixels = kMaxPicturePixels;
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
     return context;
 }
@@ -321,6 +325,8 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
             if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
                 if (impl->artworkStream < 0) impl->artworkStream = static_cast<int>(i);
             } else if (impl->videoStream < 0 && !impl->video) {
+                if (overPixelCap(stream->codecpar->width, stream->codecpar->height))
+                    return fail(error, "the video frame is too large");
                 impl->video = openCodec(stream, codecThreads_);
                 if (impl->video) impl->videoStream = static_cast<int>(i);
             }

@@ -17,6 +17,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,6 +66,17 @@ OffscreenPictureRef pictureFrom(const poppler::image& image)
         std::memcpy(picture->data() + static_cast<size_t>(y) * picture->stride(),
                     image.const_data() + static_cast<size_t>(y) * image.bytes_per_row(), picture->stride());
     return picture;
+}
+
+// The page, or the part of it from x, y (pixels at that resolution) when a size is given, on
+// white paper with anti-aliased shapes and text.
+OffscreenPictureRef drawPage(const poppler::page& page, double xres, double yres, int x = -1, int y = -1, int w = -1,
+                             int h = -1)
+{
+    poppler::page_renderer renderer;
+    renderer.set_paper_color(0xFFFFFFFF);
+    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+    return pictureFrom(renderer.render_page(&page, xres, yres, x, y, w, h));
 }
 
 struct GlibDocumentDeleter {
@@ -131,21 +143,70 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
     double xres = 72.0 * pixelWidth / size.width, yres = 72.0 * pixelHeight / size.height;
     if (pixelWidth < 1) xres = yres;
     if (pixelHeight < 1) yres = xres;
+    // A pixel more each way for the renderer's rounding up.
+    const double pixels = (size.width * xres / 72 + 1) * (size.height * yres / 72 + 1);
+    if (pixels > kMaxPagePixels) {
+        const double shrink = std::sqrt(kMaxPagePixels / pixels);
+        xres *= shrink;
+        yres *= shrink;
+    }
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
     if (!page) return nullptr;
-    poppler::page_renderer renderer;
-    renderer.set_paper_color(0xFFFFFFFF);
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    return pictureFrom(renderer.render_page(page.get(), xres, yres));
+    return drawPage(*page, xres, yres);
 }
 
-void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight, std::function<void(OffscreenPictureRef)> done)
+double PdfDocument::scaleWithinCap(int index, double pixelsPerPoint) const
+{
+    const Size size = pageSize(index);
+    if (size.width <= 0 || size.height <= 0) return 0;
+    const auto pixels = [&](double scale) { return std::ceil(size.width * scale) * std::ceil(size.height * scale); };
+    if (pixels(pixelsPerPoint) > kMaxPagePixels) pixelsPerPoint *= std::sqrt(kMaxPagePixels / pixels(pixelsPerPoint));
+    // The rounding up of each side may leave it a little over.
+    while (pixels(pixelsPerPoint) > kMaxPagePixels) pixelsPerPoint *= 0.99;
+    return pixelsPerPoint;
+}
+
+OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Rect area) const
+{
+    Size size = pageSize(index);
+    if (size.width <= 0 || size.height <= 0 || !(pixelsPerPoint > 0)) return nullptr;
+    // Cut to the page's pixels. The renderer scales a picture on the page to its full size at
+    // that scale whatever part is asked for: the whole page must be within the cap too.
+    const double pageWidth = std::ceil(size.width * pixelsPerPoint);
+    const double pageHeight = std::ceil(size.height * pixelsPerPoint);
+    if (pageWidth * pageHeight > kMaxPagePixels) return nullptr;
+    const double left = std::max(0.0, std::floor(area.x)), top = std::max(0.0, std::floor(area.y));
+    const double right = std::min(pageWidth, std::ceil(area.x + area.width));
+    const double bottom = std::min(pageHeight, std::ceil(area.y + area.height));
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) > kMaxPagePixels) return nullptr;
+    std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
+    if (!page) return nullptr;
+    const double resolution = 72.0 * pixelsPerPoint;
+    return drawPage(*page, resolution, resolution, static_cast<int>(left), static_cast<int>(top),
+                    static_cast<int>(right - left), static_cast<int>(bottom - top));
+}
+
+void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,
+                          std::function<void(OffscreenPictureRef)> done) const
 {
     if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
-    impl_->queue->async([this, index, pixelWidth, pixelHeight, done = std::move(done)] {
-        OffscreenPictureRef picture = renderPicture(index, pixelWidth, pixelHeight);
+    impl_->queue->async([render = std::move(render), done = std::move(done)] {
+        OffscreenPictureRef picture = render();
         RunLoop::main().post([done, picture] { done(picture); });
     });
+}
+
+void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight,
+                              std::function<void(OffscreenPictureRef)> done) const
+{
+    onQueue([this, index, pixelWidth, pixelHeight] { return renderPicture(index, pixelWidth, pixelHeight); },
+            std::move(done));
+}
+
+void PdfDocument::renderTileAsync(int index, double pixelsPerPoint, Rect area,
+                                  std::function<void(OffscreenPictureRef)> done) const
+{
+    onQueue([this, index, pixelsPerPoint, area] { return renderTile(index, pixelsPerPoint, area); }, std::move(done));
 }
 
 PixelImageRef PdfDocument::renderPage(int index, int width) const

@@ -26,6 +26,11 @@ struct PdfLink {
 // the data folder, so that the file opens again at its page.
 class PdfDocument {
 public:
+    // The most pixels one page may be drawn into, whole or as the tiles a view keeps of it:
+    // 8 megapixels (32 MB), several times a page fitted into any screen. A page of a few points
+    // by thousands drawn at a screen's width would otherwise take gigabytes.
+    static constexpr long long kMaxPagePixels = 8'000'000;
+
     ~PdfDocument();
 
     // Null when the file cannot be read as a PDF (missing, another type, damaged, locked).
@@ -40,10 +45,23 @@ public:
     PixelImageRef renderPage(int index, int width) const;
     // The page drawn on white scaled to the pixel size (uniformly when either side is zero or
     // below: that side follows the proportions), with the renderer's anti-aliasing; null for
-    // an index outside the document or no size.
+    // an index outside the document or no size. A size over kMaxPagePixels is drawn smaller, in
+    // the same proportions, to fit it.
     OffscreenPictureRef renderPicture(int index, int pixelWidth, int pixelHeight) const;
     // renderPicture on the document's serial queue; `done` runs on the run loop afterwards.
-    void renderAsync(int index, int pixelWidth, int pixelHeight, std::function<void(OffscreenPictureRef)> done);
+    void renderAsync(int index, int pixelWidth, int pixelHeight,
+                     std::function<void(OffscreenPictureRef)> done) const;
+    // Part of the page drawn as renderPicture draws it at `pixelsPerPoint`: `area` is in the
+    // pixels of the whole page at that scale from its top left, and is cut to the page. Null
+    // for an index outside the document, an area off the page, or a scale at which the whole
+    // page would be over kMaxPagePixels.
+    OffscreenPictureRef renderTile(int index, double pixelsPerPoint, Rect area) const;
+    // The scale, at most the one given, at which the whole page is within kMaxPagePixels (zero
+    // for an index outside the document).
+    double scaleWithinCap(int index, double pixelsPerPoint) const;
+    // renderTile on the document's serial queue; `done` runs on the run loop afterwards.
+    void renderTileAsync(int index, double pixelsPerPoint, Rect area,
+                         std::function<void(OffscreenPictureRef)> done) const;
     // The page's links in the order the file lists them (none outside the document).
     std::vector<PdfLink> pageLinks(int index) const;
 
@@ -59,6 +77,8 @@ public:
 private:
     struct Impl;
     explicit PdfDocument(std::unique_ptr<Impl> impl);
+    void onQueue(std::function<OffscreenPictureRef()> render,
+                 std::function<void(OffscreenPictureRef)> done) const;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/net/ImageProbe.h"
 
+#include "platform/base/PixelLimits.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,8 +25,9 @@ uint32_t littleEndian(std::string_view b, size_t at, int size)
 
 std::optional<ImageInfo> sized(const char* format, long long width, long long height)
 {
-    // Zero or absurd sizes mean a broken header.
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return std::nullopt;
+    // Zero or absurd sizes mean a broken header; more pixels than a picture may have, a picture
+    // that would exhaust memory once decoded.
+    if (width > 65535 || height > 65535 || !withinPixelCap(width, height)) return std::nullopt;
     return ImageInfo{format, static_cast<int>(width), static_cast<int>(height)};
 }
 

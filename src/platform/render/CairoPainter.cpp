@@ -344,7 +344,11 @@ void CairoPainter::drawStretchableImage(const std::string& name, const EdgeInset
 {
     if (rect.isEmpty())
         return;
-    const BundlePictures::Picture picture = BundlePictures::named(name);
+    double shownWidth = rect.width, shownHeight = rect.height;
+    cairo_user_to_device_distance(cairo_, &shownWidth, &shownHeight);
+    const BundlePictures::Picture picture =
+        BundlePictures::named(name, static_cast<int>(std::ceil(std::fabs(shownWidth))),
+                              static_cast<int>(std::ceil(std::fabs(shownHeight))));
     if (!picture.surface) {
         drawPlaceholder(rect);
         return;

@@ -1,5 +1,8 @@
 #include "platform/render/PictureFile.h"
 
+#include "platform/base/PixelLimits.h"
+#include "platform/net/ImageProbe.h"
+
 #include <cairo.h>
 
 #include <csetjmp>
@@ -35,8 +38,20 @@ void jpegWarnedFails(j_common_ptr info, int level)
     if (level < 0) jpegFailed(info);
 }
 
+// The largest of libjpeg's shrinking divisors whose output still covers the size shown.
+unsigned jpegDivisor(unsigned width, unsigned height, const PictureFit* fit)
+{
+    if (!fit || fit->width < 1 || fit->height < 1) return 1;
+    for (unsigned divisor : {8u, 4u, 2u}) {
+        const unsigned shrunkWidth = (width + divisor - 1) / divisor, shrunkHeight = (height + divisor - 1) / divisor;
+        if (shrunkWidth >= static_cast<unsigned>(fit->width) && shrunkHeight >= static_cast<unsigned>(fit->height))
+            return divisor;
+    }
+    return 1;
+}
+
 // Decoded to RGB and packed into cairo's native-endian 0xRRGGBB words.
-cairo_surface_t* readJpeg(const std::string& bytes, bool whole)
+cairo_surface_t* readJpeg(const std::string& bytes, bool whole, PictureFit* fit)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -54,10 +69,22 @@ cairo_surface_t* readJpeg(const std::string& bytes, bool whole)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (!withinPixelCap(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = jpegDivisor(info.image_width, info.image_height, fit);
+    if (fit) fit->divisor = static_cast<int>(info.scale_denom);
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
                                          static_cast<int>(info.output_height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     // The row lives in the decoder's own pool, freed with it whichever way it ends.
@@ -129,14 +156,16 @@ PixelImageRef pixelImageFromSurface(cairo_surface_t* surface)
 
 }  // namespace
 
-cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole)
+cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole, PictureFit* fit)
 {
     const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 4)
         return nullptr;
+    if (fit) fit->divisor = 1;
     if (head[0] == 0xFF && head[1] == 0xD8)
-        return readJpeg(bytes, whole);
-    if (std::memcmp(head, "\x89PNG", 4) != 0)
+        return readJpeg(bytes, whole, fit);
+    // The header's size, checked before the decoder allocates the surface it declares.
+    if (std::memcmp(head, "\x89PNG", 4) != 0 || !probeImage(bytes))
         return nullptr;
     PngSource source{bytes};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPngBytes, &source);
@@ -147,15 +176,15 @@ cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole)
     return surface;
 }
 
-cairo_surface_t* readPictureFile(const std::string& path, bool whole)
+cairo_surface_t* readPictureFile(const std::string& path, bool whole, PictureFit* fit)
 {
     std::string bytes;
-    return readWholeFile(path, bytes) ? readPictureBytes(bytes, whole) : nullptr;
+    return readWholeFile(path, bytes) ? readPictureBytes(bytes, whole, fit) : nullptr;
 }
 
-PixelImageRef decodePixelImage(const std::string& bytes)
+PixelImageRef decodePixelImage(const std::string& bytes, PictureFit* fit)
 {
-    return pixelImageFromSurface(readPictureBytes(bytes, true));
+    return pixelImageFromSurface(readPictureBytes(bytes, true, fit));
 }
 
 PixelImageRef readPixelImage(const std::string& path)

@@ -1,10 +1,13 @@
 #include "platform/ui/WebImage.h"
 
 #include "platform/net/WebImageCache.h"
+#include "platform/render/BundlePictures.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/MainScreen.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,6 +38,12 @@ std::uint64_t nextSerial()
     return ++serial;
 }
 
+bool isCurrent(const BindingKey& key, std::uint64_t serial)
+{
+    auto found = bindings().find(key);
+    return found != bindings().end() && found->second == serial;
+}
+
 WebImageCache& cacheOr(WebImageCache* cache) { return cache ? *cache : WebImageCache::shared(); }
 
 ImageRef placeholderImage(const std::string& name) { return name.empty() ? nullptr : Image::named(name); }
@@ -55,12 +64,26 @@ void bindSlot(View& view, int slot, const std::string& url, const std::string& p
     const std::uint64_t serial = nextSerial();
     bindings()[key] = serial;
     cache.load(url, [weak, key, serial, show](const WebPictureRef& picture) {
-        auto found = bindings().find(key);
-        if (found == bindings().end() || found->second != serial) return;
-        bindings().erase(found);
+        if (!isCurrent(key, serial)) return;
         auto owner = weak.lock();
-        if (!owner || !picture) return;
-        show(static_cast<View&>(*owner), imageForPicture(*picture));
+        if (!owner || !picture) {
+            bindings().erase(key);
+            return;
+        }
+        // Decoded off the run loop for the view's size before it is shown; one that does not
+        // decode (over the pixel cap, damaged) leaves the placeholder.
+        const View& view = static_cast<View&>(*owner);
+        const double scale = MainScreen::scale();
+        BundlePictures::prepareRemote(picture->url, picture->filePath,
+                                      static_cast<int>(std::ceil(view.width() * scale)),
+                                      static_cast<int>(std::ceil(view.height() * scale)),
+                                      [weak, key, serial, show, picture](bool decoded) {
+                                          if (!isCurrent(key, serial)) return;
+                                          bindings().erase(key);
+                                          auto shown = weak.lock();
+                                          if (shown && decoded)
+                                              show(static_cast<View&>(*shown), imageForPicture(*picture));
+                                      });
     });
 }
 

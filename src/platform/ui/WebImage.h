@@ -17,10 +17,11 @@ struct WebPicture;
 // Views showing remote pictures through a WebImageCache (the shared one unless given).
 //
 // Binding a view to an address shows the placeholder (a bundle image name; none: the view is
-// cleared) until the picture arrives, then the picture; a picture that cannot be had leaves the
-// placeholder. A picture already in memory shows at once. Binding the same view again (a reused
-// table cell given another address) or unbinding it drops what the earlier binding would still
-// have shown, so a late picture never lands on a view that moved on.
+// cleared) until the picture arrives and is decoded (off the run loop, for the view's size), then
+// the picture; a picture that cannot be had or does not decode leaves the placeholder. A picture
+// already in memory shows at once. Binding the same view again (a reused table cell given
+// another address) or unbinding it drops what the earlier binding would still have shown, so a
+// late picture never lands on a view that moved on.
 //
 // Views must be owned by a shared_ptr (as every view of the tree is): a view that is gone when
 // its picture arrives is left alone.

@@ -6,6 +6,8 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "support/OnePagePdf.h"
+#include "support/PeakMemory.h"
 
 #include <cmath>
 #include <fstream>
@@ -162,3 +164,84 @@ TEST(PdfDocumentTest, RendersAPageAtAWidth)
 }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<PdfDocument> openTallPageDocument(const TempFolder& folder)
+{
+    const std::string path = folder / "tall.pdf";
+    std::ofstream(path, std::ios::binary) << tallPagePdf();
+    return PdfDocument::open(path);
+}
+
+}  // namespace
+
+// A page of 10 x 10,000 points drawn 200 pixels wide would be 200 x 200,000 pixels (160 MB; at a
+// screen's width, gigabytes): drawn whole, it is drawn smaller, within the page's pixel cap.
+TEST(PdfDocumentTest, AWholePageIsDrawnWithinThePixelCap)
+{
+    TempFolder folder;
+    const long before = peakMemoryBytes();
+    auto document = openTallPageDocument(folder);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageSize(0).height, 10000);
+    auto picture = document->renderPicture(0, 200, 0);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LE(static_cast<long long>(picture->width()) * picture->height(), 8'000'000);
+    EXPECT_NEAR(static_cast<double>(picture->height()) / picture->width(), 1000, 20);
+    EXPECT_EQ(picture->pixelAt(picture->width() / 2, picture->height() / 4), platform::Color::rgb(0, 0, 255));
+    auto page = document->renderPage(0, 200);
+    EXPECT_LE(static_cast<long long>(page->width()) * page->height(), 8'000'000);
+    EXPECT_LT(peakMemoryBytes() - before, 200L * 1024 * 1024);
+}
+
+TEST(PdfDocumentTest, ATileIsThePartOfThePageAskedFor)
+{
+    TempFolder folder;
+    auto document = openTallPageDocument(folder);
+    ASSERT_NE(document, nullptr);
+    // 8 pixels a point: the page is 80 x 80,000 pixels (6.4 megapixels), blue down to 40,000.
+    struct Case {
+        double pixelsPerPoint;
+        platform::Rect area;
+        int width, height;   // 0: nothing
+        platform::Color colour;
+    };
+    const Case cases[] = {
+        {8, {0, 0, 512, 512}, 80, 512, platform::Color::rgb(0, 0, 255)},   // cut at the page's edge
+        {8, {0, 40100, 80, 300}, 80, 300, platform::Color::rgb(255, 0, 0)},
+        {8, {0, 79900, 512, 512}, 80, 100, platform::Color::rgb(255, 0, 0)},
+        {8, {80, 0, 512, 512}, 0, 0, {}},   // beside the page
+        {64, {0, 0, 512, 512}, 0, 0, {}},   // the whole page at 64 would be 410 megapixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixelsPerPoint) + ": " + std::to_string(c.area.x) + ", " +
+                     std::to_string(c.area.y));
+        auto tile = document->renderTile(0, c.pixelsPerPoint, c.area);
+        if (!c.width) {
+            EXPECT_EQ(tile, nullptr);
+            continue;
+        }
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->width(), c.width);
+        EXPECT_EQ(tile->height(), c.height);
+        EXPECT_EQ(tile->pixelAt(c.width / 2, c.height / 2), c.colour);
+    }
+}
+
+// A tile is the same pixels as that part of the whole page drawn at the same scale.
+TEST(PdfDocumentTest, TilesMatchTheWholePage)
+{
+    auto document = PdfDocument::open(kReading);
+    ASSERT_NE(document, nullptr);
+    auto whole = document->renderPicture(0, 0, 640);
+    ASSERT_NE(whole, nullptr);
+    const double scale = 640.0 / document->pageSize(0).height;
+    auto tile = document->renderTile(0, scale, {100, 50, 200, 150});
+    ASSERT_NE(tile, nullptr);
+    int differing = 0;
+    for (int y = 0; y < tile->height(); ++y)
+        for (int x = 0; x < tile->width(); ++x)
+            if (tile->pixelAt(x, y) != whole->pixelAt(100 + x, 50 + y)) ++differing;
+    EXPECT_LT(differing, tile->width() * tile->height() / 100);
+}

@@ -62,3 +62,16 @@ TEST(ImageProbe, RefusesWhatIsNotAPicture)
     check(std::string("\xFF\xD8\xFF\xDA\x00\x04\x00\x00", 8), nullptr, 0, 0);
     check(std::string("\xFF\xD8\xFF\xE0\x00\x00", 6), nullptr, 0, 0);
 }
+
+// Headers of a few bytes can declare gigapixel surfaces; anything over 24 megapixels is refused
+// whatever its format, a 6000 x 4000 camera photo still reads.
+TEST(ImageProbe, RefusesPicturesOverThePixelCap)
+{
+    check(png(6000, 4000), "png", 6000, 4000);
+    check(jpeg(6000, 4000), "jpeg", 6000, 4000);
+    check(png(20000, 20000), nullptr, 0, 0);
+    check(png(6000, 4001), nullptr, 0, 0);
+    check(png(65535, 400), nullptr, 0, 0);
+    check(jpeg(65535, 65535), nullptr, 0, 0);
+    check(std::string("GIF89a\xFF\xFF\xFF\xFF\x00", 11), nullptr, 0, 0);
+}

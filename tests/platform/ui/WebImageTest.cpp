@@ -84,6 +84,8 @@ TEST_F(WebImageTest, FailedLoadKeepsThePlaceholder)
         {"not found", SimScript::replyWith(SimReply::text("<html>missing</html>", "text/html", 404))},
         {"not a picture", SimScript::replyWith(SimReply::text("<html>login</html>", "text/html"))},
         {"dropped", SimScript::drop()},
+        // 1.6 GB once decoded, in a few hundred kilobytes.
+        {"20,000 x 20,000 pixels", SimScript::replyWith(SimReply::text(blackPng(20000, 20000), "image/png"))},
     };
     int n = 0;
     for (auto& c : cases) {
@@ -93,7 +95,22 @@ TEST_F(WebImageTest, FailedLoadKeepsThePlaceholder)
         setImageWithURL(*view_, url(path), "avatar_default", cache_.get());
         waitForSettled(url(path));
         EXPECT_EQ(shownName(*view_), "avatar_default");
+        EXPECT_FALSE(std::filesystem::exists(cache_->pathForUrl(url(path))));
     }
+}
+
+// Its header is a picture's, the rest is not: kept on disk, never shown.
+TEST_F(WebImageTest, PictureThatDoesNotDecodeKeepsThePlaceholder)
+{
+    const std::string damaged = tinyPng(8, 8).substr(0, 40) + std::string(200, 'x');
+    http().script("files/damaged.png", SimScript::replyWith(SimReply::text(damaged, "image/png")).always());
+    setImageWithURL(*view_, url("files/damaged.png"), "avatar_default", cache_.get());
+    waitForSettled(url("files/damaged.png"));
+    std::string other = servePicture("files/after.png", 2, 2);
+    auto second = make<ImageView>(Rect{0, 0, 20, 20});
+    setImageWithURL(*second, other, "avatar_default", cache_.get());
+    ASSERT_TRUE(pumpUntil([&] { return shownName(*second) == other; }));
+    EXPECT_EQ(shownName(*view_), "avatar_default");
 }
 
 TEST_F(WebImageTest, ReusedViewNeverShowsTheLatePictureOfItsEarlierAddress)

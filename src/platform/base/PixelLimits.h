@@ -1,0 +1,22 @@
+#pragma once
+
+namespace platform {
+
+// The most pixels a picture or a video frame may have to be decoded at all: a 24-megapixel
+// camera's photo (6000 x 4000, 96 MB at four bytes a pixel); 4K video is a third of it. Sizes
+// are read from the header and anything larger is refused before a byte is allocated for it:
+// a few kilobytes of compressed data can declare a surface of gigabytes.
+constexpr long long kMaxPicturePixels = 24'000'000;
+
+// A size declared and larger than the cap (zero or below: none declared).
+inline bool overPixelCap(long long width, long long height)
+{
+    return width > 0 && height > 0 && width > kMaxPicturePixels / height;
+}
+
+inline bool withinPixelCap(long long width, long long height)
+{
+    return width > 0 && height > 0 && !overPixelCap(width, height);
+}
+
+}  // namespace platform
