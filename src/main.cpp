@@ -3,6 +3,7 @@
 #include "platform/base/AppSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/SerialQueue.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
@@ -261,6 +262,8 @@ int main(int argc, char** argv)
     if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
     platform::Application::shared().terminate();
+    // Screens still open at the end may have pages or pictures being made on worker threads.
+    platform::SerialQueue::stopAll();
     platform::AudioMixer::shared().setDevice(nullptr);
     window.reset();
     return exitCode;

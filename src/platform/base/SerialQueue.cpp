@@ -1,8 +1,53 @@
 #include "platform/base/SerialQueue.h"
 
+#include <set>
+#include <vector>
+
 namespace platform {
 
+namespace {
+
+std::mutex& liveQueuesMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::set<SerialQueue*>& liveQueues()
+{
+    static auto* queues = new std::set<SerialQueue*>;
+    return *queues;
+}
+
+}  // namespace
+
+SerialQueue::SerialQueue()
+{
+    std::lock_guard lock(liveQueuesMutex());
+    liveQueues().insert(this);
+}
+
 SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(liveQueuesMutex());
+        liveQueues().erase(this);
+    }
+    stop();
+}
+
+void SerialQueue::stopAll()
+{
+    std::vector<SerialQueue*> queues;
+    {
+        std::lock_guard lock(liveQueuesMutex());
+        queues.assign(liveQueues().begin(), liveQueues().end());
+    }
+    // Queues go only on the main thread, which is here: none of these can go meanwhile.
+    for (SerialQueue* queue : queues) queue->stop();
+}
+
+void SerialQueue::stop()
 {
     {
         std::lock_guard lock(mutex_);

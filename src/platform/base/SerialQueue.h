@@ -13,7 +13,7 @@ namespace platform {
 // Destroying the queue lets the task under way finish and drops the ones still waiting.
 class SerialQueue {
 public:
-    SerialQueue() = default;
+    SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
     ~SerialQueue();
@@ -23,8 +23,14 @@ public:
     // No task waits and none runs (tests wait for it before moving the clock).
     bool isIdle();
 
+    // Stops every queue: the task under way finishes, waiting ones are dropped and later ones
+    // refused. The program calls it on the main thread once its run loop has ended, so that no
+    // worker is still inside a library while the process tears the library down.
+    static void stopAll();
+
 private:
     void run();
+    void stop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
