@@ -156,25 +156,20 @@ void BankBoard::getSchoolData()
         .send(kTagSchool);
 }
 
-// No server message ever shows. A list's reply, whatever it says, takes down the tip on screen;
-// other replies leave tips alone.
+// No server message ever shows. Every request of this screen is one of its lists: a reply,
+// whatever it says, takes down the tip on screen (the cast's replies go to the base screen).
 void BankBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.failed()) {
         ReplyHandler::showNetworkAlert();
     } else if (reply.outcome != ReplyHandler::Outcome::Pending) {
-        if (isListTag(request.tag())) ReplyHandler::dismissTip();
+        ReplyHandler::dismissTip();
         if (reply.succeeded())
             handleSuccess(request, reply.envelope.result());
         else if (reply.outcome == ReplyHandler::Outcome::NoData && kind_.redrawsOnNoData)
             table3_->reloadData();
     }
-}
-
-bool BankBoard::isListTag(int tag)
-{
-    return tag == kTagClass || tag == kTagMy || tag == kTagSchool || tag == SubjectFilter::kCatalogueTag;
 }
 
 void BankBoard::handleSuccess(FormRequest& request, const Value& result)

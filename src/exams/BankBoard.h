@@ -93,7 +93,6 @@ protected:
 private:
     void loadContent();
     std::shared_ptr<platform::TableView> makeTable(platform::Rect frame, const char* cellIdentifier);
-    static bool isListTag(int tag);
     void handleSuccess(platform::FormRequest& request, const platform::Value& result);
     const platform::Value& listOf(platform::TableView& table) const;
     platform::Value recordAt(platform::TableView& table, platform::IndexPath path) const;

@@ -172,22 +172,17 @@ void ResourceBoard::clearSchoolList()
     table3_->reloadData();
 }
 
-// A list's reply, whatever it says, takes down the tip on screen; the cast's replies are the base
-// screen's, tip and all.
+// Every request of this screen is one of its lists: a reply, whatever it says, takes down the tip
+// on screen (the cast's replies go to the base screen).
 void ResourceBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.failed()) {
         ReplyHandler::showNetworkAlert();
-    } else if (reply.outcome != ReplyHandler::Outcome::Pending && isListTag(request.tag())) {
+    } else if (reply.outcome != ReplyHandler::Outcome::Pending) {
         ReplyHandler::dismissTip();
         if (reply.succeeded()) handleSuccess(request, reply.envelope.result());
     }
-}
-
-bool ResourceBoard::isListTag(int tag)
-{
-    return tag == kTagClass || tag == kTagMy || tag == kTagSchool || tag == SubjectFilter::kCatalogueTag;
 }
 
 void ResourceBoard::handleSuccess(FormRequest& request, const Value& result)

@@ -93,7 +93,6 @@ public:
 private:
     void createViews();
     std::shared_ptr<platform::TableView> makeTable(platform::Rect frame);
-    static bool isListTag(int tag);
     void handleSuccess(platform::FormRequest& request, const platform::Value& result);
     // The record a row shows; in the mine list, of the section's folder.
     platform::Value recordAt(platform::TableView& table, platform::IndexPath path) const;

@@ -1,4 +1,5 @@
 #include "public/PublicAccountsHarness.h"
+#include "support/RepeatedText.h"
 
 #include "core/BaseButton.h"
 #include "core/PostImage.h"
@@ -29,13 +30,6 @@ Value account(Value owner, int type = 1, const char* followed = "0")
                         {"createUserId", owner},
                         {"publicOrgType", type},
                         {"inPublicOrgStatus", followed}});
-}
-
-std::string repeatText(const std::string& unit, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i) out += unit;
-    return out;
 }
 
 class PublicIntroBoardTest : public PublicAccountsHarness {
@@ -92,13 +86,13 @@ TEST_F(PublicIntroBoardTest, EditsAreCheckedTrimmedInUtf16UnitsAndSentAsTyped)
         {"", "简介", "社团名字不能为空"},
         {" \t", "简介", "社团名字不能为空"},
         {"名字", "\u3000 ", "请输入社团介绍"},
-        {repeatText("汉", 12), "简介", nullptr},
-        {repeatText("汉", 13), "简介", "社团名字不能超过12个字符"},
-        {repeatText("汉", 11) + "😀", "简介", "社团名字不能超过12个字符"},
+        {repeatedText("汉", 12), "简介", nullptr},
+        {repeatedText("汉", 13), "简介", "社团名字不能超过12个字符"},
+        {repeatedText("汉", 11) + "😀", "简介", "社团名字不能超过12个字符"},
         {"\u3000名字\u3000", "简介", nullptr},
         {"名字", "\n", nullptr},
-        {"名字", repeatText("a", 50), nullptr},
-        {"名字", repeatText("a", 51), "社团介绍不能超出50个字符"},
+        {"名字", repeatedText("a", 50), nullptr},
+        {"名字", repeatedText("a", 51), "社团介绍不能超出50个字符"},
     };
     open(account("7"));
     size_t sent = 0;

@@ -447,12 +447,8 @@ void MediaDecoder::resumeAfterReadError() { resumeAfter(position_); }
 
 void MediaDecoder::resumeAfter(double position)
 {
-    eof_ = false;
-    readFailed_ = false;
-    position_ = position;
-    if (!impl_) return;
-    seekTo(position);
-    impl_->deliveredUpTo = position;
+    seek(position);
+    if (impl_) impl_->deliveredUpTo = position;
 }
 
 void MediaDecoder::decodePacket(DecodeBatch& batch)

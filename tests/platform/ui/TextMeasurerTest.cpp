@@ -1,4 +1,5 @@
 #include "platform/ui/TextMeasurer.h"
+#include "support/RepeatedText.h"
 
 #include <string>
 #include <thread>
@@ -12,14 +13,6 @@ namespace {
 
 constexpr double kNoLimit = TextMeasurer::kNoLimit;
 
-std::string repeat(const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 double oneLineHeight(const Font& font) { return TextMeasurer::textSize("中", font, {kNoLimit, kNoLimit}).height; }
 
 }  // namespace
@@ -31,7 +24,7 @@ TEST(TextMeasurer, ChineseTextGrowsByWholeLinesAtAWidth)
     const double line = oneLineHeight(font);
     for (int count : {1, 19, 20, 21, 40, 41, 100}) {
         SCOPED_TRACE(count);
-        auto metrics = TextMeasurer::measure(repeat("中", count), font, {263, kNoLimit});
+        auto metrics = TextMeasurer::measure(repeatedText("中", count), font, {263, kNoLimit});
         const int lines = (count + 19) / 20;
         EXPECT_EQ(metrics.lineCount, lines);
         EXPECT_DOUBLE_EQ(metrics.size.height, lines * line);
@@ -42,7 +35,7 @@ TEST(TextMeasurer, ChineseTextGrowsByWholeLinesAtAWidth)
 
 TEST(TextMeasurer, ChineseTextWithPunctuationNeverExceedsTheWidth)
 {
-    const std::string text = repeat("今天的作业是第三章，请同学们按时完成。", 8);
+    const std::string text = repeatedText("今天的作业是第三章，请同学们按时完成。", 8);
     for (double width : {100.0, 180.0, 263.0, 286.0}) {
         SCOPED_TRACE(width);
         auto metrics = TextMeasurer::measure(text, Font::system(13), {width, kNoLimit});
@@ -108,7 +101,7 @@ TEST(TextMeasurer, LatinTextWrapsAtWordsAndBreaksLongWords)
     EXPECT_EQ(words.lineCount, 2);
     EXPECT_LE(words.size.width, hello + 1);
 
-    auto longWord = TextMeasurer::measure(repeat("abcdefghij", 6), font, {hello + 1, kNoLimit});
+    auto longWord = TextMeasurer::measure(repeatedText("abcdefghij", 6), font, {hello + 1, kNoLimit});
     EXPECT_GT(longWord.lineCount, 2);
     EXPECT_LE(longWord.size.width, hello + 1);
 }
@@ -117,7 +110,7 @@ TEST(TextMeasurer, HeightAndLineLimitsKeepWholeLines)
 {
     const Font font = Font::system(13);
     const double line = oneLineHeight(font);
-    const std::string text = repeat("中", 100);  // 5 lines at 263
+    const std::string text = repeatedText("中", 100);  // 5 lines at 263
     struct Case {
         Size maxSize;
         int maxLines;
@@ -161,7 +154,7 @@ TEST(TextMeasurer, BrokenUtf8StillMeasures)
 
 TEST(TextMeasurer, ThreadsMeasureAlike)
 {
-    const std::string text = repeat("同学们好，今天我们学习 Unit 3。", 6);
+    const std::string text = repeatedText("同学们好，今天我们学习 Unit 3。", 6);
     const Size expected = TextMeasurer::textSize(text, Font::system(14), {240, kNoLimit});
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
