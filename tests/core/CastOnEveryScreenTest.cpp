@@ -343,8 +343,12 @@ TEST_F(CastButtonAfterACoverTest, TheButtonShowsAgainOnceTheScreenThatCoveredItC
          [this](ViewController& under) {
              auto playback = make<RoPlaybackCourseViewController>();
              playback->setCourse_id("9");
+             playback->setVideoType("4");
              playback->setSchoolServerAddress(schoolUrl());
              under.present(playback, true);
+             // Its panes come with the reply naming the recordings.
+             EXPECT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+             EXPECT_NE(playback->presentingViewController(), nullptr);
          },
          [](ViewController& under) { under.dismiss(true); }},
         {"the photo browser",

@@ -23,6 +23,8 @@
 #include "platform/ui/UISignal.h"
 #include "platform/ui/Window.h"
 
+#include <future>
+
 using namespace platform;
 using schoolsim::CastRequest;
 
@@ -161,8 +163,17 @@ TEST_F(ClassStartTest, EachClassStartGivesTheInClassScreenItsViewsOnce)
 
 TEST_F(ClassStartTest, WithoutAnAddressForThePhoneClassStartsButTheCastFails)
 {
-    IPDetector::setInterfaceListReader([] { return std::optional(std::vector<InterfaceAddress>{}); });
+    // Every reply takes down whatever tip shows, so the address is looked up only once the
+    // in-class screen's first replies are in: the failure must then show and stay.
+    std::promise<void> lookUp;
+    std::shared_future<void> lookedUp = lookUp.get_future().share();
+    IPDetector::setInterfaceListReader([lookedUp] {
+        lookedUp.wait();
+        return std::optional(std::vector<InterfaceAddress>{});
+    });
     ASSERT_TRUE(enterClass(lesson(12)));
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    lookUp.set_value();
     ASSERT_TRUE(pumpUntil([&] { return tipText() == "未能成功发送认证信息!"; }));
     EXPECT_FALSE(castButton().isSelected());
     // A release sent now arrives after anything sent before it.
