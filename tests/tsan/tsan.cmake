@@ -57,6 +57,8 @@ add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
 target_compile_definitions(EngineUnderThreadSanitizer PRIVATE SAMPLE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
 
 file(GLOB NET_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/net/*.cpp)
+# The hostile replies are also loaded as pages and cached downloads, which this build leaves out.
+list(FILTER NET_TEST_SOURCES EXCLUDE REGEX "/HostileReplyTest\\.cpp$")
 add_tsan_test(NetUnderThreadSanitizer ${NET_TEST_SOURCES})
 
 set(POLLER_TEST_SOURCES MessageRequestTest.cpp PollReplyFilerTest.cpp)

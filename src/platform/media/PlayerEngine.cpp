@@ -168,7 +168,8 @@ double PlayerEngine::bufferedDuration() const
 
 bool PlayerEngine::decodeQueueSettled() const
 {
-    if (opening_) return false;
+    // A seek queued behind a slow read has not landed: the position still shows the old place.
+    if (opening_ || seekOnQueue_) return false;
     if (!dispatchQueue_ || dispatchQueue_->isIdle()) return true;
     return decoder_->stalledInRead();
 }
@@ -524,6 +525,7 @@ void PlayerEngine::updatePosition(double position, bool playMode)
     // Targets count from the media's start, as the reports do.
     position = std::min(decoder_->duration() - 1, std::max(0.0, position)) + startTime();
     std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    seekOnQueue_ = true;
     dispatchQueue_->async([weak, position, playMode] {
         auto engine = weak.lock();
         if (!engine) return;
@@ -534,6 +536,7 @@ void PlayerEngine::updatePosition(double position, bool playMode)
         RunLoop::main().post([weak, playMode] {
             auto self = weak.lock();
             if (!self) return;
+            self->seekOnQueue_ = false;
             if (playMode) {
                 self->moviePosition_ = self->decoder_->position();
                 self->play();

@@ -111,7 +111,8 @@ public:
     // Ticks waiting to run (one while playing; a paused pane's last may still be waiting).
     bool tickPending() const;
     void updatePosition(double position, bool playMode);
-    // Test hooks: the decode queue has nothing to do, or waits on a stalled read.
+    // Test hooks: the decode queue has nothing to do, or waits on a stalled read (and no seek
+    // waits behind it).
     bool decodeQueueSettled() const;
     void setMoviePositionForTest(double position) { moviePosition_ = position; }
 
@@ -181,6 +182,8 @@ private:
     double pausedRemainder_ = 0;
     // A seek waiting for its delay: whether it resumes playing (a later one takes its place).
     bool seekResumes_ = false;
+    // A seek handed to the decode queue whose landing the main loop has not yet taken.
+    bool seekOnQueue_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
     double tickCorrectionTime_ = 0;

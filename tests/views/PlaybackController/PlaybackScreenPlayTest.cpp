@@ -14,6 +14,9 @@
 #include "platform/ui/View.h"
 #include "views/PlaybackController/PlaybackTimeFormat.h"
 
+#include <cmath>
+#include <functional>
+
 using namespace platform;
 using namespace playback_test;
 
@@ -47,6 +50,15 @@ protected:
         }
         return false;
     }
+    // Plays on in short steps, each once the panes have what they need, until the condition holds.
+    [[nodiscard]] bool playUntil(const std::function<bool()>& condition)
+    {
+        for (int step = 0; step < 200; ++step) {
+            if (condition()) return true;
+            if (!untilSpinnersRest() || !playFor(0.02)) return false;
+        }
+        return condition();
+    }
     void releaseSliderAt(float value)
     {
         screen->progressSlider()->setValue(value);
@@ -76,8 +88,12 @@ TEST_F(PlaybackScreenPlayTest, TypeFourOverHttpPlaysBothPanesAndTheSliderMovesBo
     releaseSliderAt(0.5f);
     ASSERT_TRUE(playFor(0.5));
     // Each pane lands on its own picture near the middle (the courseware pane, without sound,
-    // at the key frame before it).
+    // at the key frame before it), once the bytes there have come.
     const double middle = s.duration() / 2;
+    ASSERT_TRUE(playUntil([&] {
+        return std::abs(teacher()->engine().moviePosition() - middle) <= 1.5 &&
+               std::abs(courseware()->engine().moviePosition() - middle) <= 1.5;
+    }));
     EXPECT_NEAR(teacher()->engine().moviePosition(), middle, 1.5);
     EXPECT_NEAR(courseware()->engine().moviePosition(), middle, 1.5);
     EXPECT_TRUE(teacher()->playing());
@@ -310,8 +326,10 @@ TEST_F(PlaybackScreenPlayTest, AThumbnailMovesThePanesOnlyWhilePlayingAndNoneIsB
     // Playing: both panes go to the thumbnail's second.
     tap(*s.scrollBtnArray()[4]);
     ASSERT_TRUE(playFor(2.3));
-    EXPECT_NEAR(teacher()->engine().moviePosition(), 21, 1.5);
-    EXPECT_NEAR(courseware()->engine().moviePosition(), 21, 1.5);
+    EXPECT_TRUE(playUntil([&] {
+        return std::abs(teacher()->engine().moviePosition() - 21) <= 1.5 &&
+               std::abs(courseware()->engine().moviePosition() - 21) <= 1.5;
+    })) << "at " << teacher()->engine().moviePosition() << " and " << courseware()->engine().moviePosition();
     EXPECT_TRUE(teacher()->playing());
     EXPECT_TRUE(courseware()->playing());
 }
