@@ -2,6 +2,7 @@
 // kind of transfer: each fails as its owner's transport failure, within the memory a test
 // states, stores nothing and leaves the run loop turning.
 #include "SimHttpFixture.h"
+#include "support/PeakMemory.h"
 
 #include "core/CacheFileFetch.h"
 #include "platform/base/AppPaths.h"
@@ -199,7 +200,9 @@ TEST_F(HostileReplyTest, AnEndlessReplyFailsAtItsKindsCeilingAndNothingIsKept)
         ASSERT_TRUE(pumpWatching(watch, [&] { return outcome.ended; })) << "the transfer never ended";
         EXPECT_TRUE(outcome.failed);
         EXPECT_FALSE(outcome.timedOut) << "a transport failure, not a time-out";
-        EXPECT_LT(watch.grown(), c.mostGrowth) << "grew by " << watch.grown() / kMegabyte << " MB";
+        if (kMemoryBoundsChecked) {
+            EXPECT_LT(watch.grown(), c.mostGrowth) << "grew by " << watch.grown() / kMegabyte << " MB";
+        }
         EXPECT_TRUE(loopTurns());
     }
     EXPECT_EQ(filesUnder(platform::AppPaths::dataDir()), std::vector<std::string>{});
@@ -226,7 +229,9 @@ TEST_F(HostileReplyTest, ACoursewareDownloadIsWrittenToDiskNotHeldInMemory)
         fetch.start();
         ASSERT_TRUE(pumpWatching(watch, [&] { return outcome.ended; }));
         EXPECT_EQ(!outcome.failed, c.stored);
-        EXPECT_LT(watch.grown(), 48 * kMegabyte) << "grew by " << watch.grown() / kMegabyte << " MB";
+        if (kMemoryBoundsChecked) {
+            EXPECT_LT(watch.grown(), 48 * kMegabyte) << "grew by " << watch.grown() / kMegabyte << " MB";
+        }
     }
     const std::string file = platform::KeyFileCache::shared().pathForKey("files/big.pdf");
     EXPECT_EQ(std::filesystem::file_size(file), size);

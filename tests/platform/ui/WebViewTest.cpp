@@ -1,3 +1,4 @@
+#include "support/PeakMemory.h"
 #include "support/RepeatedText.h"
 #include "support/ScreenHarness.h"
 #include "support/TinyPng.h"
@@ -549,7 +550,7 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheLimitsKeepWithoutCrashingOrFreezing)
             return delegate_.ended();
         }));
         EXPECT_GT(turnsWhileBuilding, 0u);
-        EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes);
+        if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
         if (c.shown.empty()) {
             EXPECT_EQ(delegate_.trace, "start,fail");
         } else {
