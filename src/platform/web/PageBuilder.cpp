@@ -5,12 +5,24 @@
 #include "platform/web/PagePictures.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 
 std::atomic<size_t> jobsAlive{0};
+
+std::mutex holdMutex;
+std::condition_variable holdChanged;
+bool engineHeld = false;
+
+void waitWhileHeld()
+{
+    std::unique_lock lock(holdMutex);
+    holdChanged.wait(lock, [] { return !engineHeld; });
+}
 
 SerialQueue& engineThread()
 {
@@ -42,6 +54,7 @@ struct PageBuilder::Job {
     static void offLoop(std::shared_ptr<Job> job, void (*step)(Job&), void (*next)(std::shared_ptr<Job>))
     {
         engineThread().async([job = std::move(job), step, next]() mutable {
+            waitWhileHeld();
             if (job->wanted()) step(*job);
             RunLoop::main().post([job = std::move(job), next]() mutable {
                 if (job->wanted()) next(std::move(job));
@@ -101,5 +114,14 @@ void PageBuilder::build(HtmlPage::Source source, Size viewport, Missing missing,
 void PageBuilder::cancel() { current_.reset(); }
 
 size_t PageBuilder::underWay() { return jobsAlive.load(); }
+
+void PageBuilder::holdForTest(bool held)
+{
+    {
+        std::lock_guard lock(holdMutex);
+        engineHeld = held;
+    }
+    holdChanged.notify_all();
+}
 
 }  // namespace platform

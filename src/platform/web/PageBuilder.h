@@ -34,6 +34,8 @@ public:
     // Builds in the whole program whose page has neither arrived nor been dropped (tests wait
     // for none).
     static size_t underWay();
+    // Test hook: while held, the engine's thread waits before each step of a build.
+    static void holdForTest(bool held);
 
     struct Job;
 

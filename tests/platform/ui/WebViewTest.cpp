@@ -5,6 +5,7 @@
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
+#include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/RecordingPainter.h"
@@ -69,8 +70,23 @@ long peakMegabytes()
 const char* kQuestionPage = R"(<html><head><title>测验</title><link rel="stylesheet" href="css/page.css"></head>
 <body><p class="q">第一题 Question one</p><img src="../files/dot.png"><p><a href="next.html?id=2">下一题</a></p></body></html>)";
 
+// Holds the HTML engine's thread for as long as it lives.
+struct EngineHold {
+    EngineHold() { PageBuilder::holdForTest(true); }
+    ~EngineHold() { PageBuilder::holdForTest(false); }
+    EngineHold(const EngineHold&) = delete;
+    EngineHold& operator=(const EngineHold&) = delete;
+};
+
 class WebViewTest : public ScreenHarness {
 protected:
+    // A task posted now runs: nothing holds the loop.
+    [[nodiscard]] bool loopTurns()
+    {
+        bool ran = false;
+        RunLoop::main().post([&ran] { ran = true; });
+        return pumpUntil([&ran] { return ran; });
+    }
     void SetUp() override
     {
         ScreenHarness::SetUp();
@@ -543,13 +559,14 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheLimitsKeepWithoutCrashingOrFreezing)
         serve("pages/" + c.name + ".html", c.body);
         const long before = peakMegabytes();
         delegate_.trace.clear();
-        size_t turnsWhileBuilding = 0;
-        web_->loadRequest(url("pages/" + c.name + ".html"));
-        ASSERT_TRUE(pumpUntil([&] {
-            if (PageBuilder::underWay() > 0) ++turnsWhileBuilding;
-            return delegate_.ended();
-        }));
-        EXPECT_GT(turnsWhileBuilding, 0u);
+        {
+            // The engine waits while the loop goes on: the page is built off it.
+            EngineHold hold;
+            web_->loadRequest(url("pages/" + c.name + ".html"));
+            ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() > 0; }));
+            EXPECT_TRUE(loopTurns());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return delegate_.ended(); }));
         if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
         if (c.shown.empty()) {
             EXPECT_EQ(delegate_.trace, "start,fail");
