@@ -224,24 +224,27 @@ struct HtmlPage::Impl {
 
 HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
                    std::shared_ptr<PagePictures> pictures)
-    : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
+    : HtmlPage(Source{html, std::move(address), std::move(stylesheets), std::move(pictures)})
+{
+}
+
+HtmlPage::HtmlPage(Source source)
+    : impl_(std::make_unique<Impl>(std::move(source.address), std::move(source.stylesheets), std::move(source.pictures)))
 {
     // The engine gets the page within the limits it can bear.
-    std::optional<std::string> bounded = HtmlBounds::bound(html);
-    if (!bounded) {
-        impl_->fail();
-        return;
+    if (!source.withinBounds) {
+        std::optional<std::string> bounded = HtmlBounds::bound(source.html);
+        if (!bounded) {
+            impl_->fail();
+            return;
+        }
+        source.html = std::move(*bounded);
     }
-    impl_->html = std::move(*bounded);
+    impl_->html = std::move(source.html);
     impl_->guarded([&] {
         impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());
         if (impl_->document && tablesNestTooDeep(impl_->document->root())) impl_->fail();
     });
-}
-
-HtmlPage::HtmlPage(Source source)
-    : HtmlPage(source.html, std::move(source.address), std::move(source.stylesheets), std::move(source.pictures))
-{
 }
 
 HtmlPage::~HtmlPage()
@@ -263,7 +266,7 @@ void HtmlPage::prepareEngine() { (void)sharedContext(); }
 
 HtmlPage::Source HtmlPage::source() const
 {
-    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures};
+    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures, true};
 }
 
 bool HtmlPage::failed() const { return impl_->failed; }
