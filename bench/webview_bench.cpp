@@ -8,9 +8,11 @@
 //
 // The engine gets a page within the HTML limits, checked first; the plain rows lay the same page
 // out handed to the engine unchecked (as a page made again from its own source is), which is how
-// every page went before the limits. Goal: the bounded layout within 1.1 times the plain one, warm
-// and cold (the limits cost nothing on pages that respect them); after the table, one line for
-// each goes to standard output, from the median processor time of the rounds.
+// every page went before the limits. The layout rows' times are the processor time of their
+// rounds; each round of one engine is followed by one of the other. Goal: the bounded layout
+// within 1.1 times the plain one, warm and cold (the limits cost nothing on pages that respect
+// them); after the table, one line for each goes to standard output, from the median of all the
+// rounds of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,17 +140,28 @@ std::map<std::pair<Engine, bool>, std::vector<double>>& roundTimes()
     return times;
 }
 
-void layOutPage(benchmark::State& state, bool cold, Engine engine)
+// One page laid out, its round's processor time kept.
+double layOutOnce(Engine engine, bool cold)
 {
     Fixture& f = fixture();
-    std::vector<double>& rounds = roundTimes()[{engine, cold}];
+    if (cold) TextMeasurer::clearCaches();
+    const double start = threadSeconds();
+    HtmlPage page(HtmlPage::Source{f.html, f.base, {}, f.pictures, engine == Engine::Plain});
+    page.layout(kScreen);
+    benchmark::DoNotOptimize(page.contentSize());
+    const double took = threadSeconds() - start;
+    roundTimes()[{engine, cold}].push_back(took);
+    return took;
+}
+
+// A round of the row's engine, then one of the other, so that the machine's load weighs on both
+// alike; the row's time is its own engine's rounds.
+void layOutPage(benchmark::State& state, bool cold, Engine engine)
+{
+    const Engine other = engine == Engine::Bounded ? Engine::Plain : Engine::Bounded;
     for (auto _ : state) {
-        forgetMeasuredTexts(state, cold);
-        const double start = threadSeconds();
-        HtmlPage page(HtmlPage::Source{f.html, f.base, {}, f.pictures, engine == Engine::Plain});
-        page.layout(kScreen);
-        benchmark::DoNotOptimize(page.contentSize());
-        rounds.push_back(threadSeconds() - start);
+        state.SetIterationTime(layOutOnce(engine, cold));
+        layOutOnce(other, cold);
     }
 }
 
@@ -175,11 +188,11 @@ void measureTextRunsWarmFloor(benchmark::State& state) { measureTextRunsFloor(st
 void layOutPageCold(benchmark::State& state) { layOutPage(state, true, Engine::Bounded); }
 void layOutPlainPageCold(benchmark::State& state) { layOutPage(state, true, Engine::Plain); }
 void measureTextRunsColdFloor(benchmark::State& state) { measureTextRunsFloor(state, true); }
-BENCHMARK(layOutPageWarm)->Unit(benchmark::kMillisecond);
-BENCHMARK(layOutPlainPageWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPageWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPlainPageWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(measureTextRunsWarmFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(layOutPageCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(layOutPlainPageCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPlainPageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(measureTextRunsColdFloor)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> values)

@@ -549,16 +549,42 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
     return css;
 }
 
-std::optional<std::string> HtmlBounds::bound(std::string_view html)
-{
+struct HtmlBounds::Checked::Parse {
     ParserArena arena;
+    const GumboOutput* output = nullptr;
+    bool asItCame = false;
+};
+
+HtmlBounds::Checked::Checked(std::string_view html) : parse_(std::make_unique<Parse>()), html_(html)
+{
     const std::string_view input = withinInputLimits(html);
-    const GumboOutput* output = arena.parse(input);
-    if (!output) return std::nullopt;
+    parse_->output = parse_->arena.parse(input);
+    if (!parse_->output) return;
     // The engine reads the page up to its first NUL.
     const bool whole = input.size() == html.size() && html.find('\0') == std::string_view::npos;
-    if (whole && BoundedWriter(BoundedWriter::Mode::Check).withinLimits(*output)) return std::string(html);
-    return BoundedWriter().write(*output);
+    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check).withinLimits(*parse_->output);
+    if (!parse_->asItCame) written_ = BoundedWriter().write(*parse_->output);
+}
+
+HtmlBounds::Checked::~Checked() = default;
+
+bool HtmlBounds::Checked::readable() const { return parse_->output != nullptr; }
+
+bool HtmlBounds::Checked::asItCame() const { return parse_->asItCame; }
+
+std::string_view HtmlBounds::Checked::html() const
+{
+    if (written_) return *written_;
+    return readable() ? html_ : std::string_view();
+}
+
+const GumboInternalOutput* HtmlBounds::Checked::parse() const { return asItCame() ? parse_->output : nullptr; }
+
+std::optional<std::string> HtmlBounds::bound(std::string_view html)
+{
+    const Checked checked(html);
+    if (!checked.readable()) return std::nullopt;
+    return std::string(checked.html());
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Painter.h"
+#include "platform/web/EngineParse.h"
 #include "platform/web/HtmlBounds.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/PageDrawing.h"
@@ -231,16 +232,20 @@ HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets sty
 HtmlPage::HtmlPage(Source source)
     : impl_(std::make_unique<Impl>(std::move(source.address), std::move(source.stylesheets), std::move(source.pictures)))
 {
-    // The engine gets the page within the limits it can bear.
+    impl_->html = std::move(source.html);
+    // The engine gets the page within the limits it can bear; when the page came within them,
+    // the check's parse of it too.
+    std::optional<HtmlBounds::Checked> checked;
     if (!source.withinBounds) {
-        std::optional<std::string> bounded = HtmlBounds::bound(source.html);
-        if (!bounded) {
+        checked.emplace(impl_->html);
+        if (!checked->readable()) {
+            impl_->html.clear();
             impl_->fail();
             return;
         }
-        source.html = std::move(*bounded);
+        if (!checked->asItCame()) impl_->html = std::string(checked->html());
     }
-    impl_->html = std::move(source.html);
+    const EngineParse parsed(impl_->html, checked ? checked->parse() : nullptr);
     impl_->guarded([&] {
         impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());
         if (impl_->document && tablesNestTooDeep(impl_->document->root())) impl_->fail();
