@@ -3,16 +3,16 @@
 // 320 points, and one scrolled screen of it drawn into a 2-pixels-a-point picture. The floors
 // are the text measurer measuring the page's text runs alone, and pango drawing the runs that
 // screen shows straight, one drawText each. The text measurer keeps what it measured, so the
-// first pair runs with the page's texts remembered; the cold pair forgets them before each page,
-// so that its floor lays the runs out rather than looking them up.
+// warm rows run with the page's texts remembered; the cold rows forget them before each page,
+// so that their floor lays the runs out rather than looking them up.
 //
 // The engine gets a page within the HTML limits, checked first; the plain rows lay the same page
 // out handed to the engine unchecked (as a page made again from its own source is), which is how
 // every page went before the limits. The layout rows' times are the processor time of their
-// rounds; each round of one engine is followed by one of the other. Goal: the bounded layout
-// within 1.1 times the plain one, warm and cold (the limits cost nothing on pages that respect
-// them); after the table, one line for each goes to standard output, from the median of all the
-// rounds of each.
+// rounds; each round of one engine is followed by one of the other (which the rows' CPU column
+// counts too). Goal: the bounded layout within 1.1 times the plain one, warm and cold (the limits
+// cost nothing on pages that respect them); after the table, one line for each goes to standard
+// output, from the median of all the rounds of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>

@@ -7,10 +7,11 @@ struct GumboInternalOutput;
 namespace platform {
 
 // The HTML engine parses a page with the parser HtmlBounds checks it with, through the parser's
-// plain entry point, which this program provides in the parser's stead. While an EngineParse lives,
-// the engine's parse on this thread of exactly the text it names is the parse it holds, made
-// before: a page the check kept as it came is parsed once. The parse stays its owner's: the
-// engine's release of it leaves it be. Any other text the engine parses itself.
+// plain entry point, which this program defines in the parser's stead (the engine's call finds
+// it first). While an EngineParse lives, the engine's parse on this thread of exactly the text it
+// names is the parse it holds, made before: a page the check kept as it came is parsed once. The
+// parse stays its owner's (the engine's release of it leaves it be). Other texts are parsed as
+// the parser would.
 class EngineParse {
 public:
     // A null parse offers nothing.
