@@ -3,14 +3,28 @@
 // 320 points, and one scrolled screen of it drawn into a 2-pixels-a-point picture. The floors
 // are the text measurer measuring the page's text runs alone, and pango drawing the runs that
 // screen shows straight, one drawText each. The text measurer keeps what it measured, so the
-// first pair runs with the page's texts remembered; the cold pair forgets them before each page,
-// so that its floor lays the runs out rather than looking them up.
+// warm rows run with the page's texts remembered; the cold rows forget them before each page,
+// so that their floor lays the runs out rather than looking them up.
+//
+// The engine gets a page within the HTML limits, checked first; the plain rows lay the same page
+// out handed to the engine unchecked (as a page made again from its own source is), which is how
+// every page went before the limits. The layout rows' times are the processor time of their
+// rounds; each round of one engine is followed by one of the other (which the rows' CPU column
+// counts too). Goal: the bounded layout within 1.1 times the plain one, warm and cold (the limits
+// cost nothing on pages that respect them); after the table, one line for each goes to standard
+// output, from the median of all the rounds of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SchoolSim.h"
@@ -110,14 +124,44 @@ void forgetMeasuredTexts(benchmark::State& state, bool cold)
     state.ResumeTiming();
 }
 
-void layOutPage(benchmark::State& state, bool cold)
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+enum class Engine { Bounded, Plain };
+
+// The processor time of each round, by engine and by whether the texts were forgotten.
+std::map<std::pair<Engine, bool>, std::vector<double>>& roundTimes()
+{
+    static std::map<std::pair<Engine, bool>, std::vector<double>> times;
+    return times;
+}
+
+// One page laid out, its round's processor time kept.
+double layOutOnce(Engine engine, bool cold)
 {
     Fixture& f = fixture();
+    if (cold) TextMeasurer::clearCaches();
+    const double start = threadSeconds();
+    HtmlPage page(HtmlPage::Source{f.html, f.base, {}, f.pictures, engine == Engine::Plain});
+    page.layout(kScreen);
+    benchmark::DoNotOptimize(page.contentSize());
+    const double took = threadSeconds() - start;
+    roundTimes()[{engine, cold}].push_back(took);
+    return took;
+}
+
+// A round of the row's engine, then one of the other, so that the machine's load weighs on both
+// alike; the row's time is its own engine's rounds.
+void layOutPage(benchmark::State& state, bool cold, Engine engine)
+{
+    const Engine other = engine == Engine::Bounded ? Engine::Plain : Engine::Bounded;
     for (auto _ : state) {
-        forgetMeasuredTexts(state, cold);
-        HtmlPage page(f.html, f.base, {}, f.pictures);
-        page.layout(kScreen);
-        benchmark::DoNotOptimize(page.contentSize());
+        state.SetIterationTime(layOutOnce(engine, cold));
+        layOutOnce(other, cold);
     }
 }
 
@@ -138,14 +182,40 @@ void measureTextRunsFloor(benchmark::State& state, bool cold)
     }
 }
 
-void layOutPageWarm(benchmark::State& state) { layOutPage(state, false); }
+void layOutPageWarm(benchmark::State& state) { layOutPage(state, false, Engine::Bounded); }
+void layOutPlainPageWarm(benchmark::State& state) { layOutPage(state, false, Engine::Plain); }
 void measureTextRunsWarmFloor(benchmark::State& state) { measureTextRunsFloor(state, false); }
-void layOutPageCold(benchmark::State& state) { layOutPage(state, true); }
+void layOutPageCold(benchmark::State& state) { layOutPage(state, true, Engine::Bounded); }
+void layOutPlainPageCold(benchmark::State& state) { layOutPage(state, true, Engine::Plain); }
 void measureTextRunsColdFloor(benchmark::State& state) { measureTextRunsFloor(state, true); }
-BENCHMARK(layOutPageWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPageWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPlainPageWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(measureTextRunsWarmFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(layOutPageCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(layOutPlainPageCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(measureTextRunsColdFloor)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void printBoundsCost()
+{
+    for (const bool cold : {false, true}) {
+        const double bounded = median(roundTimes()[{Engine::Bounded, cold}]);
+        const double plain = median(roundTimes()[{Engine::Plain, cold}]);
+        if (bounded == 0 || plain == 0) continue;
+        const double ratio = bounded / plain;
+        std::printf("%s layout: bounded %.2f ms, plain %.2f ms (median processor time of %zu and %zu rounds), "
+                    "ratio %.3f (goal <= 1.1) %s\n",
+                    cold ? "cold" : "warm", bounded * 1e3, plain * 1e3, roundTimes()[{Engine::Bounded, cold}].size(),
+                    roundTimes()[{Engine::Plain, cold}].size(), ratio, ratio <= 1.1 ? "met" : "MISSED");
+    }
+}
 
 void drawScrolledScreen(benchmark::State& state)
 {
@@ -219,4 +289,12 @@ BENCHMARK(drawVisibleRunsFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printBoundsCost();
+    return 0;
+}

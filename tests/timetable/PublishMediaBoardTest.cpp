@@ -7,6 +7,7 @@
 #include "platform/media/AudioOutput.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NullAudioDevice.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PixelImage.h"
 #include "platform/ui/PixelImageView.h"

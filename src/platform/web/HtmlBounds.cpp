@@ -191,10 +191,28 @@ std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_m
     return widest;
 }
 
-// Writes a parsed page back as HTML within the limits.
+// Writes a parsed page back as HTML within the limits; or, checking, finds whether the page is
+// within them as it came: whether writing it would change more than its spelling, and whether the
+// scripts and comments it would leave out fit in the text's room (the engine keeps them, unshown).
 class BoundedWriter {
 public:
+    enum class Mode { Write, Check };
+    explicit BoundedWriter(Mode mode = Mode::Write) : writing_(mode == Mode::Write) {}
+
     std::string write(const GumboOutput& output)
+    {
+        walk(output);
+        return std::move(out_);
+    }
+
+    bool withinLimits(const GumboOutput& output)
+    {
+        walk(output);
+        return !changed_;
+    }
+
+private:
+    void walk(const GumboOutput& output)
     {
         writeDoctype(output.document->v.document);
         frames_.push_back(Frame{output.document, 0, {}});
@@ -208,10 +226,8 @@ public:
             }
             visit(static_cast<const GumboNode*>(children.data[top.next++]));
         }
-        return std::move(out_);
     }
 
-private:
     enum class TableKind { None, Table, Flattened };
     struct Frame {
         const GumboNode* node = nullptr;
@@ -223,6 +239,7 @@ private:
 
     void writeDoctype(const GumboDocument& document)
     {
+        if (!writing_) return;
         // The same mode as the page's own doctype: the engine's parser builds tables and
         // paragraphs by it.
         if (document.doc_type_quirks_mode == GUMBO_DOCTYPE_NO_QUIRKS)
@@ -242,23 +259,30 @@ private:
         case GUMBO_NODE_ELEMENT:
             element(node);
             return;
-        default:   // comments, templates
+        case GUMBO_NODE_COMMENT:
+            leftOut(node->v.text.text);
+            return;
+        default:   // templates
+            change();
             return;
         }
     }
 
     void element(const GumboNode* node)
     {
-        if (isHtml(node, GUMBO_TAG_SCRIPT) || dropped_.count(node)) return;
+        if (isHtml(node, GUMBO_TAG_SCRIPT)) return script(node);
+        if (dropped_.count(node)) return change();
         if (++elements_ > HtmlBounds::kMostElements) {
             cut_ = true;
-            return;
+            return change();
         }
         const bool flattened = inFlattenedTable(node);
+        if (flattened || isHtml(node, GUMBO_TAG_PLAINTEXT)) change();
         if (flattened && isHtmlOneOf(node, {GUMBO_TAG_COL, GUMBO_TAG_COLGROUP})) return;
         std::string name = flattened ? "div" : isHtml(node, GUMBO_TAG_PLAINTEXT) ? "pre" : nameOf(node);
         if (name.empty()) {
             // A tag the engine could not name: what it holds stays, in its place.
+            change();
             frames_.push_back(Frame{node, 0, {}});
             return;
         }
@@ -272,6 +296,7 @@ private:
         }
         if (depth_ >= HtmlBounds::kMostDepth) {
             // Lifted: it stays, empty, and what it held follows it at this level.
+            change();
             endTag(name);
             frames_.push_back(Frame{node, 0, {}});
             return;
@@ -288,6 +313,32 @@ private:
         }
         ++depth_;
         frames_.push_back(std::move(frame));
+    }
+
+    // Left out when written; checking, its text counts toward the text's room.
+    void script(const GumboNode* node)
+    {
+        if (writing_) return;
+        if (++elements_ > HtmlBounds::kMostElements) return change();
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) leftOut(child->v.text.text);
+        }
+    }
+
+    void leftOut(std::string_view piece)
+    {
+        if (writing_) return;
+        if (piece.size() > HtmlBounds::kMostTextBytes - textBytes_) return change();
+        textBytes_ += piece.size();
+    }
+
+    // Writing the page changes it: checking stops here.
+    void change()
+    {
+        changed_ = true;
+        if (!writing_) cut_ = true;
     }
 
     void close(const Frame& frame)
@@ -333,6 +384,7 @@ private:
 
     void startTag(const GumboNode* node, const std::string& name, bool withAttributes)
     {
+        if (!writing_) return checkAttributes(node);
         out_ += '<';
         out_ += name;
         const GumboVector& attributes = node->v.element.attributes;
@@ -350,8 +402,26 @@ private:
         out_ += '>';
     }
 
+    // Whether the attributes would be written as they came: spans as planned (1 where none is),
+    // names fit to write.
+    void checkAttributes(const GumboNode* node)
+    {
+        const auto planned = spans_.find(node);
+        const Spans spans = planned == spans_.end() ? Spans{} : planned->second;
+        const GumboVector& attributes = node->v.element.attributes;
+        for (unsigned i = 0; i < attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+            const std::string_view key = attribute->name;
+            const long value = std::strtol(attribute->value, nullptr, 10);
+            if (!isSafeName(key) || (key == "colspan" && value != spans.colspan) ||
+                (key == "rowspan" && value != spans.rowspan))
+                return change();
+        }
+    }
+
     void endTag(const std::string& name)
     {
+        if (!writing_) return;
         out_ += "</";
         out_ += name;
         out_ += '>';
@@ -373,6 +443,7 @@ private:
     // The parser drops a newline right after these start tags.
     void keepLeadingNewline(const GumboNode* node)
     {
+        if (!writing_) return;
         if (!isHtmlOneOf(node, {GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_TEXTAREA, GUMBO_TAG_PLAINTEXT})) return;
         const GumboVector& children = node->v.element.children;
         if (children.length == 0) return;
@@ -390,8 +461,10 @@ private:
             while (end > 0 && (static_cast<unsigned char>(piece[end]) & 0xC0) == 0x80) --end;
             piece = piece.substr(0, end);
             cut_ = true;
+            change();
         }
         textBytes_ += piece.size();
+        if (!writing_) return;
         for (char c : piece) {
             if (c == '&') out_ += "&amp;";
             else if (c == '<') out_ += "&lt;";
@@ -404,7 +477,10 @@ private:
     void raw(const GumboNode* node)
     {
         if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) return;
-        out_ += HtmlBounds::stylesheet(node->v.text.text);
+        const std::string_view text = node->v.text.text;
+        const std::string_view kept = HtmlBounds::stylesheet(text);
+        if (kept.size() < text.size()) change();
+        if (writing_) out_ += kept;
     }
 
     static bool isVoid(const GumboNode* node)
@@ -456,6 +532,8 @@ private:
     size_t elements_ = 0;
     size_t textBytes_ = 0;
     bool cut_ = false;
+    const bool writing_;
+    bool changed_ = false;
 };
 
 }  // namespace
@@ -471,12 +549,42 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
     return css;
 }
 
+struct HtmlBounds::Checked::Parse {
+    ParserArena arena;
+    const GumboOutput* output = nullptr;
+    bool asItCame = false;
+};
+
+HtmlBounds::Checked::Checked(std::string_view html) : parse_(std::make_unique<Parse>()), html_(html)
+{
+    const std::string_view input = withinInputLimits(html);
+    parse_->output = parse_->arena.parse(input);
+    if (!parse_->output) return;
+    // The engine reads the page up to its first NUL.
+    const bool whole = input.size() == html.size() && html.find('\0') == std::string_view::npos;
+    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check).withinLimits(*parse_->output);
+    if (!parse_->asItCame) written_ = BoundedWriter().write(*parse_->output);
+}
+
+HtmlBounds::Checked::~Checked() = default;
+
+bool HtmlBounds::Checked::readable() const { return parse_->output != nullptr; }
+
+bool HtmlBounds::Checked::asItCame() const { return parse_->asItCame; }
+
+std::string_view HtmlBounds::Checked::html() const
+{
+    if (written_) return *written_;
+    return readable() ? html_ : std::string_view();
+}
+
+const GumboInternalOutput* HtmlBounds::Checked::parse() const { return asItCame() ? parse_->output : nullptr; }
+
 std::optional<std::string> HtmlBounds::bound(std::string_view html)
 {
-    ParserArena arena;
-    const GumboOutput* output = arena.parse(withinInputLimits(html));
-    if (!output) return std::nullopt;
-    return BoundedWriter().write(*output);
+    const Checked checked(html);
+    if (!checked.readable()) return std::nullopt;
+    return std::string(checked.html());
 }
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct GumboInternalOutput;
 
 namespace platform {
 
@@ -22,7 +25,8 @@ namespace platform {
 // - stylesheets (linked or in the page) up to where their blocks nest deeper than
 //   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens).
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
-// unreadable.
+// unreadable. A page within every limit as it came (its scripts and comments within the text's
+// room) is kept as it came.
 class HtmlBounds {
 public:
     static constexpr size_t kMostBytes = 1 << 20;
@@ -34,6 +38,32 @@ public:
     static constexpr size_t kMostTextBytes = 128 << 10;
     static constexpr size_t kMostParserBytes = 32 << 20;
     static constexpr int kMostStyleNesting = 16;
+
+    // A page (UTF-8) checked against the limits, and the parse the check made of it: the engine
+    // parses with the same parser, so for a page kept as it came it may take that parse instead of
+    // making its own. The text checked must outlive it.
+    class Checked {
+    public:
+        explicit Checked(std::string_view html);
+        ~Checked();
+        Checked(const Checked&) = delete;
+        Checked& operator=(const Checked&) = delete;
+
+        // False when the page could not be read.
+        bool readable() const;
+        // True when the page is within every limit as it came.
+        bool asItCame() const;
+        // The page within the limits: the text checked when kept as it came.
+        std::string_view html() const;
+        // The parse of the page when kept as it came (null otherwise), as long as this lives.
+        const GumboInternalOutput* parse() const;
+
+    private:
+        struct Parse;
+        std::unique_ptr<Parse> parse_;
+        std::string_view html_;
+        std::optional<std::string> written_;
+    };
 
     // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
     static std::optional<std::string> bound(std::string_view html);

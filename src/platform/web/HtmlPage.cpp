@@ -2,6 +2,7 @@
 
 #include "platform/ui/Bundle.h"
 #include "platform/ui/Painter.h"
+#include "platform/web/EngineParse.h"
 #include "platform/web/HtmlBounds.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/PageDrawing.h"
@@ -224,24 +225,31 @@ struct HtmlPage::Impl {
 
 HtmlPage::HtmlPage(const std::string& html, std::string address, Stylesheets stylesheets,
                    std::shared_ptr<PagePictures> pictures)
-    : impl_(std::make_unique<Impl>(std::move(address), std::move(stylesheets), std::move(pictures)))
+    : HtmlPage(Source{html, std::move(address), std::move(stylesheets), std::move(pictures)})
 {
-    // The engine gets the page within the limits it can bear.
-    std::optional<std::string> bounded = HtmlBounds::bound(html);
-    if (!bounded) {
-        impl_->fail();
-        return;
+}
+
+HtmlPage::HtmlPage(Source source)
+    : impl_(std::make_unique<Impl>(std::move(source.address), std::move(source.stylesheets), std::move(source.pictures)))
+{
+    impl_->html = std::move(source.html);
+    // The engine gets the page within the limits it can bear; when the page came within them,
+    // the check's parse of it too.
+    std::optional<HtmlBounds::Checked> checked;
+    if (!source.withinBounds) {
+        checked.emplace(impl_->html);
+        if (!checked->readable()) {
+            impl_->html.clear();
+            impl_->fail();
+            return;
+        }
+        if (!checked->asItCame()) impl_->html = std::string(checked->html());
     }
-    impl_->html = std::move(*bounded);
+    const EngineParse parsed(impl_->html, checked ? checked->parse() : nullptr);
     impl_->guarded([&] {
         impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());
         if (impl_->document && tablesNestTooDeep(impl_->document->root())) impl_->fail();
     });
-}
-
-HtmlPage::HtmlPage(Source source)
-    : HtmlPage(source.html, std::move(source.address), std::move(source.stylesheets), std::move(source.pictures))
-{
 }
 
 HtmlPage::~HtmlPage()
@@ -263,7 +271,7 @@ void HtmlPage::prepareEngine() { (void)sharedContext(); }
 
 HtmlPage::Source HtmlPage::source() const
 {
-    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures};
+    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures, true};
 }
 
 bool HtmlPage::failed() const { return impl_->failed; }

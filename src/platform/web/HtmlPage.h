@@ -38,6 +38,9 @@ public:
         std::string address;   // the page's final address
         Stylesheets stylesheets;
         std::shared_ptr<PagePictures> pictures;
+        // The html is known to be within HtmlBounds' limits (a page's own source is): the page
+        // made of it hands it to the engine unchecked.
+        bool withinBounds = false;
     };
 
     // html in UTF-8; address: the page's final address, relative ones resolve against it (or
@@ -55,7 +58,7 @@ public:
     // off the run loop then finds it read.
     static void prepareEngine();
 
-    // The page as given (its HTML within the limits).
+    // The page as given (its HTML within the limits, and marked so).
     Source source() const;
     // True once the engine could not read the page (it threw while parsing, laying out or
     // drawing it): the page then draws nothing, has no text and no links.

@@ -37,17 +37,52 @@ std::string boundedHtml(const std::string& html)
     return out.value_or("");
 }
 
-// An ordinary page comes back as the engine's parser reads it: the same text, attributes,
-// style and preformatted lines; only scripts and comments are gone.
-TEST(HtmlBoundsTest, OrdinaryPagesComeBackAsTheyRead)
+// A page within every limit reaches the engine as it came, byte for byte; one step past a limit
+// and it is written again.
+TEST(HtmlBoundsTest, PagesWithinTheLimitsComeBackAsTheyCame)
 {
+    struct Case {
+        std::string name, html;
+        bool asItCame;
+    };
+    // With the html and body elements around them.
+    const int mostNestedDivs = HtmlBounds::kMostDepth - 2;
+    const auto tables = [](int times) { return repeatedText("<table><tr><td>", size_t(times)) + "cell"; };
+    const auto cell = [](const std::string& spans) {
+        return "<table><tr><td " + spans + ">a</td></tr><tr><td>b</td></tr><tr><td>c</td></tr></table>";
+    };
+    const Case cases[] = {
+        {"ordinary", "<!doctype html><P CLASS=a>x &amp; y<br><!--note--><script>s(\"<b>\")</script><pre>\nz</pre>", true},
+        {"nested to the limit", repeatedText("<div>", size_t(mostNestedDivs)) + "deep", true},
+        {"nested past the limit", repeatedText("<div>", size_t(mostNestedDivs) + 1) + "deep", false},
+        {"tables nested to the limit", tables(HtmlBounds::kMostTableDepth), true},
+        {"tables nested past the limit", tables(HtmlBounds::kMostTableDepth + 1), false},
+        {"spans within the table", cell("colspan=1000 rowspan=3"), true},
+        {"colspan past the limit", cell("colspan=1001"), false},
+        {"rowspan past the rows", cell("rowspan=4"), false},
+        {"span on a block", "<p colspan=2>x</p>", false},
+        {"scripts past the text's room", "<script>" + repeatedText("s", HtmlBounds::kMostTextBytes + 1) + "</script>", false},
+        {"a NUL the engine stops at", std::string("<p>a\0b</p>", 12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(boundedHtml(c.html) == c.html, c.asItCame);
+    }
+}
+
+// A page the limits change anywhere is written again whole: the rest as the engine's parser reads
+// it, the same text, attributes, style and preformatted lines; only scripts and comments are gone.
+TEST(HtmlBoundsTest, PagesWrittenAgainReadAsTheyDid)
+{
+    const std::string pastALimit = "<p colspan=3></p>";   // spans count only on a table's cells
     EXPECT_EQ(boundedHtml("<p class=a id=\"q&quot;\">x &amp; y &lt;b&gt;</p><pre>\n\nz</pre><style>p>b{color:red}</style>"
-                      "<script>s(\"<b>\")</script><!--c--><x-y a=1>t</x-y><textarea>&lt;</textarea>"),
+                          "<script>s(\"<b>\")</script><!--c--><x-y a=1>t</x-y><textarea>&lt;</textarea>" + pastALimit),
               "<html><head></head><body><p class=\"a\" id=\"q&quot;\">x &amp; y &lt;b&gt;</p><pre>\n\nz</pre>"
-              "<style>p>b{color:red}</style><x-y a=\"1\">t</x-y><textarea>&lt;</textarea></body></html>");
-    EXPECT_EQ(boundedHtml("<!DOCTYPE html><table><tr><td colspan=2 rowspan=2>a</td></tr><tr><td>b</td></tr></table>"),
+              "<style>p>b{color:red}</style><x-y a=\"1\">t</x-y><textarea>&lt;</textarea><p></p></body></html>");
+    EXPECT_EQ(boundedHtml("<!DOCTYPE html><table><tr><td colspan=2 rowspan=2>a</td></tr><tr><td>b</td></tr></table>" +
+                          pastALimit),
               "<!DOCTYPE html><html><head></head><body><table><tbody><tr><td colspan=\"2\" rowspan=\"2\">a</td></tr>"
-              "<tr><td>b</td></tr></tbody></table></body></html>");
+              "<tr><td>b</td></tr></tbody></table><p></p></body></html>");
 }
 
 TEST(HtmlBoundsTest, DeepElementsAreLiftedToTheLimitsLevel)
