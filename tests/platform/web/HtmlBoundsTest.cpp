@@ -62,7 +62,7 @@ TEST(HtmlBoundsTest, PagesWithinTheLimitsComeBackAsTheyCame)
         {"rowspan past the rows", cell("rowspan=4"), false},
         {"span on a block", "<p colspan=2>x</p>", false},
         {"scripts past the text's room", "<script>" + repeatedText("s", HtmlBounds::kMostTextBytes + 1) + "</script>", false},
-        {"a NUL the engine stops at", std::string("<p>a\0b</p>", 12), false},
+        {"a NUL the engine stops at", std::string("<p>a") + '\0' + "b</p>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
