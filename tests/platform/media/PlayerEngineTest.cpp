@@ -465,6 +465,27 @@ TEST_F(PlayerEngineTest, LongPicturesOverTheNetworkPlayWithoutBuffering)
     }
 }
 
+// Over the network the 4 s buffer is read ahead as packets; only a few pictures are decoded
+// ahead of the one on screen, so a pane's memory does not grow with the buffer's seconds.
+TEST_F(PlayerEngineTest, TheNetworkBufferHoldsPacketsAndAFewPictures)
+{
+    Pane& pane = open(served("lesson-teacher.mp4"));
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    pane.engine->viewDidAppear();
+    size_t mostPictures = 0;
+    double mostBuffered = 0;
+    for (int i = 0; i < 30; ++i) {
+        advance(0.1);
+        mostPictures = std::max(mostPictures, pane.engine->queuedVideoFrames());
+        mostBuffered = std::max(mostBuffered, pane.engine->bufferedDuration());
+    }
+    EXPECT_FALSE(pane.host->spinning);
+    EXPECT_GT(pane.host->drawn.size(), 50u);
+    EXPECT_GE(mostBuffered, 3.9) << "the network buffer is filled";
+    EXPECT_LE(mostPictures, 8u) << "not 4 s of decoded pictures (100 of them)";
+    EXPECT_GT(pane.engine->queuedPacketBytes(), 0u);
+}
+
 // 3 s of pictures and 3.5 s of sound: after the last picture the clock goes on with the sound,
 // which is played, and the pane ends when both are done, with one report.
 TEST_F(PlayerEngineTest, SoundPastTheLastPicturePlaysAndThenThePaneEnds)
