@@ -10,6 +10,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -150,6 +153,51 @@ TEST(SeekRequestTest, ALaterMoveReplacesAWaitingOneAndMovesByAnAmountAddUp)
         EXPECT_FALSE(request.take()) << c.name << ": taken once";
         EXPECT_EQ(request.serial(), serial) << c.name;
     }
+}
+
+// A reading thread that carries out seeks and a decoding thread meet the main thread's seeks:
+// once the last seek is taken, only what was read after it is queued. (Under ThreadSanitizer
+// in CI, where any unsynchronised access fails the run.)
+TEST(PacketQueueTest, AReadingAndADecodingThreadMeetSeeks)
+{
+    PacketQueue packets;
+    FrameQueue frames;
+    SeekRequest seeks;
+    std::atomic<bool> done{false};
+    std::atomic<int> taken{0};
+    std::thread reader([&] {
+        int serial = 0;
+        while (!done) {
+            if (auto seek = seeks.take()) {
+                packets.flush(seek->serial);
+                serial = seek->serial;
+                taken = serial;
+            }
+            if (packets.size() < 50) packets.put(packet(serial, 0.04));
+            else std::this_thread::yield();
+        }
+    });
+    std::thread decoder([&] {
+        while (!done) {
+            PacketQueue::Entry entry;
+            if (packets.take(&entry)) frames.push(frame(0, entry.duration), entry.serial);
+            else std::this_thread::yield();
+            if (frames.size() > 4) frames.pop();
+        }
+    });
+    const int seekCount = 200;
+    for (int i = 1; i <= seekCount; ++i) {
+        frames.flush(seeks.nextSerial());
+        seeks.seekTo(i);
+        if (i % 10 == 0) seeks.seekBy(1, 0);
+    }
+    while (taken != seeks.serial()) std::this_thread::yield();
+    done = true;
+    reader.join();
+    decoder.join();
+    PacketQueue::Entry entry;
+    while (packets.take(&entry)) EXPECT_EQ(entry.serial, seeks.serial());
+    EXPECT_EQ(packets.duration(), 0.0);
 }
 
 }  // namespace
