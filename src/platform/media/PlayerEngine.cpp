@@ -173,7 +173,9 @@ bool PlayerEngine::decodeQueueSettled() const
 {
     if (opening_) return false;
     if (!readQueue_) return true;
-    auto readDone = [this] { return readQueue_->isIdle() || decoder_->stalledInRead(); };
+    // A read that waits on the network counts as settled, but not one of a seek: a seek's reads
+    // (a new connection, the keyframe looked for) end by themselves, only slowly on a busy machine.
+    auto readDone = [this] { return readQueue_->isIdle() || (decoder_->stalledInRead() && !seeking_); };
     // Each side may hand work to the other as it ends: looked at twice over.
     return readDone() && decodeQueue_->isIdle() && readDone() && decodeQueue_->isIdle();
 }
@@ -235,7 +237,9 @@ bool PlayerEngine::wantsPackets() const
 void PlayerEngine::carryOut(const SeekRequest::Target& seek)
 {
     packets_.flush(seek.serial);
+    seeking_ = true;
     decoder_->seekInput(seek.position);
+    seeking_ = false;
     const double landed = decoder_->position();
     putMarker(PacketQueue::Kind::Restart, seek.serial, seek.dropUpTo);
     if (playAfterSerial_ != seek.serial) return;

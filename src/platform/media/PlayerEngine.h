@@ -190,6 +190,7 @@ private:
     std::atomic<bool> buffered_{false};
     std::atomic<bool> playing_{false};
     std::atomic<bool> reading_{false};
+    std::atomic<bool> seeking_{false};   // the reading side is moving the input
     std::atomic<bool> decoding_{false};
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> opening_{false};
