@@ -177,7 +177,8 @@ private:
     FrameQueue videoFrames_;
     FrameQueue audioFrames_;
     SeekRequest seekRequest_;
-    // The sound being played out, and how far (the audio thread's, guarded by fillMutex_).
+    // The sound being played out, and how far (the audio thread's, guarded by fillMutex_). The
+    // fill takes the audio queue's lock inside this one; nothing takes them the other way round.
     std::mutex fillMutex_;
     std::shared_ptr<AudioFrame> currentAudioFrame_;
     size_t currentAudioFramePos_ = 0;

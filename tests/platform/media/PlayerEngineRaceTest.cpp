@@ -38,7 +38,7 @@ protected:
         pulling = false;
         if (audio.joinable()) audio.join();
     }
-    // Moves the clock without waiting for the decode queues.
+    // Moves the clock without waiting for the panes' reading and decoding sides.
     static void rush(int steps)
     {
         for (int step = 0; step < steps; ++step) {
