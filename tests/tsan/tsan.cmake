@@ -22,8 +22,8 @@ set(TSAN_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bu
     SignalBus TabRouter TextField TextLayout TextMeasurer ToastCenter Transform UISignal UiReset UserInput View
     ViewController Window)
 list(TRANSFORM TSAN_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
-set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioMixer.cpp AudioOutput.cpp FrameQueue.cpp MediaDecoder.cpp MovieFrame.cpp
-    NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)
+set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioFill.cpp AudioMixer.cpp AudioOutput.cpp FrameQueue.cpp MediaDecoder.cpp
+    MovieFrame.cpp NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)
 list(TRANSFORM TSAN_ENGINE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/platform/media/)
 set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/ReplyEnvelope.cpp core/ReplyHandler.cpp
     core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp messaging/LocalStore.cpp messaging/MessageDB.cpp

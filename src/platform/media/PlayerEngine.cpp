@@ -7,8 +7,8 @@
 #include "platform/media/MediaDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <future>
+#include <limits>
 
 namespace platform {
 
@@ -17,8 +17,6 @@ namespace {
 constexpr double kFirstTickDelay = 0.1;
 constexpr double kSeekDelay = 0.1;
 constexpr double kShortestTick = 0.01;
-// Audio further than this from the picture is held back or dropped.
-constexpr double kAudioSyncWindow = 0.1;
 // While the sound plays on past the last picture, the clock is looked at this often.
 constexpr double kTailTick = 0.1;
 constexpr double kClockSlack = 1e-6;
@@ -371,10 +369,7 @@ void PlayerEngine::emptyBuffers(int serial)
 {
     videoFrames_.flush(serial);
     audioFrames_.flush(serial);
-    std::shared_ptr<AudioFrame> current;
-    std::lock_guard lock(fillMutex_);
-    current = std::move(currentAudioFrame_);
-    currentAudioFramePos_ = 0;
+    audioFill_.drop();
 }
 
 void PlayerEngine::freeBufferedFrames() { emptyBuffers(seekRequest_.serial()); }
@@ -550,45 +545,17 @@ void PlayerEngine::enableAudio(bool on)
 
 void PlayerEngine::audioCallbackFillData(float* data, int numFrames, int numChannels)
 {
-    const size_t frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
-    if (buffered_ || frameBytes == 0) {
-        std::fill(data, data + static_cast<size_t>(numFrames) * numChannels, 0.0f);
+    if (buffered_) {
+        std::fill(data, data + static_cast<size_t>(std::max(numFrames, 0)) * std::max(numChannels, 0), 0.0f);
         return;
     }
     const bool video = countsVideo();
-    std::lock_guard lock(fillMutex_);
-    while (numFrames > 0) {
-        if (!currentAudioFrame_) {
-            const bool follow = video && !audioLeads_;
-            const double picture = moviePosition_;
-            MovieFrameRef taken = audioFrames_.takeFirst([&](const MovieFrame& first, size_t count) {
-                if (!follow) return FrameQueue::Verdict::Take;
-                double delta = picture - first.position;
-                if (delta < -kAudioSyncWindow) return FrameQueue::Verdict::Keep;   // ahead: held back
-                if (delta > kAudioSyncWindow && count > 1) return FrameQueue::Verdict::Drop;   // behind
-                return FrameQueue::Verdict::Take;
-            });
-            if (!taken) break;
-            if (!video) moviePosition_ = taken->position;
-            currentAudioFrame_ = std::static_pointer_cast<AudioFrame>(taken);
-            currentAudioFramePos_ = 0;
-        }
-        const size_t total = currentAudioFrame_->samples.size() * sizeof(float);
-        const size_t left = total - std::min(total, currentAudioFramePos_);
-        const size_t copy = std::min(static_cast<size_t>(numFrames) * frameBytes, left);
-        std::memcpy(data, reinterpret_cast<const char*>(currentAudioFrame_->samples.data()) + currentAudioFramePos_,
-                    copy);
-        size_t filled = copy / frameBytes;
-        data += filled * numChannels;
-        numFrames -= static_cast<int>(filled);
-        if (copy < left) {
-            currentAudioFramePos_ += copy;
-        } else {
-            currentAudioFrame_.reset();
-            currentAudioFramePos_ = 0;
-        }
-    }
-    std::fill(data, data + static_cast<size_t>(std::max(numFrames, 0)) * numChannels, 0.0f);
+    const double picture = moviePosition_;
+    // With pictures the sound follows them, unless it plays on past the last; without, the
+    // position follows the sound.
+    const double* follow = video && !audioLeads_ ? &picture : nullptr;
+    double taken = audioFill_.fill(data, numFrames, numChannels, audioFrames_, follow);
+    if (!video && taken > -std::numeric_limits<double>::infinity()) moviePosition_ = taken;
 }
 
 // ---- seeking ----

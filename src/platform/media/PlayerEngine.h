@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "platform/media/AudioFill.h"
 #include "platform/media/FrameQueue.h"
 #include "platform/media/MediaClock.h"
 #include "platform/media/MovieFrame.h"
@@ -49,8 +50,7 @@ struct PlayerParameterKeys {
 // own) fills the packet queue up to the buffer's seconds and carries out seeks, and a
 // decoding side (another) turns packets into a few decoded frames. The clock runs on the main
 // loop: each tick shows the next picture and schedules the next tick after its duration,
-// corrected for drift. The fill of the shared audio output, on its thread, holds back or drops
-// sound to stay with the picture.
+// corrected for drift. The audio fill feeds the shared audio output from its thread.
 //
 // Threads: everything public runs on the main loop except audioCallbackFillData (the audio
 // thread). Tasks hold the engine weakly and hand their strong hold back to the main loop, so
@@ -177,11 +177,7 @@ private:
     FrameQueue videoFrames_;
     FrameQueue audioFrames_;
     SeekRequest seekRequest_;
-    // The sound being played out, and how far (the audio thread's, guarded by fillMutex_). The
-    // fill takes the audio queue's lock inside this one; nothing takes them the other way round.
-    std::mutex fillMutex_;
-    std::shared_ptr<AudioFrame> currentAudioFrame_;
-    size_t currentAudioFramePos_ = 0;
+    AudioFill audioFill_;
     std::mutex artworkMutex_;
     std::shared_ptr<ArtworkFrame> artworkFrame_;   // guarded by artworkMutex_
 
