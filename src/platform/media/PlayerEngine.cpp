@@ -305,7 +305,6 @@ void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
     switch (entry.kind) {
     case PacketQueue::Kind::Packet: fileFrames(decoder_->decode(entry.packet.get()), entry.serial); break;
     case PacketQueue::Kind::Restart:
-        decodeSerial_ = entry.serial;
         delivered_ = kNothingDelivered;
         decoder_->restartDecoding(entry.dropUpTo);
         break;
@@ -328,7 +327,7 @@ bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
     return playing_ && bufferedDuration() < maxBufferedDuration_;
 }
 
-bool PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int serial)
+void PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int serial)
 {
     const bool video = countsVideo();
     const bool sound = hasAudio() && (!video || audioEnabled_);
@@ -343,7 +342,6 @@ bool PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int seri
         }
     }
     if (stillSerial_ == serial && !(video ? videoFrames_.empty() : audioFrames_.empty())) answerStill(serial);
-    return !frames.empty();
 }
 
 // The paused seek of this serial has its still picture (or the input has nothing more).

@@ -141,7 +141,7 @@ private:
     void decodePackets();
     bool wantsFrames() const;
     void fileEntry(PacketQueue::Entry& entry);
-    bool fileFrames(const std::vector<MovieFrameRef>& frames, int serial);
+    void fileFrames(const std::vector<MovieFrameRef>& frames, int serial);
     void answerStill(int serial);
     void refill();
     void emptyBuffers(int serial);
@@ -197,8 +197,7 @@ private:
     std::atomic<int> playAfterSerial_{0};
     // The serial whose input end the decoding side has reached and emptied the codecs at.
     std::atomic<int> endSerial_{-1};
-    // The decoding side's own: the serial being decoded, and where its last counted frame is.
-    int decodeSerial_ = 0;
+    // The decoding side's own: where the last counted frame it filed is.
     double delivered_ = -1e300;
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
