@@ -8,7 +8,9 @@
 //    -f null -` side by side; N = 1, then FFmpeg's automatic count (ours alike); then RGB frames
 //    (ours converts on the decode queue) against `-pix_fmt rgb24 -filter_threads 1`.
 //    Goal: ours <= 1.05x the reference's wall time in each row.
-//  - memory: against one ffmpeg decoding both clips; ours unpaced and playing in real time.
+//  - memory: against one ffmpeg decoding both clips; ours unpaced, playing in real time from
+//    local files, and playing both clips in real time over loopback HTTP (served by the
+//    simulator in this process) with full 4 s network buffers.
 //    Goal: ours <= the reference + 81 MB (per pane 12 queued frames and the surface's one).
 //  - A/V in real time: both panes play the sync clip for 60 s, the null device pulled at the
 //    real rate; flash-to-tone offsets of the pane with sound. Goal: p95 <= 0.1 s + one frame
@@ -20,6 +22,8 @@
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/PlayerEngine.h"
+
+#include "SimHttpServer.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,6 +53,8 @@ constexpr int kChannels = 2;
 constexpr int kPullFrames = 256;
 constexpr double kFrame = 1.0 / 25;
 constexpr double kPlaySeconds = 60;
+// Long enough for both network buffers to fill and stay full for a while.
+constexpr double kHttpPlaySeconds = 20;
 constexpr double kPaneBoundMb = 81;
 using Clock = std::chrono::steady_clock;
 
@@ -281,9 +287,14 @@ private:
     std::thread thread_;
 };
 
-// Both panes play the sync clip in real time, the teacher's with sound; prints the offsets of
-// each tone from the flash nearest to it, one a line.
-int playWorker(const std::string& clip)
+// Both panes play in real time for a while, the teacher's with sound, the device pulled at the
+// real rate: the teacher's flashes and tones, and the most each pane had buffered.
+struct Played {
+    std::vector<double> flashes, tones;
+    double mostBuffered[2] = {0, 0};
+};
+
+bool playPanes(const std::string& teacherPath, const std::string& coursewarePath, double secs, Played* played)
 {
     RunLoop::main().reset(false);
     auto device = std::make_shared<NullAudioDevice>(kRate, kChannels);
@@ -292,35 +303,58 @@ int playWorker(const std::string& clip)
     PlayerEngine::PositionHistory history;
     auto host = std::make_shared<FlashHost>();
     auto quietHost = std::make_shared<FlashHost>();
-    auto teacher = PlayerEngine::create(clip, Value(), true, keys, &history);
-    auto courseware = PlayerEngine::create(clip, Value(), false, keys, &history);
+    auto teacher = PlayerEngine::create(teacherPath, Value(), true, keys, &history);
+    auto courseware = PlayerEngine::create(coursewarePath, Value(), false, keys, &history);
     teacher->setHost(host);
     courseware->setHost(quietHost);
     if (!RunLoop::main().pumpUntil([&] { return !teacher->opening() && !courseware->opening(); }) ||
         !teacher->hasDecoder() || !courseware->hasDecoder())
-        return 1;
+        return false;
     // As the panes do once their surfaces are set up.
     teacher->setupVideoFrameFormat(true);
     courseware->setupVideoFrameFormat(true);
     host->start = quietHost->start = Clock::now();
-    std::vector<double> tones;
     {
         TonePuller puller(device, host->start);
         teacher->viewDidAppear();
         courseware->viewDidAppear();
-        auto stop = Timer::schedule(seconds(kPlaySeconds), false, nullptr, [](Timer&) { RunLoop::main().stop(); });
+        auto watch = Timer::schedule(seconds(0.1), true, nullptr, [&](Timer&) {
+            played->mostBuffered[0] = std::max(played->mostBuffered[0], teacher->bufferedDuration());
+            played->mostBuffered[1] = std::max(played->mostBuffered[1], courseware->bufferedDuration());
+        });
+        auto stop = Timer::schedule(seconds(secs), false, nullptr, [](Timer&) { RunLoop::main().stop(); });
         RunLoop::main().run();
+        watch->invalidate();
         teacher->viewWillDisappear();
         courseware->viewWillDisappear();
-        tones = puller.tones();
+        played->tones = puller.tones();
     }
-    for (double tone : tones) {
+    played->flashes = host->flashes;
+    return true;
+}
+
+// Both panes play the sync clip in real time; prints the offsets of each tone from the flash
+// nearest to it, one a line.
+int playWorker(const std::string& clip)
+{
+    Played played;
+    if (!playPanes(clip, clip, kPlaySeconds, &played)) return 1;
+    for (double tone : played.tones) {
         double nearest = INFINITY;
-        for (double flash : host->flashes)
+        for (double flash : played.flashes)
             if (std::fabs(tone - flash) < std::fabs(nearest)) nearest = tone - flash;
         if (std::isfinite(nearest)) std::printf("%.6f\n", nearest);
     }
-    std::printf("flashes %zu tones %zu\n", host->flashes.size(), tones.size());
+    std::printf("flashes %zu tones %zu\n", played.flashes.size(), played.tones.size());
+    return 0;
+}
+
+// Both clips played over the network; prints the most each pane had buffered, in seconds.
+int playHttpWorker(const std::string& teacherUrl, const std::string& coursewareUrl)
+{
+    Played played;
+    if (!playPanes(teacherUrl, coursewareUrl, kHttpPlaySeconds, &played)) return 1;
+    std::printf("%.3f %.3f\n", played.mostBuffered[0], played.mostBuffered[1]);
     return 0;
 }
 
@@ -355,6 +389,33 @@ std::vector<double> playOffsets(const std::string& self, const std::string& clip
     return offsets;
 }
 
+// Both clips over loopback HTTP, served from this process so that the server's memory is not
+// the player's.
+void printHttpMemory(const std::string& self, const std::filesystem::path& folder, double goalMb)
+{
+    const std::filesystem::path empty = folder / "no-data";
+    std::filesystem::create_directories(empty);
+    schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
+    if (!server.start("127.0.0.1", 0)) {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return;
+    }
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "player_bench_http.txt";
+    const double load = loadAverage();
+    const Measure measure =
+        run({{self, "--play-http", server.baseUrl() + "files/a.mp4", server.baseUrl() + "files/b.mp4"}}, out.string());
+    server.stop();
+    double teacher = NAN, courseware = NAN;
+    if (std::FILE* file = std::fopen(out.c_str(), "r")) {
+        if (std::fscanf(file, "%lf %lf", &teacher, &courseware) != 2) teacher = courseware = NAN;
+        std::fclose(file);
+    }
+    std::filesystem::remove(out);
+    std::printf("memory over loopback HTTP, both panes %.0f s in real time: %.1f MB (goal <= %.1f MB; most "
+                "buffered %.2f s and %.2f s of 4 s; load %.1f)\n",
+                kHttpPlaySeconds, measure.peakMb, goalMb, teacher, courseware, load);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -363,6 +424,7 @@ int main(int argc, char** argv)
     if (args.size() >= 5 && args[1] == "--decode")
         return decodeWorker(std::atoi(args[2].c_str()), args[3] == "rgb", {args.begin() + 4, args.end()});
     if (args.size() == 3 && args[1] == "--play") return playWorker(args[2]);
+    if (args.size() == 4 && args[1] == "--play-http") return playHttpWorker(args[2], args[3]);
 
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "player_bench";
@@ -403,6 +465,7 @@ int main(int argc, char** argv)
     std::printf("memory: ffmpeg with both clips %.1f MB; ours unpaced %.1f MB, in real time %.1f MB "
                 "(goal <= %.1f MB; load %.1f)\n",
                 floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb, playLoad);
+    printHttpMemory(self, folder, floorMb + kPaneBoundMb);
 
     std::vector<double> magnitudes;
     for (double offset : offsets) magnitudes.push_back(std::fabs(offset));

@@ -1,8 +1,9 @@
 # The parts of the system that run threads, under ThreadSanitizer, with the tests that drive
-# them from several threads: the player engine (decode queues, the audio thread, the main
-# loop), the networking layer (transfers on curl's worker, the simulator's server threads, the
-# main loop) and the message poller (its timer, its request, filing the reply). A build of
-# its own (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
+# them from several threads: the player engine (its reading and decoding sides with the packet
+# and frame queues and the seek request between them, the audio thread, the main loop), the
+# networking layer (transfers on curl's worker, the simulator's server threads, the main loop)
+# and the message poller (its timer, its request, filing the reply). A build of its own
+# (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
 # asio's fences are not understood by the sanitizer (its locks are), which it warns about.
 set(TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
 add_compile_options(${TSAN_FLAGS})
@@ -21,8 +22,8 @@ set(TSAN_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bu
     SignalBus TabRouter TextField TextLayout TextMeasurer ToastCenter Transform UISignal UiReset UserInput View
     ViewController Window)
 list(TRANSFORM TSAN_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
-set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioMixer.cpp AudioOutput.cpp MediaDecoder.cpp MovieFrame.cpp
-    NullAudioDevice.cpp PlayerEngine.cpp)
+set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioFill.cpp AudioMixer.cpp AudioOutput.cpp FrameQueue.cpp MediaDecoder.cpp
+    MovieFrame.cpp NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)
 list(TRANSFORM TSAN_ENGINE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/platform/media/)
 set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/ReplyEnvelope.cpp core/ReplyHandler.cpp
     core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp messaging/LocalStore.cpp messaging/MessageDB.cpp
@@ -51,7 +52,7 @@ function(add_tsan_test name)
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt")
 endfunction()
 
-set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp)
+set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp PlayerQueuesTest.cpp)
 list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
 add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
 target_compile_definitions(EngineUnderThreadSanitizer PRIVATE SAMPLE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")

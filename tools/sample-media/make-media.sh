@@ -58,9 +58,10 @@ joined() {
 joined join-layout "sample_rate=48000,pan=stereo|c0=c0|c1=c0" "sample_rate=48000"
 joined join-rate "sample_rate=22050" "sample_rate=48000,pan=stereo|c0=c0|c1=c0"
 
-# Slides: a picture every 5 s (30 s), and one a second (20 s), each picture a keyframe.
+# Slides: a picture every 5 s (120 s: more pictures than a codec with the most threads holds back,
+# so one picture at a time comes out of it), and one a second (20 s), each picture a keyframe.
 slides=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -an -movflags +faststart)
-run -f lavfi -i "testsrc2=s=160x120:r=1/5:d=30" "${slides[@]}" "$out/slides-5s.mp4"
+run -f lavfi -i "testsrc2=s=160x120:r=1/5:d=120" "${slides[@]}" "$out/slides-5s.mp4"
 run -f lavfi -i "testsrc2=s=160x120:r=1:d=20" "${slides[@]}" "$out/slides-1s.mp4"
 # 3 s of pictures and 3.5 s of sound.
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3.5" \

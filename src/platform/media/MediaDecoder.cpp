@@ -103,7 +103,6 @@ struct MediaDecoder::Impl {
     int audioStream = -1;
     int artworkStream = -1;
     AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     // RGB pictures come from a pool, as the codec's own do: a fresh multi-megabyte buffer for
     // every frame would be mapped, faulted in and unmapped again each time.
@@ -131,7 +130,6 @@ struct MediaDecoder::Impl {
         av_channel_layout_uninit(&resamplerLayout);
         av_packet_free(&held);
         av_frame_free(&frame);
-        av_packet_free(&packet);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         avformat_close_input(&format);
@@ -343,8 +341,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     }
     if (impl->videoStream < 0 && impl->audioStream < 0) return fail(error, "no usable stream");
     impl->frame = av_frame_alloc();
-    impl->packet = av_packet_alloc();
-    if (!impl->frame || !impl->packet) return fail(error, "a frame cannot be allocated");
+    if (!impl->frame) return fail(error, "a frame cannot be allocated");
 
     if (impl->audioStream >= 0 && !impl->fitResampler(impl->audio->ch_layout, impl->audio->sample_fmt,
                                                       impl->audio->sample_rate, sampleRate_, channels_))
@@ -370,6 +367,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
                     : static_cast<double>(impl->format->duration) / AV_TIME_BASE;
     startTime_ = start;
     position_ = 0;
+    readPosition_ = 0;
     eof_ = false;
     subtitleStreams_ = subtitles;
     validVideo_ = impl->videoStream >= 0;
@@ -411,27 +409,81 @@ std::vector<MovieFrameRef> MediaDecoder::decodeFrames(double minDuration)
     // A read that failed before the end is taken up again where it stopped.
     if (readFailed_) resumeAfterReadError();
     while (!batch.finished) {
-        int read = 0;
-        if (impl_->held && impl_->held->data) {
-            av_packet_move_ref(impl_->packet, impl_->held);
-        } else {
-            startRead();
-            read = av_read_frame(impl_->format, impl_->packet);
-            reading_ = false;
-        }
-        if (read < 0) {
-            if (endsTheMedia(read)) {
-                drain(batch);
-                eof_ = true;
-            } else {
-                readFailed_ = true;
-            }
+        PacketQueue::Entry entry;
+        ReadResult read = readPacket(&entry);
+        if (read == ReadResult::End) {
+            drain(batch);
             break;
         }
-        decodePacket(batch);
-        av_packet_unref(impl_->packet);
+        if (read == ReadResult::Failed) break;
+        if (read == ReadResult::Packet) decodePacket(entry.packet.get(), batch);
     }
     return std::move(batch.frames);
+}
+
+MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
+{
+    if (!impl_ || (!validVideo_ && !validAudio_)) return ReadResult::End;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return ReadResult::Failed;
+    if (impl_->held && impl_->held->data) {
+        av_packet_move_ref(packet.get(), impl_->held);
+    } else {
+        startRead();
+        int read = av_read_frame(impl_->format, packet.get());
+        reading_ = false;
+        if (read < 0) {
+            if (!endsTheMedia(read)) {
+                readFailed_ = true;
+                return ReadResult::Failed;
+            }
+            eof_ = true;
+            return ReadResult::End;
+        }
+    }
+    const int index = packet->stream_index;
+    const bool counted = index == (impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream);
+    if (index != impl_->videoStream && index != impl_->artworkStream &&
+        (index != impl_->audioStream || !decodeAudio_))
+        return ReadResult::Skipped;
+    entry->kind = PacketQueue::Kind::Packet;
+    entry->duration = 0;
+    if (counted) {
+        AVRational base = impl_->stream(index)->time_base;
+        entry->duration = packet->duration > 0 ? streamSeconds(packet->duration, base)
+                          : index == impl_->videoStream ? 1.0 / impl_->fps
+                                                        : 0;
+        int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (ts != AV_NOPTS_VALUE) readPosition_ = std::max(readPosition_.load(), streamSeconds(ts, base));
+    }
+    entry->packet = std::move(packet);
+    return ReadResult::Packet;
+}
+
+std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
+{
+    DecodeBatch batch;
+    batch.minDuration = kUnknownDuration;
+    if (impl_ && (validVideo_ || validAudio_)) decodePacket(packet, batch);
+    return std::move(batch.frames);
+}
+
+std::vector<MovieFrameRef> MediaDecoder::drainDecoders()
+{
+    DecodeBatch batch;
+    batch.minDuration = kUnknownDuration;
+    if (impl_ && (validVideo_ || validAudio_)) drain(batch);
+    return std::move(batch.frames);
+}
+
+void MediaDecoder::restartDecoding(double dropUpTo)
+{
+    if (!impl_) return;
+    impl_->drained = false;
+    impl_->deliveredUpTo = dropUpTo;
+    if (impl_->video) avcodec_flush_buffers(impl_->video);
+    if (impl_->audio) avcodec_flush_buffers(impl_->audio);
+    if (impl_->resampler) swr_init(impl_->resampler);
 }
 
 // A dropped connection or a failed read of network media before its duration is not its end;
@@ -439,7 +491,7 @@ std::vector<MovieFrameRef> MediaDecoder::decodeFrames(double minDuration)
 bool MediaDecoder::endsTheMedia(int readResult) const
 {
     if (readResult == AVERROR_EOF || readResult == AVERROR_EXIT || !isNetwork()) return true;
-    double reached = position_ - startTime_;
+    double reached = readPosition_ - startTime_;
     return duration_ >= kUnknownDuration || reached >= duration_ - kEndSlack;
 }
 
@@ -447,13 +499,12 @@ void MediaDecoder::resumeAfterReadError() { resumeAfter(position_); }
 
 void MediaDecoder::resumeAfter(double position)
 {
-    seek(position);
-    if (impl_) impl_->deliveredUpTo = position;
+    seekInput(position);
+    restartDecoding(position);
 }
 
-void MediaDecoder::decodePacket(DecodeBatch& batch)
+void MediaDecoder::decodePacket(const AVPacket* packet, DecodeBatch& batch)
 {
-    AVPacket* packet = impl_->packet;
     if (packet->stream_index == impl_->videoStream) {
         if (avcodec_send_packet(impl_->video, packet) == 0) receiveVideo(batch);
     } else if (packet->stream_index == impl_->audioStream) {
@@ -553,7 +604,14 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
 
 void MediaDecoder::seek(double position)
 {
+    seekInput(position);
+    restartDecoding(-1e300);
+}
+
+void MediaDecoder::seekInput(double position)
+{
     position_ = position;
+    readPosition_ = position;
     eof_ = false;
     readFailed_ = false;
     if (!impl_) return;
@@ -562,17 +620,12 @@ void MediaDecoder::seek(double position)
 
 void MediaDecoder::seekTo(double position)
 {
-    impl_->drained = false;
-    impl_->deliveredUpTo = -1e300;
     if (impl_->held) av_packet_unref(impl_->held);
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
     bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
     if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
     if (sought && impl_->videoStream >= 0) findKeyframeAtOrBefore(position);
-    if (impl_->video) avcodec_flush_buffers(impl_->video);
-    if (impl_->audio) avcodec_flush_buffers(impl_->audio);
-    if (impl_->resampler) swr_init(impl_->resampler);
 }
 
 // One seek by the timing stream: the demuxer moves every stream with it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/MovieFrame.h"
+#include "platform/media/PacketQueue.h"
 
 #include <atomic>
 #include <functional>
@@ -9,15 +10,18 @@
 #include <vector>
 
 struct AVDictionary;
+struct AVPacket;
 struct AVRational;
 
 namespace platform {
 
 // Demuxes and decodes one media file or http(s) address with FFmpeg for a player pane.
 //
-// Driven from one thread at a time (the pane's decode queue: open, decode, seek, close); the
-// snapshot getters (duration, start time, position, end flag, usable streams) may be read from
-// any thread meanwhile.
+// It has a reading side (readPacket, seekInput: the demuxer) and a decoding side (decode,
+// drainDecoders, restartDecoding: the codecs, the converter and the resampler); each is driven
+// from one thread at a time, and the two may run at once on two threads. Open, close and the
+// whole-batch calls (decodeFrames, seek, resumeAfter) use both sides. The snapshot getters
+// (duration, start time, positions, end flag, usable streams) may be read from any thread.
 class MediaDecoder {
 public:
     // The duration of media whose container gives none (the largest single-precision value).
@@ -78,6 +82,24 @@ public:
     // passing over what lies up to it).
     void resumeAfter(double position);
 
+    // ---- the reading side ----
+    enum class ReadResult { Packet, Skipped, End, Failed };
+    // Reads the next packet of a stream in use into the entry (a Packet), with the seconds it
+    // counts for; End at the end of the media, Failed when a read fails before it.
+    ReadResult readPacket(PacketQueue::Entry* entry);
+    // Moves the input to the keyframe at or before the position (the decoders are not told).
+    void seekInput(double position);
+    // Where the counted stream's packets have been read up to.
+    double readPosition() const { return readPosition_; }
+
+    // ---- the decoding side ----
+    std::vector<MovieFrameRef> decode(const AVPacket* packet);
+    // At the end of the input: what the codecs still hold.
+    std::vector<MovieFrameRef> drainDecoders();
+    // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
+    // or before dropUpTo are not delivered.
+    void restartDecoding(double dropUpTo);
+
     // Test hook: the decoder is inside a read that has waited several interruption polls and
     // a while.
     bool stalledInRead() const;
@@ -101,6 +123,7 @@ private:
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};
     std::atomic<double> position_{0};
+    std::atomic<double> readPosition_{0};
     std::atomic<bool> eof_{false};
     std::atomic<int> frameWidth_{0};
     std::atomic<int> frameHeight_{0};
@@ -119,7 +142,7 @@ private:
     bool seekStream(int index, double position);
     void findKeyframeAtOrBefore(double target);
     bool readToKeyframe(AVRational base, double* at);
-    void decodePacket(struct DecodeBatch& batch);
+    void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);
     void receiveVideo(struct DecodeBatch& batch);
     void receiveAudio(struct DecodeBatch& batch);

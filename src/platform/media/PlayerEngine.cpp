@@ -7,26 +7,28 @@
 #include "platform/media/MediaDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <future>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-// A batch ends after its first counted frame on the network, after 0.1 s (single precision) locally.
-constexpr double kLocalBatch = 0.10000000149011612;
 constexpr double kFirstTickDelay = 0.1;
 constexpr double kSeekDelay = 0.1;
 constexpr double kShortestTick = 0.01;
-// Audio further than this from the picture is held back or dropped.
-constexpr double kAudioSyncWindow = 0.1;
 // While the sound plays on past the last picture, the clock is looked at this often.
 constexpr double kTailTick = 0.1;
 constexpr double kClockSlack = 1e-6;
+// Decoded pictures waiting to be shown (a 1080p one is some 3 MB): the buffer's seconds are
+// held as packets. Sound is decoded at least this far ahead, so the fill never waits on a
+// picture the decoding side has not yet made room for.
+constexpr size_t kQueuedPictures = 4;
+constexpr double kQueuedSound = 0.3;
+constexpr double kNothingDelivered = -1e300;
 
 // A task off the main loop hands its strong hold back to the loop: the engine's destructor
-// joins the decode queue, so it must never run on it (nor on the audio thread).
+// joins the queues, so it must never run on them (nor on the audio thread).
 void releaseOnMain(std::shared_ptr<PlayerEngine>&& engine)
 {
     if (engine) RunLoop::main().post([held = std::move(engine)] {});
@@ -36,6 +38,19 @@ double loopSeconds()
 {
     double now = std::chrono::duration<double>(RunLoop::main().now()).count();
     return now > 0 ? now : 1e-9;   // 0 means "no measurement"
+}
+
+// Waits until what the queue was given before has run (or was dropped as the queue stopped).
+void waitFor(SerialQueue& queue)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> passed = done->get_future();
+    queue.async([done] { done->set_value(); });
+    done.reset();
+    try {
+        passed.get();
+    } catch (const std::future_error&) {
+    }
 }
 
 }  // namespace
@@ -60,9 +75,11 @@ PlayerEngine::PlayerEngine(std::string path, Value parameters, bool audioEnabled
 PlayerEngine::~PlayerEngine()
 {
     stopInput_->store(true);
-    // Lets a running batch or seek finish; what waits behind it is dropped. The decoder then
-    // closes here, with nothing using it.
-    dispatchQueue_.reset();
+    // Each lets its task under way finish (a read aborts) and drops what waits behind it; the
+    // reading side first, as a close on it waits for the decoding side. The decoder then
+    // closes with the engine, with nothing using it.
+    readQueue_.reset();
+    decodeQueue_.reset();
 }
 
 // ---- opening ----
@@ -106,7 +123,8 @@ void PlayerEngine::setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const 
     decoder_ = std::move(decoder);
     // A pane with a picture and no sound of its own files no audio (nobody would take it).
     if (decoder_->validVideo() && !audioEnabled_) decoder_->setDecodeAudio(false);
-    dispatchQueue_ = std::make_unique<SerialQueue>();
+    readQueue_ = std::make_unique<SerialQueue>();
+    decodeQueue_ = std::make_unique<SerialQueue>();
     applyThresholds();
     if (pane) pane->decoderReady();
 }
@@ -138,136 +156,229 @@ bool PlayerEngine::setupVideoFrameFormat(bool yuv)
 
 bool PlayerEngine::hasVideo() const { return decoder_ && decoder_->validVideo(); }
 bool PlayerEngine::hasAudio() const { return decoder_ && decoder_->validAudio(); }
+bool PlayerEngine::usable() const { return hasVideo() || hasAudio(); }
 double PlayerEngine::duration() const { return decoder_ ? decoder_->duration() : 0; }
 double PlayerEngine::startTime() const { return decoder_ ? decoder_->startTime() : 0; }
 bool PlayerEngine::reachedEnd() const { return decoder_ && decoder_->isEOF(); }
-
-size_t PlayerEngine::queuedVideoFrames() const
-{
-    std::lock_guard lock(videoMutex_);
-    return videoFrames_.size();
-}
-
-size_t PlayerEngine::queuedAudioFrames() const
-{
-    std::lock_guard lock(audioMutex_);
-    return audioFrames_.size();
-}
-
-bool PlayerEngine::countsVideo() const { return decoder_ && decoder_->validVideo(); }
+bool PlayerEngine::countsVideo() const { return hasVideo(); }
 
 double PlayerEngine::bufferedDuration() const
 {
-    if (countsVideo()) {
-        std::lock_guard lock(videoMutex_);
-        return videoDuration_;
-    }
-    std::lock_guard lock(audioMutex_);
-    return audioDuration_;
+    return packets_.duration() + (countsVideo() ? videoFrames_.duration() : audioFrames_.duration());
 }
 
 bool PlayerEngine::decodeQueueSettled() const
 {
-    // A seek queued behind a slow read has not landed: the position still shows the old place.
-    if (opening_ || seekOnQueue_) return false;
-    if (!dispatchQueue_ || dispatchQueue_->isIdle()) return true;
-    return decoder_->stalledInRead();
+    if (opening_) return false;
+    if (!readQueue_) return true;
+    // A read that waits on the network counts as settled, but not one of a seek, nor one a seek
+    // waits behind: those end by themselves, only slowly on a busy machine.
+    auto readDone = [this] {
+        return readQueue_->isIdle() || (decoder_->stalledInRead() && !seeking_ && !seekRequest_.waiting());
+    };
+    // Each side may hand work to the other as it ends: looked at twice over.
+    return readDone() && decodeQueue_->isIdle() && readDone() && decodeQueue_->isIdle();
 }
 
-// ---- decoding ----
+// ---- the reading side ----
 
-void PlayerEngine::asyncDecodeFrames()
+// From any thread: a task is queued unless one is already queued or running.
+void PlayerEngine::asyncRead()
 {
-    if (decoding_ || !dispatchQueue_) return;
-    double minDuration = decoder_->isNetwork() ? 0.0 : kLocalBatch;
-    decoding_ = true;
+    if (!readQueue_ || reading_.exchange(true)) return;
     std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    dispatchQueue_->async([weak, minDuration] {
+    readQueue_->async([weak] {
         auto engine = weak.lock();
         if (!engine) return;
-        engine->runDecodeTask(minDuration);
+        engine->readPackets();
         releaseOnMain(std::move(engine));
     });
 }
 
-void PlayerEngine::runDecodeTask(double minDuration)
+// Reads until the buffer holds its seconds (or the still picture of a paused seek is made),
+// carrying out a seek first whenever one waits.
+void PlayerEngine::readPackets()
 {
-    if (!playing_) {
-        decoding_ = false;
-        return;
+    bool failed = false;
+    while (usable()) {
+        if (auto seek = seekRequest_.take()) carryOut(*seek);
+        if (!wantsPackets()) break;
+        if (decoder_->readFailed()) takeUpAfterReadError();
+        PacketQueue::Entry entry;
+        const int serial = packets_.serial();
+        MediaDecoder::ReadResult read = decoder_->readPacket(&entry);
+        if (read == MediaDecoder::ReadResult::Packet) {
+            entry.serial = serial;
+            packets_.put(std::move(entry));
+        } else if (read != MediaDecoder::ReadResult::Skipped) {
+            // The end, or a failed read taken up again by the next task: what was read is all.
+            putMarker(read == MediaDecoder::ReadResult::End ? PacketQueue::Kind::End : PacketQueue::Kind::Pause,
+                      serial);
+            failed = read == MediaDecoder::ReadResult::Failed;
+            asyncDecode();
+            break;
+        }
+        asyncDecode();
     }
-    bool good = true;
-    while (good) {
-        good = false;
-        if (!decoder_->validVideo() && !decoder_->validAudio()) break;
-        std::vector<MovieFrameRef> frames = decoder_->decodeFrames(minDuration);
-        if (!frames.empty()) good = addFrames(frames);
-    }
-    decoding_ = false;
+    reading_ = false;
+    // A seek or a play that came as the task ended found it still marked running.
+    if (usable() && (seekRequest_.waiting() || (!failed && wantsPackets()))) asyncRead();
 }
 
-void PlayerEngine::decodeFrames()
+bool PlayerEngine::wantsPackets() const
 {
-    if (!decoder_->validVideo() && !decoder_->validAudio()) return;
-    std::vector<MovieFrameRef> frames = decoder_->decodeFrames(0);
-    if (!frames.empty()) addFrames(frames);
+    if (!usable() || decoder_->isEOF()) return false;
+    if (stillSerial_ != 0) return true;
+    if (!playing_) return false;
+    // At least one counted packet waits, whatever the maximum (0 after a memory warning).
+    return packets_.duration() <= 0 || bufferedDuration() < maxBufferedDuration_;
+}
+
+void PlayerEngine::carryOut(const SeekRequest::Target& seek)
+{
+    packets_.flush(seek.serial);
+    seeking_ = true;
+    decoder_->seekInput(seek.position);
+    seeking_ = false;
+    const double landed = decoder_->position();
+    putMarker(PacketQueue::Kind::Restart, seek.serial, seek.dropUpTo);
+    if (playAfterSerial_ != seek.serial) return;
+    std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    RunLoop::main().post([weak, serial = seek.serial, landed] {
+        if (auto self = weak.lock()) self->seekLanded(serial, landed);
+    });
+}
+
+// A read failed before the end (a dropped connection): the input goes back to where reading
+// stopped, and the decoding side, having given back what its codecs held, goes on after it.
+void PlayerEngine::takeUpAfterReadError()
+{
+    decoder_->seekInput(decoder_->readPosition());
+    putMarker(PacketQueue::Kind::Resume, packets_.serial());
+}
+
+void PlayerEngine::putMarker(PacketQueue::Kind kind, int serial, double dropUpTo)
+{
+    PacketQueue::Entry marker;
+    marker.kind = kind;
+    marker.serial = serial;
+    marker.dropUpTo = dropUpTo;
+    packets_.put(std::move(marker));
+}
+
+// ---- the decoding side ----
+
+void PlayerEngine::asyncDecode()
+{
+    if (!decodeQueue_ || decoding_.exchange(true)) return;
+    std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    decodeQueue_->async([weak] {
+        auto engine = weak.lock();
+        if (!engine) return;
+        engine->decodePackets();
+        releaseOnMain(std::move(engine));
+    });
+}
+
+void PlayerEngine::decodePackets()
+{
+    PacketQueue::Entry entry;
+    while (usable() && wantsFrames() && packets_.take(&entry)) {
+        // Packets of a seek since overtaken by another are dropped, not decoded.
+        if (entry.serial == seekRequest_.serial()) fileEntry(entry);
+        entry = PacketQueue::Entry();
+    }
+    decoding_ = false;
+    if (usable() && wantsFrames() && !packets_.empty()) asyncDecode();
+    if (wantsPackets()) asyncRead();
+}
+
+bool PlayerEngine::wantsFrames() const
+{
+    if (stillSerial_ != 0) return true;
+    if (!playing_) return false;
+    if (!countsVideo()) return audioFrames_.duration() < kQueuedSound;
+    return videoFrames_.size() < kQueuedPictures ||
+           (audioEnabled_ && hasAudio() && audioFrames_.duration() < kQueuedSound);
+}
+
+void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
+{
+    switch (entry.kind) {
+    case PacketQueue::Kind::Packet: fileFrames(decoder_->decode(entry.packet.get()), entry.serial); break;
+    case PacketQueue::Kind::Restart:
+        delivered_ = kNothingDelivered;
+        decoder_->restartDecoding(entry.dropUpTo);
+        break;
+    case PacketQueue::Kind::Resume:
+        fileFrames(decoder_->drainDecoders(), entry.serial);
+        decoder_->restartDecoding(delivered_);
+        break;
+    case PacketQueue::Kind::End:
+        fileFrames(decoder_->drainDecoders(), entry.serial);
+        endSerial_ = entry.serial;
+        answerStill(entry.serial);
+        break;
+    case PacketQueue::Kind::Pause: answerStill(entry.serial); break;
+    }
 }
 
 bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
 {
-    bool video = decoder_->validVideo();
-    if (video) {
-        std::lock_guard lock(videoMutex_);
-        for (const auto& frame : frames) {
-            if (frame->type != MovieFrameType::Video) continue;
-            videoFrames_.push_back(std::static_pointer_cast<VideoFrame>(frame));
-            videoDuration_ += frame->duration;
-        }
-    }
-    if (decoder_->validAudio() && (!video || audioEnabled_)) {
-        std::lock_guard lock(audioMutex_);
-        for (const auto& frame : frames) {
-            if (frame->type != MovieFrameType::Audio) continue;
-            audioFrames_.push_back(std::static_pointer_cast<AudioFrame>(frame));
-            audioDuration_ += frame->duration;
-            audioEnd_ = std::max(audioEnd_, frame->position + frame->duration);
-        }
-        if (!video) {
-            for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-                if ((*it)->type == MovieFrameType::Artwork) {
-                    artworkFrame_ = std::static_pointer_cast<ArtworkFrame>(*it);
-                    break;
-                }
-        }
-    }
+    fileFrames(frames, seekRequest_.serial());
     return playing_ && bufferedDuration() < maxBufferedDuration_;
 }
 
-void PlayerEngine::freeBufferedFrames()
+void PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int serial)
 {
-    std::deque<std::shared_ptr<VideoFrame>> video;
-    std::deque<std::shared_ptr<AudioFrame>> audio;
-    std::shared_ptr<AudioFrame> current;
-    {
-        std::lock_guard lock(videoMutex_);
-        video.swap(videoFrames_);
-        videoDuration_ = 0;
+    const bool video = countsVideo();
+    const bool sound = hasAudio() && (!video || audioEnabled_);
+    for (const auto& frame : frames) {
+        if (frame->type == MovieFrameType::Video && video) {
+            if (videoFrames_.push(frame, serial)) delivered_ = std::max(delivered_, frame->position);
+        } else if (frame->type == MovieFrameType::Audio && sound) {
+            if (audioFrames_.push(frame, serial) && !video) delivered_ = std::max(delivered_, frame->position);
+        } else if (frame->type == MovieFrameType::Artwork && !video) {
+            std::lock_guard lock(artworkMutex_);
+            artworkFrame_ = std::static_pointer_cast<ArtworkFrame>(frame);
+        }
     }
-    {
-        std::lock_guard lock(audioMutex_);
-        audio.swap(audioFrames_);
-        current = std::move(currentAudioFrame_);
-        currentAudioFramePos_ = 0;
-        audioDuration_ = 0;
-        audioEnd_ = 0;
-    }
+    if (stillSerial_ == serial && !(video ? videoFrames_.empty() : audioFrames_.empty())) answerStill(serial);
 }
+
+// The paused seek of this serial has its still picture (or the input has nothing more).
+void PlayerEngine::answerStill(int serial)
+{
+    int waiting = serial;
+    if (serial == 0 || !stillSerial_.compare_exchange_strong(waiting, 0)) return;
+    std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    RunLoop::main().post([weak, serial] {
+        if (auto self = weak.lock()) self->showStill(serial);
+    });
+}
+
+void PlayerEngine::refill()
+{
+    if (wantsPackets()) asyncRead();
+    if (wantsFrames() && !packets_.empty()) asyncDecode();
+}
+
+// Empties the frame lists for the seek of this serial (frames of an older one are refused as
+// they come) and the sound being played out.
+void PlayerEngine::emptyBuffers(int serial)
+{
+    videoFrames_.flush(serial);
+    audioFrames_.flush(serial);
+    audioFill_.drop();
+}
+
+void PlayerEngine::freeBufferedFrames() { emptyBuffers(seekRequest_.serial()); }
 
 // ---- the clock ----
 
 void PlayerEngine::play()
 {
-    if (playing_ || !decoder_ || (!decoder_->validVideo() && !decoder_->validAudio()) || interrupted_) return;
+    if (playing_ || !usable() || interrupted_) return;
     playing_ = true;
     interrupted_ = false;
     disableUpdateHUD_ = false;
@@ -275,14 +386,14 @@ void PlayerEngine::play()
     audioLeads_ = false;
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
-    asyncDecodeFrames();
+    refill();
     // One chain of ticks a pane: a tick still pending from before a pause or a seek would
     // otherwise go on scheduling ticks of its own beside the new one.
     cancelTick();
     // A long picture (a slide) paused partway stays up for the rest of its time.
     scheduleTick(std::max(kFirstTickDelay, pausedRemainder_));
     pausedRemainder_ = 0;
-    if (decoder_->validAudio() && audioEnabled_) enableAudio(true);
+    if (hasAudio() && audioEnabled_) enableAudio(true);
 }
 
 void PlayerEngine::pause()
@@ -327,31 +438,31 @@ void PlayerEngine::tick()
                 updateHUD();
                 return;
             }
-        } else if (starving && minBufferedDuration_ > 0) {
+        } else if (starving && minBufferedDuration_ > 0 && bufferedDuration() <= 0) {
+            // Packets still waiting to be decoded are late pictures, not an empty buffer.
             buffered_ = true;
             if (auto pane = host()) pane->setSpinning(true);
         }
-        if (starving || bufferedDuration() <= minBufferedDuration_) asyncDecodeFrames();
+        refill();
         scheduleTick(std::max(interval + (audioLeads_ ? 0 : tickCorrection()), kShortestTick));
     }
     if (tickCounter_++ % 3 == 0) updateHUD();
 }
 
-// Media without pictures starves when no sound is queued.
-bool PlayerEngine::starved() const { return decoder_->validAudio() && queuedAudioFrames() == 0; }
+// Media without pictures starves when no sound is decoded.
+bool PlayerEngine::starved() const { return hasAudio() && audioFrames_.empty(); }
 
-// Everything was read and filed: nothing more will come.
-bool PlayerEngine::decodedToTheEnd() const { return decoder_->isEOF() && !decoding_; }
+// Everything was read, decoded and filed: nothing more will come.
+bool PlayerEngine::decodedToTheEnd() const
+{
+    return decoder_->isEOF() && endSerial_ == seekRequest_.serial() && packets_.empty() && !decoding_;
+}
 
 // The pictures have ended: the clock runs on from the last one's end while sound is still to
 // play, and the fill plays that sound as it comes. The wait for the next tick, 0 at the end.
 double PlayerEngine::playTail()
 {
-    double soundEnd = 0;
-    {
-        std::lock_guard lock(audioMutex_);
-        soundEnd = audioEnd_;
-    }
+    const double soundEnd = audioFrames_.end();
     if (!tailClock_.running()) tailClock_.set(std::max(moviePosition_.load(), shownUntil_), loopSeconds());
     double position = tailClock_.at(loopSeconds());
     if (position >= soundEnd - kClockSlack) {
@@ -386,16 +497,8 @@ double PlayerEngine::tickCorrection()
 double PlayerEngine::presentFrame(bool* shown)
 {
     auto pane = host();
-    if (decoder_->validVideo()) {
-        std::shared_ptr<VideoFrame> frame;
-        {
-            std::lock_guard lock(videoMutex_);
-            if (!videoFrames_.empty()) {
-                frame = std::move(videoFrames_.front());
-                videoFrames_.pop_front();
-                videoDuration_ = videoFrames_.empty() ? 0 : videoDuration_ - frame->duration;
-            }
-        }
+    if (countsVideo()) {
+        auto frame = std::static_pointer_cast<VideoFrame>(videoFrames_.pop());
         if (!frame) return 0;
         if (pane) pane->drawVideoFrame(frame);
         moviePosition_ = frame->position;
@@ -404,10 +507,10 @@ double PlayerEngine::presentFrame(bool* shown)
         if (shown) *shown = true;
         return frame->duration;
     }
-    if (decoder_->validAudio()) {
+    if (hasAudio()) {
         std::shared_ptr<ArtworkFrame> artwork;
         {
-            std::lock_guard lock(audioMutex_);
+            std::lock_guard lock(artworkMutex_);
             artwork = std::move(artworkFrame_);
         }
         if (artwork && pane) pane->drawArtwork(*artwork);
@@ -426,7 +529,7 @@ void PlayerEngine::updateHUD()
 void PlayerEngine::enableAudio(bool on)
 {
     AudioOutput& output = AudioOutput::shared();
-    if (on && decoder_ && decoder_->validAudio()) {
+    if (on && hasAudio()) {
         // The callback keeps the engine and its pane until another replaces or clears it.
         auto self = shared_from_this();
         std::shared_ptr<PlayerEngineHost> pane = host();
@@ -440,56 +543,19 @@ void PlayerEngine::enableAudio(bool on)
     if (output.clearFillCallback(this)) output.pause();
 }
 
-// With the audio list's lock held.
-void PlayerEngine::popAudioFrame()
-{
-    audioDuration_ = audioFrames_.size() == 1 ? 0 : audioDuration_ - audioFrames_.front()->duration;
-    audioFrames_.pop_front();
-}
-
 void PlayerEngine::audioCallbackFillData(float* data, int numFrames, int numChannels)
 {
-    const size_t frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
-    if (buffered_ || frameBytes == 0) {
-        std::fill(data, data + static_cast<size_t>(numFrames) * numChannels, 0.0f);
+    if (buffered_) {
+        std::fill(data, data + static_cast<size_t>(std::max(numFrames, 0)) * std::max(numChannels, 0), 0.0f);
         return;
     }
-    bool video = decoder_ && decoder_->validVideo();
-    std::lock_guard lock(audioMutex_);
-    while (numFrames > 0) {
-        while (!currentAudioFrame_ && !audioFrames_.empty()) {
-            std::shared_ptr<AudioFrame> first = audioFrames_.front();
-            if (video && !audioLeads_) {
-                double delta = moviePosition_ - first->position;
-                if (delta < -kAudioSyncWindow) break;   // ahead of the picture: held back
-                if (delta > kAudioSyncWindow && audioFrames_.size() > 1) {   // behind: dropped
-                    popAudioFrame();
-                    continue;
-                }
-            } else if (!video) {
-                moviePosition_ = first->position;
-            }
-            popAudioFrame();
-            currentAudioFrame_ = std::move(first);
-            currentAudioFramePos_ = 0;
-        }
-        if (!currentAudioFrame_) break;
-        const size_t total = currentAudioFrame_->samples.size() * sizeof(float);
-        const size_t left = total - std::min(total, currentAudioFramePos_);
-        const size_t copy = std::min(static_cast<size_t>(numFrames) * frameBytes, left);
-        std::memcpy(data, reinterpret_cast<const char*>(currentAudioFrame_->samples.data()) + currentAudioFramePos_,
-                    copy);
-        size_t filled = copy / frameBytes;
-        data += filled * numChannels;
-        numFrames -= static_cast<int>(filled);
-        if (copy < left) {
-            currentAudioFramePos_ += copy;
-        } else {
-            currentAudioFrame_.reset();
-            currentAudioFramePos_ = 0;
-        }
-    }
-    std::fill(data, data + static_cast<size_t>(std::max(numFrames, 0)) * numChannels, 0.0f);
+    const bool video = countsVideo();
+    const double picture = moviePosition_;
+    // With pictures the sound follows them, unless it plays on past the last; without, the
+    // position follows the sound.
+    const double* follow = video && !audioLeads_ ? &picture : nullptr;
+    double taken = audioFill_.fill(data, numFrames, numChannels, audioFrames_, follow);
+    if (!video && taken > -std::numeric_limits<double>::infinity()) moviePosition_ = taken;
 }
 
 // ---- seeking ----
@@ -498,10 +564,10 @@ void PlayerEngine::setMoviePosition(double position)
 {
     // A pane whose open failed has no queue to seek on: nothing to do.
     if (!decoder_) return;
-    // A later slider move takes the place of one still waiting, and resumes as it would have.
-    bool waiting = RunLoop::main().hasPendingPerform(this, "updatePosition");
-    bool wasPlaying = waiting ? seekResumes_ : playing_.load();
+    // A later slider move takes the place of one still under way, and resumes as it would have.
+    bool wasPlaying = seekUnderWay_ ? seekResumes_ : playing_.load();
     RunLoop::main().cancelPerform(this, "updatePosition");
+    seekUnderWay_ = true;
     seekResumes_ = wasPlaying;
     playing_ = false;
     cancelTick();
@@ -516,39 +582,42 @@ void PlayerEngine::setMoviePosition(double position)
                                  });
 }
 
+// The reading side carries the seek out; a paused one ends with its still picture shown, a
+// playing one plays on from where the input landed.
 void PlayerEngine::updatePosition(double position, bool playMode)
 {
     if (!decoder_) return;
-    freeBufferedFrames();
     tailClock_.stop();
     audioLeads_ = false;
+    seekUnderWay_ = true;
+    seekResumes_ = playMode;
     // Targets count from the media's start, as the reports do.
     position = std::min(decoder_->duration() - 1, std::max(0.0, position)) + startTime();
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    seekOnQueue_ = true;
-    dispatchQueue_->async([weak, position, playMode] {
-        auto engine = weak.lock();
-        if (!engine) return;
-        // A batch that finished after the buffers were emptied filed frames of the old place.
-        engine->freeBufferedFrames();
-        engine->decoder_->seek(position);
-        if (!playMode) engine->decodeFrames();
-        RunLoop::main().post([weak, playMode] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->seekOnQueue_ = false;
-            if (playMode) {
-                self->moviePosition_ = self->decoder_->position();
-                self->play();
-                return;
-            }
-            self->disableUpdateHUD_ = false;
-            self->moviePosition_ = self->decoder_->position();
-            self->presentFrame();
-            self->updateHUD();
-        });
-        releaseOnMain(std::move(engine));
-    });
+    // The lists take the new serial before the request is seen, so no frame of it is refused.
+    const int serial = seekRequest_.nextSerial();
+    emptyBuffers(serial);
+    stillSerial_ = playMode ? 0 : serial;
+    playAfterSerial_ = playMode ? serial : 0;
+    seekRequest_.seekTo(position);
+    asyncRead();
+}
+
+void PlayerEngine::seekLanded(int serial, double position)
+{
+    if (serial != seekRequest_.serial()) return;   // a later seek answers for both
+    seekUnderWay_ = false;
+    moviePosition_ = position;
+    play();
+}
+
+void PlayerEngine::showStill(int serial)
+{
+    if (serial != seekRequest_.serial()) return;
+    seekUnderWay_ = false;
+    disableUpdateHUD_ = false;
+    moviePosition_ = decoder_->position();
+    presentFrame();
+    updateHUD();
 }
 
 void PlayerEngine::restorePlay()
@@ -595,7 +664,6 @@ void PlayerEngine::didReceiveMemoryWarning()
         return;
     }
     pause();
-    freeBufferedFrames();
     if (maxBufferedDuration_ > 0) {
         minBufferedDuration_ = 0;
         maxBufferedDuration_ = 0;
@@ -603,35 +671,38 @@ void PlayerEngine::didReceiveMemoryWarning()
         play();
         return;
     }
+    freeBufferedFrames();
     closeDecoder();
     if (auto pane = host()) pane->outOfMemory();
 }
 
-// The emptied buffer held what comes next: the decoder reads it again, so the pane goes on
+// The emptied buffer held what comes next: the input goes back for it, so the pane goes on
 // from the picture on screen instead of skipping what was dropped.
 void PlayerEngine::resumeAfterShownFrame()
 {
-    if (!countsVideo() || shownUntil_ <= 0) return;
-    double shown = moviePosition_;
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    dispatchQueue_->async([weak, shown] {
-        auto engine = weak.lock();
-        if (!engine) return;
-        // A batch that finished after the buffers were emptied filed frames of the old place.
-        engine->freeBufferedFrames();
-        engine->decoder_->resumeAfter(shown);
-        releaseOnMain(std::move(engine));
-    });
+    if (!countsVideo() || shownUntil_ <= 0) {
+        freeBufferedFrames();
+        return;
+    }
+    const int serial = seekRequest_.nextSerial();
+    emptyBuffers(serial);
+    stillSerial_ = 0;
+    playAfterSerial_ = 0;
+    seekRequest_.resumeAfter(moviePosition_);
+    asyncRead();
 }
 
 void PlayerEngine::closeDecoder()
 {
-    // Unusable at once for the main loop; closed behind whatever the queue is running.
+    // Unusable at once for the main loop and both sides; closed on the reading side once the
+    // decoding side has finished what it was doing.
     decoder_->markClosed();
     std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    dispatchQueue_->async([weak] {
+    readQueue_->async([weak] {
         auto engine = weak.lock();
         if (!engine) return;
+        engine->packets_.flush(engine->packets_.serial());
+        waitFor(*engine->decodeQueue_);
         engine->decoder_->closeFile();
         releaseOnMain(std::move(engine));
     });

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "platform/media/AudioFill.h"
+#include "platform/media/FrameQueue.h"
 #include "platform/media/MediaClock.h"
 #include "platform/media/MovieFrame.h"
+#include "platform/media/PacketQueue.h"
+#include "platform/media/SeekRequest.h"
 
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,16 +45,16 @@ struct PlayerParameterKeys {
     std::string disableDeinterlacing;
 };
 
-// The engine of a player pane, shared by the recorded-lesson panes and the movie player: it
-// opens one media on the shared background queue, decodes it in batches on a serial queue of
-// its own into the frame lists, runs the clock on the main loop (each tick shows the next
-// picture and schedules the next tick after its duration, corrected for drift), feeds the
-// shared audio output from its thread, holding back or dropping samples to stay with the
-// picture, and seeks.
+// The engine of a player pane, shared by the recorded-lesson panes and the movie player. It
+// opens one media on the shared background queue; then a reading side (a serial queue of its
+// own) fills the packet queue up to the buffer's seconds and carries out seeks, and a
+// decoding side (another) turns packets into a few decoded frames. The clock runs on the main
+// loop: each tick shows the next picture and schedules the next tick after its duration,
+// corrected for drift. The audio fill feeds the shared audio output from its thread.
 //
 // Threads: everything public runs on the main loop except audioCallbackFillData (the audio
-// thread) and addFrames/decodeFrames (the decode queue). Tasks hold the engine weakly and
-// hand their strong hold back to the main loop, so the engine is never destroyed off it.
+// thread). Tasks hold the engine weakly and hand their strong hold back to the main loop, so
+// the engine is never destroyed off it.
 class PlayerEngine : public std::enable_shared_from_this<PlayerEngine> {
 public:
     using PositionHistory = std::map<std::string, float>;
@@ -91,7 +94,8 @@ public:
     bool hasAudio() const;
     const std::string& path() const { return path_; }
     double moviePosition() const { return moviePosition_; }
-    // What is queued, in seconds: the pictures' (the sound's, for media without pictures).
+    // What is buffered, in seconds: the packets read and the frames decoded of the pictures
+    // (of the sound, for media without pictures).
     double bufferedDuration() const;
     double minBufferedDuration() const { return minBufferedDuration_; }
     double maxBufferedDuration() const { return maxBufferedDuration_; }
@@ -99,20 +103,21 @@ public:
     double startTime() const;
     bool reachedEnd() const;
     unsigned long long tickCounter() const { return tickCounter_; }
-    size_t queuedVideoFrames() const;
-    size_t queuedAudioFrames() const;
+    size_t queuedVideoFrames() const { return videoFrames_.size(); }
+    size_t queuedAudioFrames() const { return audioFrames_.size(); }
+    size_t queuedPacketBytes() const { return packets_.bytes(); }
     MediaDecoder* decoder() const { return decoder_.get(); }
 
-    // ---- the engine's own steps (public for the decode queue, the audio thread and tests) ----
+    // ---- the engine's own steps (public for the audio thread and tests) ----
+    // Files decoded frames as the decoding side does; true while more are wanted.
     bool addFrames(const std::vector<MovieFrameRef>& frames);
     void freeBufferedFrames();
     void audioCallbackFillData(float* data, int numFrames, int numChannels);
     double tickCorrection();
-    // Ticks waiting to run (one while playing; a paused pane's last may still be waiting).
+    // Ticks waiting to run (one while playing; none once paused).
     bool tickPending() const;
     void updatePosition(double position, bool playMode);
-    // Test hooks: the decode queue has nothing to do, or waits on a stalled read (and no seek
-    // waits behind it).
+    // Test hooks: neither side has anything to do (the reading side may wait on a stalled read).
     bool decodeQueueSettled() const;
     void setMoviePositionForTest(double position) { moviePosition_ = position; }
 
@@ -122,9 +127,26 @@ private:
     void startOpening();
     void setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const std::string& error);
     void applyThresholds();
-    void asyncDecodeFrames();
-    void runDecodeTask(double minDuration);
-    void decodeFrames();
+    bool usable() const;
+
+    // The reading side.
+    void asyncRead();
+    void readPackets();
+    bool wantsPackets() const;
+    void carryOut(const SeekRequest::Target& seek);
+    void takeUpAfterReadError();
+    void putMarker(PacketQueue::Kind kind, int serial, double dropUpTo = -1e300);
+    // The decoding side.
+    void asyncDecode();
+    void decodePackets();
+    bool wantsFrames() const;
+    void fileEntry(PacketQueue::Entry& entry);
+    void fileFrames(const std::vector<MovieFrameRef>& frames, int serial);
+    void answerStill(int serial);
+    void refill();
+    void emptyBuffers(int serial);
+
+    // The clock (main loop).
     void tick();
     void scheduleTick(double delay);
     void cancelTick();
@@ -134,8 +156,9 @@ private:
     double presentFrame(bool* shown = nullptr);
     bool countsVideo() const;
     void enableAudio(bool on);
-    void popAudioFrame();
     void updateHUD();
+    void seekLanded(int serial, double position);
+    void showStill(int serial);
     void resumeAfterShownFrame();
     void closeDecoder();
     std::shared_ptr<PlayerEngineHost> host() const { return host_.lock(); }
@@ -147,30 +170,35 @@ private:
     PositionHistory* const history_;
     std::weak_ptr<PlayerEngineHost> host_;
 
-    // Set once on the main loop when the open succeeded, before the queue first runs.
+    // Set once on the main loop when the open succeeded, before either side first runs.
     std::shared_ptr<MediaDecoder> decoder_;
-    std::unique_ptr<SerialQueue> dispatchQueue_;
 
-    mutable std::mutex videoMutex_;
-    std::deque<std::shared_ptr<VideoFrame>> videoFrames_;
-    double videoDuration_ = 0;   // guarded by videoMutex_
-    mutable std::mutex audioMutex_;   // also guards currentAudioFrame_ and its position
-    std::deque<std::shared_ptr<AudioFrame>> audioFrames_;
-    double audioDuration_ = 0;   // guarded by audioMutex_
-    // Where the filed sound ends (since the last emptying), guarded by audioMutex_.
-    double audioEnd_ = 0;
-    std::shared_ptr<AudioFrame> currentAudioFrame_;
-    size_t currentAudioFramePos_ = 0;
-    std::shared_ptr<ArtworkFrame> artworkFrame_;   // guarded by audioMutex_
+    PacketQueue packets_;
+    FrameQueue videoFrames_;
+    FrameQueue audioFrames_;
+    SeekRequest seekRequest_;
+    AudioFill audioFill_;
+    std::mutex artworkMutex_;
+    std::shared_ptr<ArtworkFrame> artworkFrame_;   // guarded by artworkMutex_
 
     std::atomic<double> moviePosition_{0};
     std::atomic<double> minBufferedDuration_{0};
     std::atomic<double> maxBufferedDuration_{0};
     std::atomic<bool> buffered_{false};
     std::atomic<bool> playing_{false};
+    std::atomic<bool> reading_{false};
+    std::atomic<bool> seeking_{false};   // the reading side is moving the input
     std::atomic<bool> decoding_{false};
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> opening_{false};
+    // A paused seek waiting for its still picture, and a playing seek that plays on once the
+    // input has moved: their serials (0: none).
+    std::atomic<int> stillSerial_{0};
+    std::atomic<int> playAfterSerial_{0};
+    // The serial whose input end the decoding side has reached and emptied the codecs at.
+    std::atomic<int> endSerial_{-1};
+    // The decoding side's own: where the last counted frame it filed is.
+    double delivered_ = -1e300;
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
     std::atomic<bool> audioLeads_{false};
@@ -180,15 +208,19 @@ private:
     double shownUntil_ = 0;
     double shownAt_ = 0;
     double pausedRemainder_ = 0;
-    // A seek waiting for its delay: whether it resumes playing (a later one takes its place).
+    // A seek under way (from the slider's move until it plays or shows its picture), and
+    // whether it resumes playing: a later move merges into it and resumes as it would have.
+    bool seekUnderWay_ = false;
     bool seekResumes_ = false;
-    // A seek handed to the decode queue whose landing the main loop has not yet taken.
-    bool seekOnQueue_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
     double tickCorrectionTime_ = 0;
     double tickCorrectionPosition_ = 0;
     unsigned long long tickCounter_ = 0;
+
+    // Last, so that they go first: neither side runs once the engine's parts start to go.
+    std::unique_ptr<SerialQueue> readQueue_;
+    std::unique_ptr<SerialQueue> decodeQueue_;
 };
 
 }  // namespace platform

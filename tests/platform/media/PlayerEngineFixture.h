@@ -87,7 +87,7 @@ protected:
         return pane;
     }
 
-    // Lets every decode queue finish what it was given before time moves on.
+    // Lets every pane's reading and decoding sides finish what they were given before time moves on.
     void settle()
     {
         ASSERT_TRUE(RunLoop::main().pumpUntil([&] {
@@ -98,7 +98,7 @@ protected:
         RunLoop::main().runPending();
     }
 
-    // Moves the test clock in 10 ms steps, the decode queues settled before each.
+    // Moves the test clock in 10 ms steps, the panes' sides settled before each.
     void advance(double secs)
     {
         for (int step = 0; step < static_cast<int>(std::lround(secs * 100)); ++step) {

@@ -38,7 +38,7 @@ protected:
         pulling = false;
         if (audio.joinable()) audio.join();
     }
-    // Moves the clock without waiting for the decode queues.
+    // Moves the clock without waiting for the panes' reading and decoding sides.
     static void rush(int steps)
     {
         for (int step = 0; step < steps; ++step) {
@@ -141,6 +141,47 @@ TEST_F(PlayerEngineRaceTest, ADroppedConnectionAndSoundPastThePicturesMeetTheAud
     rush(20);
     network.engine->viewWillDisappear();
     tail.engine->viewWillDisappear();
+    panes.clear();
+    rush(20);
+    stopAudio();
+    sim.stop();
+}
+
+// Paused seeks waiting for their still pictures meet later slider moves, plays, a connection
+// that drops, a memory warning that closes a pane mid-seek, and the panes' going.
+TEST_F(PlayerEngineRaceTest, PausedSeeksMeetPlaysClosesReconnectsAndGoing)
+{
+    schoolsim::SimHttpServer sim(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+    ASSERT_TRUE(sim.start("127.0.0.1", 0));
+    std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
+    const size_t size = static_cast<size_t>(file.tellg());
+    sim.script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size / 3));
+    Pane& network = open(sim.baseUrl() + "files/media/sync.mp4");
+    Pane& local = open(media("sync.ts"), false);
+    ASSERT_TRUE(network.engine->hasDecoder() && local.engine->hasDecoder());
+    startAudio();
+    network.engine->viewDidAppear();
+    local.engine->viewDidAppear();
+    rush(30);
+    for (double target : {2.0, 0.5, 3.5}) {
+        for (Pane* pane : {&network, &local}) {
+            pane->engine->pause();
+            pane->engine->setMoviePosition(target);
+        }
+        rush(12);   // the seeks are under way on the reading sides
+        network.engine->setMoviePosition(target + 0.5);
+        network.engine->play();
+        local.engine->play();
+        rush(8);
+    }
+    local.engine->pause();
+    local.engine->setMoviePosition(1.0);
+    rush(11);
+    local.engine->didReceiveMemoryWarning();   // paused: closes while its still picture is wanted
+    EXPECT_FALSE(local.engine->hasVideo());
+    rush(10);
+    network.engine->didReceiveMemoryWarning();
+    rush(30);
     panes.clear();
     rush(20);
     stopAudio();

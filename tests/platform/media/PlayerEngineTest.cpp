@@ -167,6 +167,29 @@ TEST_F(PlayerEngineTest, AudioFillHoldsBackDropsAndCopiesAcrossFrames)
     EXPECT_EQ(rest, (std::vector<float>{4, 4, 0, 0}));
 }
 
+// Seconds that do not add up exactly (0.1 + 0.2 taken off as 0.1 and 0.2 leave 2.8e-17): once
+// the sound of media without pictures is all taken, nothing is buffered, not a stale remainder
+// that would keep the pane from starting a batch.
+TEST_F(PlayerEngineTest, NothingIsBufferedOnceTheQueuedSoundIsTaken)
+{
+    Pane& pane = open(media("cover.m4a"));
+    ASSERT_TRUE(pane.engine->hasAudio() && !pane.engine->hasVideo());
+    std::vector<MovieFrameRef> frames;
+    for (double duration : {0.1, 0.2}) {
+        auto audio = std::make_shared<AudioFrame>();
+        audio->position = frames.empty() ? 0 : 0.1;
+        audio->duration = duration;
+        audio->samples = {0.5f, 0.5f};
+        frames.push_back(audio);
+    }
+    pane.engine->addFrames(frames);
+    EXPECT_NEAR(pane.engine->bufferedDuration(), 0.3, 1e-9);
+    std::vector<float> out(2 * 2);
+    pane.engine->audioCallbackFillData(out.data(), 2, 2);
+    EXPECT_EQ(pane.engine->queuedAudioFrames(), 0u);
+    EXPECT_EQ(pane.engine->bufferedDuration(), 0.0) << "nothing queued is nothing buffered";
+}
+
 TEST_F(PlayerEngineTest, TickCorrectionFollowsDriftAndRestartsBeyondOneSecond)
 {
     Pane& pane = open(media("sync.mp4"));
@@ -404,6 +427,8 @@ TEST_F(PlayerEngineTest, OneChainOfTicksThroughPausesSeeksMemoryWarningsAndResig
         engine.applicationDidBecomeActive();
         playOn(c.span);
         expectOnTheClock("resign and active");
+        // As its pane does when it goes: a playing pane's tick would otherwise hold it on.
+        engine.viewWillDisappear();
         panes.clear();
     }
 }
@@ -438,6 +463,27 @@ TEST_F(PlayerEngineTest, LongPicturesOverTheNetworkPlayWithoutBuffering)
         EXPECT_NEAR(pane.host->drawn.back().position, c.picture * 2, 1e-3);
         EXPECT_TRUE(pane.engine->playing());
     }
+}
+
+// Over the network the 4 s buffer is read ahead as packets; only a few pictures are decoded
+// ahead of the one on screen, so a pane's memory does not grow with the buffer's seconds.
+TEST_F(PlayerEngineTest, TheNetworkBufferHoldsPacketsAndAFewPictures)
+{
+    Pane& pane = open(served("lesson-teacher.mp4"));
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    pane.engine->viewDidAppear();
+    size_t mostPictures = 0;
+    double mostBuffered = 0;
+    for (int i = 0; i < 30; ++i) {
+        advance(0.1);
+        mostPictures = std::max(mostPictures, pane.engine->queuedVideoFrames());
+        mostBuffered = std::max(mostBuffered, pane.engine->bufferedDuration());
+    }
+    EXPECT_FALSE(pane.host->spinning);
+    EXPECT_GT(pane.host->drawn.size(), 50u);
+    EXPECT_GE(mostBuffered, 3.9) << "the network buffer is filled";
+    EXPECT_LE(mostPictures, 8u) << "not 4 s of decoded pictures (100 of them)";
+    EXPECT_GT(pane.engine->queuedPacketBytes(), 0u);
 }
 
 // 3 s of pictures and 3.5 s of sound: after the last picture the clock goes on with the sound,

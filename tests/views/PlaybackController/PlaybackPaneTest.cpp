@@ -59,7 +59,7 @@ protected:
     {
         return RunLoop::main().pumpUntil([&] { return !pane.engine().opening(); });
     }
-    // Moves the clock in 10 ms steps with the decode queue settled before each.
+    // Moves the clock in 10 ms steps with the pane's reading and decoding sides settled before each.
     void play(PlaybackPane& pane, double secs)
     {
         for (int step = 0; step < static_cast<int>(secs * 100); ++step) {

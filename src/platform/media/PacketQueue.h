@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+struct AVPacket;
+
+namespace platform {
+
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const;
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+// Compressed packets between a pane's reading side and its decoding side, in the order read,
+// with markers that tell the decoding side where a seek or the input's end falls. Every entry
+// carries the serial of the seek it was read after; one of an older serial than the queue's
+// is dropped as it comes, so a seek needs one emptying only. The network buffer is counted
+// here in seconds, so a stalled read leaves the decoding side what was read before it.
+// Safe from any thread.
+class PacketQueue {
+public:
+    enum class Kind {
+        Packet,
+        // Reading starts again elsewhere: the decoders forget what they hold and drop what
+        // ends at or before dropUpTo (what was already delivered).
+        Restart,
+        // Reading goes on after a failed read: the decoders give back what they still hold,
+        // then start again, dropping what they delivered already.
+        Resume,
+        // The input has ended: the decoders give back what they still hold.
+        End,
+        // Reading stopped for now (a failed read): what is decoded so far is all there is.
+        Pause,
+    };
+    struct Entry {
+        Kind kind = Kind::Packet;
+        PacketPtr packet;
+        int serial = 0;
+        // Seconds of the stream that counts (0 for a packet of one that does not).
+        double duration = 0;
+        double dropUpTo = -1e300;
+    };
+
+    // False (and the entry dropped) when it belongs to an older seek.
+    bool put(Entry entry);
+    // The first entry; false when there is none.
+    bool take(Entry* entry);
+    // Empties the queue and takes the serial of the seek now under way.
+    void flush(int serial);
+    int serial() const;
+    bool empty() const;
+    size_t size() const;
+    // The counted seconds queued, and the packets' bytes.
+    double duration() const;
+    size_t bytes() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Entry> entries_;
+    int serial_ = 0;
+    double duration_ = 0;
+    size_t bytes_ = 0;
+};
+
+}  // namespace platform
