@@ -47,6 +47,17 @@ protected:
         }
     }
 
+    // The sample clip's address on a started simulator whose connections close after the given
+    // share of its bytes.
+    static std::string droppingAddress(schoolsim::SimHttpServer& sim, size_t divisor)
+    {
+        EXPECT_TRUE(sim.start("127.0.0.1", 0));
+        std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
+        const size_t size = static_cast<size_t>(file.tellg());
+        sim.script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size / divisor));
+        return sim.baseUrl() + "files/media/sync.mp4";
+    }
+
     std::atomic<bool> pulling{false};
     std::thread audio;
 };
@@ -120,11 +131,7 @@ TEST_F(PlayerEngineRaceTest, PanesGoWhileTheirBatchesAndSeeksRun)
 TEST_F(PlayerEngineRaceTest, ADroppedConnectionAndSoundPastThePicturesMeetTheAudioThread)
 {
     schoolsim::SimHttpServer sim(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-    ASSERT_TRUE(sim.start("127.0.0.1", 0));
-    std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
-    const size_t size = static_cast<size_t>(file.tellg());
-    sim.script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size / 2));
-    Pane& network = open(sim.baseUrl() + "files/media/sync.mp4");
+    Pane& network = open(droppingAddress(sim, 2));
     Pane& tail = open(media("sound-longer.mp4"));
     ASSERT_TRUE(network.engine->hasDecoder() && tail.engine->hasDecoder());
     startAudio();
@@ -152,11 +159,7 @@ TEST_F(PlayerEngineRaceTest, ADroppedConnectionAndSoundPastThePicturesMeetTheAud
 TEST_F(PlayerEngineRaceTest, PausedSeeksMeetPlaysClosesReconnectsAndGoing)
 {
     schoolsim::SimHttpServer sim(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-    ASSERT_TRUE(sim.start("127.0.0.1", 0));
-    std::ifstream file(media("sync.mp4"), std::ios::binary | std::ios::ate);
-    const size_t size = static_cast<size_t>(file.tellg());
-    sim.script("files/media/sync.mp4", schoolsim::SimScript::partialThenClose(size / 3));
-    Pane& network = open(sim.baseUrl() + "files/media/sync.mp4");
+    Pane& network = open(droppingAddress(sim, 3));
     Pane& local = open(media("sync.ts"), false);
     ASSERT_TRUE(network.engine->hasDecoder() && local.engine->hasDecoder());
     startAudio();
