@@ -58,6 +58,23 @@ TEST_F(SimDayLessonsTest, TodayHoldsALessonBeforeOneUnderWayAndOneAfterNow)
     EXPECT_TRUE(signedSome && unsignedSome);
 }
 
+// The timetable lays lessons by period: whatever the hour, today's never share one.
+TEST_F(SimDayLessonsTest, TodaysLessonsTakePeriodsOfTheirOwnAtAnyHour)
+{
+    const std::time_t midnight = kWednesdayMorning - (10 * 60 + 30) * 60;
+    for (int hour : {0, 2, 9, 13, 23}) {
+        SCOPED_TRACE(hour);
+        Value today = SimDayLessons::lessonsFor("20260311", midnight + hour * 3600 + 50 * 60);
+        ASSERT_EQ(today.count(), 3u);
+        long long lastEnd = 0;
+        for (const Value& lesson : today.elements()) {
+            EXPECT_GT(lesson["classNumBegin"].toInt(), lastEnd);
+            EXPECT_LE(lesson["classNumBegin"].toInt(), lesson["classNumEnd"].toInt());
+            lastEnd = lesson["classNumEnd"].toInt();
+        }
+    }
+}
+
 TEST_F(SimDayLessonsTest, AWeekEachSideHasLessonsAndNothingBeyondOrUnreadable)
 {
     EXPECT_EQ(SimDayLessons::lessonsFor("20260304", kWednesdayMorning)[0]["teachTime"].toText(), "2026-03-04");

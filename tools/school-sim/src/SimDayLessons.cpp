@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace schoolsim {
 
@@ -89,14 +91,28 @@ std::vector<Slot> todaySlots(const std::tm& now)
 
 std::vector<Slot> usualSlots() { return {{8 * 60, 9 * 60 + 35}, {13 * 60, 14 * 60 + 35}, {18 * 60, 19 * 60 + 35}}; }
 
+// The periods a day's lessons fill, in the order of their slots: from the period of each slot's
+// time, but after the one before, so lessons at night (before the first period) do not share one.
+std::vector<std::pair<int, int>> periodsOf(const std::vector<Slot>& slots)
+{
+    std::vector<std::pair<int, int>> periods;
+    int nextFree = 1;
+    for (const Slot& slot : slots) {
+        int first = std::max(periodAt(slot.begin), nextFree);
+        int last = std::max(first, periodAt(slot.end));
+        periods.emplace_back(first, last);
+        nextFree = last + 1;
+    }
+    return periods;
+}
+
 // `orderNum`: the day's place in the course's lesson list (SimDayLessons::courseLessons), from 1.
-Value lesson(const std::tm& day, int index, const Slot& slot, int orderNum)
+Value lesson(const std::tm& day, int index, const Slot& slot, std::pair<int, int> periods, int orderNum)
 {
     const Course& course = kCourses[index % 3];
     char teachTime[48];
     std::snprintf(teachTime, sizeof teachTime, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
     long long id = (static_cast<long long>(day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday) * 10 + index;
-    int first = periodAt(slot.begin);
     return Value::dict({{"id", id},
                         {"courseId", course.courseId},
                         {"courseName", course.name},
@@ -104,8 +120,8 @@ Value lesson(const std::tm& day, int index, const Slot& slot, int orderNum)
                         {"weekDay", kWeekDays[day.tm_wday]},
                         {"orderNum", orderNum},
                         {"orderNumChar", std::to_string(orderNum)},
-                        {"classNumBegin", first},
-                        {"classNumEnd", std::max(first, periodAt(slot.end))},
+                        {"classNumBegin", periods.first},
+                        {"classNumEnd", periods.second},
                         {"classBeginTime", clockText(slot.begin)},
                         {"classEndTime", clockText(slot.end)},
                         {"signStatus", index == 0},
@@ -143,7 +159,9 @@ Value SimDayLessons::lessonsFor(std::string_view dateStr, std::time_t now)
     std::vector<Slot> slots = days == 0 ? todaySlots(nowParts) : usualSlots();
     Value list = Value::array();
     int orderNum = static_cast<int>(days) + kDaysAround + 1;
-    for (size_t i = 0; i < slots.size(); ++i) list.append(lesson(day, static_cast<int>(i), slots[i], orderNum));
+    std::vector<std::pair<int, int>> periods = periodsOf(slots);
+    for (size_t i = 0; i < slots.size(); ++i)
+        list.append(lesson(day, static_cast<int>(i), slots[i], periods[i], orderNum));
     return list;
 }
 
