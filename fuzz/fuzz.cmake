@@ -22,7 +22,7 @@ set(FUZZ_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bu
   Painter Path PixelImage RecordingPainter Responder SignalBus TemplateCell TemplateQuery TemplateStyle TextField
   TextLayout TextMeasurer ToastCenter Transform UISignal View ViewController Window)
 list(TRANSFORM FUZZ_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
-set(FUZZ_MEDIA_SOURCES CafFile MediaDecoder PdfDocument WaveFile)
+set(FUZZ_MEDIA_SOURCES CafFile MediaDecoder PacketQueue PdfDocument WaveFile)
 list(TRANSFORM FUZZ_MEDIA_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/media/\\1.cpp")
 set(FUZZ_SYSTEM_SOURCES
   core/ChineseString.cpp core/DataUtils.cpp core/BlankText.cpp core/DateFormat.cpp core/EmojiTable.cpp
