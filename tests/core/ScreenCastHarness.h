@@ -108,6 +108,8 @@ protected:
         auto board = InterfaceResource::main().instantiate("TestBoard");
         rootStack().push(board, false);
         Window::layoutAll();
+        // Its own first replies are in before a test goes on: a reply takes down whatever tip shows.
+        EXPECT_TRUE(pumpUntil([&] { return repliesHandled(); }));
         return dynamic_cast<BaseBoard*>(board.get());
     }
     void openChooser()

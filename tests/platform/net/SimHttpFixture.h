@@ -5,6 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/RequestOwner.h"
+#include "support/SanitizedTime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
 
     static bool pumpUntil(const std::function<bool()>& condition)
     {
-        return platform::RunLoop::main().pumpUntil(condition);
+        return platform::RunLoop::main().pumpUntil(condition, hangGuard());
     }
     // Lets late replies arrive: real I/O for a short real-time span.
     static void pumpFor(int milliseconds)
