@@ -3,6 +3,7 @@
 #include "GatewayPeer.h"
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
+#include "support/HangGuard.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
 #include "platform/base/JsonCodec.h"
@@ -200,9 +201,7 @@ void ScreenHarness::advance(double secondsToMove) { RunLoop::main().advance(seco
 
 bool ScreenHarness::pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard)
 {
-    // The guard is against hangs only: it stretches in the sanitized build, where every step
-    // runs several times slower.
-    return RunLoop::main().pumpUntil(condition, guard * TEST_TIME_SCALE);
+    return RunLoop::main().pumpUntil(condition, hangGuard(guard));
 }
 
 const std::vector<std::shared_ptr<ViewController>>& ScreenHarness::rootChildren() const

@@ -182,18 +182,20 @@ bool PlayerEngine::decodeQueueSettled() const
 
 // ---- the reading side ----
 
-// From any thread: a task is queued unless one is already queued or running.
-void PlayerEngine::asyncRead()
+// From any thread: a side's task is queued unless one is already queued or running.
+void PlayerEngine::runSide(SerialQueue* queue, std::atomic<bool>& running, void (PlayerEngine::*work)())
 {
-    if (!readQueue_ || reading_.exchange(true)) return;
+    if (!queue || running.exchange(true)) return;
     std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    readQueue_->async([weak] {
+    queue->async([weak, work] {
         auto engine = weak.lock();
         if (!engine) return;
-        engine->readPackets();
+        (engine.get()->*work)();
         releaseOnMain(std::move(engine));
     });
 }
+
+void PlayerEngine::asyncRead() { runSide(readQueue_.get(), reading_, &PlayerEngine::readPackets); }
 
 // Reads until the buffer holds its seconds (or the still picture of a paused seek is made),
 // carrying out a seek first whenever one waits.
@@ -268,17 +270,7 @@ void PlayerEngine::putMarker(PacketQueue::Kind kind, int serial, double dropUpTo
 
 // ---- the decoding side ----
 
-void PlayerEngine::asyncDecode()
-{
-    if (!decodeQueue_ || decoding_.exchange(true)) return;
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    decodeQueue_->async([weak] {
-        auto engine = weak.lock();
-        if (!engine) return;
-        engine->decodePackets();
-        releaseOnMain(std::move(engine));
-    });
-}
+void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &PlayerEngine::decodePackets); }
 
 void PlayerEngine::decodePackets()
 {

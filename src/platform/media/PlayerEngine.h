@@ -128,6 +128,7 @@ private:
     void setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const std::string& error);
     void applyThresholds();
     bool usable() const;
+    void runSide(SerialQueue* queue, std::atomic<bool>& running, void (PlayerEngine::*work)());
 
     // The reading side.
     void asyncRead();

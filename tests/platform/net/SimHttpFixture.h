@@ -5,7 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/RequestOwner.h"
-#include "support/SanitizedTime.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
