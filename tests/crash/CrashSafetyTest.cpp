@@ -4,6 +4,7 @@
 // caches). The random moments come from a fixed seed, so a failing run replays.
 #include "crash/DataFolderCheck.h"
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
 
 #include "BuildPaths.h"
 
@@ -133,7 +134,7 @@ protected:
     bool prepareSignedIn(const std::string& data, std::string& output)
     {
         auto client = startClient(keptUp("sign-in.script", folder_.path()), data, folder_.path() + "/shots");
-        const bool polled = client->waitForLine("reply " + sim_.baseUrl() + kPollPath, std::chrono::seconds(90));
+        const bool polled = client->waitForLine("reply " + sim_.baseUrl() + kPollPath, hangGuard(std::chrono::seconds(90)));
         client->signal(SIGTERM);
         const std::optional<int> status = client->waitForEnd();
         output = client->output();
@@ -177,7 +178,7 @@ protected:
         for (const std::string& fault : check.faults(false)) faults.push_back("after the kill: " + fault);
 
         auto again = startClient(kScripts + "restart.script", data, shots);
-        const std::optional<int> status = again->waitForEnd(std::chrono::seconds(60));
+        const std::optional<int> status = again->waitForEnd(hangGuard(std::chrono::seconds(60)));
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
             faults.push_back("it does not start again; output:\n" + tailOf(again->output()));
         check.servedBodies(servedBodies());
@@ -235,7 +236,7 @@ TEST_P(KilledAtRandomMoments, StartsAgainWithItsDataWhole)
         const KillMoment& moment = moments[index];
         faults[index] = killAndRestart(script, data, scenario.signedIn, [&](ChildProcess& client) {
             for (int n = 0; n < moment.count; ++n)
-                if (!client.waitForLine(moment.anchor, std::chrono::seconds(60))) return false;
+                if (!client.waitForLine(moment.anchor, hangGuard(std::chrono::seconds(60)))) return false;
             client.readFor(moment.delay);
             return true;
         });
@@ -278,7 +279,7 @@ class KilledFirstUse : public CrashSafety, public ::testing::WithParamInterface<
 protected:
     bool waitForRequests(const std::string& path, size_t count, ChildProcess& client)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline = std::chrono::steady_clock::now() + hangGuard(std::chrono::seconds(120));
         while (sim_.http().requestsTo(path).size() < count) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             // Stop waiting when the program has ended on its own.

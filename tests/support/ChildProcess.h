@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HangGuard.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -19,13 +21,13 @@ public:
     bool started() const { return pid_ > 0; }
     // Reads output until a line holding the text has come; false when the output ended or the
     // guard (against hangs) ran out first.
-    [[nodiscard]] bool waitForLine(std::string_view text, std::chrono::milliseconds guard = std::chrono::seconds(60));
+    [[nodiscard]] bool waitForLine(std::string_view text, std::chrono::milliseconds guard = hangGuard(std::chrono::seconds(60)));
     // Keeps reading output for the span, so that the program never stalls on a full pipe
     // meanwhile; returns early when the output ends.
     void readFor(std::chrono::milliseconds span);
     void signal(int signalNumber);
     // The wait status once the program has ended; nothing when the guard ran out first.
-    std::optional<int> waitForEnd(std::chrono::milliseconds guard = std::chrono::seconds(60));
+    std::optional<int> waitForEnd(std::chrono::milliseconds guard = hangGuard(std::chrono::seconds(60)));
     // All output read so far.
     const std::string& output() const { return output_; }
 

@@ -248,17 +248,18 @@ const std::vector<ExamSweep::Row>& examRows()
                 },
         },
         {
-            // The count asked every second of a three-minute run, longer than a stalled count
-            // takes to time out; the run goes on, and its end opens the results. The poll does
-            // not wait for its replies, so every later count fails as well: one alert stands
-            // for all of them.
+            // The count asked every second of a ten-minute run, longer than a stalled count
+            // can take to time out (its upload's progress report, which comes in real time,
+            // may land late on the test clock and start its wait again); the run goes on, and
+            // its end opens the results. The poll does not wait for its replies, so every
+            // later count fails as well: one alert stands for all of them.
             .screen = "TestDetailBoard",
             .path = TestDetailBoard::kCountPath,
             .reach =
                 [](ExamSweep& t) {
                     t.reachTest();
                     t.reply(TestDetailBoard::kStartPath,
-                            examtest::examOk(Value::dict({{"examRecordId", 88001}, {"examTime", "3"}})));
+                            examtest::examOk(Value::dict({{"examRecordId", 88001}, {"examTime", "10"}})));
                 },
             .trigger = [](ExamSweep& t) { t.pressRightButton(*t.test()); },
             .shows =

@@ -3,6 +3,8 @@
 #include "platform/media/AudioOutput.h"
 #include "platform/media/NullAudioDevice.h"
 
+#include "support/HangGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -127,7 +129,7 @@ TEST_F(AudioOutputTest, NoFillRunsAfterAClearReturnsAndTheCallbackDiesOnTheCalle
         held.reset();
         if (round % 20 == 0) {
             // Now and then wait for a fill, so that clears also meet a running callback.
-            auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            auto guard = std::chrono::steady_clock::now() + hangGuard();
             while (fills == before && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
         }
         output.clearFillCallback();

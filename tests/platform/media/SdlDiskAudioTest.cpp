@@ -8,6 +8,7 @@
 
 #include "VoiceSignal.h"
 #include "platform/base/TempFolder.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
     static bool waitFor(std::mutex& mutex, std::condition_variable& changed, Condition condition)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(60), condition);
+        return changed.wait_for(lock, hangGuard(std::chrono::seconds(60)), condition);
     }
 
     TempFolder folder;
@@ -90,7 +91,7 @@ TEST_F(SdlDiskAudioTest, APlayedClipsSamplesAppearInOrderInTheOutputFile)
     ASSERT_TRUE(player);
     player->play();
     // The clip source reports its end only when asked: look at it between short waits.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto guard = std::chrono::steady_clock::now() + hangGuard(std::chrono::seconds(60));
     while (player->isPlaying() && std::chrono::steady_clock::now() < guard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(player->isPlaying());

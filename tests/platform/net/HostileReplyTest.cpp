@@ -120,12 +120,15 @@ protected:
     }
 
     // Pumps until `done`, watching the process's size meanwhile.
-    bool pumpWatching(GrowthWatch& watch, const std::function<bool()>& done)
+    bool pumpWatching(GrowthWatch& watch, const std::function<bool()>& done,
+                      std::chrono::milliseconds guard = hangGuard())
     {
-        return pumpUntil([&] {
-            watch.sample();
-            return done();
-        });
+        return platform::RunLoop::main().pumpUntil(
+            [&] {
+                watch.sample();
+                return done();
+            },
+            guard);
     }
     // A posted task runs on the next pass: the loop was not held by what came before.
     static bool loopTurns()
@@ -150,6 +153,7 @@ TEST_F(HostileReplyTest, AnEndlessReplyFailsAtItsKindsCeilingAndNothingIsKept)
         std::string head;
         size_t mostGrowth;
         Start start;   // returns what must live while the transfer runs
+        std::chrono::milliseconds guard = hangGuard();   // against a hang only
     };
     auto pictures = std::make_shared<platform::WebImageCache>(data_.path() + "/pictures");
     const Case cases[] = {
@@ -181,14 +185,16 @@ TEST_F(HostileReplyTest, AnEndlessReplyFailsAtItsKindsCeilingAndNothingIsKept)
              page->start();
              return page;
          }},
-        // Written to a file as it comes: the process does not grow with it.
+        // Written to a file as it comes: the process does not grow with it. Half a gigabyte
+        // comes before its ceiling, which can take minutes under the sanitizers on a busy machine.
         {"a courseware download", "%PDF-1.4\n", 64 * kMegabyte,
          [](const std::string& address, HostileOutcome& outcome) -> std::shared_ptr<void> {
              auto fetch = std::make_shared<CacheFileFetch>(address, "lesson/Ch1.pdf",
                                                            [&outcome](bool stored) { outcome.end(!stored); });
              fetch->start();
              return fetch;
-         }},
+         },
+         hangGuard(std::chrono::minutes(5))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -197,7 +203,7 @@ TEST_F(HostileReplyTest, AnEndlessReplyFailsAtItsKindsCeilingAndNothingIsKept)
         HostileOutcome outcome;
         GrowthWatch watch;
         std::shared_ptr<void> running = c.start(url(path), outcome);
-        ASSERT_TRUE(pumpWatching(watch, [&] { return outcome.ended; })) << "the transfer never ended";
+        ASSERT_TRUE(pumpWatching(watch, [&] { return outcome.ended; }, c.guard)) << "the transfer never ended";
         EXPECT_TRUE(outcome.failed);
         EXPECT_FALSE(outcome.timedOut) << "a transport failure, not a time-out";
         if (kMemoryBoundsChecked) {

@@ -7,6 +7,7 @@
 
 #include "ClassroomPeer.h"
 #include "GatewayPeer.h"
+#include "support/HangGuard.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(SchoolSim, StoppingEndsStalledRequestsAtOnce)
     // that hang only, long enough for a machine under heavy load.
     auto before = std::chrono::steady_clock::now();
     sim.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, hangGuard());
     ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return owner.finished; }));
     EXPECT_FALSE(owner.succeeded);
 }
@@ -148,10 +149,10 @@ TEST(SchoolSim, ClassroomMessagesAndDatagramsGoToTheSameLog)
     asio::ip::tcp::socket tcp(io);
     tcp.connect({asio::ip::make_address("127.0.0.1"), sim.classroom()->port()});
     asio::write(tcp, asio::buffer(std::string("{\"FLAG\":\"0\"}abcdefghijklmnopqrstuvwxyz\n")));
-    ASSERT_TRUE(sim.classroom()->waitFor([&] { return sim.classroom()->messages().size() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(sim.classroom()->waitFor([&] { return sim.classroom()->messages().size() == 1; }, hangGuard(std::chrono::seconds(5))));
     asio::ip::udp::socket udp(io, asio::ip::udp::v4());
     udp.send_to(asio::buffer(std::string("\x61\x78", 2)), {asio::ip::make_address("127.0.0.1"), sim.gateway()->port()});
-    ASSERT_TRUE(sim.gateway()->waitFor([&] { return sim.gateway()->datagramCount() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(sim.gateway()->waitFor([&] { return sim.gateway()->datagramCount() == 1; }, hangGuard(std::chrono::seconds(5))));
     sim.stop();
 
     auto lines = readLines(logPath);
