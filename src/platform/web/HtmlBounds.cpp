@@ -542,9 +542,15 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
 {
     css = css.substr(0, std::min(css.size(), kMostBytes));
     int depth = 0;
+    size_t preludeStart = 0;   // where the text before the next block began
     for (size_t at = 0; at < css.size(); ++at) {
-        if (css[at] == '{' && ++depth > kMostStyleNesting) return css.substr(0, at);
-        if (css[at] == '}' && depth > 0) --depth;
+        const char c = css[at];
+        if (c == '{') {
+            if (at - preludeStart > kMostSelectorBytes) return css.substr(0, preludeStart);
+            if (++depth > kMostStyleNesting) return css.substr(0, at);
+        }
+        if (c == '}' && depth > 0) --depth;
+        if (c == '{' || c == '}' || c == ';') preludeStart = at + 1;
     }
     return css;
 }

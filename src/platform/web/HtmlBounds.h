@@ -23,7 +23,9 @@ namespace platform {
 //   kMostTableCells (rows × columns): past that its spans are dropped, then its last rows;
 // - the first kMostTextBytes of text; what follows is cut;
 // - stylesheets (linked or in the page) up to where their blocks nest deeper than
-//   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens).
+//   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens), or up to
+//   a rule whose selector is longer than kMostSelectorBytes (the engine recurses once a
+//   combinator, copying the rest of the selector each time).
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.
@@ -38,6 +40,7 @@ public:
     static constexpr size_t kMostTextBytes = 128 << 10;
     static constexpr size_t kMostParserBytes = 32 << 20;
     static constexpr int kMostStyleNesting = 16;
+    static constexpr size_t kMostSelectorBytes = 4096;
 
     // A page (UTF-8) checked against the limits, and the parse the check made of it: the engine
     // parses with the same parser, so for a page kept as it came it may take that parse instead of

@@ -162,6 +162,22 @@ TEST(HtmlBoundsTest, StylesheetsAreCutWhereTheirBlocksNestTooDeep)
     EXPECT_EQ(occurrences(page, "{"), size_t(HtmlBounds::kMostStyleNesting) + 1);
 }
 
+// The engine recurses once a combinator of a selector, copying the rest of it each time: a
+// 400-kilobyte selector took it past two gigabytes. The sheet is kept up to that rule.
+TEST(HtmlBoundsTest, StylesheetsAreCutBeforeARuleWithAnOverlongSelector)
+{
+    const std::string before = "p{color:red}@media screen{b{color:blue}}";
+    const std::string sheet = before + repeatedText("a > ", 100000) + "i{color:green}";
+    EXPECT_EQ(HtmlBounds::stylesheet(sheet), before);
+    // A long list of short selectors, as resets write, is kept up to the same length.
+    const std::string list = repeatedText("div, ", 800) + "p{margin:0}";
+    ASSERT_LE(list.find('{'), HtmlBounds::kMostSelectorBytes);
+    EXPECT_EQ(HtmlBounds::stylesheet(list), list);
+    const std::string page = boundedHtml("<style>" + sheet + "</style><p>x</p>");
+    EXPECT_EQ(page.find("a > a"), std::string::npos);
+    EXPECT_NE(page.find("b{color:blue}"), std::string::npos);
+}
+
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
 // the parser build millions of elements. It stops at its memory limit and the page is unreadable.
 TEST(HtmlBoundsTest, APageNeedingTooMuchOfTheParserIsUnreadable)

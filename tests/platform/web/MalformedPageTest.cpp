@@ -77,14 +77,15 @@ protected:
 };
 
 // Stylesheets with broken at-rules, linked from a page: the engine throws on some of them, and
-// the page then fails instead of ending the program.
+// the page then fails instead of ending the program. One has a selector run on past a stray
+// parenthesis for 40 kilobytes, which the engine took seconds over.
 TEST_F(MalformedPageTest, LinkedStylesheetsWithBrokenAtRulesFailThePageOrLoadIt)
 {
     const std::string html = "<html><head><link rel=\"stylesheet\" href=\"broken.css\"></head>"
                              "<body><p class=\"box\">text <a href=\"next.html\">link</a></p></body></html>";
     for (const auto& path : inputsOf("web_style"))
         runPage(html, {{kSheetAddress, readBytes(path)}}, path.filename().string());
-    ASSERT_EQ(failed_.size(), 6u);
+    ASSERT_EQ(failed_.size(), 7u);
     EXPECT_TRUE(failed_["media-query-garbled.css"]);
     EXPECT_TRUE(failed_["media-query-brace.css"]);
 }
