@@ -262,6 +262,8 @@ TEST(CastOnEveryScreen, EveryClassThatLaysTheButtonHasARow)
 
 class CastOnEveryScreenTest : public ScreenCastHarness, public ::testing::WithParamInterface<std::string> {
 protected:
+    static constexpr double kOpeningDelaysSeconds = 5;
+
     // The screen of the row pushed on the main screen's stack, with its first replies handled.
     BaseBoard* open()
     {
@@ -269,6 +271,9 @@ protected:
         if (!screen) return nullptr;
         rootStack().push(screen, false);
         Window::layoutAll();
+        // Past the opening delays (a test's results ask 3 s after they open), so that no reply
+        // of the screen's own lands during the presses and takes their tips down.
+        advance(kOpeningDelaysSeconds);
         EXPECT_TRUE(pumpUntil([&] { return repliesHandled(); }));
         pumpFor(150);
         // A screen's own opening tip or alert is no part of the cast.
