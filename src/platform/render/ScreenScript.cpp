@@ -116,6 +116,12 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.seconds = *seconds;
         return true;
     }
+    if (command == "wait-for") {
+        if (argument.empty()) return why = "wait-for needs a text", false;
+        step.kind = Kind::WaitForText;
+        step.text = argument;
+        return true;
+    }
     if (command == "snapshot") {
         if (!isSafeName(argument)) return why = "snapshot needs a file name (no \"/\", not starting with \".\")", false;
         step.kind = Kind::Snapshot;

@@ -10,9 +10,9 @@ namespace platform {
 
 // One step of a screen script.
 struct ScriptStep {
-    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, Snapshot, Signal };
+    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, Snapshot, Signal };
     Kind kind = Kind::Wait;
-    std::string text;      // TapText: the text shown; Type: the keys; Snapshot: the picture's name
+    std::string text;      // TapText, WaitForText: the text shown; Type: the keys; Snapshot: the picture's name
     Point point;           // TapPoint, Hold, and where a Drag starts
     Point to;              // where a Drag ends
     double seconds = 0;    // Wait, Hold

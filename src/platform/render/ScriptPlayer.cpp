@@ -17,8 +17,8 @@ namespace platform {
 
 namespace {
 
-// A tap on a text waits this long for the text to show (a reply still on its way), looking
-// again at each interval, before the step fails.
+// A tap on a text, or a wait for one, waits this long for the text to show (a reply still on
+// its way, a picture still being decoded), looking again at each interval, before the step fails.
 constexpr double kTapWaitSeconds = 15;
 constexpr double kTapRetrySeconds = 0.25;
 
@@ -84,7 +84,8 @@ void ScriptPlayer::runNext()
     }
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
-    if (step.kind == ScriptStep::Kind::TapText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
+    const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText;
+    if (waitsForText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
         waitedForText_ += kTapRetrySeconds;
         scheduleNext(kTapRetrySeconds);
         return;
@@ -129,6 +130,9 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         return {};
     case Kind::Wait:
         return {};
+    case Kind::WaitForText:
+        Window::layoutAll();
+        return ViewQuery::allWithText(step.text).empty() ? "no view shows \"" + step.text + "\"" : std::string();
     case Kind::Snapshot:
         return takeSnapshot(step.text);
     case Kind::Signal:

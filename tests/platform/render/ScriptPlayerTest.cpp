@@ -217,6 +217,27 @@ TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)
     EXPECT_EQ(board->presses, 1);
 }
 
+TEST_F(ScriptPlayerTest, AWaitForATextGoesOnOnceItShowsAndFailsWhenItNeverDoes)
+{
+    auto button = board->view()->subviews().back();
+    auto* titled = dynamic_cast<Button*>(button.get());
+    ASSERT_NE(titled, nullptr);
+    titled->setTitle("00:00");
+    auto player = play("wait-for 00:01\nsnapshot shown\n");
+    advance(3);
+    EXPECT_FALSE(player->isFinished());
+    titled->setTitle("00:01");
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_EQ(board->presses, 0) << "nothing is tapped";
+
+    auto never = play("wait-for 99:99\n");
+    advance(20);
+    ASSERT_TRUE(never->isFinished());
+    EXPECT_EQ(never->result().error, "line 1: no view shows \"99:99\"");
+}
+
 TEST_F(ScriptPlayerTest, ASignalStepReachesTheScreenInFront)
 {
     auto player = play("signal FormBoard.MY_NOTE\n");
