@@ -14,9 +14,6 @@
 #include <iterator>
 
 #include <jpeglib.h>
-// jpeglib defines LOCAL(type), which would rename our screens' LOCAL() methods in a file
-// compiled after this one in the same batch.
-#undef LOCAL
 
 namespace platform {
 

@@ -11,9 +11,6 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-// jpeglib defines LOCAL(type), which would rename our screens' LOCAL() methods in a file
-// compiled after this one in the same batch.
-#undef LOCAL
 
 namespace platform {
 
