@@ -52,7 +52,7 @@ function(add_teacher_library name)
   target_link_libraries(${name} PRIVATE JPEG::JPEG)
   # The recording indicator's animation: only GifFile includes giflib (no pkg-config file).
   find_package(GIF REQUIRED)
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/render/GifFile.cpp APPEND PROPERTY INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIRS})
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/gfx/GifFile.cpp APPEND PROPERTY INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIRS})
   target_link_libraries(${name} PRIVATE GIF::GIF)
   # The player panes' media decoder and video surface; only their sources include FFmpeg.
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)

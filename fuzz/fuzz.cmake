@@ -15,12 +15,11 @@ set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-r
 # the media only what the web view's page, the templates and the decoders call. A source here
 # that starts to call one outside fails the link: add that one to its list.
 file(GLOB FUZZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/gfx/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-set(FUZZ_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bundle Button ClassInfo Control
-  FontEngine Geometry HudToast Image ImageView Keyboard Label MainScreen NaviBar NavigationItem OffscreenPicture
-  Painter Path PixelImage RecordingPainter Responder SignalBus TemplateCell TemplateQuery TemplateStyle TextField
-  TextLayout TextMeasurer ToastCenter Transform UISignal View ViewController Window)
+set(FUZZ_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Button ClassInfo Control
+  HudToast ImageView Keyboard Label MainScreen NaviBar NavigationItem Responder SignalBus TemplateCell
+  TemplateQuery TemplateStyle TextField ToastCenter UISignal View ViewController Window)
 list(TRANSFORM FUZZ_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
 set(FUZZ_MEDIA_SOURCES CafFile MediaDecoder PacketQueue PdfDocument WaveFile)
 list(TRANSFORM FUZZ_MEDIA_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/media/\\1.cpp")

@@ -15,12 +15,11 @@ add_link_options(-fsanitize=thread)
 # system the simulator checks with. The other sources hold screens, pictures and pages that
 # these tests never open. A source here that starts to call one outside fails the link: add
 # that one to its list.
-file(GLOB TSAN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp
+file(GLOB TSAN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/gfx/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/store/*.cpp)
-set(TSAN_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bundle Button ClassInfo Control
-    FontEngine Geometry HudToast Image ImageView Keyboard Label MainScreen NaviBar NavigationItem Responder
-    SignalBus TabRouter TextField TextLayout TextMeasurer ToastCenter Transform UISignal UiReset UserInput View
-    ViewController Window)
+set(TSAN_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Button ClassInfo Control
+    HudToast ImageView Keyboard Label MainScreen NaviBar NavigationItem Responder SignalBus TabRouter
+    TextField ToastCenter UISignal UiReset UserInput View ViewController Window)
 list(TRANSFORM TSAN_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
 set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioFill.cpp AudioMixer.cpp AudioOutput.cpp FrameQueue.cpp MediaDecoder.cpp
     MovieFrame.cpp NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PageControl.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"

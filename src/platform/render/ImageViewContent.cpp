@@ -1,7 +1,7 @@
 #include "platform/render/ViewContent.h"
 
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "platform/render/ViewContent.h"
 
 #include "platform/ui/Label.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextLayout.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/render/ViewContent.h"
 
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>

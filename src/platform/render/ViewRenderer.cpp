@@ -1,7 +1,7 @@
 #include "platform/render/ViewRenderer.h"
 
 #include "platform/render/ViewContent.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>

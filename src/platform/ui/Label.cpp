@@ -1,7 +1,7 @@
 #include "platform/ui/Label.h"
 
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextLayout.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
 

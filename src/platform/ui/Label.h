@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TextAlignment.h"
+#include "platform/gfx/TextAlignment.h"
 #include "platform/ui/View.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/ui/Responder.h"
-#include "platform/ui/Transform.h"
+#include "platform/gfx/Transform.h"
 
 #include <functional>
 #include <memory>
