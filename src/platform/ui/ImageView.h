@@ -45,6 +45,8 @@ public:
     Size sizeThatFits(Size size) const override;
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 private:
     ImageRef image_;
     ImageRef highlightedImage_;

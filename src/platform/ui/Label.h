@@ -64,6 +64,8 @@ public:
     // A label that lays its text out itself, in draw(), says so: its text is not drawn twice.
     virtual bool drawsOwnText() const { return false; }
 
+    void draw(Painter& painter, Rect dirty) override;
+
 private:
     std::string text_;
     Font font_ = Font::system(17);

@@ -97,6 +97,8 @@ public:
     std::string displayText() const override;
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 protected:
     void didTapInside() override;
     void didBecomeFirstResponder() override;
