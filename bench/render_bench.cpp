@@ -49,7 +49,7 @@ extern "C" {
 #include "platform/ui/Label.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"

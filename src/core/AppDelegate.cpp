@@ -17,7 +17,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/ViewController.h"

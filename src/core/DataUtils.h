@@ -2,7 +2,7 @@
 
 #include "platform/base/ModelBase.h"
 #include "platform/base/Value.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 #include <optional>

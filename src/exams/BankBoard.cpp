@@ -8,7 +8,7 @@
 #include "inclass/SocketData.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "exams/FolderHeader.h"
 
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "inclass/QelModelLocator.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/net/JsonWebClient.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToastCenter.h"

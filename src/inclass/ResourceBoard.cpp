@@ -15,7 +15,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"

@@ -13,7 +13,7 @@
 #include "core/ViewBorder.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/PhotoItem.h"

@@ -10,7 +10,7 @@
 #include "messaging/FaceSelectView.h"
 #include "messaging/MessageDB.h"
 #include "platform/net/FormRequest.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalActionSheet.h"
 #include "platform/ui/TableView.h"

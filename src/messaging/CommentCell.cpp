@@ -6,7 +6,7 @@
 #include "core/LoginStore.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/MojiFaceView.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/ui/WebImage.h"

@@ -5,7 +5,7 @@
 #include "messaging/FaceInput.h"
 #include "messaging/FaceSelectView.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalTextView.h"

@@ -7,7 +7,7 @@
 #include "messaging/MessageDB.h"
 #include "campus/StudentHomePageBoard.h"
 #include "platform/base/NoticeCenter.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 
 using namespace platform;

@@ -2,9 +2,9 @@
 
 #include "core/EmojiTable.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextMeasurer.h"
 
 using namespace platform;
 

@@ -11,7 +11,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalImageView.h"

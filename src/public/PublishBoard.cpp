@@ -12,7 +12,7 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/ScrollView.h"

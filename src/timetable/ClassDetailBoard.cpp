@@ -16,7 +16,7 @@
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"

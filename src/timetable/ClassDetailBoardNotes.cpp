@@ -14,7 +14,7 @@
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"

@@ -12,7 +12,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"

@@ -7,13 +7,13 @@
 #include "campus/StudentListBoard.h"
 #include "core/MainBoard.h"
 #include "core/MainInterface.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
 #include <set>

@@ -3,7 +3,7 @@
 #include "messaging/FaceSelectView.h"
 #include "messaging/MojiFaceView.h"
 #include "messaging/MojiView.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/base/Value.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "messaging/WorkMatePrototypes.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/SignalTextField.h"

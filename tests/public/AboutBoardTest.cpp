@@ -9,7 +9,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UiReset.h"

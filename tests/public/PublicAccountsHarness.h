@@ -17,7 +17,7 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 

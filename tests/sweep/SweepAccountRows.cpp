@@ -20,7 +20,7 @@
 #include "platform/media/NullAudioDevice.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/NaviBar.h"

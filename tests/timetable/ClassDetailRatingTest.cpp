@@ -5,7 +5,7 @@
 #include "core/LoginStore.h"
 #include "messaging/MojiFaceView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/StarPopupView.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/PreviewController.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/ViewQuery.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/media/MovieFrame.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/View.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/Window.h"
 
 #include <cairo.h>

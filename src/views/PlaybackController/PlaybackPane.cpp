@@ -6,7 +6,7 @@
 #include "platform/device/MemoryWarning.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/VideoSurface.h"
-#include "platform/render/PictureFile.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/MainScreen.h"

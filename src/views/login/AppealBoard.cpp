@@ -7,7 +7,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/ToastCenter.h"

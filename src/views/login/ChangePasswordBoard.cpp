@@ -4,7 +4,7 @@
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/ToastCenter.h"

@@ -8,7 +8,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/ui/SignalTextField.h"

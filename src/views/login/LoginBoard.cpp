@@ -9,7 +9,7 @@
 #include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UISignal.h"

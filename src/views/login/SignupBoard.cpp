@@ -10,7 +10,7 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ToastCenter.h"

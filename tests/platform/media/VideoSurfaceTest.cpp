@@ -2,7 +2,7 @@
 
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"
-#include "platform/render/ScaledPixels.h"
+#include "platform/gfx/ScaledPixels.h"
 #include "platform/render/Snapshot.h"
 
 #include <gtest/gtest.h>

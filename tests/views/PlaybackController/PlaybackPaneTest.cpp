@@ -12,7 +12,7 @@
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/UiTestSupport.h"
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
