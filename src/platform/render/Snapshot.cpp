@@ -1,9 +1,9 @@
 #include "platform/render/Snapshot.h"
 
+#include "platform/gfx/Painter.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
-#include "platform/gfx/Painter.h"
 #include "platform/ui/Window.h"
 
 #include <cairo.h>
