@@ -3,15 +3,12 @@
 #include "campus/PersonalCenterViewController.h"
 #include "campus/StudentHomePageBoard.h"
 #include "campus/chooseBuildingAndFloor.h"
-#include "core/AppDelegate.h"
-#include "core/DataUtils.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyRelay.h"
+#include "core/ScreenCastOverlay.h"
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
-#include "inclass/SocketData.h"
-#include "inclass/UdpSocketAirPlay.h"
 #include "messaging/UserInfoBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
@@ -79,7 +76,7 @@ void BaseBoard::showMenuBtn()
 {
     // Any stored value counts, also the false a log-out leaves.
     if (!LoginStore::hasLoginValue()) return;
-    AppDelegate* app = AppDelegate::shared();
+    ScreenCastOverlay* app = ScreenCastOverlay::shared();
     if (!app) return;
     const auto& button = SingalLetonButton::shareInstance();
     if (!app->btn()) {
@@ -95,7 +92,8 @@ void BaseBoard::showMenuBtn()
     // Presses go to a screen the user sees: this one, whenever the earlier ones are out of sight.
     button->addScreen(this);
     // A chooser whose screen is gone answers here.
-    if (auto* chooser = app->chooseView(); chooser && !chooser->deledate()) chooser->setDeledate(this);
+    if (auto* chooser = dynamic_cast<chooseBuildingAndFloor*>(app->chooser()); chooser && !chooser->deledate())
+        chooser->setDeledate(this);
     app->bringCastButtonToFront();
 }
 
@@ -103,7 +101,7 @@ void BaseBoard::viewDidAppear(bool animated)
 {
     ScreenBoard::viewDidAppear(animated);
     if (!laysCastButton_) return;
-    if (AppDelegate* app = AppDelegate::shared()) app->bringCastButtonToFront();
+    if (ScreenCastOverlay* app = ScreenCastOverlay::shared()) app->bringCastButtonToFront();
 }
 
 void BaseBoard::handleUISignal_ScreenBoard(UISignal& signal)
@@ -134,7 +132,7 @@ void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
     } else if (signal.is(SETTING())) {
         pushOnMainStack(make<SettingBoard>());
     } else if (signal.is(LISTEN_OFF())) {
-        leaveClass();
+        Navigation::leaveClass();
     } else if (signal.is(HISTORY_TEST())) {
         pushOnMainStack(InterfaceResource::main().instantiate("HistoryTestBoard"));
     } else if (signal.is(HISTORY_QUESTION())) {
@@ -159,23 +157,7 @@ void BaseBoard::openOwnHomePage()
 
 void BaseBoard::pushOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
-    if (!screen) return;
-    if (auto* s = MainBoard::sharedInstance()->stack()) s->push(screen, true);
-}
-
-// Strictly in this order: the main screen back with its tabs, the flag, the link, the cast.
-void BaseBoard::leaveClass()
-{
-    const auto& mainBoard = MainBoard::sharedInstance();
-    AppDelegate* app = AppDelegate::shared();
-    if (app && app->window()) app->window()->setRootViewController(make<BoardStack>("root", mainBoard));
-    mainBoard->sendUISignal(CREATE_VIEWS());
-    DataUtils::sharedInstance()->setIsListen(false);
-    SocketData::sharedInstance().offListen();
-    UdpSocketAirPlay::sharedInstance().stopScreen();
-    if (!app) return;
-    if (SingalLetonButton* button = app->btn()) button->setSelected(false);
-    app->bringCastButtonToFront();
+    if (screen) Navigation::pushOnMain(screen, true);
 }
 
 void BaseBoard::placeTabScreenBelowBars()

@@ -109,7 +109,6 @@ private:
     void addAvatarRow(platform::View& panel, const platform::Value& record);
     void pushOnMainStack(const std::shared_ptr<platform::ViewController>& screen);
     void openOwnHomePage();
-    void leaveClass();
 
     void handleCastReply(platform::FormRequest& request);
     void handleSocketInfoReply(platform::FormRequest& request);

@@ -5,7 +5,7 @@
 
 #include "BuildPaths.h"
 
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
 #include "platform/render/BundlePictures.h"
 #include "platform/render/GifFile.h"

@@ -1,4 +1,4 @@
-#include "core/MainInterface.h"
+#include "core/shell/MainInterface.h"
 
 #include "campus/PersonalCenterCell.h"
 #include "campus/PersonalCenterHeadView.h"
