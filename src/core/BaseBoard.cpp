@@ -1,15 +1,13 @@
 #include "core/BaseBoard.h"
 
-#include "campus/PersonalCenterViewController.h"
-#include "campus/StudentHomePageBoard.h"
-#include "campus/chooseBuildingAndFloor.h"
+#include "core/ClassroomChooser.h"
 #include "core/LoginStore.h"
 #include "core/Navigation.h"
 #include "core/ReplyRelay.h"
 #include "core/ScreenCastOverlay.h"
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
-#include "messaging/UserInfoBoard.h"
+#include "core/UserPage.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"
@@ -20,8 +18,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/Window.h"
-#include "public/SettingBoard.h"
-#include "timetable/CurriculumBoard.h"
 
 #include <algorithm>
 
@@ -92,7 +88,7 @@ void BaseBoard::showMenuBtn()
     // Presses go to a screen the user sees: this one, whenever the earlier ones are out of sight.
     button->addScreen(this);
     // A chooser whose screen is gone answers here.
-    if (auto* chooser = dynamic_cast<chooseBuildingAndFloor*>(app->chooser()); chooser && !chooser->deledate())
+    if (auto* chooser = dynamic_cast<ClassroomChooser*>(app->chooser()); chooser && !chooser->deledate())
         chooser->setDeledate(this);
     app->bringCastButtonToFront();
 }
@@ -124,13 +120,11 @@ void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
     if (signal.is(HIDE_POPUP())) {
         removePopup();
     } else if (signal.is(MY_INFO())) {
-        pushOnMainStack(make<UserInfoBoard>());
+        pushOnMainStack(InterfaceResource::main().instantiate("UserInfoBoard"));
     } else if (signal.is(MY_CLASS())) {
-        auto board = make<CurriculumBoard>();
-        board->setDictUser(LoginStore::ownRecord());
-        pushOnMainStack(board);
+        openOwnPage("CurriculumBoard");
     } else if (signal.is(SETTING())) {
-        pushOnMainStack(make<SettingBoard>());
+        pushOnMainStack(InterfaceResource::main().instantiate("SettingBoard"));
     } else if (signal.is(LISTEN_OFF())) {
         Navigation::leaveClass();
     } else if (signal.is(HISTORY_TEST())) {
@@ -138,20 +132,21 @@ void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
     } else if (signal.is(HISTORY_QUESTION())) {
         pushOnMainStack(InterfaceResource::main().instantiate("HistoryQuestionBoard"));
     } else if (signal.is(MY_CENTER())) {
-        pushOnMainStack(make<PersonalCenterViewController>());
+        pushOnMainStack(InterfaceResource::main().instantiate("PersonalCenterViewController"));
     } else if (signal.is(MY_CHECKIN())) {
         pushOnMainStack(InterfaceResource::main().instantiate("MyCheckinBoard"));
     } else if (signal.is(MY_NOTE())) {
-        openOwnHomePage();
+        openOwnPage("StudentHomePageBoard");
     }
 }
 
-// One's own page: the signed-in record as the user, no page mode.
-void BaseBoard::openOwnHomePage()
+// One's own timetable or home page: the signed-in record as the user (no page mode).
+void BaseBoard::openOwnPage(const std::string& identifier)
 {
-    auto page = InterfaceResource::main().instantiate<StudentHomePageBoard>("StudentHomePageBoard");
-    if (!page) return;
-    page->setDictUser(LoginStore::ownRecord());
+    auto page = InterfaceResource::main().instantiate(identifier);
+    auto* userPage = dynamic_cast<UserPage*>(page.get());
+    if (!userPage) return;
+    userPage->setDictUser(LoginStore::ownRecord());
     pushOnMainStack(page);
 }
 

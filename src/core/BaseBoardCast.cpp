@@ -3,16 +3,17 @@
 // chooser whose room's gateway the server then names.
 #include "core/BaseBoard.h"
 
-#include "campus/chooseBuildingAndFloor.h"
+#include "core/ClassroomChooser.h"
 #include "core/ReplyRelay.h"
 #include "core/ReplyHandler.h"
 #include "core/ScreenCastOverlay.h"
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -120,7 +121,10 @@ void BaseBoard::openClassroomChooser()
     Window* window = app ? app->window() : nullptr;
     if (!window) return;
     // One chooser at a time: a second one would leave the first on the window for good.
-    if (chooseBuildingAndFloor* open = dynamic_cast<chooseBuildingAndFloor*>(app->chooser()); open && open->isViewLoaded() && open->view()->window()) return;
+    if (ViewController* open = app->chooser(); open && open->isViewLoaded() && open->view()->window()) return;
+    auto chooser = InterfaceResource::main().instantiate("chooseBuildingAndFloor");
+    auto* choosing = dynamic_cast<ClassroomChooser*>(chooser.get());
+    if (!choosing) return;
 
     auto cover = std::make_shared<View>(view()->bounds());
     cover->setBackgroundColor(Color::rgb(193, 193, 193));
@@ -134,8 +138,7 @@ void BaseBoard::openClassroomChooser()
     app->setCoverView(cover);
     window->addSubview(cover);
 
-    auto chooser = make<chooseBuildingAndFloor>();
-    chooser->setDeledate(this);
+    choosing->setDeledate(this);
     View* chooserView = chooser->view();
     chooserView->setBackgroundColor(Color::white());
     chooserView->setFrame({30, 100, 260, 320});
@@ -150,7 +153,7 @@ void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
 {
     if (ScreenCastOverlay* app = ScreenCastOverlay::shared()) {
         if (View* cover = app->coverView()) cover->removeFromSuperview();
-        if (chooseBuildingAndFloor* chooser = dynamic_cast<chooseBuildingAndFloor*>(app->chooser()); chooser && chooser->isViewLoaded())
+        if (ViewController* chooser = app->chooser(); chooser && chooser->isViewLoaded())
             chooser->view()->removeFromSuperview();
     }
     auto request =
@@ -167,7 +170,7 @@ void BaseBoard::tapBegin()
     if (cover) cover->removeFromSuperview();
     app->setCoverView(nullptr);
     RunLoop::main().post([cover] {});
-    if (chooseBuildingAndFloor* chooser = dynamic_cast<chooseBuildingAndFloor*>(app->chooser()); chooser && chooser->isViewLoaded()) {
+    if (ViewController* chooser = app->chooser(); chooser && chooser->isViewLoaded()) {
         chooser->view()->removeFromSuperview();
         app->setChooser(nullptr);
     }

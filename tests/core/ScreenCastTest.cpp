@@ -15,7 +15,7 @@
 #include "core/SingalLetonButton.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"

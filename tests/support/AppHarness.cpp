@@ -21,7 +21,7 @@
 #include "inclass/QelModelLocator.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 #include "messaging/ChatDB.h"
 #include "messaging/MessageDB.h"
 #include "messaging/MessageRequest.h"

@@ -6,7 +6,7 @@
 #include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Window.h"
 
