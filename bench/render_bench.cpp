@@ -33,7 +33,7 @@ extern "C" {
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "SimScript.h"
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 #include "core/LoginStore.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"

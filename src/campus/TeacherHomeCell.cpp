@@ -1,8 +1,6 @@
 #include "campus/TeacherHomeCell.h"
 
-#include "core/DataUtils.h"
-#include "core/MainBoard.h"
-#include "inclass/ListenMainBoard.h"
+#include "core/Navigation.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
 #include "platform/base/KeyFileCache.h"
@@ -31,11 +29,7 @@ std::shared_ptr<Label> label(Rect frame, double size, Color color)
 }
 
 // While in class the in-class screen shows what a row opens, else the main screen.
-ViewController* presenter()
-{
-    if (DataUtils::sharedInstance()->isListen()) return ListenMainBoard::sharedInstance().get();
-    return MainBoard::sharedInstance().get();
-}
+ViewController* presenter() { return Navigation::currentScreen(); }
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "exams/BankBoard.h"
 
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "exams/BankCellPrototypes.h"
 #include "exams/FolderHeader.h"
-#include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
@@ -266,6 +266,6 @@ void BankBoard::didSelectRow(TableView& table, IndexPath path)
     table.deselectRow(path, true);
     Value record = recordAt(table, path);
     auto screen = detailScreenFor(record);
-    BoardStack* stack = ListenMainBoard::sharedInstance()->stack();
+    BoardStack* stack = Navigation::classStack();
     if (screen && stack) stack->push(screen, true);
 }

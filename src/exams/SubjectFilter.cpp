@@ -1,10 +1,10 @@
 #include "exams/SubjectFilter.h"
 
 #include "core/LoginStore.h"
+#include "core/Navigation.h"
 #include "core/ServerRequest.h"
 #include "exams/SearchAcademyBoard.h"
 #include "exams/SubjectFilterOwner.h"
-#include "inclass/ListenMainBoard.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -138,7 +138,7 @@ void SubjectFilter::touchSubBtn(Control& sender)
 void SubjectFilter::touchSchoolBtn(const std::shared_ptr<SubjectFilterOwner>& strong)
 {
     auto picker = InterfaceResource::main().instantiate<SearchAcademyBoard>("SearchAcademyBoard");
-    BoardStack* stack = ListenMainBoard::sharedInstance()->stack();
+    BoardStack* stack = Navigation::classStack();
     if (!picker || !stack) return;
     picker->setArrayAcademy(arrayPriSubject_.isArray() ? arrayPriSubject_ : Value::array());
     picker->setMainCtrl(strong);

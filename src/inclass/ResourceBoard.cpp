@@ -1,10 +1,10 @@
 #include "inclass/ResourceBoard.h"
 
 #include "core/LoginStore.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "exams/FolderHeader.h"
-#include "inclass/ListenMainBoard.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
 #include "inclass/SocketData.h"
@@ -289,7 +289,7 @@ void ResourceBoard::didSelectRow(TableView& table, IndexPath path)
     const std::string address = record["playUrlIos"].toText();
     if (isMedia(resExtName_)) {
         sendResourceMessage(record);
-        MovieOpener::open(address, ListenMainBoard::sharedInstance().get());
+        MovieOpener::open(address, Navigation::classScreen());
         return;
     }
     showDocument(record, address);
@@ -330,7 +330,7 @@ void ResourceBoard::openPDF(const std::string& path)
     reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", dictSelResource_}}));
     reader->setDelegate(this);
     reader->view()->setFrame(view()->bounds());
-    if (BoardStack* stack = ListenMainBoard::sharedInstance()->stack()) stack->push(reader, true);
+    Navigation::pushInClass(reader, true);
 }
 
 void ResourceBoard::showCurrentPage(int page, bool isAutoTimer)

@@ -5,7 +5,7 @@
 #include "core/BaseLabel.h"
 #include "core/DateFormat.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Image.h"
@@ -53,7 +53,7 @@ std::shared_ptr<SignalButton> imageButton(const std::string& image, Rect frame, 
 
 void pushBoardOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
-    if (auto* stack = MainBoard::sharedInstance()->stack()) stack->push(screen, true);
+    Navigation::pushOnMain(screen, true);
 }
 
 }  // namespace

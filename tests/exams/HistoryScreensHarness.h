@@ -2,7 +2,7 @@
 
 #include "support/AppHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/Value.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Geometry.h"

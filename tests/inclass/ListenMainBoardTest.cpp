@@ -1,7 +1,7 @@
 #include "support/AppHarness.h"
 
 #include "core/DataUtils.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
 #include "messaging/MessageDB.h"

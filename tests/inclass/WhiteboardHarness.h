@@ -4,7 +4,7 @@
 // the whiteboard and the PDF page send is read as the peer received it.
 #include "core/BaseBoard.h"
 #include "core/LoginStore.h"
-#include "core/MainInterface.h"
+#include "core/shell/MainInterface.h"
 #include "inclass/SocketData.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"

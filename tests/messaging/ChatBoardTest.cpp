@@ -5,7 +5,7 @@
 #include "SimHttpServer.h"
 #include "SimRequest.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "messaging/ChatBoard.h"
 #include "messaging/FaceSelectView.h"
 #include "messaging/MessageRequest.h"

@@ -4,7 +4,7 @@
 
 #include "campus/StudentHomePageBoard.h"
 #include "campus/TeacherHomePageViewController.h"
-#include "core/MainInterface.h"
+#include "core/shell/MainInterface.h"
 #include "messaging/SchoolTeacherViewController.h"
 #include "messaging/SearchUserBoard.h"
 #include "messaging/WorkMatePrototypes.h"

@@ -3,7 +3,7 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "core/QelCheckUpdate.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "public/PublicAccountsHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"

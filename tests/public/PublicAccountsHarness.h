@@ -11,7 +11,7 @@
 
 #include "core/EmojiTable.h"
 #include "core/PostImage.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/ui/BoardStack.h"

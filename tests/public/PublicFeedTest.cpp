@@ -1,6 +1,6 @@
 #include "public/PublicAccountsHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
 #include "messaging/FaceSelectView.h"

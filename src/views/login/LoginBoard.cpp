@@ -3,7 +3,7 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/MessageRequest.h"
@@ -147,8 +147,6 @@ void LoginBoard::signedIn(const ReplyEnvelope& reply)
         ReplyHandler::showNetworkAlert();
         return;
     }
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (auto* s = stack()) s->push(mainBoard, true);
-    mainBoard->getSignTime();
+    Navigation::openMainScreen(stack());
     MessageRequest::sharedInstance()->setModel(false);
 }

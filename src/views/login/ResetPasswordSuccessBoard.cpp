@@ -3,7 +3,7 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/MessageRequest.h"
@@ -102,8 +102,6 @@ void ResetPasswordSuccessBoard::signedIn(const ReplyEnvelope& reply)
     auto first = sharedFrom(s->firstViewController());
     s->popToFirst(false);
     LoginStore::storeResetLogin(reply);
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (BoardStack* firstStack = first ? first->navigationController() : s) firstStack->push(mainBoard, true);
-    mainBoard->getSignTime();
+    Navigation::openMainScreen(first ? first->navigationController() : s);
     MessageRequest::sharedInstance()->setModel(false);
 }

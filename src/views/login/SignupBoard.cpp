@@ -3,7 +3,7 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/MessageRequest.h"
@@ -159,8 +159,6 @@ void SignupBoard::signedUp(const ReplyEnvelope& reply)
         return;
     }
     AlertBox::showMessage("注册成功");
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (auto* s = stack()) s->push(mainBoard, true);
-    mainBoard->getSignTime();
+    Navigation::openMainScreen(stack());
     MessageRequest::sharedInstance()->setModel(false);
 }

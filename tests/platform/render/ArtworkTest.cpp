@@ -5,7 +5,7 @@
 
 #include "BuildPaths.h"
 
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
 #include "platform/ui/BundlePictures.h"
 #include "platform/gfx/GifFile.h"

@@ -1,15 +1,16 @@
-#include "core/AppDelegate.h"
+#include "core/shell/AppDelegate.h"
 
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/EmojiTable.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
-#include "core/MainInterface.h"
+#include "core/shell/MainBoard.h"
+#include "core/shell/MainInterface.h"
+#include "core/shell/ShellNavigation.h"
 #include "core/OwnUserRecord.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SecretMask.h"
 #include "core/SingalLetonButton.h"
-#include "core/StyleSheetFont.h"
+#include "core/shell/StyleSheetFont.h"
 #include "inclass/SocketData.h"
 #include "messaging/MessageRequest.h"
 #include "platform/base/JsonCodec.h"
@@ -38,12 +39,15 @@ AppDelegate::~AppDelegate()
 
 EmojiTable& AppDelegate::dictFace() const { return EmojiTable::shared(); }
 
-// What the interface layer needs before any screen: the tab bars' font reader and the screens
-// made by identifier.
+chooseBuildingAndFloor* AppDelegate::chooseView() const { return dynamic_cast<chooseBuildingAndFloor*>(chooser()); }
+
+// What the interface layer needs before any screen: the tab bars' font reader, the screens
+// made by identifier and where screens open beyond their own stacks.
 void AppDelegate::prepareInterface()
 {
     StyleSheetFont::install();
     MainInterface::registerScreens();
+    ShellNavigation::install();
 }
 
 bool AppDelegate::didFinishLaunching()
@@ -54,10 +58,10 @@ bool AppDelegate::didFinishLaunching()
     loadData();
     MessageRequest::sharedInstance()->setModel(false);
     setNavigationBarLook();
-    window_ = std::make_shared<Window>(MainScreen::bounds());
+    setWindow(std::make_shared<Window>(MainScreen::bounds()));
     showFirstScreen();
-    window_->setBackgroundColor(Color::rgb(255, 0, 0));
-    window_->makeKeyAndVisible();
+    window()->setBackgroundColor(Color::rgb(255, 0, 0));
+    window()->makeKeyAndVisible();
     // The first screen may have laid the cast button before its own view went in.
     bringCastButtonToFront();
 
@@ -70,11 +74,6 @@ bool AppDelegate::didFinishLaunching()
     mapView_->setDelegate(this);
     mapView_->setShowsUserLocation(true);
     return true;
-}
-
-void AppDelegate::bringCastButtonToFront()
-{
-    if (btn_ && window_ && btn_->superview() == window_.get()) window_->bringSubviewToFront(btn_.get());
 }
 
 void AppDelegate::loadData() { EmojiTable::shared() = EmojiTable::fromBundle(); }
@@ -96,7 +95,7 @@ void AppDelegate::showFirstScreen()
     } else {
         first = make<ChooseRulerBoard>();
     }
-    window_->setRootViewController(make<BoardStack>("root", first));
+    window()->setRootViewController(make<BoardStack>("root", first));
 }
 
 // The stored record is replaced only by a usable one; a failure keeps it, silently.

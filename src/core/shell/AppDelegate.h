@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScreenCastOverlay.h"
 #include "platform/device/Application.h"
 #include "platform/device/LocationManager.h"
 #include "platform/ui/MapView.h"
@@ -14,7 +15,6 @@ class Window;
 }  // namespace platform
 
 class EmojiTable;
-class SingalLetonButton;
 class chooseBuildingAndFloor;
 
 // Starts the system and follows its life: the launch wait, the emoji table, the message
@@ -22,6 +22,7 @@ class chooseBuildingAndFloor;
 // kept in the login state; the classroom keep-alive while in the background and the check-in
 // refresh at every activation. It also holds what the screen-cast flow lays over everything.
 class AppDelegate : public platform::ApplicationDelegate,
+                    public ScreenCastOverlay,
                     public platform::LocationManagerDelegate,
                     public platform::MapViewDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
@@ -52,17 +53,10 @@ public:
                                             std::optional<platform::Coordinate> oldLocation) override;
     void mapViewDidUpdateUserLocation(platform::MapView& mapView, platform::Coordinate location) override;
 
-    platform::Window* window() const { return window_.get(); }
     EmojiTable& dictFace() const;
 
-    // The window is the key window: what the screen-cast flow lays over everything goes there.
-    SingalLetonButton* btn() const { return btn_.get(); }
-    void bringCastButtonToFront();
-    void setBtn(std::shared_ptr<SingalLetonButton> button) { btn_ = std::move(button); }
-    platform::View* coverView() const { return coverView_.get(); }
-    void setCoverView(std::shared_ptr<platform::View> view) { coverView_ = std::move(view); }
-    chooseBuildingAndFloor* chooseView() const { return chooseView_.get(); }
-    void setChooseView(std::shared_ptr<chooseBuildingAndFloor> chooser) { chooseView_ = std::move(chooser); }
+    // The classroom chooser the screen cast laid on the window, if any.
+    chooseBuildingAndFloor* chooseView() const;
 
     platform::LocationManager* locationManager() const { return locationManager_.get(); }
     platform::MapView* mapView() const { return mapView_.get(); }
@@ -72,10 +66,6 @@ private:
     void setNavigationBarLook();
     void showFirstScreen();
 
-    std::shared_ptr<platform::Window> window_;
-    std::shared_ptr<SingalLetonButton> btn_;
-    std::shared_ptr<platform::View> coverView_;
-    std::shared_ptr<chooseBuildingAndFloor> chooseView_;
     std::unique_ptr<platform::LocationManager> locationManager_;
     std::shared_ptr<platform::MapView> mapView_;
 };

@@ -1,4 +1,4 @@
-#include "inclass/ScreenCastVerification.h"
+#include "core/ScreenCastVerification.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "inclass/ScreenCastDatagram.h"
+#include "core/ScreenCastDatagram.h"
 
-#include "inclass/ScreenCastVerification.h"
+#include "core/ScreenCastVerification.h"
 
 std::string ScreenCastDatagram::request(const std::string& ipAddress)
 {

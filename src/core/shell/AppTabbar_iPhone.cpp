@@ -1,6 +1,6 @@
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 
-#include "core/AppDelegate.h"
+#include "core/shell/AppDelegate.h"
 #include "core/BaseBoard.h"
 #include "core/DataUtils.h"
 #include "core/ReplyHandler.h"

@@ -1,4 +1,4 @@
-#include "core/StyleSheetFont.h"
+#include "core/shell/StyleSheetFont.h"
 
 #include "platform/ui/TemplateStyle.h"
 #include "platform/gfx/TextMeasurer.h"

@@ -1,7 +1,7 @@
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 
 #include "core/IPDetector.h"
-#include "inclass/ScreenCastDatagram.h"
+#include "core/ScreenCastDatagram.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/CastPorts.h"

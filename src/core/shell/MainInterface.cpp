@@ -1,4 +1,4 @@
-#include "core/MainInterface.h"
+#include "core/shell/MainInterface.h"
 
 #include "campus/PersonalCenterCell.h"
 #include "campus/PersonalCenterHeadView.h"
@@ -8,6 +8,8 @@
 #include "campus/StudentHomePageBoard.h"
 #include "campus/TeacherHomeCell.h"
 #include "campus/TeacherHomePageViewController.h"
+#include "campus/PersonalCenterViewController.h"
+#include "campus/chooseBuildingAndFloor.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HQClassDetailCell.h"
 #include "exams/BankCellPrototypes.h"
@@ -28,9 +30,12 @@
 #include "inclass/PaintViewController.h"
 #include "inclass/ResourceBoard.h"
 #include "messaging/SchoolTeacherViewController.h"
+#include "messaging/UserInfoBoard.h"
 #include "messaging/WorkMatePrototypes.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/TableViewCell.h"
+#include "public/SettingBoard.h"
+#include "timetable/CurriculumBoard.h"
 
 using namespace platform;
 
@@ -84,6 +89,12 @@ void MainInterface::registerScreens()
     addCell<TeacherHomeCell>(resource, TeacherHomeCell::kIdentifier);
     add<MyCheckinBoard>(resource, "MyCheckinBoard");
     add<StudentHomePageBoard>(resource, "StudentHomePageBoard");
+    // What the screens' menu and screen cast open.
+    add<UserInfoBoard>(resource, "UserInfoBoard");
+    add<CurriculumBoard>(resource, "CurriculumBoard");
+    add<SettingBoard>(resource, "SettingBoard");
+    add<PersonalCenterViewController>(resource, "PersonalCenterViewController");
+    add<chooseBuildingAndFloor>(resource, "chooseBuildingAndFloor");
     resource.registerCell("school_section", &WorkMatePrototypes::schoolSection);
     resource.registerCell("teacher_cell", &WorkMatePrototypes::teacherCell);
     addCell<TableViewCell>(resource, SearchAcademyBoard::kCellIdentifier);

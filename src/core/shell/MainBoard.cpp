@@ -1,7 +1,7 @@
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 
-#include "core/AppTabbar_iPhone.h"
-#include "core/StudentCheckin.h"
+#include "core/shell/AppTabbar_iPhone.h"
+#include "core/shell/StudentCheckin.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/TabRouter.h"

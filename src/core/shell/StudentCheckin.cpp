@@ -1,4 +1,4 @@
-#include "core/StudentCheckin.h"
+#include "core/shell/StudentCheckin.h"
 
 #include "core/DateFormat.h"
 #include "core/LoginStore.h"
