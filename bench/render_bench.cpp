@@ -40,7 +40,7 @@ extern "C" {
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/MovieFrame.h"
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/BoardStack.h"

@@ -7,7 +7,7 @@
 #include "messaging/MessageDB.h"
 #include "messaging/PollReplyFiler.h"
 #include "platform/base/AppPaths.h"
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/Value.h"
 
 #include <benchmark/benchmark.h>

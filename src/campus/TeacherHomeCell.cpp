@@ -4,7 +4,7 @@
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
 #include "platform/base/KeyFileCache.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"

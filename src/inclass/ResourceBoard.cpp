@@ -10,7 +10,7 @@
 #include "inclass/SocketData.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/JsonWebClient.h"

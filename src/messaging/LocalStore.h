@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/Value.h"
 #include "platform/store/SqliteDatabase.h"
 

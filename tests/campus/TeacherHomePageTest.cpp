@@ -11,7 +11,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/TableView.h"

@@ -24,7 +24,7 @@
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
 #include "platform/base/Md5.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"

@@ -26,7 +26,7 @@
 #include "messaging/MessageDB.h"
 #include "messaging/MessageRequest.h"
 #include "platform/base/JsonCodec.h"
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"

@@ -1,4 +1,4 @@
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"

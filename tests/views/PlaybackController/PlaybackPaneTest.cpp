@@ -8,7 +8,7 @@
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/SampleMedia.h"
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 #include "platform/ui/TapGesture.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"

@@ -1,7 +1,7 @@
-#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/MoviePlayerViewController.h"
 
 #include "platform/media/MediaDecoder.h"
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"

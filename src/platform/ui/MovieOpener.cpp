@@ -1,8 +1,8 @@
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 
 #include "platform/base/Log.h"
 #include "platform/base/UrlOpener.h"
-#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/MoviePlayerViewController.h"
 #include "platform/ui/Window.h"
 
 namespace platform {

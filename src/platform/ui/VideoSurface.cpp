@@ -1,4 +1,4 @@
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 
 #include "platform/gfx/Painter.h"
 
