@@ -4,7 +4,7 @@
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "exams/BankCellPrototypes.h"
-#include "exams/FolderHeader.h"
+#include "core/FolderHeader.h"
 #include "inclass/SocketData.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"

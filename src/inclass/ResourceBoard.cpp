@@ -4,7 +4,7 @@
 #include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "exams/FolderHeader.h"
+#include "core/FolderHeader.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceDownload.h"
 #include "inclass/SocketData.h"

@@ -7,7 +7,7 @@
 #include "messaging/ChatCell.h"
 #include "messaging/ChatDB.h"
 #include "messaging/ChatRowHeights.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "messaging/MessageDB.h"
 #include "messaging/MessageRequest.h"
 #include "core/ViewBorder.h"

@@ -7,7 +7,7 @@
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/ChatDB.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "messaging/MessageDB.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/ImageCodec.h"

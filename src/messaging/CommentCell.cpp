@@ -5,7 +5,7 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "messaging/CommentListBoard.h"
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"

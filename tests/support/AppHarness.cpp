@@ -18,7 +18,7 @@
 #include "core/shell/MainBoard.h"
 #include "core/MessageStatusBar.h"
 #include "core/SingalLetonButton.h"
-#include "inclass/QelModelLocator.h"
+#include "core/QelModelLocator.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/SocketData.h"
 #include "core/UdpSocketAirPlay.h"
