@@ -8,7 +8,7 @@
 #include "messaging/ChatDB.h"
 #include "messaging/ChatRowHeights.h"
 #include "core/FaceSelectView.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "messaging/MessageRequest.h"
 #include "core/ViewBorder.h"
 #include "platform/base/NoticeCenter.h"

@@ -8,7 +8,7 @@
 #include "core/ServerRequest.h"
 #include "messaging/ChatDB.h"
 #include "core/FaceSelectView.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/ImageCodec.h"
 #include "platform/ui/MainScreen.h"

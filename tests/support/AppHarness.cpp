@@ -23,7 +23,7 @@
 #include "inclass/SocketData.h"
 #include "core/UdpSocketAirPlay.h"
 #include "messaging/ChatDB.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "messaging/MessageRequest.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/ModelBase.h"

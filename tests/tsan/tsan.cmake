@@ -26,7 +26,7 @@ set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioFill.cpp AudioMixer.cpp AudioOutput
     MovieFrame.cpp NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)
 list(TRANSFORM TSAN_ENGINE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/platform/media/)
 set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/ReplyEnvelope.cpp core/ReplyHandler.cpp
-    core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp messaging/LocalStore.cpp messaging/MessageDB.cpp
+    core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp core/LocalStore.cpp core/MessageDB.cpp
     messaging/MessageRequest.cpp messaging/PollReplyFiler.cpp core/ScreenCastVerification.cpp views/login/SmsSign.cpp)
 list(TRANSFORM TSAN_POLLER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 # Named as in the main build, so the simulator's own CMakeLists links it unchanged; batched as
