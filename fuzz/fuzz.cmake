@@ -26,7 +26,7 @@ set(FUZZ_MEDIA_SOURCES CafFile MediaDecoder PacketQueue PdfDocument WaveFile)
 list(TRANSFORM FUZZ_MEDIA_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/media/\\1.cpp")
 set(FUZZ_SYSTEM_SOURCES
   core/ChineseString.cpp core/DataUtils.cpp core/BlankText.cpp core/DateFormat.cpp core/EmojiTable.cpp
-  core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
+  core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp core/SocketData.cpp
   platform/media/AmrCodec.cpp messaging/MojiView.cpp public/PublicReplyText.cpp)
 list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
 add_teacher_library(teacher ${FUZZ_PLATFORM_SOURCES} ${FUZZ_UI_SOURCES} ${FUZZ_MEDIA_SOURCES} ${FUZZ_SYSTEM_SOURCES})

@@ -5,7 +5,7 @@
 #include "core/ServerRequest.h"
 #include "exams/BankCellPrototypes.h"
 #include "core/FolderHeader.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Image.h"

@@ -4,7 +4,7 @@
 #include "core/SubjectFilter.h"
 #include "core/SubjectFilterOwner.h"
 #include "inclass/ReaderViewControllerDelegate.h"
-#include "inclass/ResourceDownloadDelegate.h"
+#include "core/ResourceDownloadDelegate.h"
 #include "platform/base/Value.h"
 
 #include <memory>

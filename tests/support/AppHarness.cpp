@@ -20,7 +20,7 @@
 #include "core/SingalLetonButton.h"
 #include "core/QelModelLocator.h"
 #include "inclass/ListenMainBoard.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "core/UdpSocketAirPlay.h"
 #include "messaging/ChatDB.h"
 #include "core/MessageDB.h"
