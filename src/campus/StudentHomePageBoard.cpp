@@ -8,7 +8,7 @@
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/ChatBoard.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"

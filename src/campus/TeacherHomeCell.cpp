@@ -2,7 +2,7 @@
 
 #include "core/Navigation.h"
 #include "inclass/ReaderViewController.h"
-#include "inclass/ResourceDownload.h"
+#include "core/ResourceDownload.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/ui/MovieOpener.h"
 #include "platform/media/PdfDocument.h"

@@ -19,7 +19,7 @@ public:
         virtual platform::ViewController* mainScreen() = 0;
         virtual platform::ViewController* classScreen() = 0;
         // After signing in: the main screen pushed on the stack (when there is one), its
-        // check-in times asked.
+        // check-in times asked, the message poller started.
         virtual void openMainScreen(platform::BoardStack* stack) = 0;
         // Back from class: the main screen in the window again, the flag, the link, the cast.
         virtual void leaveClass() = 0;

@@ -2,7 +2,7 @@
 
 #include "core/DataUtils.h"
 #include "inclass/PaintView.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "inclass/paintDelegate.h"
 #include "platform/base/Base64.h"
 #include "platform/base/RunLoop.h"

@@ -4,7 +4,7 @@
 #include "messaging/ChatDB.h"
 #include "core/Navigation.h"
 #include "messaging/MessageCell.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "campus/StudentHomePageBoard.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/gfx/Image.h"

@@ -2,7 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/PostImage.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/gfx/PixelImage.h"

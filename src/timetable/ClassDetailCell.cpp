@@ -4,7 +4,7 @@
 #include "core/BaseLabel.h"
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/gfx/TextMeasurer.h"

@@ -4,7 +4,7 @@
 #include "core/PhotoStrip.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/Log.h"
 #include "platform/media/AudioPlayer.h"

@@ -7,7 +7,7 @@
 #include "core/shell/MainInterface.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ReaderViewController.h"
-#include "inclass/ResourceDownload.h"
+#include "core/ResourceDownload.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"

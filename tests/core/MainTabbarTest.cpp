@@ -5,7 +5,7 @@
 
 #include "core/shell/AppTabbar_iPhone.h"
 #include "core/shell/MainBoard.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"

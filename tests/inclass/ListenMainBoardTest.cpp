@@ -4,7 +4,7 @@
 #include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BoardStack.h"

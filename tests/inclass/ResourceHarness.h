@@ -19,7 +19,7 @@
 #include "inclass/PaintViewController.h"
 #include "inclass/ReaderViewController.h"
 #include "inclass/ResourceBoard.h"
-#include "inclass/ResourceDownload.h"
+#include "core/ResourceDownload.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"

@@ -5,7 +5,7 @@
 #include "core/BaseBoard.h"
 #include "core/LoginStore.h"
 #include "core/shell/MainInterface.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"

@@ -7,7 +7,7 @@
 
 #include "core/shell/MainBoard.h"
 #include "messaging/ChatBoard.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "messaging/MessageRequest.h"
 #include "platform/gfx/ImageProbe.h"
 #include "platform/ui/BoardStack.h"

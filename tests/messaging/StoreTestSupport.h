@@ -2,7 +2,7 @@
 
 #include "core/LoginStore.h"
 #include "messaging/ChatDB.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/Log.h"
 #include "platform/net/ModelBase.h"

@@ -1,7 +1,7 @@
 #include "public/PublicAccountsHarness.h"
 
 #include "core/PostImage.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"

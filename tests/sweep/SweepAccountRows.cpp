@@ -14,7 +14,7 @@
 #include "core/shell/MainBoard.h"
 #include "core/shell/MainInterface.h"
 #include "core/QelCheckUpdate.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/media/NullAudioDevice.h"

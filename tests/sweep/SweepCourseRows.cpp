@@ -15,7 +15,7 @@
 #include "campus/StudentListBoard.h"
 
 #include "core/BaseButton.h"
-#include "messaging/CommentInputBar.h"
+#include "core/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/DateFormat.h"

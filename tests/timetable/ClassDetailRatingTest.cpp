@@ -3,7 +3,7 @@
 #include "core/BaseButton.h"
 #include "core/EmojiTable.h"
 #include "core/LoginStore.h"
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 #include "platform/ui/Button.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"

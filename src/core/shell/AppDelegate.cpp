@@ -11,7 +11,7 @@
 #include "core/SecretMask.h"
 #include "core/SingalLetonButton.h"
 #include "core/shell/StyleSheetFont.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "messaging/MessageRequest.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"

@@ -7,7 +7,7 @@
 #include "core/ServerRequest.h"
 #include "core/TabbarRules.h"
 #include "inclass/ListenMainBoard.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/base/Log.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"

@@ -5,7 +5,8 @@
 #include "core/shell/AppDelegate.h"
 #include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
-#include "inclass/SocketData.h"
+#include "messaging/MessageRequest.h"
+#include "core/SocketData.h"
 #include "core/UdpSocketAirPlay.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Window.h"
@@ -23,6 +24,7 @@ void ShellNavigation::openMainScreen(BoardStack* stack)
     const auto& mainBoard = MainBoard::sharedInstance();
     if (stack) stack->push(mainBoard, true);
     mainBoard->getSignTime();
+    MessageRequest::sharedInstance()->setModel(false);
 }
 
 // Strictly in this order: the main screen back with its tabs, the flag, the link, the cast.

@@ -13,7 +13,7 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 #include "views/login/FormText.h"
 
 using namespace platform;

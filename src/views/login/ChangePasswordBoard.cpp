@@ -10,7 +10,7 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "views/login/AccountReply.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 #include "views/login/FormText.h"
 
 using namespace platform;

@@ -6,7 +6,6 @@
 #include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Image.h"
@@ -148,5 +147,4 @@ void LoginBoard::signedIn(const ReplyEnvelope& reply)
         return;
     }
     Navigation::openMainScreen(stack());
-    MessageRequest::sharedInstance()->setModel(false);
 }

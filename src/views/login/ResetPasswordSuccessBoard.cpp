@@ -6,7 +6,6 @@
 #include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/NaviBar.h"
@@ -103,5 +102,4 @@ void ResetPasswordSuccessBoard::signedIn(const ReplyEnvelope& reply)
     s->popToFirst(false);
     LoginStore::storeResetLogin(reply);
     Navigation::openMainScreen(first ? first->navigationController() : s);
-    MessageRequest::sharedInstance()->setModel(false);
 }

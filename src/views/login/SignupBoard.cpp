@@ -6,7 +6,6 @@
 #include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
@@ -160,5 +159,4 @@ void SignupBoard::signedUp(const ReplyEnvelope& reply)
     }
     AlertBox::showMessage("注册成功");
     Navigation::openMainScreen(stack());
-    MessageRequest::sharedInstance()->setModel(false);
 }

@@ -1,9 +1,9 @@
-#include "messaging/CommentInputBar.h"
+#include "core/CommentInputBar.h"
 
 #include "core/BaseButton.h"
 #include "core/BlankText.h"
-#include "messaging/FaceInput.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceInput.h"
+#include "core/FaceSelectView.h"
 #include "platform/ui/Animation.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"

@@ -1,4 +1,4 @@
-#include "messaging/FaceInput.h"
+#include "core/FaceInput.h"
 
 #include "core/DataUtils.h"
 #include "platform/ui/TextView.h"

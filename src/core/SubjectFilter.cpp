@@ -1,10 +1,10 @@
-#include "exams/SubjectFilter.h"
+#include "core/SubjectFilter.h"
 
 #include "core/LoginStore.h"
 #include "core/Navigation.h"
 #include "core/ServerRequest.h"
-#include "exams/SearchAcademyBoard.h"
-#include "exams/SubjectFilterOwner.h"
+#include "core/SubjectFilterOwner.h"
+#include "core/SubjectPicker.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -137,12 +137,13 @@ void SubjectFilter::touchSubBtn(Control& sender)
 
 void SubjectFilter::touchSchoolBtn(const std::shared_ptr<SubjectFilterOwner>& strong)
 {
-    auto picker = InterfaceResource::main().instantiate<SearchAcademyBoard>("SearchAcademyBoard");
+    auto screen = InterfaceResource::main().instantiate("SearchAcademyBoard");
+    auto* picker = dynamic_cast<SubjectPicker*>(screen.get());
     BoardStack* stack = Navigation::classStack();
     if (!picker || !stack) return;
     picker->setArrayAcademy(arrayPriSubject_.isArray() ? arrayPriSubject_ : Value::array());
     picker->setMainCtrl(strong);
-    stack->push(picker, true);
+    stack->push(screen, true);
 }
 
 void SubjectFilter::selAcademy(const Value& record)

@@ -1,7 +1,7 @@
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 
 #include "core/EmojiTable.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/ui/SignalBus.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/UISignal.h"

@@ -1,4 +1,4 @@
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 
 #include "platform/base/AppPaths.h"
 #include "platform/base/RunLoop.h"

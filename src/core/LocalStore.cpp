@@ -1,4 +1,4 @@
-#include "messaging/LocalStore.h"
+#include "core/LocalStore.h"
 
 #include "core/LoginStore.h"
 #include "platform/base/Log.h"

@@ -1,7 +1,7 @@
-#include "inclass/DownloadPopupCell.h"
+#include "core/DownloadPopupCell.h"
 
 #include "core/LoginStore.h"
-#include "inclass/DownloadPopupView.h"
+#include "core/DownloadPopupView.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"
 #include "platform/ui/ImageView.h"

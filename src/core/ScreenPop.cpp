@@ -1,4 +1,4 @@
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 
 #include "platform/ui/BoardStack.h"
 

@@ -1,4 +1,4 @@
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 
 #include "platform/base/AppPaths.h"
 #include "platform/base/Log.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 
 // The emoji keyboard: three pages of 7 × 3 cells, twenty faces and a delete cell each. A face
 // cell carries the number of its picture ("face_N"); pressed, it reports to the host the table

@@ -1,4 +1,4 @@
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 
 #include "core/EmojiTable.h"
 #include "platform/base/Utf16.h"

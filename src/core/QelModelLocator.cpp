@@ -1,4 +1,4 @@
-#include "inclass/QelModelLocator.h"
+#include "core/QelModelLocator.h"
 
 QelModelLocator& QelModelLocator::shareModelLocator()
 {

@@ -1,8 +1,8 @@
-#include "inclass/ResourceDownload.h"
+#include "core/ResourceDownload.h"
 
 #include "core/CacheFileFetch.h"
 #include "core/ReplyHandler.h"
-#include "inclass/ResourceDownloadDelegate.h"
+#include "core/ResourceDownloadDelegate.h"
 #include "platform/base/Md5.h"
 #include "platform/ui/AlertBox.h"
 

@@ -1,4 +1,4 @@
-#include "exams/FolderHeader.h"
+#include "core/FolderHeader.h"
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
