@@ -96,11 +96,23 @@ function(link_system_libraries floor)
   endforeach()
 endfunction()
 
+# Links a floor's library with the floors it builds on, or where one is not made in this build,
+# with the floors that one builds on.
+function(link_floors_beneath target scope)
+  foreach(floor IN LISTS ARGN)
+    if(TARGET teacher_${floor})
+      target_link_libraries(${target} ${scope} teacher_${floor})
+    else()
+      link_floors_beneath(${target} ${scope} ${FLOOR_${floor}_BELOW})
+    endif()
+  endforeach()
+endfunction()
+
 # Makes the libraries of the floors named (all floors when none are) and `teacher`; sets
-# TEACHER_FLOOR_LIBRARIES to their targets. A floor links the floors it names that are made here:
-# a build of some floors links what their code calls of those only (a call into a floor left out
-# fails the link: add that floor to the build's list). A floor without sources yet stands for the
-# floors it builds on.
+# TEACHER_FLOOR_LIBRARIES to their targets. A floor links the floors it names that are made here
+# (for one left out, those beneath it): a build of some floors links what their code calls of
+# those only (a call into a floor left out fails the link: add that floor to the build's list).
+# A floor without sources yet stands for the floors it builds on.
 function(add_teacher_floors)
   read_floors(${CMAKE_SOURCE_DIR}/src/floors.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/floors.txt)
@@ -148,7 +160,8 @@ function(add_teacher_floors)
     if(NOT target IN_LIST libraries)
       set(scope INTERFACE)
     endif()
-    foreach(other IN LISTS FLOOR_${floor}_BELOW FLOOR_${floor}_BESIDE)
+    link_floors_beneath(${target} ${scope} ${FLOOR_${floor}_BELOW})
+    foreach(other IN LISTS FLOOR_${floor}_BESIDE)
       if(TARGET teacher_${other})
         target_link_libraries(${target} ${scope} teacher_${other})
       endif()

@@ -12,7 +12,7 @@ set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-r
 # (their include folders, definitions and libraries) and instrumented. Only what the targets call
 # is linked of them; a call into a floor left out fails the link: add that floor here. `teacher`
 # stands for them, as in the main build.
-add_teacher_floors(base gfx net store media web ui core inclass messaging public)
+add_teacher_floors(base gfx net store media web ui core messaging public)
 foreach(library IN LISTS TEACHER_FLOOR_LIBRARIES)
   target_compile_options(${library} PRIVATE ${FUZZ_CODE_FLAGS})
 endforeach()
