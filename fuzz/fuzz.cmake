@@ -8,11 +8,14 @@ endif()
 set(FUZZ_SANITIZERS address,undefined)
 set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The code under test: the floors the parsers reach, declared as the main build declares them
-# (their include folders, definitions and libraries) and instrumented. Only what the targets call
-# is linked of them; a call into a floor left out fails the link: add that floor here. `teacher`
-# stands for them, as in the main build.
-add_teacher_floors(base gfx net store media web ui core messaging public)
+# The code under test: the floors the parsers reach, and as sources compile in batches, the
+# floors their neighbours call (the subsystems whose screens the emoji view's and the public
+# replies' neighbours open), declared as the main build declares them (their include folders,
+# definitions and libraries) and instrumented. Only what the targets call is linked of them; a
+# call into a floor left out fails the link: add that floor here. `teacher` stands for them, as in
+# the main build.
+add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
+                   messaging public)
 foreach(library IN LISTS TEACHER_FLOOR_LIBRARIES)
   target_compile_options(${library} PRIVATE ${FUZZ_CODE_FLAGS})
 endforeach()

@@ -11,12 +11,16 @@ add_link_options(-fsanitize=thread)
 
 # The floors these tests reach: the platform's under the views and screens that the networking
 # layer's alerts and the poller's status bar draw on, the player engine's media, core (the stores
-# the poller files into, the status bar it reports through, the cast's check the simulator makes),
-# the poller's messaging, and the sign-in whose signature the simulator checks. Only what the
-# tests call is linked of them; a call into a floor left out fails the link: add that floor here.
-# `teacher` stands for these floors, as in the main build, so the simulator's own CMakeLists
-# links it unchanged.
-add_teacher_floors(base gfx net store media ui core messaging login)
+# the poller files into, the status bar it reports through), the poller's messaging and the
+# sign-in whose signature the simulator checks; and as sources compile in batches, the floors
+# their neighbours call: the subsystems whose screens messaging opens, and the pages of the web
+# view. Only what the tests call is linked of them; a call into a floor left out fails the link:
+# add that floor here. `teacher` stands for these floors, as in the main build, so the
+# simulator's own CMakeLists links it unchanged.
+add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
+                   messaging public)
+# The first-letter table that core's pinyin initials read.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/tools/pinyin-table)
 
 # The simulator (its sample clips among the files it serves), built as the main build builds it.
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/tools/school-sim)
