@@ -9,7 +9,6 @@
 #include "core/OwnUserRecord.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SecretMask.h"
-#include "core/SingalLetonButton.h"
 #include "core/shell/StyleSheetFont.h"
 #include "core/SocketData.h"
 #include "messaging/MessageRequest.h"

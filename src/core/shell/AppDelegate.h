@@ -10,8 +10,6 @@
 
 namespace platform {
 class Value;
-class View;
-class Window;
 }  // namespace platform
 
 class EmojiTable;
