@@ -23,11 +23,11 @@
 
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
-#include "platform/ui/FontEngine.h"
+#include "platform/gfx/FontEngine.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextLayout.h"
+#include "platform/gfx/TextMeasurer.h"
 
 using platform::Font;
 using platform::Label;

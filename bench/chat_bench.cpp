@@ -21,9 +21,9 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;

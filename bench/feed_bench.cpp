@@ -28,7 +28,7 @@
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/WebImage.h"
 #include "platform/ui/Window.h"
 #include "public/PublicInfoView.h"

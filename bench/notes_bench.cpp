@@ -16,7 +16,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "timetable/ClassDetailBoard.h"
 

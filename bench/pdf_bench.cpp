@@ -13,7 +13,7 @@
 #include "inclass/PaintView.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/render/CairoPainter.h"
-#include "platform/ui/OffscreenPicture.h"
+#include "platform/gfx/OffscreenPicture.h"
 
 #include "BuildPaths.h"
 

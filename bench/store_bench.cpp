@@ -4,10 +4,10 @@
 // one partner's 10,000-message history, each against a bare loop of its own.
 #include "core/LoginStore.h"
 #include "messaging/ChatDB.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "messaging/PollReplyFiler.h"
 #include "platform/base/AppPaths.h"
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/Value.h"
 
 #include <benchmark/benchmark.h>

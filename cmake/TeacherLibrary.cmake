@@ -1,76 +1,183 @@
-# The system's code as one static library: its include folders and definitions, the settings of
-# the few sources that include a system library's headers, and the libraries those link. The
-# main build makes it of every source, the ThreadSanitizer and fuzz builds of the parts they
-# test; all call this, so a new dependency is declared once.
-function(add_teacher_library name)
-  add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_definitions(${name} PUBLIC
-    ASIO_STANDALONE
-    TEACHER_VERSION="${PROJECT_VERSION}")
-  # Paths of this checkout and build live in one generated header that only the few sources
-  # using them include: kept off the compile lines, objects are the same in every checkout, so
-  # the compiler cache serves them across worktrees.
-  target_include_directories(${name} PUBLIC ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC
-    Threads::Threads OpenSSL::Crypto CURL::libcurl SQLite::SQLite3 nlohmann_json::nlohmann_json)
-  # Only the sources that talk to pango or cairo include them, so their headers stay private to the library.
-  target_link_libraries(${name} PRIVATE PkgConfig::PANGO)
-  # The desktop window; only its source includes SDL, so only it gets SDL's flags. Under
-  # Wayland the loop waits on the display's descriptor, which only the Wayland client library gives.
+# The system's code as one static library per floor of src/floors.txt (teacher_base,
+# teacher_gfx, ..., teacher_shell), each linking the floors it builds on and the subsystems beside
+# it, and `teacher`, the one name the programs, tests and tools link, standing for them all. The
+# main build makes every floor; the ThreadSanitizer and fuzz builds make the floors they test.
+# All call this, so a new dependency is declared once.
+include(${CMAKE_CURRENT_LIST_DIR}/Floors.cmake)
+
+# A library of the system, given to the floors whose files include one of its headers (matched by
+# HEADERS, a regular expression on the include lines) and to them only: its include folders
+# (INCLUDE), definitions (DEFINE) and link (LINK); SOURCE_OPTIONS are compile options for the
+# including sources alone, which then go without the precompiled header. The sources that include
+# a library's headers, or a header of their floor that does, are compiled each on its own, never
+# in a batch: the C libraries' macros (libjpeg's LOCAL, for one) would reach the sources after them.
+macro(system_library name)
+  cmake_parse_arguments(SYSTEM_LIBRARY_${name} "" "HEADERS" "INCLUDE;DEFINE;LINK;SOURCE_OPTIONS" ${ARGN})
+  list(APPEND SYSTEM_LIBRARIES ${name})
+endmacro()
+
+macro(declare_system_libraries)
+  set(SYSTEM_LIBRARIES "")
+  # The run loop, the classroom's TCP and the cast's UDP links, the desktop window's wait (asio
+  # without boost, see the ground's definitions below).
+  system_library(asio HEADERS "<asio")
+  # Digests and Base64.
+  system_library(openssl HEADERS "<openssl/" LINK OpenSSL::Crypto)
+  system_library(curl HEADERS "<curl/" LINK CURL::libcurl)
+  system_library(sqlite HEADERS "<sqlite3\\.h>" LINK SQLite::SQLite3)
+  # Names in Mandarin (sorting by pinyin).
+  system_library(icu HEADERS "<unicode/" LINK ICU::uc ICU::i18n)
+  # Fonts, text and drawing.
+  system_library(pango HEADERS "<(cairo|pango/|fontconfig/)" LINK PkgConfig::PANGO)
+  # Pictures: JPEG files, and the recording indicator's animation (giflib has no pkg-config file).
+  system_library(jpeg HEADERS "<jpeglib\\.h>" LINK JPEG::JPEG)
+  find_package(GIF REQUIRED)
+  system_library(gif HEADERS "<gif_lib\\.h>" LINK GIF::GIF)
+  # The player panes' media decoder, frames and scaling.
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+  system_library(ffmpeg HEADERS "<lib(av|sw)[a-z]*/" LINK PkgConfig::FFMPEG)
+  # PDF pages. poppler-cpp has no link map: PdfDocument reads it with poppler-glib of the same source.
+  pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
+  system_library(poppler HEADERS "<poppler" INCLUDE ${POPPLER_INCLUDE_DIRS} LINK ${POPPLER_LINK_LIBRARIES})
+  # The desktop window and the sound card. Under Wayland the window's loop waits on the display's
+  # descriptor, which only the Wayland client library gives.
   pkg_check_modules(SDL2 REQUIRED sdl2)
-  set(DESKTOP_WINDOW_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/render/DesktopWindow.cpp)
-  set_property(SOURCE ${DESKTOP_WINDOW_SOURCE} APPEND PROPERTY INCLUDE_DIRECTORIES ${SDL2_INCLUDE_DIRS})
-  set_property(SOURCE ${DESKTOP_WINDOW_SOURCE} APPEND PROPERTY COMPILE_OPTIONS ${SDL2_CFLAGS_OTHER})
-  set_property(SOURCE ${DESKTOP_WINDOW_SOURCE} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-  target_link_libraries(${name} PRIVATE ${SDL2_LINK_LIBRARIES})
-  # The SDL sound card of the audio layer, likewise the only media source that includes SDL.
-  set(SDL_AUDIO_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/media/SdlAudioDevice.cpp)
-  if(EXISTS ${SDL_AUDIO_SOURCE})
-    set_property(SOURCE ${SDL_AUDIO_SOURCE} APPEND PROPERTY INCLUDE_DIRECTORIES ${SDL2_INCLUDE_DIRS})
-    set_property(SOURCE ${SDL_AUDIO_SOURCE} APPEND PROPERTY COMPILE_OPTIONS ${SDL2_CFLAGS_OTHER})
-    set_property(SOURCE ${SDL_AUDIO_SOURCE} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  # The voice codec; only its source includes the opencore headers.
-  pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
-  target_link_libraries(${name} PRIVATE PkgConfig::AMRNB)
+  system_library(sdl HEADERS "<SDL" INCLUDE ${SDL2_INCLUDE_DIRS} SOURCE_OPTIONS ${SDL2_CFLAGS_OTHER}
+    LINK ${SDL2_LINK_LIBRARIES})
   pkg_check_modules(WAYLAND_CLIENT wayland-client)
   if(WAYLAND_CLIENT_FOUND)
-    set_property(SOURCE ${DESKTOP_WINDOW_SOURCE} APPEND PROPERTY INCLUDE_DIRECTORIES ${WAYLAND_CLIENT_INCLUDE_DIRS})
-    set_property(SOURCE ${DESKTOP_WINDOW_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS TEACHER_HAVE_WAYLAND_CLIENT)
-    target_link_libraries(${name} PRIVATE ${WAYLAND_CLIENT_LINK_LIBRARIES})
+    system_library(wayland HEADERS "<wayland-client" INCLUDE ${WAYLAND_CLIENT_INCLUDE_DIRS}
+      DEFINE TEACHER_HAVE_WAYLAND_CLIENT LINK ${WAYLAND_CLIENT_LINK_LIBRARIES})
   endif()
-  # ICU reads names in Mandarin (sorting by pinyin); only the sources that do so include it.
-  target_link_libraries(${name} PRIVATE ICU::uc ICU::i18n)
-  # PDF pages: only PdfDocument includes poppler, so only it gets poppler's include folders.
-  # poppler-cpp has no link map: PdfDocument reads it with poppler-glib of the same source.
-  pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
-  set(PDF_DOCUMENT_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/media/PdfDocument.cpp)
-  set_property(SOURCE ${PDF_DOCUMENT_SOURCE} APPEND PROPERTY INCLUDE_DIRECTORIES ${POPPLER_INCLUDE_DIRS})
-  target_link_libraries(${name} PRIVATE ${POPPLER_LINK_LIBRARIES})
-  # Pictures are encoded for upload by one source that includes libjpeg.
-  target_link_libraries(${name} PRIVATE JPEG::JPEG)
-  # The recording indicator's animation: only GifFile includes giflib (no pkg-config file).
-  find_package(GIF REQUIRED)
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/render/GifFile.cpp APPEND PROPERTY INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIRS})
-  target_link_libraries(${name} PRIVATE GIF::GIF)
-  # The player panes' media decoder and video surface; only their sources include FFmpeg.
-  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-  target_link_libraries(${name} PRIVATE PkgConfig::FFMPEG)
-  # Web pages: litehtml (a static library over gumbo, without a pkg-config file). Only the sources
-  # of src/platform/web include it, so only they get its include folder and definition.
+  # The voice codec.
+  pkg_check_modules(AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
+  system_library(amrnb HEADERS "<opencore-amrnb/" LINK PkgConfig::AMRNB)
+  # Web pages: litehtml, a static library over gumbo, without a pkg-config file.
   find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
   find_library(LITEHTML_LIBRARY litehtml REQUIRED)
   pkg_check_modules(GUMBO REQUIRED gumbo)
-  file(GLOB WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-  set_property(SOURCE ${WEB_ENGINE_SOURCES} APPEND PROPERTY INCLUDE_DIRECTORIES ${LITEHTML_INCLUDE_DIR})
-  set_property(SOURCE ${WEB_ENGINE_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS LITEHTML_UTF8)
-  set_property(SOURCE ${WEB_ENGINE_SOURCES} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-  target_link_libraries(${name} PRIVATE ${LITEHTML_LIBRARY} ${GUMBO_LINK_LIBRARIES})
-  target_precompile_headers(${name} PRIVATE
+  system_library(litehtml HEADERS "<(litehtml|gumbo)" INCLUDE ${LITEHTML_INCLUDE_DIR} DEFINE LITEHTML_UTF8
+    LINK ${LITEHTML_LIBRARY} ${GUMBO_LINK_LIBRARIES})
+endmacro()
+
+# Gives a floor's library the system libraries its files include (see system_library).
+function(link_system_libraries floor)
+  set(target teacher_${floor})
+  floor_files(headers ${floor} *.h)
+  floor_files(sources ${floor} *.cpp)
+  set(used "")
+  foreach(file IN LISTS headers sources)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(library IN LISTS SYSTEM_LIBRARIES)
+      set(pattern "${SYSTEM_LIBRARY_${library}_HEADERS}")
+      if(NOT includes MATCHES "${pattern}")
+        continue()
+      endif()
+      list(APPEND used ${library})
+      if(file MATCHES "\\.h$")
+        # The floor's sources that include this header count as including the library.
+        file(RELATIVE_PATH header ${CMAKE_SOURCE_DIR}/src ${file})
+        string(REPLACE "." "\\." header ${header})
+        set(SYSTEM_LIBRARY_${library}_HEADERS "${pattern}|\"${header}\"")
+        continue()
+      endif()
+      set_property(SOURCE ${file} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      if(SYSTEM_LIBRARY_${library}_SOURCE_OPTIONS)
+        set_property(SOURCE ${file} APPEND PROPERTY COMPILE_OPTIONS ${SYSTEM_LIBRARY_${library}_SOURCE_OPTIONS})
+        set_property(SOURCE ${file} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  foreach(library IN LISTS used)
+    target_include_directories(${target} PRIVATE ${SYSTEM_LIBRARY_${library}_INCLUDE})
+    target_compile_definitions(${target} PRIVATE ${SYSTEM_LIBRARY_${library}_DEFINE})
+    target_link_libraries(${target} PRIVATE ${SYSTEM_LIBRARY_${library}_LINK})
+  endforeach()
+endfunction()
+
+# Links a floor's library with the floors it builds on, or where one is not made in this build,
+# with the floors that one builds on.
+function(link_floors_beneath target scope)
+  foreach(floor IN LISTS ARGN)
+    if(TARGET teacher_${floor})
+      target_link_libraries(${target} ${scope} teacher_${floor})
+    else()
+      link_floors_beneath(${target} ${scope} ${FLOOR_${floor}_BELOW})
+    endif()
+  endforeach()
+endfunction()
+
+# Makes the libraries of the floors named (all floors when none are) and `teacher`; sets
+# TEACHER_FLOOR_LIBRARIES to their targets. A floor links the floors it names that are made here
+# (for one left out, those beneath it): a build of some floors links what their code calls of
+# those only (a call into a floor left out fails the link: add that floor to the build's list).
+# A floor without sources yet stands for the floors it builds on.
+function(add_teacher_floors)
+  read_floors(${CMAKE_SOURCE_DIR}/src/floors.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/floors.txt)
+  check_every_source_has_a_floor()
+  set(floors ${ARGN})
+  if(NOT floors)
+    set(floors ${TEACHER_FLOORS})
+  endif()
+  declare_system_libraries()
+
+  set(libraries "")
+  foreach(floor IN LISTS floors)
+    if(NOT floor IN_LIST TEACHER_FLOORS)
+      message(FATAL_ERROR "${floor} is not a floor of src/floors.txt")
+    endif()
+    floor_files(sources ${floor} *.cpp)
+    if(sources)
+      add_library(teacher_${floor} STATIC ${sources})
+      list(APPEND libraries teacher_${floor})
+    else()
+      add_library(teacher_${floor} INTERFACE)
+    endif()
+  endforeach()
+
+  # The ground of every floor: the code's include root, the version, asio without boost (the run
+  # loop's, which the floors above wait on; defined alike on every floor, as the precompiled header
+  # shared by all floors needs), the threads, JSON, and the generated header of the checkout's and build's paths (BuildPaths.h, which only the few sources
+  # and tests using them include: kept out of the code's compile lines, objects are the same in
+  # every checkout, so the compiler cache serves them across worktrees).
+  target_include_directories(teacher_base PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(teacher_base PUBLIC ASIO_STANDALONE TEACHER_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(teacher_base PUBLIC Threads::Threads nlohmann_json::nlohmann_json)
+  # -pthread on every floor, as pango's flags give it to the floors that draw: the floors share
+  # one precompiled header, which GCC takes only where _REENTRANT is defined alike.
+  target_compile_options(teacher_base PUBLIC -pthread)
+  # The standard library's and JSON's headers, compiled once for all floors.
+  target_precompile_headers(teacher_base PRIVATE
     <string> <string_view> <vector> <map> <unordered_map> <memory> <functional>
     <optional> <variant> <chrono> <algorithm> <nlohmann/json.hpp>)
-  write_pch_digest(${name})
+  write_pch_digest(teacher_base)
+
+  foreach(floor IN LISTS floors)
+    set(target teacher_${floor})
+    set(scope PUBLIC)
+    if(NOT target IN_LIST libraries)
+      set(scope INTERFACE)
+    endif()
+    link_floors_beneath(${target} ${scope} ${FLOOR_${floor}_BELOW})
+    foreach(other IN LISTS FLOOR_${floor}_BESIDE)
+      if(TARGET teacher_${other})
+        target_link_libraries(${target} ${scope} teacher_${other})
+      endif()
+    endforeach()
+    if(scope STREQUAL "PUBLIC")
+      link_system_libraries(${floor})
+      if(NOT floor STREQUAL "base")
+        target_precompile_headers(${target} REUSE_FROM teacher_base)
+      endif()
+    endif()
+  endforeach()
+
+  add_library(teacher INTERFACE)
+  list(TRANSFORM floors PREPEND teacher_ OUTPUT_VARIABLE floor_targets)
+  target_link_libraries(teacher INTERFACE ${floor_targets})
+  set(TEACHER_FLOOR_LIBRARIES ${libraries} PARENT_SCOPE)
 endfunction()
 
 # The checkout's and build's paths in the generated header BuildPaths.h (see the include

@@ -3,7 +3,7 @@
 #include "FuzzEnvironment.h"
 
 #include "platform/net/WebImageCache.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/web/HtmlPage.h"
 #include "platform/web/PagePictures.h"
 

@@ -2,7 +2,7 @@
 // with the CAF and WAVE readers on the same bytes. What the codec writes must read back.
 #include "FuzzEnvironment.h"
 
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 #include "platform/media/CafFile.h"
 #include "platform/media/WaveFile.h"
 

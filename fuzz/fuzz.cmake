@@ -8,29 +8,17 @@ endif()
 set(FUZZ_SANITIZERS address,undefined)
 set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The library under test, declared as the main build declares it (its include folders,
-# definitions and libraries) and instrumented. It keeps the main build's name so that the tools
-# that add generated sources to it (the first-letter table) work unchanged.
-# The platform layer's sources the parsers reach: their folders whole, and of the views and
-# the media only what the web view's page, the templates and the decoders call. A source here
-# that starts to call one outside fails the link: add that one to its list.
-file(GLOB FUZZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-set(FUZZ_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bundle Button ClassInfo Control
-  FontEngine Geometry HudToast Image ImageView Keyboard Label MainScreen NaviBar NavigationItem OffscreenPicture
-  Painter Path PixelImage RecordingPainter Responder SignalBus TemplateCell TemplateQuery TemplateStyle TextField
-  TextLayout TextMeasurer ToastCenter Transform UISignal View ViewController Window)
-list(TRANSFORM FUZZ_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
-set(FUZZ_MEDIA_SOURCES CafFile MediaDecoder PacketQueue PdfDocument WaveFile)
-list(TRANSFORM FUZZ_MEDIA_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/media/\\1.cpp")
-set(FUZZ_SYSTEM_SOURCES
-  core/ChineseString.cpp core/DataUtils.cpp core/BlankText.cpp core/DateFormat.cpp core/EmojiTable.cpp
-  core/FirstLetterOfHanzi.cpp core/LoginStore.cpp core/PercentEscapes.cpp core/QelCheckUpdate.cpp core/ReplyEnvelope.cpp inclass/SocketData.cpp
-  messaging/AmrCodec.cpp messaging/MojiView.cpp public/PublicReplyText.cpp)
-list(TRANSFORM FUZZ_SYSTEM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
-add_teacher_library(teacher ${FUZZ_PLATFORM_SOURCES} ${FUZZ_UI_SOURCES} ${FUZZ_MEDIA_SOURCES} ${FUZZ_SYSTEM_SOURCES})
-target_compile_options(teacher PRIVATE ${FUZZ_CODE_FLAGS})
+# The code under test: the floors the parsers reach, and as sources compile in batches, the
+# floors their neighbours call (the subsystems whose screens the emoji view's and the public
+# replies' neighbours open), declared as the main build declares them (their include folders,
+# definitions and libraries) and instrumented. Only what the targets call is linked of them; a
+# call into a floor left out fails the link: add that floor here. `teacher` stands for them, as in
+# the main build.
+add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
+                   messaging public)
+foreach(library IN LISTS TEACHER_FLOOR_LIBRARIES)
+  target_compile_options(${library} PRIVATE ${FUZZ_CODE_FLAGS})
+endforeach()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/pinyin-table)
 

@@ -2,7 +2,7 @@
 // each chunk handed to SocketData as the link delivers it (read for busy codes).
 #include "FuzzEnvironment.h"
 
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/ui/AlertView.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

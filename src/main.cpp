@@ -1,4 +1,4 @@
-#include "core/AppDelegate.h"
+#include "core/shell/AppDelegate.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
 #include "platform/base/Log.h"

@@ -7,7 +7,7 @@
 #include "core/ServerRequest.h"
 #include "platform/base/Utf16.h"
 #include "platform/net/FormRequest.h"
-#include "platform/ui/AttributedString.h"
+#include "platform/gfx/AttributedString.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalButton.h"

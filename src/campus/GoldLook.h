@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/TextAlignment.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/TextAlignment.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ViewController.h"
 
 using namespace platform;

@@ -10,7 +10,7 @@
 #include "campus/RankingViewController.h"
 #include "core/LoginStore.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"

@@ -4,11 +4,11 @@
 #include "core/AvatarView.h"
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/WebImage.h"
 
 using namespace platform;

@@ -3,6 +3,7 @@
 #include "core/BaseBoard.h"
 #include "core/PageCursor.h"
 #include "core/RequestSubjects.h"
+#include "core/UserPage.h"
 #include "platform/base/Value.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ class BaseButton;
 // A user's home page: the avatar and name with the buttons of the page mode (message a
 // friend, accept or reject a friend request, ask for friendship, none on one's own page), and
 // below them the user's lesson notes ten at a time, when they are public or one's own.
-class StudentHomePageBoard : public BaseBoard {
+class StudentHomePageBoard : public BaseBoard, public UserPage {
 public:
     // The page modes.
     static constexpr int kModeFriend = 1, kModeRequest = 2, kModeStranger = 3, kModeOwn = 4;
@@ -48,7 +49,7 @@ public:
     static std::string LIKE_NOTE();
     static std::string COMMENT();
 
-    void setDictUser(platform::Value user) { dictUser_ = std::move(user); }
+    void setDictUser(platform::Value user) override { dictUser_ = std::move(user); }
     const platform::Value& dictUser() const { return dictUser_; }
     void setType(int type) { type_ = type; }
     int type() const { return type_; }

@@ -1,12 +1,10 @@
 #include "campus/TeacherHomeCell.h"
 
-#include "core/DataUtils.h"
-#include "core/MainBoard.h"
-#include "inclass/ListenMainBoard.h"
+#include "core/Navigation.h"
 #include "inclass/ReaderViewController.h"
-#include "inclass/ResourceDownload.h"
+#include "core/ResourceDownload.h"
 #include "platform/base/KeyFileCache.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -31,11 +29,7 @@ std::shared_ptr<Label> label(Rect frame, double size, Color color)
 }
 
 // While in class the in-class screen shows what a row opens, else the main screen.
-ViewController* presenter()
-{
-    if (DataUtils::sharedInstance()->isListen()) return ListenMainBoard::sharedInstance().get();
-    return MainBoard::sharedInstance().get();
-}
+ViewController* presenter() { return Navigation::currentScreen(); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inclass/ReaderViewControllerDelegate.h"
-#include "inclass/ResourceDownloadDelegate.h"
+#include "core/ResourceDownloadDelegate.h"
 #include "platform/base/Value.h"
 #include "platform/ui/TableViewCell.h"
 

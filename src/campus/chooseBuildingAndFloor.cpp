@@ -4,7 +4,7 @@
 #include "campus/ChooseFloorBoard.h"
 #include "campus/ChooseViewController.h"
 #include "campus/chooseBtn.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalTextField.h"

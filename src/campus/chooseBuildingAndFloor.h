@@ -3,8 +3,9 @@
 #include "campus/ChooseClassroomBoardDeledate.h"
 #include "campus/ChooseFloorBoardDeledate.h"
 #include "campus/ChooseViewControllerDeledate.h"
-#include "campus/chooseBuildingAndFloorDeledate.h"
+#include "core/chooseBuildingAndFloorDeledate.h"
 #include "core/BaseBoard.h"
+#include "core/ClassroomChooser.h"
 #include "platform/ui/TextField.h"
 
 #include <array>
@@ -26,6 +27,7 @@ class SignalTextField;
 // the window; each level's list opens as a box inside it, and "完成" tells the delegate (held
 // weakly) the classroom's id.
 class chooseBuildingAndFloor : public BaseBoard,
+                               public ClassroomChooser,
                                public ChooseViewControllerDeledate,
                                public ChooseFloorBoardDeledate,
                                public ChooseClassroomBoardDeledate,
@@ -39,8 +41,8 @@ public:
     static std::string CHOOSE_FLOOR();
     static std::string CHOOSE_CLASSROOM();
 
-    void setDeledate(chooseBuildingAndFloorDeledate* delegate);
-    chooseBuildingAndFloorDeledate* deledate() const { return delegate_.get(); }
+    void setDeledate(chooseBuildingAndFloorDeledate* delegate) override;
+    chooseBuildingAndFloorDeledate* deledate() const override { return delegate_.get(); }
 
     const std::string& classroomId() const { return classroomId_; }
     platform::SignalTextField* field(int index) const { return fields_.at(static_cast<size_t>(index)).get(); }

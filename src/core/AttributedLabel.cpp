@@ -1,8 +1,8 @@
 #include "core/AttributedLabel.h"
 
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/AttributedTextLayout.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/AttributedString.h"
+#include "platform/gfx/AttributedTextLayout.h"
+#include "platform/gfx/Painter.h"
 #include "platform/base/Utf16.h"
 
 using platform::AttributedString;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/BarButtonItems.h"
 
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 
 std::shared_ptr<platform::Button> BarButtonItems::imageButton(const std::string& image, const std::string& highImage)
 {

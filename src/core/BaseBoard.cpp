@@ -1,18 +1,13 @@
 #include "core/BaseBoard.h"
 
-#include "campus/PersonalCenterViewController.h"
-#include "campus/StudentHomePageBoard.h"
-#include "campus/chooseBuildingAndFloor.h"
-#include "core/AppDelegate.h"
-#include "core/DataUtils.h"
+#include "core/ClassroomChooser.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyRelay.h"
+#include "core/ScreenCastOverlay.h"
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
-#include "inclass/SocketData.h"
-#include "inclass/UdpSocketAirPlay.h"
-#include "messaging/UserInfoBoard.h"
+#include "core/UserPage.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"
@@ -23,8 +18,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/Window.h"
-#include "public/SettingBoard.h"
-#include "timetable/CurriculumBoard.h"
 
 #include <algorithm>
 
@@ -79,7 +72,7 @@ void BaseBoard::showMenuBtn()
 {
     // Any stored value counts, also the false a log-out leaves.
     if (!LoginStore::hasLoginValue()) return;
-    AppDelegate* app = AppDelegate::shared();
+    ScreenCastOverlay* app = ScreenCastOverlay::shared();
     if (!app) return;
     const auto& button = SingalLetonButton::shareInstance();
     if (!app->btn()) {
@@ -95,7 +88,8 @@ void BaseBoard::showMenuBtn()
     // Presses go to a screen the user sees: this one, whenever the earlier ones are out of sight.
     button->addScreen(this);
     // A chooser whose screen is gone answers here.
-    if (auto* chooser = app->chooseView(); chooser && !chooser->deledate()) chooser->setDeledate(this);
+    if (auto* chooser = dynamic_cast<ClassroomChooser*>(app->chooser()); chooser && !chooser->deledate())
+        chooser->setDeledate(this);
     app->bringCastButtonToFront();
 }
 
@@ -103,7 +97,7 @@ void BaseBoard::viewDidAppear(bool animated)
 {
     ScreenBoard::viewDidAppear(animated);
     if (!laysCastButton_) return;
-    if (AppDelegate* app = AppDelegate::shared()) app->bringCastButtonToFront();
+    if (ScreenCastOverlay* app = ScreenCastOverlay::shared()) app->bringCastButtonToFront();
 }
 
 void BaseBoard::handleUISignal_ScreenBoard(UISignal& signal)
@@ -126,56 +120,39 @@ void BaseBoard::handleUISignal_BaseBoard(UISignal& signal)
     if (signal.is(HIDE_POPUP())) {
         removePopup();
     } else if (signal.is(MY_INFO())) {
-        pushOnMainStack(make<UserInfoBoard>());
+        pushOnMainStack(InterfaceResource::main().instantiate("UserInfoBoard"));
     } else if (signal.is(MY_CLASS())) {
-        auto board = make<CurriculumBoard>();
-        board->setDictUser(LoginStore::ownRecord());
-        pushOnMainStack(board);
+        openOwnPage("CurriculumBoard");
     } else if (signal.is(SETTING())) {
-        pushOnMainStack(make<SettingBoard>());
+        pushOnMainStack(InterfaceResource::main().instantiate("SettingBoard"));
     } else if (signal.is(LISTEN_OFF())) {
-        leaveClass();
+        Navigation::leaveClass();
     } else if (signal.is(HISTORY_TEST())) {
         pushOnMainStack(InterfaceResource::main().instantiate("HistoryTestBoard"));
     } else if (signal.is(HISTORY_QUESTION())) {
         pushOnMainStack(InterfaceResource::main().instantiate("HistoryQuestionBoard"));
     } else if (signal.is(MY_CENTER())) {
-        pushOnMainStack(make<PersonalCenterViewController>());
+        pushOnMainStack(InterfaceResource::main().instantiate("PersonalCenterViewController"));
     } else if (signal.is(MY_CHECKIN())) {
         pushOnMainStack(InterfaceResource::main().instantiate("MyCheckinBoard"));
     } else if (signal.is(MY_NOTE())) {
-        openOwnHomePage();
+        openOwnPage("StudentHomePageBoard");
     }
 }
 
-// One's own page: the signed-in record as the user, no page mode.
-void BaseBoard::openOwnHomePage()
+// One's own timetable or home page: the signed-in record as the user (no page mode).
+void BaseBoard::openOwnPage(const std::string& identifier)
 {
-    auto page = InterfaceResource::main().instantiate<StudentHomePageBoard>("StudentHomePageBoard");
-    if (!page) return;
-    page->setDictUser(LoginStore::ownRecord());
+    auto page = InterfaceResource::main().instantiate(identifier);
+    auto* userPage = dynamic_cast<UserPage*>(page.get());
+    if (!userPage) return;
+    userPage->setDictUser(LoginStore::ownRecord());
     pushOnMainStack(page);
 }
 
 void BaseBoard::pushOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
-    if (!screen) return;
-    if (auto* s = MainBoard::sharedInstance()->stack()) s->push(screen, true);
-}
-
-// Strictly in this order: the main screen back with its tabs, the flag, the link, the cast.
-void BaseBoard::leaveClass()
-{
-    const auto& mainBoard = MainBoard::sharedInstance();
-    AppDelegate* app = AppDelegate::shared();
-    if (app && app->window()) app->window()->setRootViewController(make<BoardStack>("root", mainBoard));
-    mainBoard->sendUISignal(CREATE_VIEWS());
-    DataUtils::sharedInstance()->setIsListen(false);
-    SocketData::sharedInstance().offListen();
-    UdpSocketAirPlay::sharedInstance().stopScreen();
-    if (!app) return;
-    if (SingalLetonButton* button = app->btn()) button->setSelected(false);
-    app->bringCastButtonToFront();
+    if (screen) Navigation::pushOnMain(screen, true);
 }
 
 void BaseBoard::placeTabScreenBelowBars()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "campus/chooseBuildingAndFloorDeledate.h"
+#include "core/chooseBuildingAndFloorDeledate.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/TableView.h"
 
@@ -108,8 +108,7 @@ private:
     void addMenuRow(platform::View& panel, int row, const std::string& signal, const std::string& text);
     void addAvatarRow(platform::View& panel, const platform::Value& record);
     void pushOnMainStack(const std::shared_ptr<platform::ViewController>& screen);
-    void openOwnHomePage();
-    void leaveClass();
+    void openOwnPage(const std::string& identifier);
 
     void handleCastReply(platform::FormRequest& request);
     void handleSocketInfoReply(platform::FormRequest& request);

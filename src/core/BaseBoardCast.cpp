@@ -3,16 +3,17 @@
 // chooser whose room's gateway the server then names.
 #include "core/BaseBoard.h"
 
-#include "campus/chooseBuildingAndFloor.h"
-#include "core/AppDelegate.h"
+#include "core/ClassroomChooser.h"
 #include "core/ReplyRelay.h"
 #include "core/ReplyHandler.h"
+#include "core/ScreenCastOverlay.h"
 #include "core/ServerRequest.h"
 #include "core/SingalLetonButton.h"
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
+#include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -28,7 +29,7 @@ constexpr const char* kCastFailed = "未能成功发送认证信息!";
 
 SingalLetonButton* castButton()
 {
-    AppDelegate* app = AppDelegate::shared();
+    ScreenCastOverlay* app = ScreenCastOverlay::shared();
     return app ? app->btn() : nullptr;
 }
 
@@ -116,11 +117,14 @@ void BaseBoard::offerPhoneTo(const std::string& gateway, bool reportSuccess)
 
 void BaseBoard::openClassroomChooser()
 {
-    AppDelegate* app = AppDelegate::shared();
+    ScreenCastOverlay* app = ScreenCastOverlay::shared();
     Window* window = app ? app->window() : nullptr;
     if (!window) return;
     // One chooser at a time: a second one would leave the first on the window for good.
-    if (chooseBuildingAndFloor* open = app->chooseView(); open && open->isViewLoaded() && open->view()->window()) return;
+    if (ViewController* open = app->chooser(); open && open->isViewLoaded() && open->view()->window()) return;
+    auto chooser = InterfaceResource::main().instantiate("chooseBuildingAndFloor");
+    auto* choosing = dynamic_cast<ClassroomChooser*>(chooser.get());
+    if (!choosing) return;
 
     auto cover = std::make_shared<View>(view()->bounds());
     cover->setBackgroundColor(Color::rgb(193, 193, 193));
@@ -134,23 +138,22 @@ void BaseBoard::openClassroomChooser()
     app->setCoverView(cover);
     window->addSubview(cover);
 
-    auto chooser = make<chooseBuildingAndFloor>();
-    chooser->setDeledate(this);
+    choosing->setDeledate(this);
     View* chooserView = chooser->view();
     chooserView->setBackgroundColor(Color::white());
     chooserView->setFrame({30, 100, 260, 320});
     chooserView->setCornerRadius(10);
     chooserView->setClipsToBounds(true);
-    app->setChooseView(chooser);
+    app->setChooser(chooser);
     window->addSubview(chooserView->sharedView());
     window->bringSubviewToFront(chooserView);
 }
 
 void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
 {
-    if (AppDelegate* app = AppDelegate::shared()) {
+    if (ScreenCastOverlay* app = ScreenCastOverlay::shared()) {
         if (View* cover = app->coverView()) cover->removeFromSuperview();
-        if (chooseBuildingAndFloor* chooser = app->chooseView(); chooser && chooser->isViewLoaded())
+        if (ViewController* chooser = app->chooser(); chooser && chooser->isViewLoaded())
             chooser->view()->removeFromSuperview();
     }
     auto request =
@@ -160,15 +163,15 @@ void BaseBoard::sureBtnClickWithClassroomId(const std::string& classroomId)
 
 void BaseBoard::tapBegin()
 {
-    AppDelegate* app = AppDelegate::shared();
+    ScreenCastOverlay* app = ScreenCastOverlay::shared();
     if (!app) return;
     // The tap that calls this runs on the cover: it goes on the next pass, not under the tap.
     std::shared_ptr<View> cover = app->coverView() ? app->coverView()->sharedView() : nullptr;
     if (cover) cover->removeFromSuperview();
     app->setCoverView(nullptr);
     RunLoop::main().post([cover] {});
-    if (chooseBuildingAndFloor* chooser = app->chooseView(); chooser && chooser->isViewLoaded()) {
+    if (ViewController* chooser = app->chooser(); chooser && chooser->isViewLoaded()) {
         chooser->view()->removeFromSuperview();
-        app->setChooseView(nullptr);
+        app->setChooser(nullptr);
     }
 }

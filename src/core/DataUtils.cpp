@@ -4,7 +4,7 @@
 #include "core/EmojiTable.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/View.h"
 
 #include <cmath>

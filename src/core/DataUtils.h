@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/Value.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/EmojiTable.h"
 
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 
 #include <algorithm>
 

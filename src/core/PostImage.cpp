@@ -7,7 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 
 using platform::FormRequest;
 using platform::Value;

@@ -1,6 +1,6 @@
 #include "core/TabbarRules.h"
 
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/MainScreen.h"

@@ -1,14 +1,14 @@
 #include "exams/BankBoard.h"
 
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "exams/BankCellPrototypes.h"
-#include "exams/FolderHeader.h"
-#include "inclass/ListenMainBoard.h"
-#include "inclass/SocketData.h"
+#include "core/FolderHeader.h"
+#include "core/SocketData.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/Label.h"
@@ -266,6 +266,6 @@ void BankBoard::didSelectRow(TableView& table, IndexPath path)
     table.deselectRow(path, true);
     Value record = recordAt(table, path);
     auto screen = detailScreenFor(record);
-    BoardStack* stack = ListenMainBoard::sharedInstance()->stack();
+    BoardStack* stack = Navigation::classStack();
     if (screen && stack) stack->push(screen, true);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/BaseBoard.h"
-#include "exams/SubjectFilter.h"
-#include "exams/SubjectFilterOwner.h"
+#include "core/SubjectFilter.h"
+#include "core/SubjectFilterOwner.h"
 #include "platform/base/Value.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "core/StringFormat.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "platform/base/Value.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "exams/HistoryQuestionDetailBoard.h"
 #include "exams/QuestionDoingView.h"
 #include "exams/SubjectiveQuestionResultViewController.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"

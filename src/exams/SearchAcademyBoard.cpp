@@ -1,6 +1,6 @@
 #include "exams/SearchAcademyBoard.h"
 
-#include "exams/SubjectFilterOwner.h"
+#include "core/SubjectFilterOwner.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/Label.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/WebImage.h"
 

@@ -6,7 +6,7 @@
 #include "exams/ExamPageAddress.h"
 #include "exams/HistoryTestDetailBoard.h"
 #include "exams/TimeText.h"
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"

@@ -1,7 +1,7 @@
 #include "inclass/PaintView.h"
 
-#include "platform/ui/Painter.h"
-#include "platform/ui/Path.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/Path.h"
 
 #include <cmath>
 

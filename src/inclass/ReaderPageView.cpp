@@ -1,7 +1,7 @@
 #include "inclass/ReaderPageView.h"
 
 #include "platform/media/PdfDocument.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 #include <cmath>

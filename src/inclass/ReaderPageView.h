@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/OffscreenPicture.h"
+#include "platform/gfx/OffscreenPicture.h"
 #include "platform/ui/View.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"

@@ -1,21 +1,21 @@
 #include "inclass/ResourceBoard.h"
 
 #include "core/LoginStore.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "exams/FolderHeader.h"
-#include "inclass/ListenMainBoard.h"
+#include "core/FolderHeader.h"
 #include "inclass/ReaderViewController.h"
-#include "inclass/ResourceDownload.h"
-#include "inclass/SocketData.h"
+#include "core/ResourceDownload.h"
+#include "core/SocketData.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
@@ -289,7 +289,7 @@ void ResourceBoard::didSelectRow(TableView& table, IndexPath path)
     const std::string address = record["playUrlIos"].toText();
     if (isMedia(resExtName_)) {
         sendResourceMessage(record);
-        MovieOpener::open(address, ListenMainBoard::sharedInstance().get());
+        MovieOpener::open(address, Navigation::classScreen());
         return;
     }
     showDocument(record, address);
@@ -330,7 +330,7 @@ void ResourceBoard::openPDF(const std::string& path)
     reader->setDicSource(Value::dict({{"STATUS", "0"}, {"FLAG", "2"}, {"SUBJECT", dictSelResource_}}));
     reader->setDelegate(this);
     reader->view()->setFrame(view()->bounds());
-    if (BoardStack* stack = ListenMainBoard::sharedInstance()->stack()) stack->push(reader, true);
+    Navigation::pushInClass(reader, true);
 }
 
 void ResourceBoard::showCurrentPage(int page, bool isAutoTimer)

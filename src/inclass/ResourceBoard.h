@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/BaseBoard.h"
-#include "exams/SubjectFilter.h"
-#include "exams/SubjectFilterOwner.h"
+#include "core/SubjectFilter.h"
+#include "core/SubjectFilterOwner.h"
 #include "inclass/ReaderViewControllerDelegate.h"
-#include "inclass/ResourceDownloadDelegate.h"
+#include "core/ResourceDownloadDelegate.h"
 #include "platform/base/Value.h"
 
 #include <memory>

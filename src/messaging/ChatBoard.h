@@ -2,7 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "messaging/ChatRegistration.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/AutoGrowTextView.h"
 #include "platform/ui/ImagePicker.h"

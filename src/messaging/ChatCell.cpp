@@ -5,10 +5,10 @@
 #include "core/LoginStore.h"
 #include "messaging/ChatBoard.h"
 #include "messaging/MojiView.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalImageView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/WebImage.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging/LocalStore.h"
+#include "core/LocalStore.h"
 
 #include <memory>
 #include <string>

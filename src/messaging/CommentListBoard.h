@@ -2,7 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/RequestSubjects.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/TextField.h"
 

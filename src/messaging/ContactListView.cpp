@@ -2,7 +2,7 @@
 
 #include "core/BlankText.h"
 #include "core/ReplyHandler.h"
-#include "messaging/ChatOpener.h"
+#include "core/Navigation.h"
 #include "messaging/ContactCell.h"
 #include "messaging/ContactSearchField.h"
 #include "messaging/SearchUserBoard.h"
@@ -55,7 +55,7 @@ void ContactListView::search(bool searchTeacher)
     auto results = make<SearchUserBoard>();
     results->setIsSearchTeacher(searchTeacher);
     results->setStrKey(text);
-    ChatOpener::push(results);
+    Navigation::push(results, true);
     hideKeyboard();
 }
 

@@ -1,7 +1,7 @@
 #include "messaging/ContactSearchField.h"
 
 #include "core/LoginStore.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalTextField.h"
 

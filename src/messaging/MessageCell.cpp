@@ -2,7 +2,7 @@
 
 #include "core/AvatarView.h"
 #include "core/DataUtils.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/WebImage.h"

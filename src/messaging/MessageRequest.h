@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/Value.h"
 
 #include <memory>
@@ -17,9 +17,10 @@ class ChatRegistration;
 // (every 5 s while a chat is open). A reply is filed into the chat and conversation stores,
 // the badge flags are raised, "您有新消息" shows over the status bar and "badge" is posted.
 //
-// Start-up calls sharedInstance() and then setModel(false); the sign-in screens call
-// setModel(false) once the login is stored; the chat screen registers with setChatBoard and
-// calls setModel(true) when it will appear and setModel(false) when it has disappeared.
+// Start-up calls sharedInstance() and then setModel(false); the main screen opened after a
+// sign-in calls setModel(false) once the login is stored; the chat screen registers with
+// setChatBoard and calls setModel(true) when it will appear and setModel(false) when it has
+// disappeared.
 class MessageRequest : public platform::ModelBase, public std::enable_shared_from_this<MessageRequest> {
 public:
     static constexpr const char* kPath = "app/common/get_all_msg.action";

@@ -2,12 +2,12 @@
 
 #include "messaging/ChatBoard.h"
 #include "messaging/ChatDB.h"
-#include "messaging/ChatOpener.h"
+#include "core/Navigation.h"
 #include "messaging/MessageCell.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "campus/StudentHomePageBoard.h"
 #include "platform/base/NoticeCenter.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 
 using namespace platform;
@@ -78,12 +78,12 @@ void MessageView::didSelectRow(TableView& table, IndexPath path)
         auto page = make<StudentHomePageBoard>();
         page->setType(2);
         page->setDictMessage(row);
-        ChatOpener::push(page);
+        Navigation::push(page, true);
         return;
     }
     auto chat = make<ChatBoard>();
     chat->setDictFriend(Value::dict({{"id", row["friendId"]}, {"nickName", row["friendName"]}}));
-    ChatOpener::push(chat);
+    Navigation::push(chat, true);
 }
 
 // The tab badge keeps its count until the next "badge": nothing is posted here.

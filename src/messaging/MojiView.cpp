@@ -3,7 +3,7 @@
 #include "core/EmojiTable.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
 #include <unordered_map>

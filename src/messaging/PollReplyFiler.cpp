@@ -1,7 +1,7 @@
 #include "messaging/PollReplyFiler.h"
 
 #include "messaging/ChatDB.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 
 using platform::Value;
 

@@ -4,7 +4,7 @@
 #include "campus/StudentListBoard.h"
 #include "core/LoginStore.h"
 #include "core/ServerRequest.h"
-#include "messaging/ChatOpener.h"
+#include "core/Navigation.h"
 #include "messaging/FriendContactCell.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
@@ -66,7 +66,7 @@ void StudentListView::handleUISignal_StudentListView(UISignal& signal)
     } else if (signal.is(ADD())) {
         auto classmates = make<StudentListBoard>();
         classmates->setIsSearchClassmate(true);
-        ChatOpener::push(classmates);
+        Navigation::push(classmates, true);
     }
 }
 
@@ -177,5 +177,5 @@ void StudentListView::didSelectRow(TableView& table, IndexPath path)
     auto page = make<StudentHomePageBoard>();
     page->setDictUser(rowAt(path));
     page->setType(1);
-    ChatOpener::push(page);
+    Navigation::push(page, true);
 }

@@ -2,7 +2,7 @@
 
 #include "core/LoginStore.h"
 #include "core/ServerRequest.h"
-#include "messaging/ChatOpener.h"
+#include "core/Navigation.h"
 #include "messaging/ContactUserCell.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/Button.h"
@@ -49,7 +49,7 @@ void TeacherListView::handleUISignal_TeacherListView(UISignal& signal)
 
 void TeacherListView::touchAddColleagueBtn()
 {
-    if (auto screen = InterfaceResource::main().instantiate("SchoolTeacherViewController")) ChatOpener::push(screen);
+    if (auto screen = InterfaceResource::main().instantiate("SchoolTeacherViewController")) Navigation::push(screen, true);
 }
 
 void TeacherListView::sendListRequest()
@@ -88,5 +88,5 @@ void TeacherListView::didSelectRow(TableView& table, IndexPath path)
     auto page = make<CurriculumBoard>();
     page->setDictUser(row);
     page->setType(row["friendStatus"].toBool() ? 1 : 3);
-    ChatOpener::push(page);
+    Navigation::push(page, true);
 }

@@ -8,7 +8,7 @@
 #include "core/OwnUserRecord.h"
 #include "platform/base/Log.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PixelImageView.h"

@@ -3,7 +3,7 @@
 #include "core/BaseBoard.h"
 #include "core/PostImage.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "core/QelCheckUpdate.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"

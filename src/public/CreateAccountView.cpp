@@ -4,14 +4,14 @@
 #include "core/BaseButton.h"
 #include "core/BlankText.h"
 #include "core/DataUtils.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "platform/base/Log.h"
 #include "platform/base/Utf16.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalImageView.h"
@@ -192,7 +192,7 @@ void CreateAccountView::handleRequest(FormRequest& request)
     ReplyHandler::Reply reply = ReplyHandler::handle(request, kCreateAccountReplyRules);
     if (reply.succeeded() && request.tag() == kTagCreate) {
         clearContent();
-        if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(make<PublicCreateSuccessBoard>(), true);
+        Navigation::pushOnMain(make<PublicCreateSuccessBoard>(), true);
     } else if (reply.outcome == ReplyHandler::Outcome::ServerFailed && reply.envelope.status() == 1) {
         clearContent();
     }
@@ -207,7 +207,7 @@ PixelImageRef CreateAccountView::scaleImage(const PixelImageRef& image, float fa
 
 void CreateAccountView::presentPicker(ImagePicker::Source source)
 {
-    MainBoard::sharedInstance()->present(LogoPicking::picker(source, this), true);
+    Navigation::presentOverMain(LogoPicking::picker(source, this), true);
 }
 
 // The picker offers no cropping: the picture picked is the edited one.
@@ -215,10 +215,10 @@ void CreateAccountView::imagePickerDidFinishPicking(ImagePicker&, const PixelIma
 {
     PixelImageRef picture = original;
     if (LogoPicking::needsFit(picture)) picture = scaleImage(picture, LogoPicking::fitFactor(picture));
-    MainBoard::sharedInstance()->dismiss(true);
+    Navigation::dismissOverMain(true);
     if (!picture || picture->isEmpty()) return;
     imgTemp_ = picture;
     LogoPicking::show(*logo_, picture);
 }
 
-void CreateAccountView::imagePickerDidCancel(ImagePicker&) { MainBoard::sharedInstance()->dismiss(true); }
+void CreateAccountView::imagePickerDidCancel(ImagePicker&) { Navigation::dismissOverMain(true); }

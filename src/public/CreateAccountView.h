@@ -3,7 +3,7 @@
 #include "core/PostImage.h"
 #include "platform/net/RequestOwner.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "public/PublicPane.h"
 
 #include <memory>

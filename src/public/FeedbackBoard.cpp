@@ -10,7 +10,7 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 
 using namespace platform;
 

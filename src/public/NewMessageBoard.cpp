@@ -9,7 +9,7 @@
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "public/SettingRow.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 
 using namespace platform;
 

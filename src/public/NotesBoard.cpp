@@ -1,6 +1,6 @@
 #include "public/NotesBoard.h"
 
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
@@ -136,7 +136,7 @@ void NotesBoard::didSelectRow(TableView& table, IndexPath path)
     note.set("visitCount", std::to_string(note["visitCount"].toInt32() + 1));
     auto detail = make<NotesDetailBoard>();
     detail->setStrId(note["id"].toText());
-    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(detail, true);
+    Navigation::pushOnMain(detail, true);
 }
 
 // ---- replies ----

@@ -1,10 +1,10 @@
 #include "public/NotesCell.h"
 
 #include "core/BaseLabel.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/PageCursor.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "public/PublicMsgComments.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PageCursor.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/net/RequestOwner.h"
 #include "platform/ui/TableView.h"

@@ -3,7 +3,7 @@
 // scroll of the list empties it.
 #include "public/PublicInfoView.h"
 
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/UISignal.h"
 
@@ -17,7 +17,7 @@ void PublicInfoView::showToolBar()
 {
     CommentInputBar::Placement placement;
     placement.barsAbove = kPaneTop;
-    placement.panelHost = MainBoard::sharedInstance()->view();
+    if (ViewController* main = Navigation::mainScreen()) placement.panelHost = main->view();
     placement.panelBottomGap = 0;
     placement.panelHostAbove = kPaneTop;
     comments_.show(*this, placement);

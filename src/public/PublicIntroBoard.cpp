@@ -12,7 +12,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"

@@ -4,7 +4,7 @@
 #include "core/PostImage.h"
 #include "platform/base/Value.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "core/BaseLabel.h"
 #include "core/DataUtils.h"
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"

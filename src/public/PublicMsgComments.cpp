@@ -1,6 +1,6 @@
 #include "public/PublicMsgComments.h"
 
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ServerRequest.h"
 #include "messaging/CommentListBoard.h"
 #include "platform/base/Value.h"
@@ -87,5 +87,5 @@ void PublicMsgComments::openAllComments(const Value& message)
     auto comments = make<CommentListBoard>();
     comments->setType(CommentListBoard::kTypePublicMessage);
     comments->setDictPublic(message);
-    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(comments, true);
+    Navigation::pushOnMain(comments, true);
 }

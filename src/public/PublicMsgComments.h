@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messaging/CommentInputBar.h"
+#include "core/CommentInputBar.h"
 
 #include <memory>
 #include <string>

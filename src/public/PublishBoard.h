@@ -2,10 +2,10 @@
 
 #include "core/BaseBoard.h"
 #include "core/PostImage.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 #include <optional>

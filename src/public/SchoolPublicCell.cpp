@@ -4,7 +4,7 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/ui/WebImage.h"

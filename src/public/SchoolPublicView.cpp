@@ -1,7 +1,7 @@
 #include "public/SchoolPublicView.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
@@ -21,7 +21,7 @@ constexpr const char* kSchoolPublicCellIdentifier = "cell";
 
 void pushOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
-    if (BoardStack* stack = MainBoard::sharedInstance()->stack()) stack->push(screen, true);
+    Navigation::pushOnMain(screen, true);
 }
 
 }  // namespace

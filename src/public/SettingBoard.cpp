@@ -4,7 +4,7 @@
 #include "core/LoginStore.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalScrollView.h"
 #include "platform/ui/UISignal.h"
 #include "public/AboutBoard.h"

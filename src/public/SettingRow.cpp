@@ -2,7 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalSwitch.h"
 

@@ -3,7 +3,7 @@
 #include "core/BaseBoard.h"
 #include "core/ReplyHandler.h"
 #include "core/RequestSubjects.h"
-#include "messaging/FaceSelectHost.h"
+#include "core/FaceSelectHost.h"
 #include "platform/base/Value.h"
 #include "platform/ui/PickerView.h"
 

@@ -9,7 +9,7 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PageControl.h"

@@ -4,7 +4,7 @@
 #include "core/CVScrollPageViewController.h"
 #include "core/ReplyHandler.h"
 #include "platform/base/Value.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 #include <array>
 #include <ctime>

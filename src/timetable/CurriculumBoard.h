@@ -2,6 +2,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/ReplyHandler.h"
+#include "core/UserPage.h"
 #include "platform/base/Value.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ enum UserPageMode { kPageFriend = 1, kPageAsksFriendship = 2, kPageStranger = 3,
 // A teacher's course page: a header with the teacher and, by the page's mode, a message or a
 // friend-request button; below it the teacher's courses, each opening into its lessons with
 // their videos and courseware. The page draws its own bar and handles all its replies itself.
-class CurriculumBoard : public BaseBoard {
+class CurriculumBoard : public BaseBoard, public UserPage {
 public:
     CurriculumBoard();
     ~CurriculumBoard() override;
@@ -51,7 +52,7 @@ public:
     static constexpr double kClosedRowHeight = 88;
     static constexpr double kOpenRowHeight = 78;
 
-    void setDictUser(platform::Value user) { dictUser_ = std::move(user); }
+    void setDictUser(platform::Value user) override { dictUser_ = std::move(user); }
     const platform::Value& dictUser() const { return dictUser_; }
     void setType(int type) { type_ = type; }
     int type() const { return type_; }

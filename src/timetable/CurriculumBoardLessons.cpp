@@ -3,7 +3,7 @@
 #include "timetable/CurriculumBoard.h"
 
 #include "core/ServerRequest.h"
-#include "inclass/DownloadPopupView.h"
+#include "core/DownloadPopupView.h"
 #include "platform/ui/UISignal.h"
 #include "timetable/LessonMediaHost.h"
 

@@ -6,7 +6,7 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "platform/base/Utf16.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "timetable/CourseSchedRecord.h"
 #include "timetable/CurriculumBoard.h"

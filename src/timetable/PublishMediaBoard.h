@@ -5,7 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/Value.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <memory>
 #include <optional>

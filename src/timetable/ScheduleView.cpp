@@ -5,14 +5,14 @@
 #include "core/BaseLabel.h"
 #include "core/DateFormat.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalScrollView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 #include "timetable/ClassDetailBoard.h"
 #include "timetable/CourseSchedRecord.h"
@@ -53,7 +53,7 @@ std::shared_ptr<SignalButton> imageButton(const std::string& image, Rect frame, 
 
 void pushBoardOnMainStack(const std::shared_ptr<ViewController>& screen)
 {
-    if (auto* stack = MainBoard::sharedInstance()->stack()) stack->push(screen, true);
+    Navigation::pushOnMain(screen, true);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/UISignal.h"
 #include "timetable/ClassDetailBoard.h"

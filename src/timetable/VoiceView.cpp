@@ -2,7 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"

@@ -8,7 +8,7 @@
 #include "SimScript.h"
 
 #include "core/LoginStore.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/ui/AlertView.h"

@@ -5,7 +5,7 @@
 #include "campus/CheckinCell.h"
 #include "core/AttributedLabel.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/AttributedString.h"
+#include "platform/gfx/AttributedString.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/SignalImageView.h"

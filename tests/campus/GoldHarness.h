@@ -2,7 +2,7 @@
 
 #include "campus/CampusHarness.h"
 
-#include "core/MainInterface.h"
+#include "core/shell/MainInterface.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"

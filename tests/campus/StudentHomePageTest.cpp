@@ -2,7 +2,7 @@
 
 #include "campus/StudentHomePageBoard.h"
 #include "core/BaseButton.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ToastCenter.h"

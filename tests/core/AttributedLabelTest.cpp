@@ -1,10 +1,10 @@
 #include "core/AttributedLabel.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
-#include "platform/ui/AttributedString.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/AttributedString.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/Responder.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <gtest/gtest.h>
 

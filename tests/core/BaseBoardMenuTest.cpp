@@ -3,7 +3,7 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"

@@ -2,8 +2,8 @@
 
 #include "core/EmojiTable.h"
 #include "platform/base/RunLoop.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,7 +1,7 @@
 #include "core/EmojiTable.h"
 
 #include "platform/base/Utf16.h"
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
-#include "core/AppTabbar_iPhone.h"
-#include "core/MainBoard.h"
-#include "messaging/MessageDB.h"
+#include "core/shell/AppTabbar_iPhone.h"
+#include "core/shell/MainBoard.h"
+#include "core/MessageDB.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"

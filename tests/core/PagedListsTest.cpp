@@ -9,7 +9,7 @@
 
 #include "campus/StudentHomePageBoard.h"
 #include "core/EmojiTable.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ScreenBoard.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 
 using platform::AlertView;
 using platform::JsonCodec;

@@ -3,9 +3,9 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 
-#include "core/AppDelegate.h"
+#include "core/shell/AppDelegate.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"

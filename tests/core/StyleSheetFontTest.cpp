@@ -1,7 +1,7 @@
-#include "core/StyleSheetFont.h"
+#include "core/shell/StyleSheetFont.h"
 
 #include "platform/ui/TemplateStyle.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "core/ViewBorder.h"
 #include "core/ViewGeometry.h"
 #include "platform/base/TempFolder.h"
-#include "platform/ui/Bundle.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Bundle.h"
+#include "platform/gfx/Image.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "ExamsHarness.h"
 
 #include "platform/base/Log.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ToastCenter.h"
 

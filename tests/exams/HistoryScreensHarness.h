@@ -2,10 +2,10 @@
 
 #include "support/AppHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/Value.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToastCenter.h"

@@ -3,7 +3,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/ToastCenter.h"
 
 using namespace examtest;

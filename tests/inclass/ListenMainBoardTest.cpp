@@ -1,10 +1,10 @@
 #include "support/AppHarness.h"
 
 #include "core/DataUtils.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ListenTabbar.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BoardStack.h"

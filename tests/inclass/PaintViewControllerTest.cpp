@@ -6,11 +6,11 @@
 #include "platform/base/Base64.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/TempFolder.h"
-#include "platform/net/ImageProbe.h"
+#include "platform/gfx/ImageProbe.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PixelImageView.h"
 

@@ -2,8 +2,8 @@
 // over a coloured view (widths, the eraser, the picture of finished strokes).
 #include "inclass/PaintView.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/OffscreenPicture.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/OffscreenPicture.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/UiTestSupport.h"
 
 #include <cmath>

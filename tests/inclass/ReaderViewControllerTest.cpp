@@ -16,7 +16,7 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/PhotoView.h"
 #include "platform/ui/ZoomScrollView.h"

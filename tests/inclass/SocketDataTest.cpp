@@ -1,4 +1,4 @@
-#include "inclass/SocketData.h"
+#include "core/SocketData.h"
 
 #include "core/LoginStore.h"
 #include "platform/base/JsonCodec.h"

@@ -1,8 +1,8 @@
-#include "inclass/UdpSocketAirPlay.h"
+#include "core/UdpSocketAirPlay.h"
 
 #include "core/IPDetector.h"
-#include "inclass/ScreenCastDatagram.h"
-#include "inclass/ScreenCastVerification.h"
+#include "core/ScreenCastDatagram.h"
+#include "core/ScreenCastVerification.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/net/CastPorts.h"

@@ -4,8 +4,8 @@
 // the whiteboard and the PDF page send is read as the peer received it.
 #include "core/BaseBoard.h"
 #include "core/LoginStore.h"
-#include "core/MainInterface.h"
-#include "inclass/SocketData.h"
+#include "core/shell/MainInterface.h"
+#include "core/SocketData.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"

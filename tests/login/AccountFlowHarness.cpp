@@ -3,7 +3,7 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "messaging/MessageRequest.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"

@@ -4,7 +4,7 @@
 #include "SimHttpServer.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "core/ReplyHandler.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"

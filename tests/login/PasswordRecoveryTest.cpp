@@ -9,7 +9,7 @@
 #include "SimScript.h"
 #include "SmsSignCheck.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BoardStack.h"

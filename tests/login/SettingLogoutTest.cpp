@@ -1,7 +1,7 @@
 #include "support/AppHarness.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"

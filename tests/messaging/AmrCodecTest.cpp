@@ -1,4 +1,4 @@
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 
 #include "AmrTestData.h"
 #include "GuardedBytes.h"

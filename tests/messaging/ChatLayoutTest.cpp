@@ -1,9 +1,9 @@
 #include "core/EmojiTable.h"
 #include "messaging/ChatRowHeights.h"
-#include "messaging/FaceSelectView.h"
-#include "messaging/MojiFaceView.h"
+#include "core/FaceSelectView.h"
+#include "core/MojiFaceView.h"
 #include "messaging/MojiView.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/base/Value.h"
 
 #include <gtest/gtest.h>

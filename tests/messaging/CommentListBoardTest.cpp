@@ -2,10 +2,10 @@
 
 #include "core/DataUtils.h"
 #include "messaging/CommentCell.h"
-#include "messaging/CommentInputBar.h"
+#include "core/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
-#include "messaging/FaceSelectView.h"
-#include "messaging/MojiFaceView.h"
+#include "core/FaceSelectView.h"
+#include "core/MojiFaceView.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -2,9 +2,9 @@
 #include "support/AppHarness.h"
 
 #include "campus/StudentHomePageBoard.h"
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 #include "core/DataUtils.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "inclass/ListenMainBoard.h"
 #include "messaging/ChatBoard.h"
 #include "messaging/ContactListView.h"

@@ -2,10 +2,10 @@
 
 #include "core/LoginStore.h"
 #include "messaging/ChatDB.h"
-#include "messaging/MessageDB.h"
+#include "core/MessageDB.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/Log.h"
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Value.h"
 #include "platform/store/SqliteDatabase.h"

@@ -1,6 +1,6 @@
 #include "public/PublicAccountsHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"
@@ -9,7 +9,7 @@
 #include "platform/ui/SignalWebView.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 #include "public/NotesBoard.h"

@@ -2,8 +2,8 @@
 
 #include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
-#include "messaging/FaceSelectView.h"
-#include "messaging/MojiFaceView.h"
+#include "core/FaceSelectView.h"
+#include "core/MojiFaceView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"

@@ -11,13 +11,13 @@
 
 #include "core/EmojiTable.h"
 #include "core/PostImage.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/UiReset.h"
 #include "platform/ui/Window.h"
 

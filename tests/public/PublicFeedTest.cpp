@@ -1,9 +1,9 @@
 #include "public/PublicAccountsHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "core/ZoPhotoBrowser.h"
 #include "messaging/CommentListBoard.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/BoardStack.h"

@@ -2,7 +2,7 @@
 
 #include "core/DataUtils.h"
 #include "core/EmojiTable.h"
-#include "messaging/MojiFaceView.h"
+#include "core/MojiFaceView.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -3,7 +3,7 @@
 
 #include "core/BaseButton.h"
 #include "core/PostImage.h"
-#include "platform/render/PictureFile.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextField.h"

@@ -1,9 +1,9 @@
 #include "public/PublicAccountsHarness.h"
 
 #include "core/PostImage.h"
-#include "messaging/FaceSelectView.h"
+#include "core/FaceSelectView.h"
 #include "platform/base/NoticeCenter.h"
-#include "platform/render/PictureFile.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalTextView.h"

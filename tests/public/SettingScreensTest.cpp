@@ -5,7 +5,7 @@
 #include "SimScript.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"

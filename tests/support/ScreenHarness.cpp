@@ -4,6 +4,7 @@
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
 #include "support/HangGuard.h"
+#include "core/shell/ShellNavigation.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
 #include "platform/base/JsonCodec.h"
@@ -58,6 +59,8 @@ void ScreenHarness::SetUp()
 {
     RunLoop::main().reset(true);
     resetInterfaceState();
+    // As the application's start-up does: screens open beyond their stacks on the shell's screens.
+    ShellNavigation::install();
     for (const auto& transfer : CurlTransport::shared().liveTransfers()) earlierTransfers_.insert(transfer.id);
 
     folder_ = std::make_unique<TempFolder>();

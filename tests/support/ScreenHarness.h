@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/CastPorts.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "login/LoginScreensTest.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/ui/ViewQuery.h"
 
 using namespace platform;

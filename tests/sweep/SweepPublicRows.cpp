@@ -6,7 +6,7 @@
 
 #include "core/BaseBoard.h"
 #include "core/BaseButton.h"
-#include "messaging/CommentInputBar.h"
+#include "core/CommentInputBar.h"
 #include "messaging/CommentListBoard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePicker.h"

@@ -3,7 +3,7 @@
 
 #include "exams/ExamsHarness.h"
 
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "exams/HQClassDetailBoard.h"
 #include "exams/HistoryListBoard.h"
 #include "exams/HistoryQuestionBoard.h"

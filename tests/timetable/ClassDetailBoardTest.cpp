@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "campus/CheckinBoard.h"
-#include "inclass/DownloadPopupView.h"
+#include "core/DownloadPopupView.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "campus/StudentListBoard.h"
 #include "platform/base/NoticeCenter.h"

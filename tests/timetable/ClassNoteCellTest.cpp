@@ -4,7 +4,7 @@
 #include "core/ZoPhotoBrowser.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/ClassNoteCell.h"

@@ -4,7 +4,7 @@
 #include "messaging/ChatBoard.h"
 #include "platform/ui/AlertView.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/AttributedString.h"
+#include "platform/gfx/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "inclass/DownloadPopupCell.h"
-#include "inclass/DownloadPopupView.h"
-#include "inclass/PreviewDataSource.h"
-#include "inclass/QelModelLocator.h"
+#include "core/DownloadPopupCell.h"
+#include "core/DownloadPopupView.h"
+#include "core/PreviewDataSource.h"
+#include "core/QelModelLocator.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/NoticeCenter.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/PreviewController.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/ViewQuery.h"

@@ -8,7 +8,7 @@
 #include "SimRequest.h"
 
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/shell/MainBoard.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/TableView.h"

@@ -9,7 +9,7 @@
 #include "platform/media/NullAudioDevice.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/PixelImageView.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"

@@ -6,7 +6,7 @@
 #include "SimHttpServer.h"
 #include "SimScript.h"
 
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/NoticeCenter.h"

@@ -9,30 +9,18 @@ set(TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
 add_compile_options(${TSAN_FLAGS})
 add_link_options(-fsanitize=thread)
 
-# The platform folders these tests reach, the views and screens of the platform layer that the
-# networking layer's alerts and the poller's status bar draw on, the player engine's media
-# sources, the poller with what it files into and reports through, and the one source of the
-# system the simulator checks with. The other sources hold screens, pictures and pages that
-# these tests never open. A source here that starts to call one outside fails the link: add
-# that one to its list.
-file(GLOB TSAN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/net/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/store/*.cpp)
-set(TSAN_UI_SOURCES ActivityIndicator AlertBox AlertView Animation BoardStack Bundle Button ClassInfo Control
-    FontEngine Geometry HudToast Image ImageView Keyboard Label MainScreen NaviBar NavigationItem Responder
-    SignalBus TabRouter TextField TextLayout TextMeasurer ToastCenter Transform UISignal UiReset UserInput View
-    ViewController Window)
-list(TRANSFORM TSAN_UI_SOURCES REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/src/platform/ui/\\1.cpp")
-set(TSAN_ENGINE_SOURCES AudioDevice.cpp AudioFill.cpp AudioMixer.cpp AudioOutput.cpp FrameQueue.cpp MediaDecoder.cpp
-    MovieFrame.cpp NullAudioDevice.cpp PacketQueue.cpp PlayerEngine.cpp SeekRequest.cpp)
-list(TRANSFORM TSAN_ENGINE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/platform/media/)
-set(TSAN_POLLER_SOURCES core/LoginStore.cpp core/MessageStatusBar.cpp core/ReplyEnvelope.cpp core/ReplyHandler.cpp
-    core/SecretMask.cpp core/ServerRequest.cpp messaging/ChatDB.cpp messaging/LocalStore.cpp messaging/MessageDB.cpp
-    messaging/MessageRequest.cpp messaging/PollReplyFiler.cpp inclass/ScreenCastVerification.cpp views/login/SmsSign.cpp)
-list(TRANSFORM TSAN_POLLER_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/src/)
-# Named as in the main build, so the simulator's own CMakeLists links it unchanged; batched as
-# the main build batches its sources.
-add_teacher_library(teacher ${TSAN_PLATFORM_SOURCES} ${TSAN_UI_SOURCES} ${TSAN_ENGINE_SOURCES}
-                    ${TSAN_POLLER_SOURCES})
+# The floors these tests reach: the platform's under the views and screens that the networking
+# layer's alerts and the poller's status bar draw on, the player engine's media, core (the stores
+# the poller files into, the status bar it reports through), the poller's messaging and the
+# sign-in whose signature the simulator checks; and as sources compile in batches, the floors
+# their neighbours call: the subsystems whose screens messaging opens, and the pages of the web
+# view. Only what the tests call is linked of them; a call into a floor left out fails the link:
+# add that floor here. `teacher` stands for these floors, as in the main build, so the
+# simulator's own CMakeLists links it unchanged.
+add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
+                   messaging public)
+# The first-letter table that core's pinyin initials read.
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/tools/pinyin-table)
 
 # The simulator (its sample clips among the files it serves), built as the main build builds it.
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/school-sim ${CMAKE_BINARY_DIR}/tools/school-sim)

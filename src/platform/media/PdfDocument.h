@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/OffscreenPicture.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/OffscreenPicture.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/net/FormRequest.h"
-#include "platform/net/ImageProbe.h"
+#include "platform/gfx/ImageProbe.h"
 
 #include <fstream>
 #include <list>

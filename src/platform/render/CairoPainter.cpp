@@ -1,11 +1,11 @@
 #include "platform/render/CairoPainter.h"
 
-#include "platform/render/BundlePictures.h"
-#include "platform/render/PixelConversion.h"
-#include "platform/render/ScaledPixels.h"
-#include "platform/ui/FontEngine.h"
-#include "platform/ui/OffscreenPicture.h"
-#include "platform/ui/TextLayout.h"
+#include "platform/ui/BundlePictures.h"
+#include "platform/gfx/PixelConversion.h"
+#include "platform/gfx/ScaledPixels.h"
+#include "platform/gfx/FontEngine.h"
+#include "platform/gfx/OffscreenPicture.h"
+#include "platform/gfx/TextLayout.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;

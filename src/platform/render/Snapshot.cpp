@@ -1,5 +1,6 @@
 #include "platform/render/Snapshot.h"
 
+#include "platform/gfx/Painter.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"

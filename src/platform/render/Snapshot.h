@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 namespace platform {
 

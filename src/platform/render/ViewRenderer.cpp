@@ -1,7 +1,6 @@
 #include "platform/render/ViewRenderer.h"
 
-#include "platform/render/ViewContent.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -67,14 +66,12 @@ void drawBorder(const View& view, Painter& painter)
     painter.strokePath(roundedRect(inner, std::max(0.0, view.cornerRadius() - width / 2)), style);
 }
 
-// What the view shows of its own: the content of its class, then its draw(), with the origin at
-// the top left of what shows.
+// What the view shows of its own (its draw()), with the origin at the top left of what shows.
 void drawContent(View& view, Painter& painter)
 {
     const Rect bounds = view.bounds();
     painter.save();
     painter.translate(bounds.x, bounds.y);
-    drawViewContent(view, painter);
     view.draw(painter, Rect{0, 0, bounds.width, bounds.height});
     painter.restore();
 }

@@ -1,5 +1,11 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/gfx/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace platform {
 
 const ClassInfo& ActivityIndicator::classInfo()
@@ -44,6 +50,27 @@ void ActivityIndicator::setHidesWhenStopped(bool hides)
 {
     hidesWhenStopped_ = hides;
     setHidden(hides && !animating_);
+}
+
+// Twelve spokes fading around the circle.
+void ActivityIndicator::draw(Painter& painter, Rect)
+{
+    const double radius = std::min(width(), height()) / 2;
+    const Point center{width() / 2, height() / 2};
+    StrokeStyle spoke;
+    spoke.width = std::max(1.5, radius / 5);
+    spoke.cap = LineCap::Round;
+    for (int i = 0; i < 12; ++i) {
+        const double angle = i * std::numbers::pi / 6;
+        Color shade = color();
+        shade.a = static_cast<uint8_t>(shade.a * (0.25 + 0.75 * (12 - i) / 12.0));
+        spoke.color = shade;
+        Path path;
+        path.moveTo(center.x + std::cos(angle) * radius * 0.45, center.y + std::sin(angle) * radius * 0.45);
+        path.lineTo(center.x + std::cos(angle) * (radius - spoke.width / 2),
+                    center.y + std::sin(angle) * (radius - spoke.width / 2));
+        painter.strokePath(path, spoke);
+    }
 }
 
 }  // namespace platform

@@ -27,6 +27,8 @@ public:
     Size sizeThatFits(Size) const override;
     std::string stateText() const override { return animating_ ? "spinning" : "stopped"; }
 
+    void draw(Painter& painter, Rect dirty) override;
+
 private:
     ActivityStyle style_;
     bool animating_ = false;

@@ -1,6 +1,6 @@
 #include "platform/ui/AutoGrowTextView.h"
 
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
 #include <cmath>

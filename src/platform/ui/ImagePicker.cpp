@@ -1,6 +1,6 @@
 #include "platform/ui/ImagePicker.h"
 
-#include "platform/render/PictureFile.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,8 +1,37 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/gfx/Painter.h"
+
+#include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// Where the picture goes in the bounds for the content mode.
+Rect placeImage(ContentMode mode, Size picture, Size box)
+{
+    if (mode == ContentMode::ScaleToFill || picture.width <= 0 || picture.height <= 0)
+        return {0, 0, box.width, box.height};
+    if (mode == ContentMode::AspectFit || mode == ContentMode::AspectFill) {
+        const double sx = box.width / picture.width, sy = box.height / picture.height;
+        const double s = mode == ContentMode::AspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        picture = {picture.width * s, picture.height * s};
+    }
+    double x = (box.width - picture.width) / 2, y = (box.height - picture.height) / 2;
+    if (mode == ContentMode::Top)
+        y = 0;
+    else if (mode == ContentMode::Bottom)
+        y = box.height - picture.height;
+    else if (mode == ContentMode::Left)
+        x = 0;
+    else if (mode == ContentMode::Right)
+        x = box.width - picture.width;
+    return {x, y, picture.width, picture.height};
+}
+
+}  // namespace
 
 const ClassInfo& ImageView::classInfo()
 {
@@ -82,6 +111,25 @@ std::string ImageView::stateText() const
     std::string s = current ? "image=" + current->name() : "";
     if (isAnimating()) s += s.empty() ? "animating" : " animating";
     return s;
+}
+
+void ImageView::draw(Painter& painter, Rect)
+{
+    const ImageRef image = currentImage();
+    if (!image)
+        return;
+    const Size box = bounds().size();
+    // A picture the bundle lacks has no size to place: its placeholder covers the view, so the
+    // gap shows.
+    if (!image->exists() && image->size() == Size{}) {
+        painter.drawImage(image->name(), {0, 0, box.width, box.height});
+        return;
+    }
+    // A stretchable picture fills the view whatever its mode; its caps keep their size.
+    if (image->isStretchable())
+        painter.drawStretchableImage(image->name(), image->capInsets(), {0, 0, box.width, box.height});
+    else
+        painter.drawImage(image->name(), placeImage(contentMode(), image->size(), box));
 }
 
 }  // namespace platform

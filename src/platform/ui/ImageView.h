@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -44,6 +44,8 @@ public:
 
     Size sizeThatFits(Size size) const override;
     std::string stateText() const override;
+
+    void draw(Painter& painter, Rect dirty) override;
 
 private:
     ImageRef image_;

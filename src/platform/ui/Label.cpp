@@ -1,7 +1,8 @@
 #include "platform/ui/Label.h"
 
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextLayout.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
 
@@ -115,6 +116,20 @@ Font Label::fittedFont(double width) const
     if (textWidth > width && textWidth > 0)
         font.size *= std::max(kSmallestFontShare, width / textWidth);
     return font;
+}
+
+// The text wrapped at the label's width, as many lines as it allows and fit (the last cut short
+// with "…" when more would follow), centred vertically. It is laid out once per change of the
+// label, not on every frame.
+void Label::draw(Painter& painter, Rect)
+{
+    const Size size = bounds().size();
+    if (drawsOwnText() || text().empty() || size.width <= 0 || size.height <= 0)
+        return;
+    const TextLayout& layout = textLayout();
+    const double height = layout.metrics().size.height;
+    const Color color = isHighlighted() ? highlightedTextColor() : textColor();
+    painter.drawTextLayout(layout, text(), color, {0, (size.height - height) / 2, size.width, height});
 }
 
 }  // namespace platform

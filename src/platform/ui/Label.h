@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TextAlignment.h"
+#include "platform/gfx/TextAlignment.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -63,6 +63,8 @@ public:
     std::string displayText() const override { return text_; }
     // A label that lays its text out itself, in draw(), says so: its text is not drawn twice.
     virtual bool drawsOwnText() const { return false; }
+
+    void draw(Painter& painter, Rect dirty) override;
 
 private:
     std::string text_;

@@ -2,8 +2,8 @@
 
 #include "platform/ui/MapAnnotation.h"
 #include "platform/ui/MapAnnotationView.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/Path.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/Path.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,8 @@
 #include "platform/ui/PageControl.h"
 
+#include "platform/gfx/Painter.h"
+#include "platform/ui/ControlShapes.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -34,6 +37,19 @@ void PageControl::didTapInside()
 std::string PageControl::stateText() const
 {
     return "page " + std::to_string(current_ + 1) + "/" + std::to_string(pages_);
+}
+
+// A row of dots centred in the bounds, the current page's in its own colour.
+void PageControl::draw(Painter& painter, Rect)
+{
+    const int count = numberOfPages();
+    if (count <= 0 || (count == 1 && hidesForSinglePage()))
+        return;
+    constexpr double kDot = 7, kGap = 9;
+    double x = (width() - (count * kDot + (count - 1) * kGap)) / 2 + kDot / 2;
+    for (int page = 0; page < count; ++page, x += kDot + kGap)
+        painter.fillPath(circle({x, height() / 2}, kDot / 2),
+                         page == currentPage() ? currentPageIndicatorTintColor() : pageIndicatorTintColor());
 }
 
 }  // namespace platform

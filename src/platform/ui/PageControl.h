@@ -27,6 +27,8 @@ public:
 
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 protected:
     void didTapInside() override;
 

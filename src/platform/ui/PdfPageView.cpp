@@ -1,7 +1,7 @@
 #include "platform/ui/PdfPageView.h"
 
 #include "platform/media/PdfDocument.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 #include <cmath>

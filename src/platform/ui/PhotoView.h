@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/WebImageCache.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/PhotoItem.h"
 #include "platform/ui/ZoomScrollView.h"
 

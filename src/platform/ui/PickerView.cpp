@@ -1,6 +1,7 @@
 #include "platform/ui/PickerView.h"
 
 #include "platform/ui/Label.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,15 @@ void PickerView::touchesEnded(const Touch& touch)
 void PickerView::didChooseRow(int row)
 {
     if (auto* d = delegate_.get()) d->didSelectRow(*this, row, 0);
+}
+
+// Hairlines above and below the chosen row in the middle; the rows are its labels.
+void PickerView::draw(Painter& painter, Rect)
+{
+    const Color line = Color::rgb(200, 199, 204);
+    const double top = height() / 2 - kRowHeight / 2;
+    painter.fillRect({0, top - 0.5, width(), 0.5}, line);
+    painter.fillRect({0, top + kRowHeight, width(), 0.5}, line);
 }
 
 }  // namespace platform

@@ -51,6 +51,8 @@ public:
     void touchesEnded(const Touch& touch) override;
     std::string stateText() const override { return "row=" + std::to_string(selected_); }
 
+    void draw(Painter& painter, Rect dirty) override;
+
 protected:
     virtual void didChooseRow(int row);
 

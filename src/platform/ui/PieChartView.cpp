@@ -1,7 +1,7 @@
 #include "platform/ui/PieChartView.h"
 
-#include "platform/ui/Painter.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextMeasurer.h"
 
 #include <cmath>
 

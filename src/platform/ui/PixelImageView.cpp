@@ -1,7 +1,7 @@
 #include "platform/ui/PixelImageView.h"
 
 #include "platform/base/RunLoop.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/ClassInfo.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,9 @@
 #include "platform/ui/SegmentedControl.h"
 
 #include "platform/ui/Label.h"
+#include "platform/gfx/Painter.h"
+
+#include <numbers>
 
 namespace platform {
 
@@ -73,6 +76,29 @@ std::string SegmentedControl::stateText() const
     std::string s = "segment=" + std::to_string(selected_);
     std::string base = Control::stateText();
     return base.empty() ? s : s + " " + base;
+}
+
+// The outline in the tint colour and the lines between segments; the segments' titles (and the
+// chosen one's fill) are its labels.
+void SegmentedControl::draw(Painter& painter, Rect)
+{
+    const size_t count = numberOfSegments();
+    if (count == 0)
+        return;
+    const Color tint = tintColor();
+    constexpr double kRadius = 4;
+    Path outline;
+    const Rect box{0.5, 0.5, width() - 1, height() - 1};
+    const double pi = std::numbers::pi;
+    outline.arc({box.x + kRadius, box.y + kRadius}, kRadius, pi, 1.5 * pi);
+    outline.arc({box.maxX() - kRadius, box.y + kRadius}, kRadius, 1.5 * pi, 2 * pi);
+    outline.arc({box.maxX() - kRadius, box.maxY() - kRadius}, kRadius, 0, 0.5 * pi);
+    outline.arc({box.x + kRadius, box.maxY() - kRadius}, kRadius, 0.5 * pi, pi);
+    outline.close();
+    painter.strokePath(outline, StrokeStyle{tint, 1});
+    const double segment = width() / static_cast<double>(count);
+    for (size_t i = 1; i < count; ++i)
+        painter.fillRect({segment * static_cast<double>(i) - 0.5, 0, 1, height()}, tint);
 }
 
 }  // namespace platform

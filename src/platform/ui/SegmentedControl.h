@@ -33,6 +33,8 @@ public:
     void layoutSubviews() override;
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 protected:
     void didTapInside() override;
     // After the user chose another segment.

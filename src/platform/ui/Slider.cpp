@@ -1,5 +1,8 @@
 #include "platform/ui/Slider.h"
 
+#include "platform/gfx/Painter.h"
+#include "platform/ui/ControlShapes.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -86,6 +89,31 @@ std::string Slider::stateText() const
     std::snprintf(text, sizeof text, "value %.3f", static_cast<double>(value_));
     std::string state = Control::stateText();
     return state.empty() ? text : state + " " + text;
+}
+
+// The track across the middle, its played part and its rest in their images (plain colours
+// without them), and the thumb at the value.
+void Slider::draw(Painter& painter, Rect)
+{
+    constexpr double kTrack = 4;
+    const double thumbX = thumbCenterX();
+    const double y = (height() - kTrack) / 2;
+    const Rect played{0, y, thumbX, kTrack};
+    const Rect rest{thumbX, y, std::max(0.0, width() - thumbX), kTrack};
+    auto track = [&](const std::string& name, const Rect& rect, Color plain) {
+        if (name.empty()) painter.fillPath(capsule(rect), plain);
+        else painter.drawStretchableImage(name, {0, 2, 0, 2}, rect);
+    };
+    track(minimumTrackImageName(), played, tintColor());
+    track(maximumTrackImageName(), rest, kSwitchOffTrack);
+    const double half = kThumbSize / 2;
+    const Rect thumb{thumbX - half, height() / 2 - half, kThumbSize, kThumbSize};
+    if (!thumbImageName().empty()) {
+        painter.drawImage(thumbImageName(), thumb);
+    } else {
+        painter.fillPath(circle({thumbX, height() / 2}, half + 0.5), kSwitchKnobEdge);
+        painter.fillPath(circle({thumbX, height() / 2}, half), Color::white());
+    }
 }
 
 }  // namespace platform

@@ -44,6 +44,8 @@ public:
     void touchesCancelled(const Touch& touch) override;
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 private:
     void follow(const Touch& touch);
 

@@ -23,6 +23,8 @@ public:
     Size sizeThatFits(Size) const override { return kSize; }
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 protected:
     void didTapInside() override;
     // After a user's flip (not a programmatic one).

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/gfx/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -481,6 +482,18 @@ void TableView::hideDeleteButton()
 {
     if (deleteButton_) deleteButton_->removeFromSuperview();
     deleteButton_.reset();
+}
+
+// Along the row's bottom edge, within the separator inset, in the row's own coordinates.
+void TableView::drawRowSeparator(const View& row, Painter& painter) const
+{
+    if (separatorStyle() == SeparatorStyle::None)
+        return;
+    // Half a point: one pixel of the picture.
+    constexpr double kLine = 0.5;
+    const EdgeInsets inset = separatorInset();
+    painter.fillRect({inset.left, row.height() - kLine, row.width() - inset.left - inset.right, kLine},
+                     separatorColor());
 }
 
 }  // namespace platform

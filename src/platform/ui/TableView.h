@@ -119,6 +119,8 @@ public:
     void dragMoved(Point screen) override;
     void dragEnded(Point screen) override;
 
+    void drawRowSeparator(const View& row, Painter& painter) const override;
+
 private:
     struct SectionGeometry {
         double top = 0, headerHeight = 0, footerHeight = 0;

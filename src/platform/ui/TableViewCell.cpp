@@ -110,4 +110,11 @@ void TableViewCell::layoutSubviews()
 
 std::string TableViewCell::stateText() const { return selected_ ? "selected" : ""; }
 
+// The table's separator along the row's bottom edge, drawn by the table the row is in.
+void TableViewCell::draw(Painter& painter, Rect)
+{
+    if (View* table = superview())
+        table->drawRowSeparator(*this, painter);
+}
+
 }  // namespace platform

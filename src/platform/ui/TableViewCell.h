@@ -47,6 +47,8 @@ public:
     void layoutSubviews() override;
     std::string stateText() const override;
 
+    void draw(Painter& painter, Rect dirty) override;
+
 private:
     CellStyle style_;
     std::string reuseIdentifier_;

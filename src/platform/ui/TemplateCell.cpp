@@ -2,7 +2,7 @@
 
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
-#include "platform/ui/Bundle.h"
+#include "platform/gfx/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 
 #include <functional>
 #include <optional>

@@ -3,8 +3,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/base/Utf16.h"
+#include "platform/gfx/Painter.h"
 
 namespace platform {
+
+namespace {
+
+const Color kBorderColor = Color::rgb(204, 204, 204);
+
+}  // namespace
 
 std::string filterForKeyboard(const std::string& text, KeyboardType type)
 {
@@ -244,6 +251,29 @@ std::string TextField::stateText() const
     if (editing_) add("editing");
     if (text_.empty() && !placeholder_.empty()) add("placeholder=" + placeholder_);
     return s;
+}
+
+// The border of its style; the text, the placeholder or the dots of a secret text are its own
+// label's, and its left and right views are subviews.
+void TextField::draw(Painter& painter, Rect)
+{
+    const Rect box{0, 0, width(), height()};
+    StrokeStyle line{kBorderColor, 1};
+    Path edge;
+    switch (borderStyle()) {
+    case BorderStyle::None: return;
+    case BorderStyle::Line: line.color = Color::black(); [[fallthrough]];
+    case BorderStyle::Bezel:
+        edge.addRect({0.5, 0.5, box.width - 1, box.height - 1});
+        painter.strokePath(edge, line);
+        return;
+    case BorderStyle::RoundedRect: {
+        painter.fillRect(box, Color::white());
+        edge.addRect({0.5, 0.5, box.width - 1, box.height - 1});
+        painter.strokePath(edge, line);
+        return;
+    }
+    }
 }
 
 }  // namespace platform

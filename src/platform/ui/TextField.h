@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 
@@ -96,6 +96,8 @@ public:
     void layoutSubviews() override;
     std::string displayText() const override;
     std::string stateText() const override;
+
+    void draw(Painter& painter, Rect dirty) override;
 
 protected:
     void didTapInside() override;

@@ -1,7 +1,7 @@
 #include "platform/ui/TextView.h"
 
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/base/Utf16.h"
 
 #include <algorithm>

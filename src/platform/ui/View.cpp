@@ -412,6 +412,8 @@ void View::sizeToFit()
 
 void View::draw(Painter&, Rect) {}
 
+void View::drawRowSeparator(const View&, Painter&) const {}
+
 // ---- touches ----
 
 bool View::pointInside(Point p) const { return bounds_.contains(p); }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "platform/ui/Geometry.h"
+#include "platform/gfx/Geometry.h"
 #include "platform/ui/Responder.h"
-#include "platform/ui/Transform.h"
+#include "platform/gfx/Transform.h"
 
 #include <functional>
 #include <memory>
@@ -147,8 +147,13 @@ public:
     void sizeToFit();
 
     // ---- drawing ----
-    // Views that draw themselves override draw(); the painter is the drawing layer's.
+    // What the view shows of its own (not its subviews), with the origin at the top left of its
+    // bounds: the standard controls and the views that draw themselves override it; the
+    // painter is the drawing layer's.
     virtual void draw(Painter& painter, Rect dirty);
+    // A container that rules a line under each of its rows (a table) draws a row's line here,
+    // called from the row's own draw(); other views draw none.
+    virtual void drawRowSeparator(const View& row, Painter& painter) const;
     void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
     // Moves on whenever any view may look different (display, layout, geometry, look or tree),

@@ -1,7 +1,7 @@
 #include "platform/ui/WebImage.h"
 
 #include "platform/net/WebImageCache.h"
-#include "platform/render/BundlePictures.h"
+#include "platform/ui/BundlePictures.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"

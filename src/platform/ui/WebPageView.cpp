@@ -1,6 +1,6 @@
 #include "platform/ui/WebPageView.h"
 
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Painter.h"
 #include "platform/web/HtmlPage.h"
 
 namespace platform {

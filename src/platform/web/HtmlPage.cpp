@@ -1,7 +1,7 @@
 #include "platform/web/HtmlPage.h"
 
-#include "platform/ui/Bundle.h"
-#include "platform/ui/Painter.h"
+#include "platform/gfx/Bundle.h"
+#include "platform/gfx/Painter.h"
 #include "platform/web/EngineParse.h"
 #include "platform/web/HtmlBounds.h"
 #include "platform/web/PageContainer.h"

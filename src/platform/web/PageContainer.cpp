@@ -1,9 +1,9 @@
 #include "platform/web/PageContainer.h"
 
-#include "platform/ui/FontEngine.h"
+#include "platform/gfx/FontEngine.h"
 #include "platform/web/HtmlBounds.h"
 #include "platform/web/PageDrawing.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/WebAddress.h"
 

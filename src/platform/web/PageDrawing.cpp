@@ -1,6 +1,6 @@
 #include "platform/web/PageDrawing.h"
 
-#include "platform/ui/TextLayout.h"
+#include "platform/gfx/TextLayout.h"
 
 #include <algorithm>
 

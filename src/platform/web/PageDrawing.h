@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/Path.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/Path.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/MoviePlayerViewController.h"
+#include "platform/ui/MoviePlayerViewController.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/device/KeepAwake.h"
-#include "platform/media/MovieOpener.h"
+#include "platform/ui/MovieOpener.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/HudToast.h"
 #include "platform/ui/MainScreen.h"

@@ -4,7 +4,7 @@
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/ui/SignalScrollView.h"

@@ -7,13 +7,13 @@
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 #include "views/login/FormText.h"
 
 using namespace platform;

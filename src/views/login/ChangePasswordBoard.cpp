@@ -4,13 +4,13 @@
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "views/login/AccountReply.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 #include "views/login/FormText.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 #include "core/BaseButton.h"
 #include "core/LoginStore.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"

@@ -6,7 +6,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalButton.h"

@@ -2,7 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalTextField.h"

@@ -1,7 +1,7 @@
 #include "views/login/FindPasswordSuccessBoard.h"
 
 #include "core/BaseLabel.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"
 #include "views/login/RecoveryLook.h"

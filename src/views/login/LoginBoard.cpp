@@ -3,13 +3,12 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UISignal.h"
@@ -147,8 +146,5 @@ void LoginBoard::signedIn(const ReplyEnvelope& reply)
         ReplyHandler::showNetworkAlert();
         return;
     }
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (auto* s = stack()) s->push(mainBoard, true);
-    mainBoard->getSignTime();
-    MessageRequest::sharedInstance()->setModel(false);
+    Navigation::openMainScreen(stack());
 }

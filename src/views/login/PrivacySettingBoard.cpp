@@ -6,14 +6,14 @@
 #include "core/ServerRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/SignalScrollView.h"
 #include "platform/ui/SignalSwitch.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UISignal.h"
 #include "views/login/AccountReply.h"
-#include "views/login/ScreenPop.h"
+#include "core/ScreenPop.h"
 
 using namespace platform;
 

@@ -6,7 +6,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"

@@ -1,7 +1,7 @@
 #include "views/login/RecoveryLook.h"
 
 #include "core/BaseButton.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 

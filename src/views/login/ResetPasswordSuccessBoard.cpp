@@ -3,10 +3,9 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/NaviBar.h"
@@ -102,8 +101,5 @@ void ResetPasswordSuccessBoard::signedIn(const ReplyEnvelope& reply)
     auto first = sharedFrom(s->firstViewController());
     s->popToFirst(false);
     LoginStore::storeResetLogin(reply);
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (BoardStack* firstStack = first ? first->navigationController() : s) firstStack->push(mainBoard, true);
-    mainBoard->getSignTime();
-    MessageRequest::sharedInstance()->setModel(false);
+    Navigation::openMainScreen(first ? first->navigationController() : s);
 }

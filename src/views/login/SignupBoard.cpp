@@ -3,14 +3,13 @@
 #include "core/BaseButton.h"
 #include "core/BaseLabel.h"
 #include "core/LoginStore.h"
-#include "core/MainBoard.h"
+#include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
-#include "messaging/MessageRequest.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ToastCenter.h"
@@ -159,8 +158,5 @@ void SignupBoard::signedUp(const ReplyEnvelope& reply)
         return;
     }
     AlertBox::showMessage("注册成功");
-    const auto& mainBoard = MainBoard::sharedInstance();
-    if (auto* s = stack()) s->push(mainBoard, true);
-    mainBoard->getSignTime();
-    MessageRequest::sharedInstance()->setModel(false);
+    Navigation::openMainScreen(stack());
 }

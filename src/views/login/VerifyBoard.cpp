@@ -13,7 +13,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/View.h"

@@ -1,4 +1,4 @@
-#include "platform/base/ModelBase.h"
+#include "platform/net/ModelBase.h"
 
 #include <gtest/gtest.h>
 

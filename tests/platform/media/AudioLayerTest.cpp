@@ -1,4 +1,4 @@
-#include "messaging/AmrCodec.h"
+#include "platform/media/AmrCodec.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioMixer.h"

@@ -1,8 +1,8 @@
-#include "platform/media/VideoSurface.h"
+#include "platform/ui/VideoSurface.h"
 
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"
-#include "platform/render/ScaledPixels.h"
+#include "platform/gfx/ScaledPixels.h"
 #include "platform/render/Snapshot.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/net/ImageProbe.h"
+#include "platform/gfx/ImageProbe.h"
 
 #include <gtest/gtest.h>
 

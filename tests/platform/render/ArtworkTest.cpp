@@ -5,13 +5,13 @@
 
 #include "BuildPaths.h"
 
-#include "core/AppTabbar_iPhone.h"
+#include "core/shell/AppTabbar_iPhone.h"
 #include "platform/base/Log.h"
-#include "platform/render/BundlePictures.h"
-#include "platform/render/GifFile.h"
+#include "platform/ui/BundlePictures.h"
+#include "platform/gfx/GifFile.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/Bundle.h"
-#include "platform/ui/Image.h"
+#include "platform/gfx/Bundle.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UiTestSupport.h"
 

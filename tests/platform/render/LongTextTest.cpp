@@ -5,9 +5,9 @@
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextLayout.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/UiTestSupport.h"
 

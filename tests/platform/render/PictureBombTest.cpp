@@ -2,12 +2,11 @@
 // decoded; large JPEGs decode at the size they are shown at; decoded remote pictures are kept
 // within a memory budget.
 #include "platform/net/WebImageCache.h"
-#include "platform/render/BundlePictures.h"
-#include "platform/render/PictureFile.h"
+#include "platform/ui/BundlePictures.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/render/Snapshot.h"
-#include "platform/ui/ImageCodec.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/UiTestSupport.h"
 #include "platform/ui/WebImage.h"
 #include "support/PeakMemory.h"

@@ -1,6 +1,5 @@
-#include "platform/render/PictureFile.h"
+#include "platform/gfx/ImageCodec.h"
 
-#include "platform/ui/ImageCodec.h"
 #include "support/TinyPng.h"
 
 #include <gtest/gtest.h>

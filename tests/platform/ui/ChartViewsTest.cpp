@@ -3,7 +3,7 @@
 #include "platform/render/Snapshot.h"
 #include "platform/ui/LineChartView.h"
 #include "platform/ui/PieChartView.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/UiTestSupport.h"
 
 #include <cmath>

@@ -1,7 +1,6 @@
-#include "platform/net/ImageProbe.h"
-#include "platform/render/PictureFile.h"
-#include "platform/ui/ImageCodec.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/ImageProbe.h"
+#include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/PixelImage.h"
 
 #include <gtest/gtest.h>
 

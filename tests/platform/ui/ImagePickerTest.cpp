@@ -2,9 +2,9 @@
 
 #include "platform/base/TempFolder.h"
 #include "platform/ui/BoardStack.h"
-#include "platform/ui/ImageCodec.h"
+#include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
-#include "platform/ui/PixelImage.h"
+#include "platform/gfx/PixelImage.h"
 #include "platform/ui/PixelImageView.h"
 #include "platform/ui/ScreenBoard.h"
 #include "support/TinyPng.h"

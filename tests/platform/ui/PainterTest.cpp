@@ -1,4 +1,4 @@
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 
 #include <numbers>
 #include <vector>

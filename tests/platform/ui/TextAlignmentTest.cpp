@@ -1,8 +1,8 @@
 // Labels and the painter share one alignment type: a view that draws its label's text passes the
 // label's alignment straight on, so both headers go into one file.
 #include "platform/ui/Label.h"
-#include "platform/ui/Painter.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/RecordingPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/SignalTextView.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/ui/TextMeasurer.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "support/RepeatedText.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalWebView.h"
 #include "platform/ui/UserInput.h"

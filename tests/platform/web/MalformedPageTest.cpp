@@ -1,7 +1,7 @@
 #include "BuildPaths.h"
 
 #include "platform/net/WebImageCache.h"
-#include "platform/ui/RecordingPainter.h"
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/web/HtmlPage.h"
 #include "platform/web/PagePictures.h"
 

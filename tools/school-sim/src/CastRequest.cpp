@@ -1,6 +1,6 @@
 #include "CastRequest.h"
 
-#include "inclass/ScreenCastVerification.h"
+#include "core/ScreenCastVerification.h"
 
 namespace schoolsim {
 

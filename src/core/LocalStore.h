@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/net/ModelBase.h"
+#include "platform/base/Value.h"
+#include "platform/store/SqliteDatabase.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the conversation store and the chat store share: one connection to their file for
+// the life of the process, rows owned by the signed-in user, and failures that are only
+// logged. Callers are never told of a failure: a write that fails leaves the rows as they
+// were, a query that fails finds nothing.
+class LocalStore : public platform::ModelBase {
+public:
+    // Runs one statement on the store's connection; the text is fixed in the program.
+    bool execSql(platform::SqlText sql);
+
+    // Runs work as one transaction (one commit for a whole poll reply). A statement that
+    // fails inside is logged and the others are kept. A call inside another joins it.
+    void performInTransaction(const std::function<void()>& work);
+
+    bool isOpen() const { return db_.isOpen(); }
+
+protected:
+    explicit LocalStore(const std::string& path);
+
+    // The id of the user signed in now, as text ("" when nobody is). Read afresh at every
+    // call, except inside a transaction, which belongs to the user who began it.
+    std::string currentUserId() const;
+
+    platform::SqliteStatement prepare(platform::SqlText sql);
+    // Runs a statement whose parameters are bound and logs a failure; false when it failed.
+    bool runStatement(platform::SqliteStatement& statement);
+    // Reads every row of a bound query into a dictionary under the given column names.
+    platform::Value readRows(platform::SqliteStatement& statement, const std::vector<std::string>& names);
+    static platform::Value readRow(const platform::SqliteStatement& statement, const std::vector<std::string>& names,
+                                   int firstColumn = 0);
+
+    static void logFailure();
+
+private:
+    platform::SqliteDatabase db_;
+    std::optional<std::string> transactionUserId_;
+};

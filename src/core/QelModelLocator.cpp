@@ -1,0 +1,7 @@
+#include "core/QelModelLocator.h"
+
+QelModelLocator& QelModelLocator::shareModelLocator()
+{
+    static auto* locator = new QelModelLocator();   // never destroyed at exit
+    return *locator;
+}

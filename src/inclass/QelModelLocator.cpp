@@ -1,7 +1,0 @@
-#include "inclass/QelModelLocator.h"
-
-QelModelLocator& QelModelLocator::shareModelLocator()
-{
-    static auto* locator = new QelModelLocator();   // never destroyed at exit
-    return *locator;
-}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/gfx/AttributedString.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/TextAlignment.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Attributed text laid out in lines within a width: a line breaks after its last space when
+// the next character does not fit, or before that character when the line has no space; "\n"
+// starts a line. Lines below the height are left out. Within a line, stretches stand on a
+// common bottom, and each line lies at the left, in the middle or at the right of the width.
+class AttributedTextLayout {
+public:
+    struct Piece {
+        std::string text;
+        Font font;
+        Color color;
+        int underlineStyle = 0;
+        Rect rect;   // from the layout's top left
+    };
+
+    AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment = TextAlignment::Left);
+
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    int lineCount() const { return lineCount_; }
+
+    static Font fontOf(const TextAttributes& attributes);
+    static Color colorOf(const TextAttributes& attributes);
+
+private:
+    struct Glyph {
+        std::string text;
+        const TextAttributes* attributes;
+        double width;
+    };
+    using Line = std::vector<Glyph>;
+
+    static std::vector<Line> breakLines(const std::vector<AttributedString::Stretch>& stretches, double width);
+    void placeLine(const Line& line, double left, double top, double height);
+    static double lineLeft(const Line& line, double width, TextAlignment alignment);
+
+    std::vector<Piece> pieces_;
+    int lineCount_ = 0;
+};
+
+}  // namespace platform

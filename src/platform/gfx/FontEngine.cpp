@@ -1,0 +1,684 @@
+#include "platform/gfx/FontEngine.h"
+
+#include "platform/gfx/TextMeasurer.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+namespace platform::fontengine {
+
+namespace {
+
+// Only the font files that scripts/setup installs (fonts-noto-cjk, fonts-dejavu-core), named one
+// by one, so fonts that other packages put on a machine never change a measurement. The
+// system's cache folder is read when it is up to date; otherwise the user's is written.
+constexpr const char* kFontsConfig = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/opentype/noto</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <selectfont>
+    <acceptfont>
+      <glob>/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc</glob>
+      <glob>/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc</glob>
+      <glob>/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc</glob>
+      <glob>/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf</glob>
+      <glob>/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf</glob>
+    </acceptfont>
+    <rejectfont><glob>*</glob></rejectfont>
+  </selectfont>
+</fontconfig>
+)";
+
+constexpr const char* kSystemFamily = "Noto Sans CJK SC";
+// Tried in this order for each character; DejaVu covers symbols the CJK face lacks.
+constexpr const char* kSystemFamilies = "Noto Sans CJK SC,DejaVu Sans";
+
+// Texts are Chinese first; fixing the language keeps the choice of glyphs from following the
+// locale of the process.
+constexpr const char* kLanguage = "zh-cn";
+
+constexpr double kNoLimit = TextMeasurer::kNoLimit;
+
+// Pango takes widths and sizes in whole 1/1024 units of an int; beyond these a width limits
+// nothing anyway, and no screen uses such a font.
+constexpr double kWidestLimit = 1e6;
+constexpr double kLargestFontSize = 4096;
+
+// Lists measure the same texts again on every reload, and the emoji layout measures one
+// character at a time, so results are kept; the store is emptied when it grows past these.
+constexpr size_t kRememberedResults = 8192;
+constexpr size_t kRememberedBytes = size_t(32) << 20;
+// Longer texts are remembered by a hash of their bytes, not a copy, and only where laying them
+// out may cost more than hashing them (a long text cut to a few lines costs less).
+constexpr size_t kTextKeptInKey = 1024;
+// Texts this short are drawn from layouts kept for them, up to this many.
+constexpr size_t kShortTextBytes = 16;
+constexpr size_t kKeptShortLayouts = 4096;
+
+// Lines are found a stretch of text at a time, so that an unbroken word is never handed to pango
+// whole (breaking a word wider than the line costs pango the square of its length) and a text
+// cut to a few lines costs what those lines cost. The first stretch is sized for the lines
+// wanted at a typical glyph width, lines at least one em tall; later ones for this many lines as
+// long as those before; a stretch that settles no line is doubled. What follows a cut text's
+// last line is one line's worth at the narrowest glyph the fonts plausibly have (an "i" or a
+// thin space is wider).
+constexpr size_t kLinesPerStretch = 8;
+constexpr double kTypicalAdvanceEm = 0.5;
+constexpr double kNarrowestAdvanceEm = 0.2;
+constexpr double kShortestLineEm = 1.0;
+constexpr size_t kSmallestStretch = 64;
+constexpr size_t kLargestFirstStretch = size_t(1) << 18;
+constexpr size_t kFirstUnwrappedStretch = 4096;
+
+// Half a pango unit of slack, so a height measured earlier fits its own lines again.
+constexpr double kHeightSlack = 0.5 / PANGO_SCALE;
+
+double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+
+bool isLimit(double value) { return value > 0 && std::isfinite(value); }
+
+bool drawable(const Font& font) { return font.size > 0 && std::isfinite(font.size); }
+
+double wrapWidth(double width) { return isLimit(width) && width < kWidestLimit ? width : kNoLimit; }
+
+// Characters of the font that fit in a width at a glyph width (in ems), plus one.
+size_t charactersFitting(const Font& font, double width, double advanceEm = kNarrowestAdvanceEm)
+{
+    const double advance = std::max(std::min(font.size, kLargestFontSize), 1.0) * advanceEm;
+    return static_cast<size_t>(std::min(width, kWidestLimit) / advance) + 1;
+}
+
+// The byte offset `characters` characters after `from`, or the text's end.
+size_t advance(std::string_view text, size_t from, size_t characters)
+{
+    size_t at = from;
+    while (characters-- > 0 && at < text.size()) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    // "\r\n" is one paragraph separator; cut apart it would read as two.
+    if (at > from && at < text.size() && text[at - 1] == '\r' && text[at] == '\n')
+        ++at;
+    return at;
+}
+
+// Where the line after `from` starts when its paragraph runs on unwrapped: after the next line or
+// paragraph separator, or at the text's end.
+size_t nextLineStart(std::string_view text, size_t from)
+{
+    for (size_t at = from; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '\n')
+            return at + 1;
+        if (c == '\r')
+            return at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+        if (c == 0xE2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
+            (static_cast<unsigned char>(text[at + 2]) == 0xA8 || static_cast<unsigned char>(text[at + 2]) == 0xA9))
+            return at + 3;
+    }
+    return text.size();
+}
+
+PangoAlignment pangoAlignment(TextAlignment alignment)
+{
+    return alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+           : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                               : PANGO_ALIGN_LEFT;
+}
+
+std::atomic<size_t> laidOutCharacters{0};
+
+struct ResultKey {
+    std::string text;  // the text itself when short, else empty
+    size_t hash = 0, length = 0;
+    Font font;
+    double width = 0, height = 0;
+    int maxLines = 0;
+    bool operator==(const ResultKey&) const = default;
+};
+
+struct ResultKeyHash {
+    size_t operator()(const ResultKey& key) const
+    {
+        size_t hash = key.hash;
+        for (size_t part : {std::hash<std::string>()(key.font.family), std::hash<double>()(key.font.size),
+                            size_t(key.font.bold) << 1 | size_t(key.font.italic), std::hash<double>()(key.width),
+                            std::hash<double>()(key.height), std::hash<int>()(key.maxLines)})
+            hash = hash * 31 + part;
+        return hash;
+    }
+};
+
+// A short text drawn: its layout is kept (see Engine::shortLayout).
+struct ShortLayoutKey {
+    std::string text;
+    Font font;
+    double width = 0;
+    TextAlignment alignment = TextAlignment::Left;
+    bool operator==(const ShortLayoutKey&) const = default;
+};
+
+struct ShortLayoutKeyHash {
+    size_t operator()(const ShortLayoutKey& key) const
+    {
+        size_t hash = std::hash<std::string>()(key.text);
+        for (size_t part : {std::hash<std::string>()(key.font.family), std::hash<double>()(key.font.size),
+                            size_t(key.font.bold) << 1 | size_t(key.font.italic), std::hash<double>()(key.width),
+                            static_cast<size_t>(key.alignment)})
+            hash = hash * 31 + part;
+        return hash;
+    }
+};
+
+}  // namespace
+
+struct KeptLayout {
+    PangoLayout* layout = nullptr;
+    ~KeptLayout();
+};
+
+namespace {
+
+// The pango state behind the measurer. Pango objects are not thread-safe, so one lock covers
+// every use; one context and one layout are reused for measuring, and font descriptions are
+// made once per font.
+class Engine {
+public:
+    static Engine& shared()
+    {
+        // Never destroyed: measuring may still happen while other statics are torn down.
+        static Engine* engine = new Engine;
+        return *engine;
+    }
+
+    std::shared_ptr<const LaidLines> lines(const std::string& text, const Font& font, Size maxSize, int maxLines)
+    {
+        if (text.empty() || !drawable(font))
+            return std::make_shared<LaidLines>();
+        const double width = wrapWidth(maxSize.width);
+        const double height = isLimit(maxSize.height) ? maxSize.height : kNoLimit;
+        maxLines = std::max(maxLines, 0);
+        const bool remembered = text.size() <= kTextKeptInKey || !boundedBy(text, font, width, height, maxLines);
+        std::lock_guard lock(mutex_);
+        if (!remembered)
+            return breakLines(text, font, width, height, maxLines);
+        ResultKey key = keyFor(text, font, width, height, maxLines);
+        if (auto found = results_.find(key); found != results_.end())
+            return found->second;
+        std::shared_ptr<const LaidLines> laid;
+        if (height != kNoLimit || maxLines > 0) {
+            // A text measured whole before (a text view's height) is cut, not laid out again.
+            ResultKey whole = key;
+            whole.height = kNoLimit;
+            whole.maxLines = 0;
+            if (auto found = results_.find(whole); found != results_.end())
+                laid = cut(*found->second, height, maxLines);
+        }
+        if (!laid)
+            laid = breakLines(text, font, width, height, maxLines);
+        remember(std::move(key), laid);
+        return laid;
+    }
+
+    void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+                    const std::function<void(PangoLayout*)>& use)
+    {
+        if (text.empty() || !drawable(font))
+            return;
+        std::lock_guard lock(mutex_);
+        if (text.size() <= kShortTextBytes && maxLines <= 0) {
+            use(shortLayout(text, font, width, alignment));
+            return;
+        }
+        const bool cuts = setUp(layout_, font, width, alignment, maxLines);
+        setText(layout_, text);
+        use(layout_);
+        // Measuring never sets these, so they go back to what it expects.
+        pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
+        if (cuts) {
+            pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+            pango_layout_set_height(layout_, -1);
+        }
+    }
+
+    std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width,
+                                           TextAlignment alignment, int maxLines)
+    {
+        auto kept = std::make_shared<KeptLayout>();
+        if (text.empty() || !drawable(font))
+            return kept;
+        std::lock_guard lock(mutex_);
+        kept->layout = pango_layout_new(context_);
+        pango_layout_set_wrap(kept->layout, PANGO_WRAP_WORD_CHAR);
+        setUp(kept->layout, font, width, alignment, maxLines);
+        setText(kept->layout, text);
+        return kept;
+    }
+
+    void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use)
+    {
+        std::lock_guard lock(mutex_);
+        if (kept.layout)
+            use(kept.layout);
+    }
+
+    void release(PangoLayout* layout)
+    {
+        std::lock_guard lock(mutex_);
+        g_object_unref(layout);
+    }
+
+    void forgetResults()
+    {
+        std::lock_guard lock(mutex_);
+        results_.clear();
+        rememberedBytes_ = 0;
+        forgetShortLayouts();
+    }
+
+    bool hasTypeface(const std::string& family)
+    {
+        std::lock_guard lock(mutex_);
+        return typefaceInstalled(family);
+    }
+
+private:
+    Engine()
+    {
+        config_ = FcConfigCreate();
+        if (!FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kFontsConfig), FcTrue))
+            std::fprintf(stderr, "TextMeasurer: the font configuration did not load\n");
+        FcConfigBuildFonts(config_);
+        if (!typefaceInstalled(kSystemFamily))
+            std::fprintf(stderr, "TextMeasurer: font \"%s\" is missing; run scripts/setup\n", kSystemFamily);
+
+        PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config_);
+        // 72 dots an inch: one point is one pixel at scale 1.
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72.0);
+        context_ = pango_font_map_create_context(fontMap);
+        g_object_unref(fontMap);
+
+        // Unhinted outlines and unrounded positions: widths scale with the size and do not
+        // depend on the renderer's grid.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context_, FALSE);
+        pango_context_set_language(context_, pango_language_from_string(kLanguage));
+        pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+
+        layout_ = pango_layout_new(context_);
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    }
+
+    // The layout of a short text (a character drawn at a time, a number, a label of a word or two),
+    // made once and kept: laying it out costs several times what drawing it does.
+    PangoLayout* shortLayout(const std::string& text, const Font& font, double width, TextAlignment alignment)
+    {
+        ShortLayoutKey key{text, font, wrapWidth(width), alignment};
+        if (auto found = shortLayouts_.find(key); found != shortLayouts_.end())
+            return found->second;
+        if (shortLayouts_.size() >= kKeptShortLayouts)
+            forgetShortLayouts();
+        PangoLayout* layout = pango_layout_new(context_);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        setUp(layout, font, width, alignment, 0);
+        setText(layout, text);
+        shortLayouts_.emplace(std::move(key), layout);
+        return layout;
+    }
+
+    void forgetShortLayouts()
+    {
+        for (auto& [key, layout] : shortLayouts_)
+            g_object_unref(layout);
+        shortLayouts_.clear();
+    }
+
+    // Sets the font, the wrapping width, the alignment and the cut of a layout; true when it cuts.
+    bool setUp(PangoLayout* layout, const Font& font, double width, TextAlignment alignment, int maxLines)
+    {
+        const bool wraps = wrapWidth(width) != kNoLimit;
+        pango_layout_set_font_description(layout, description(font));
+        pango_layout_set_width(layout, wraps ? pango_units_from_double(width) : -1);
+        pango_layout_set_alignment(layout, pangoAlignment(alignment));
+        const bool cuts = maxLines > 0 && wraps;
+        if (cuts) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(layout, -maxLines);
+        }
+        return cuts;
+    }
+
+    static void setText(PangoLayout* layout, std::string_view text)
+    {
+        if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+            laidOutCharacters += g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+            return;
+        }
+        // Broken UTF-8 (a cut-off text, half of a surrogate pair) measures as replacement marks.
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(layout, valid, -1);
+        laidOutCharacters += g_utf8_strlen(valid, -1);
+        g_free(valid);
+    }
+
+    // Whether the limits keep a small part of a long text, so that laying that part out costs
+    // less than remembering it by a hash of the whole.
+    static bool boundedBy(const std::string& text, const Font& font, double width, double height, int maxLines)
+    {
+        if (width == kNoLimit || (height == kNoLimit && maxLines == 0))
+            return false;
+        size_t lines = maxLines > 0 ? size_t(maxLines) : SIZE_MAX;
+        if (height != kNoLimit)
+            lines = std::min<size_t>(lines, static_cast<size_t>(height / (font.size * kShortestLineEm)) + 1);
+        // Four bytes a character at most.
+        return lines < text.size() / 4 / charactersFitting(font, width);
+    }
+
+    static ResultKey keyFor(const std::string& text, const Font& font, double width, double height, int maxLines)
+    {
+        ResultKey key{{}, std::hash<std::string_view>()(text), text.size(), font, width, height, maxLines};
+        if (text.size() <= kTextKeptInKey)
+            key.text = text;
+        return key;
+    }
+
+    void remember(ResultKey key, const std::shared_ptr<const LaidLines>& laid)
+    {
+        const size_t bytes = key.text.size() + laid->repaired.size() + laid->lines.size() * sizeof(LineSpan) + 128;
+        if (bytes > kRememberedBytes / 2)
+            return;
+        if (results_.size() >= kRememberedResults || rememberedBytes_ + bytes > kRememberedBytes) {
+            results_.clear();
+            rememberedBytes_ = 0;
+        }
+        rememberedBytes_ += bytes;
+        results_.emplace(std::move(key), laid);
+    }
+
+    // The lines of a whole text that the limits keep.
+    static std::shared_ptr<const LaidLines> cut(const LaidLines& whole, double height, int maxLines)
+    {
+        auto laid = std::make_shared<LaidLines>();
+        laid->repaired = whole.repaired;
+        for (const LineSpan& line : whole.lines) {
+            if (!keeps(*laid, line.bottom, height, maxLines)) {
+                laid->next = line.start;
+                laid->more = true;
+                return laid;
+            }
+            keep(*laid, line);
+        }
+        laid->next = whole.next;
+        return laid;
+    }
+
+    static bool keeps(const LaidLines& laid, double bottom, double height, int maxLines)
+    {
+        if (maxLines > 0 && laid.lines.size() >= size_t(maxLines))
+            return false;
+        return laid.lines.empty() || bottom <= height + kHeightSlack;
+    }
+
+    static void keep(LaidLines& laid, const LineSpan& line)
+    {
+        laid.lines.push_back(line);
+        laid.width = std::max(laid.width, line.width);
+        laid.height = line.bottom;
+    }
+
+    // Lays the text out a stretch at a time (see breakValidLines); broken UTF-8 (a cut-off text,
+    // half of a surrogate pair) measures as replacement marks.
+    std::shared_ptr<const LaidLines> breakLines(const std::string& text, const Font& font, double width,
+                                                double height, int maxLines)
+    {
+        if (auto laid = breakValidLines(text, font, width, height, maxLines))
+            return laid;
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        std::string repaired = valid;
+        g_free(valid);
+        auto laid = breakValidLines(repaired, font, width, height, maxLines);
+        laid->repaired = std::move(repaired);
+        return laid;
+    }
+
+    // A line is settled once the line after it starts within the stretch (line breaking is
+    // greedy, so what comes later cannot move its end); the next stretch starts at the first line
+    // not settled. An unwrapped line settles once it is wider than any width limits, and the rest
+    // of its paragraph is not laid out. Null when a stretch laid out is not valid UTF-8.
+    std::shared_ptr<LaidLines> breakValidLines(std::string_view text, const Font& font, double width, double height,
+                                               int maxLines)
+    {
+        auto laid = std::make_shared<LaidLines>();
+        const bool wraps = width != kNoLimit;
+        pango_layout_set_font_description(layout_, description(font));
+        pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
+        size_t stretch = firstStretch(font, width, height, maxLines);
+        size_t from = 0;
+        int top = 0;  // of the line at `from`, in pango units
+        while (true) {
+            const size_t end = advance(text, from, stretch);
+            const bool last = end == text.size();
+            if (!g_utf8_validate(text.data() + from, static_cast<gssize>(end - from), nullptr))
+                return nullptr;
+            pango_layout_set_text(layout_, text.data() + from, static_cast<int>(end - from));
+            laidOutCharacters += g_utf8_strlen(text.data() + from, static_cast<gssize>(end - from));
+            size_t settled = 0;
+            size_t restart = from;
+            int restartTop = top;
+            bool full = false;
+            PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+            do {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+                const size_t start = from + size_t(pango_layout_iter_get_line_readonly(iter)->start_index);
+                const bool lastInStretch = pango_layout_iter_at_last_line(iter);
+                const bool overlong = !wraps && toPoints(logical.width) >= kWidestLimit;
+                if (lastInStretch && !last && !overlong) {
+                    restart = start;
+                    restartTop = top + logical.y;
+                    break;
+                }
+                const LineSpan line{start, toPoints(top + logical.y), toPoints(top + logical.y + logical.height),
+                                    toPoints(logical.width)};
+                if (!keeps(*laid, line.bottom, height, maxLines)) {
+                    laid->next = start;
+                    laid->more = true;
+                    full = true;
+                    break;
+                }
+                keep(*laid, line);
+                ++settled;
+                if (lastInStretch) {
+                    restart = overlong && !last ? nextLineStart(text, end) : text.size();
+                    restartTop = top + logical.y + logical.height;
+                }
+            } while (pango_layout_iter_next_line(iter));
+            pango_layout_iter_free(iter);
+            if (full)
+                return laid;
+            if (restart >= text.size()) {
+                laid->next = text.size();
+                return laid;
+            }
+            if (settled == 0) {
+                // Not one whole line in the stretch: glyphs narrower than planned, or an unwrapped
+                // line not yet as wide as a limit.
+                stretch *= 2;
+                continue;
+            }
+            // The next stretch holds about as many lines as this one settled.
+            const size_t characters = g_utf8_strlen(text.data() + from, static_cast<gssize>(restart - from));
+            const size_t linesLeft = maxLines > 0 ? size_t(maxLines) - laid->lines.size() : kLinesPerStretch;
+            stretch = std::max(kSmallestStretch, (std::min(linesLeft, kLinesPerStretch) + 1) * (characters / settled + 1));
+            from = restart;
+            top = restartTop;
+        }
+    }
+
+    // Enough characters for the lines wanted and one more; unwrapped lines start small and
+    // double, as most end well before the widest width.
+    static size_t firstStretch(const Font& font, double width, double height, int maxLines)
+    {
+        if (width == kNoLimit)
+            return kFirstUnwrappedStretch;
+        size_t lines = maxLines > 0 ? std::min(size_t(maxLines), kLinesPerStretch) : kLinesPerStretch;
+        if (height != kNoLimit)
+            lines = std::min<size_t>(lines, static_cast<size_t>(height / (font.size * kShortestLineEm)) + 1);
+        return std::clamp((lines + 1) * charactersFitting(font, width, kTypicalAdvanceEm), kSmallestStretch,
+                          kLargestFirstStretch);
+    }
+
+    const PangoFontDescription* description(const Font& font)
+    {
+        auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+        auto found = descriptions_.find(key);
+        if (found != descriptions_.end())
+            return found->second;
+        PangoFontDescription* made = pango_font_description_new();
+        pango_font_description_set_family(made, families(font.family).c_str());
+        pango_font_description_set_absolute_size(made, std::min(font.size, kLargestFontSize) * PANGO_SCALE);
+        pango_font_description_set_weight(made, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(made, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        descriptions_.emplace(std::move(key), made);
+        return made;
+    }
+
+    // A named typeface comes first with the system faces behind it for what it lacks; one that is
+    // not installed is left out, so its text takes the system face.
+    std::string families(const std::string& family)
+    {
+        std::string name = family;
+        std::erase(name, ',');  // a comma would add a family of the caller's choosing
+        if (name.empty() || !typefaceInstalled(name))
+            return kSystemFamilies;
+        return name + "," + kSystemFamilies;
+    }
+
+    bool typefaceInstalled(const std::string& family)
+    {
+        auto found = typefaces_.find(family);
+        if (found != typefaces_.end())
+            return found->second;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = FcFontList(config_, pattern, objects);
+        const bool installed = fonts && fonts->nfont > 0;
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        typefaces_.emplace(family, installed);
+        return installed;
+    }
+
+    std::mutex mutex_;
+    FcConfig* config_ = nullptr;
+    PangoContext* context_ = nullptr;
+    PangoLayout* layout_ = nullptr;
+    std::map<std::tuple<std::string, double, bool, bool>, PangoFontDescription*> descriptions_;
+    std::map<std::string, bool> typefaces_;
+    std::unordered_map<ResultKey, std::shared_ptr<const LaidLines>, ResultKeyHash> results_;
+    std::unordered_map<ShortLayoutKey, PangoLayout*, ShortLayoutKeyHash> shortLayouts_;
+    size_t rememberedBytes_ = 0;
+};
+
+}  // namespace
+
+KeptLayout::~KeptLayout()
+{
+    if (layout)
+        Engine::shared().release(layout);
+}
+
+std::shared_ptr<const LaidLines> layLines(const std::string& text, const Font& font, Size maxSize, int maxLines)
+{
+    return Engine::shared().lines(text, font, maxSize, maxLines);
+}
+
+size_t oneLineMore(std::string_view text, size_t from, const Font& font, double width)
+{
+    return advance(text, from, charactersFitting(font, wrapWidth(width))) - from;
+}
+
+void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+                const std::function<void(PangoLayout*)>& use)
+{
+    Engine::shared().withLayout(text, font, width, alignment, maxLines, use);
+}
+
+std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width, TextAlignment alignment,
+                                       int maxLines)
+{
+    return Engine::shared().keepLayout(text, font, width, alignment, maxLines);
+}
+
+void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use)
+{
+    Engine::shared().withKeptLayout(kept, use);
+}
+
+size_t charactersLaidOut() { return laidOutCharacters; }
+
+FontMetrics fontMetrics(const Font& font)
+{
+    // Every page asks for the metrics of each of its fonts; two layouts make them, so they are
+    // kept (a page uses a handful of fonts).
+    static std::mutex mutex;
+    static auto* kept = new std::map<std::tuple<std::string, double, bool, bool>, FontMetrics>;
+    const auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = kept->find(key); found != kept->end())
+            return found->second;
+    }
+    FontMetrics metrics;
+    withLayout("中", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        metrics.ascent = toPoints(pango_layout_get_baseline(layout));
+        metrics.descent = toPoints(logical.height) - metrics.ascent;
+    });
+    withLayout("x", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        metrics.xHeight = toPoints(pango_layout_get_baseline(layout) - ink.y);
+    });
+    std::lock_guard lock(mutex);
+    kept->emplace(key, metrics);
+    return metrics;
+}
+
+bool hasTypeface(const std::string& family) { return Engine::shared().hasTypeface(family); }
+
+void forgetResults() { Engine::shared().forgetResults(); }
+
+}  // namespace platform::fontengine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/gfx/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// Pixels drawn once and drawn back many times (the finished strokes of a canvas, a rendered PDF
+// page): 32-bit premultiplied ARGB words in the machine's byte order, the renderer's own form,
+// so drawing them back needs no conversion. Rows of stride() bytes from the top. A painter
+// draws into it through Painter::painterInto; Painter::drawPicture draws it back.
+class OffscreenPicture {
+public:
+    // Fully transparent; a size below one gives an empty picture.
+    OffscreenPicture(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int stride() const { return width_ * 4; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(pixels_.data()); }
+    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
+    const std::vector<uint32_t>& words() const { return pixels_; }
+
+    void clear();
+    void fill(Color color);
+    // Straight (not premultiplied) colour of a pixel; clear outside the picture.
+    Color pixelAt(int x, int y) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> pixels_;
+};
+
+using OffscreenPictureRef = std::shared_ptr<OffscreenPicture>;
+
+}  // namespace platform

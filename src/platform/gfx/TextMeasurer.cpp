@@ -1,0 +1,93 @@
+#include "platform/gfx/TextMeasurer.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include "platform/gfx/FontEngine.h"
+
+namespace platform {
+
+double TextMeasurer::lineWidth(const std::string& text, const Font& font)
+{
+    return measure(text, font, {kNoLimit, kNoLimit}).size.width;
+}
+
+namespace {
+
+// Glyph widths by font, then by glyph: a screen uses a few fonts and measures thousands of
+// glyphs, so finding one costs a font comparison or two and a hash of the glyph alone.
+struct GlyphWidths {
+    std::mutex mutex;
+    std::vector<std::pair<Font, std::unordered_map<std::string, double>>> fonts;
+
+    std::unordered_map<std::string, double>& widthsOf(const Font& font)
+    {
+        for (auto& [kept, widths] : fonts)
+            if (kept == font) return widths;
+        return fonts.emplace_back(font, std::unordered_map<std::string, double>{}).second;
+    }
+};
+
+GlyphWidths& glyphWidths()
+{
+    static GlyphWidths* cache = new GlyphWidths();   // lives for the process
+    return *cache;
+}
+
+}  // namespace
+
+double TextMeasurer::glyphWidth(const std::string& glyph, const Font& font)
+{
+    GlyphWidths& cache = glyphWidths();
+    {
+        std::lock_guard lock(cache.mutex);
+        auto& widths = cache.widthsOf(font);
+        if (auto found = widths.find(glyph); found != widths.end()) return found->second;
+    }
+    const double width = lineWidth(glyph, font);
+    std::lock_guard lock(cache.mutex);
+    cache.widthsOf(font).emplace(glyph, width);
+    return width;
+}
+
+void TextMeasurer::clearCaches()
+{
+    {
+        GlyphWidths& cache = glyphWidths();
+        std::lock_guard lock(cache.mutex);
+        cache.fonts.clear();
+    }
+    fontengine::forgetResults();
+}
+
+Size TextMeasurer::textSize(const std::string& text, const Font& font, Size maxSize, int maxLines)
+{
+    return measure(text, font, maxSize, maxLines).size;
+}
+
+double TextMeasurer::lineHeight(const Font& font)
+{
+    // An ideograph: the system face's line box, the one Chinese text is laid out in.
+    return measure("中", font, {kNoLimit, kNoLimit}).size.height;
+}
+
+int TextMeasurer::lineCount(const std::string& text, const Font& font, double width)
+{
+    return measure(text, font, {width, kNoLimit}).lineCount;
+}
+
+TextMetrics TextMeasurer::measure(const std::string& text, const Font& font, Size maxSize, int maxLines)
+{
+    const auto laid = fontengine::layLines(text, font, maxSize, maxLines);
+    return {{laid->width, laid->height}, static_cast<int>(laid->lines.size())};
+}
+
+bool TextMeasurer::hasTypeface(const std::string& family)
+{
+    return !family.empty() && fontengine::hasTypeface(family);
+}
+
+size_t TextMeasurer::charactersLaidOut() { return fontengine::charactersLaidOut(); }
+
+}  // namespace platform

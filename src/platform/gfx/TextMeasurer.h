@@ -1,0 +1,62 @@
+#pragma once
+
+#include <limits>
+#include <string>
+
+#include "platform/gfx/Geometry.h"
+
+namespace platform {
+
+// The size of a text as it is laid out in a font: lines wrap at a word where one fits and
+// anywhere between two characters otherwise (so Chinese text breaks between any two
+// characters), and each "\n" starts a new line.
+struct TextMetrics {
+    Size size;           // the widest line, and the height of the lines that fit
+    int lineCount = 0;   // the lines that fit; 0 for an empty text
+};
+
+// Measures texts the way the screens draw them, with a real font engine over a fixed set of
+// fonts, so a size is the same on every machine that ran the setup script. Sizes are in points
+// (a 13-point font is 13 points high). The system face is Noto Sans CJK SC, with DejaVu Sans for
+// the few characters it lacks; a named typeface that is not installed falls back to the system
+// face of the same weight and slant.
+//
+// A long text costs what the limits let it show: only as much of it as can fill the lines kept
+// is laid out, and a line that does not wrap stops being measured past a million points.
+//
+// Safe to call from any thread; calls are serialised.
+class TextMeasurer {
+public:
+    // A width or height that does not limit the text. Zero and negative limits mean the same.
+    static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+    // The width of the text on one line (of its widest line when it holds "\n").
+    static double lineWidth(const std::string& text, const Font& font);
+
+    // The size of the text wrapped at maxSize.width, keeping only the lines that end within
+    // maxSize.height (always the first line) and, when maxLines > 0, only that many lines.
+    static Size textSize(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
+
+    // The height of one line in the font: what an empty input or a one-line label takes.
+    static double lineHeight(const Font& font);
+
+    // The number of lines the text takes when wrapped at the width.
+    static int lineCount(const std::string& text, const Font& font, double width);
+
+    // Size and line count together, for callers that need both.
+    static TextMetrics measure(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
+
+    // The width of one character (a text of one glyph) on a line, kept once measured: texts
+    // laid out a character at a time (runs mixed with emoji pictures) measure each character
+    // once. clearCaches() forgets them and every text laid out so far.
+    static double glyphWidth(const std::string& glyph, const Font& font);
+    static void clearCaches();
+    // Whether a typeface of that family name is installed (letter case ignored).
+    static bool hasTypeface(const std::string& family);
+
+    // Characters handed to the font engine to lay out since the program started, for tests that
+    // check a long text is laid out only as far as it shows.
+    static size_t charactersLaidOut();
+};
+
+}  // namespace platform

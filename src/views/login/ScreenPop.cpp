@@ -1,9 +1,0 @@
-#include "views/login/ScreenPop.h"
-
-#include "platform/ui/BoardStack.h"
-
-void ScreenPop::popIfOnTop(platform::ViewController& screen, bool animated)
-{
-    platform::BoardStack* stack = screen.navigationController();
-    if (stack && stack->topViewController() == &screen) stack->pop(animated);
-}
