@@ -538,19 +538,39 @@ private:
 
 }  // namespace
 
+namespace {
+
+bool atRuleStarts(std::string_view css, size_t from)
+{
+    const size_t first = css.find_first_not_of(" \t\r\n", from);
+    return first != std::string_view::npos && css[first] == '@';
+}
+
+}  // namespace
+
 std::string_view HtmlBounds::stylesheet(std::string_view css)
 {
     css = css.substr(0, std::min(css.size(), kMostBytes));
     int depth = 0;
-    size_t preludeStart = 0;   // where the text before the next block began
+    size_t preludeStart = 0;   // where the text before the next block began, as the engine reads it
     for (size_t at = 0; at < css.size(); ++at) {
-        const char c = css[at];
-        if (c == '{') {
+        switch (css[at]) {
+        case '{':
             if (at - preludeStart > kMostSelectorBytes) return css.substr(0, preludeStart);
             if (++depth > kMostStyleNesting) return css.substr(0, at);
+            preludeStart = at + 1;
+            break;
+        case '}':
+            if (depth == 0) return css.substr(0, at);
+            --depth;
+            preludeStart = at + 1;
+            break;
+        case ';':
+            // Only an at-rule ends there; before a rule's selector it is part of the selector.
+            if (atRuleStarts(css, preludeStart)) preludeStart = at + 1;
+            break;
+        default: break;
         }
-        if (c == '}' && depth > 0) --depth;
-        if (c == '{' || c == '}' || c == ';') preludeStart = at + 1;
     }
     return css;
 }

@@ -23,9 +23,11 @@ namespace platform {
 //   kMostTableCells (rows × columns): past that its spans are dropped, then its last rows;
 // - the first kMostTextBytes of text; what follows is cut;
 // - stylesheets (linked or in the page) up to where their blocks nest deeper than
-//   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens), or up to
-//   a rule whose selector is longer than kMostSelectorBytes (the engine recurses once a
-//   combinator, copying the rest of the selector each time).
+//   kMostStyleNesting (the engine copies the rest of a sheet for each block it opens), up to a
+//   rule whose selector is longer than kMostSelectorBytes (the engine recurses once a
+//   combinator, copying the rest of the selector each time), and up to a closing brace that
+//   closes nothing (after it the engine takes all up to the next block as the selector of
+//   each rule it reads again).
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.

@@ -284,6 +284,9 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     baseurl = address;
     text.clear();
     if (!isWebAddress(address)) return;
+    // A sheet is read once a page: one importing itself, or two importing each other, would
+    // have the engine read them again until its stack ran out.
+    if (!imported_.insert(address).second) return;
     if (auto found = stylesheets_.find(address); found != stylesheets_.end()) {
         text = HtmlBounds::stylesheet(found->second);
         return;

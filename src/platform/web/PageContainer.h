@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -97,6 +98,7 @@ private:
     const std::map<std::string, std::string>& stylesheets_;
     PagePictures& pictures_;
     std::vector<std::string> missing_;
+    std::unordered_set<std::string> imported_;
     // Addresses resolved so far, by the base, the element's base and the reference.
     mutable std::unordered_map<std::string, std::string> resolved_;
     std::vector<PageFont> fonts_;

@@ -178,6 +178,21 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeARuleWithAnOverlongSelector)
     EXPECT_NE(page.find("b{color:blue}"), std::string::npos);
 }
 
+// After a closing brace that closes nothing the engine takes all up to the next block as the
+// selector of each rule it reads again: 19 kilobytes of them took it minutes.
+TEST(HtmlBoundsTest, StylesheetsAreCutAtABraceThatClosesNothing)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"p{color:red}\n}\nb{color:blue}", "p{color:red}\n"},
+        {"@media screen{p{color:red}}}b{}", "@media screen{p{color:red}}"},
+        {"@import url(a.css);\np{color:red}", "@import url(a.css);\np{color:red}"},
+    };
+    for (const auto& [sheet, kept] : cases) EXPECT_EQ(HtmlBounds::stylesheet(sheet), kept) << sheet;
+    // A semicolon before a rule is part of its selector, as the engine reads it.
+    const std::string selector = repeatedText("a;", 2100) + "b{color:red}";
+    EXPECT_EQ(HtmlBounds::stylesheet(selector), "");
+}
+
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
 // the parser build millions of elements. It stops at its memory limit and the page is unreadable.
 TEST(HtmlBoundsTest, APageNeedingTooMuchOfTheParserIsUnreadable)

@@ -78,14 +78,15 @@ protected:
 
 // Stylesheets with broken at-rules, linked from a page: the engine throws on some of them, and
 // the page then fails instead of ending the program. One has a selector run on past a stray
-// parenthesis for 40 kilobytes, which the engine took seconds over.
+// parenthesis for 40 kilobytes, and two have closing braces that close nothing, which the
+// engine took seconds and minutes over.
 TEST_F(MalformedPageTest, LinkedStylesheetsWithBrokenAtRulesFailThePageOrLoadIt)
 {
     const std::string html = "<html><head><link rel=\"stylesheet\" href=\"broken.css\"></head>"
                              "<body><p class=\"box\">text <a href=\"next.html\">link</a></p></body></html>";
     for (const auto& path : inputsOf("web_style"))
         runPage(html, {{kSheetAddress, readBytes(path)}}, path.filename().string());
-    ASSERT_EQ(failed_.size(), 7u);
+    ASSERT_EQ(failed_.size(), 9u);
     EXPECT_TRUE(failed_["media-query-garbled.css"]);
     EXPECT_TRUE(failed_["media-query-brace.css"]);
 }
@@ -95,6 +96,33 @@ TEST_F(MalformedPageTest, PagesWithBrokenAtRulesInTheirStyleFailOrLoad)
     for (const auto& path : inputsOf("html_page")) runPage(readBytes(path), {}, path.filename().string());
     ASSERT_EQ(failed_.size(), 6u);
     EXPECT_TRUE(failed_["media-query-garbled.html"]);
+}
+
+// A stylesheet that imports itself, or two that import each other, would have the engine read
+// them again without end: each sheet is read once a page, and its rules apply.
+TEST_F(MalformedPageTest, StylesheetsImportingThemselvesOrEachOtherAreReadOnce)
+{
+    constexpr const char* kOther = "http://127.0.0.1:9/pages/other.css";
+    const std::string html = "<html><head><link rel=\"stylesheet\" href=\"broken.css\"></head>"
+                             "<body><p class=\"box\">text</p><p class=\"far\">text</p></body></html>";
+    const std::string selfImports = "@import url(broken.css);\n@import url();\n@import url(broken.css);\n.box{margin-top:40px}";
+    const std::string importsOther = "@import url(other.css);\n@import url(other.css);\n.box{margin-top:40px}";
+    const std::string importsBack = "@import url(broken.css);\n@import url(broken.css);\n.far{margin-top:300px}";
+    const HtmlPage::Stylesheets cases[] = {
+        {{kSheetAddress, selfImports}},
+        {{kSheetAddress, importsOther}, {kOther, importsBack}},
+    };
+    for (const auto& sheets : cases) {
+        HtmlPage page(html, kPageAddress, sheets, std::make_shared<PagePictures>(*cache_));
+        ASSERT_FALSE(page.failed());
+        page.layout({320, 568});
+        const std::optional<Rect> box = page.rectOfText("text");
+        ASSERT_TRUE(box.has_value());
+        EXPECT_GE(box->y, 40) << "the sheet's own rule applies";
+        if (sheets.size() == 2) {
+            EXPECT_GE(page.contentSize().height, 300) << "the imported sheet's rule applies";
+        }
+    }
 }
 
 // A page that fails later, when laid out again at another width, draws nothing from then on.
