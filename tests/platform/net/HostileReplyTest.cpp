@@ -123,7 +123,7 @@ protected:
     bool pumpWatching(GrowthWatch& watch, const std::function<bool()>& done,
                       std::chrono::milliseconds guard = hangGuard())
     {
-        return platform::RunLoop::main().pumpUntil(
+        return pumpUntil(
             [&] {
                 watch.sample();
                 return done();

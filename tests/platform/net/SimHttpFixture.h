@@ -34,9 +34,9 @@ protected:
     schoolsim::SimHttpServer& http() { return sim_->http(); }
     std::string url(const std::string& path) const { return sim_->baseUrl() + path; }
 
-    static bool pumpUntil(const std::function<bool()>& condition)
+    static bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard = hangGuard())
     {
-        return platform::RunLoop::main().pumpUntil(condition, hangGuard());
+        return platform::RunLoop::main().pumpUntil(condition, guard);
     }
     // Lets late replies arrive: real I/O for a short real-time span.
     static void pumpFor(int milliseconds)
