@@ -8,11 +8,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/Floors.cmake)
 # A library of the system, given to the floors whose files include one of its headers (matched by
 # HEADERS, a regular expression on the include lines) and to them only: its include folders
 # (INCLUDE), definitions (DEFINE) and link (LINK); SOURCE_OPTIONS are compile options for the
-# including sources alone, which then go without the precompiled header. The sources that include
-# a library's headers, or a header of their floor that does, are compiled each on its own, never
-# in a batch: the C libraries' macros (libjpeg's LOCAL, for one) would reach the sources after them.
+# including sources alone, which then go without the precompiled header. A C library's macros
+# (libjpeg's LOCAL, glib's MIN and TRUE, SDL's main) would reach the sources batched after the one
+# that includes it, so the sources that include a C library's headers, or a header of their floor
+# that does, are batched only with sources that include the same ones (see batch_floor_sources).
+# CXX marks a C++ library whose names and macros keep to its own prefix: its sources batch freely.
 macro(system_library name)
-  cmake_parse_arguments(SYSTEM_LIBRARY_${name} "" "HEADERS" "INCLUDE;DEFINE;LINK;SOURCE_OPTIONS" ${ARGN})
+  cmake_parse_arguments(SYSTEM_LIBRARY_${name} "CXX" "HEADERS" "INCLUDE;DEFINE;LINK;SOURCE_OPTIONS" ${ARGN})
   list(APPEND SYSTEM_LIBRARIES ${name})
 endmacro()
 
@@ -20,7 +22,7 @@ macro(declare_system_libraries)
   set(SYSTEM_LIBRARIES "")
   # The run loop, the classroom's TCP and the cast's UDP links, the desktop window's wait (asio
   # without boost, see the ground's definitions below).
-  system_library(asio HEADERS "<asio")
+  system_library(asio CXX HEADERS "<asio")
   # Digests and Base64.
   system_library(openssl HEADERS "<openssl/" LINK OpenSSL::Crypto)
   system_library(curl HEADERS "<curl/" LINK CURL::libcurl)
@@ -56,18 +58,23 @@ macro(declare_system_libraries)
   find_path(LITEHTML_INCLUDE_DIR litehtml.h PATH_SUFFIXES litehtml REQUIRED)
   find_library(LITEHTML_LIBRARY litehtml REQUIRED)
   pkg_check_modules(GUMBO REQUIRED gumbo)
-  system_library(litehtml HEADERS "<(litehtml|gumbo)" INCLUDE ${LITEHTML_INCLUDE_DIR} DEFINE LITEHTML_UTF8
-    LINK ${LITEHTML_LIBRARY} ${GUMBO_LINK_LIBRARIES})
+  system_library(litehtml CXX HEADERS "<litehtml" INCLUDE ${LITEHTML_INCLUDE_DIR} DEFINE LITEHTML_UTF8
+    LINK ${LITEHTML_LIBRARY})
+  system_library(gumbo HEADERS "<gumbo" LINK ${GUMBO_LINK_LIBRARIES})
 endmacro()
 
-# Gives a floor's library the system libraries its files include (see system_library).
+# Gives a floor's library the system libraries its files include (see system_library), and sorts
+# its sources into batches (see batch_floor_sources).
 function(link_system_libraries floor)
   set(target teacher_${floor})
   floor_files(headers ${floor} *.h)
   floor_files(sources ${floor} *.cpp)
   set(used "")
+  set(plain "")
+  set(apart "")
   foreach(file IN LISTS headers sources)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+    set(c_libraries "")
     foreach(library IN LISTS SYSTEM_LIBRARIES)
       set(pattern "${SYSTEM_LIBRARY_${library}_HEADERS}")
       if(NOT includes MATCHES "${pattern}")
@@ -81,13 +88,25 @@ function(link_system_libraries floor)
         set(SYSTEM_LIBRARY_${library}_HEADERS "${pattern}|\"${header}\"")
         continue()
       endif()
-      set_property(SOURCE ${file} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      if(NOT SYSTEM_LIBRARY_${library}_CXX)
+        list(APPEND c_libraries ${library})
+      endif()
       if(SYSTEM_LIBRARY_${library}_SOURCE_OPTIONS)
         set_property(SOURCE ${file} APPEND PROPERTY COMPILE_OPTIONS ${SYSTEM_LIBRARY_${library}_SOURCE_OPTIONS})
         set_property(SOURCE ${file} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
+    if(file MATCHES "\\.h$")
+      continue()
+    elseif(c_libraries)
+      list(JOIN c_libraries "_" group)
+      set_property(SOURCE ${file} PROPERTY UNITY_GROUP "${floor}_${group}")
+      list(APPEND apart "${floor}_${group}")
+    else()
+      list(APPEND plain ${file})
+    endif()
   endforeach()
+  batch_floor_sources(${target} "${plain}" "${apart}" ${sources})
   list(REMOVE_DUPLICATES used)
   foreach(library IN LISTS used)
     target_include_directories(${target} PRIVATE ${SYSTEM_LIBRARY_${library}_INCLUDE})
@@ -96,6 +115,35 @@ function(link_system_libraries floor)
   endforeach()
 endfunction()
 
+# A floor's sources compile in batches of its own (each batch parses the shared headers once, see
+# CMakeLists.txt): the PLAIN sources in as few batches of at most TEACHER_FLOOR_BATCH_SIZE as
+# hold them, of even sizes, so no batch is a small remainder that pays the headers for one or
+# two sources. The others already carry their group (a floor and the C libraries they include,
+# GROUPS); a group of one source compiles as that source.
+set(TEACHER_FLOOR_BATCH_SIZE 24)
+function(batch_floor_sources target plain groups)
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
+  list(LENGTH plain count)
+  if(count GREATER 0)
+    math(EXPR batches "(${count} + ${TEACHER_FLOOR_BATCH_SIZE} - 1) / ${TEACHER_FLOOR_BATCH_SIZE}")
+    math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+    set(index 0)
+    foreach(file IN LISTS plain)
+      math(EXPR batch "${index} / ${size}")
+      set_property(SOURCE ${file} PROPERTY UNITY_GROUP "${target}_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endif()
+  foreach(file IN LISTS ARGN)
+    get_property(group SOURCE ${file} PROPERTY UNITY_GROUP)
+    set(members ${groups})
+    list(FILTER members INCLUDE REGEX "^${group}$")
+    list(LENGTH members count)
+    if(count EQUAL 1)
+      set_property(SOURCE ${file} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 # Links a floor's library with the floors it builds on, or where one is not made in this build,
 # with the floors that one builds on.
 function(link_floors_beneath target scope)

@@ -6,6 +6,7 @@
 #include "core/Navigation.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/UISignal.h"
+#include "platform/ui/ViewController.h"
 
 using namespace platform;
 

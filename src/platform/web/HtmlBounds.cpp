@@ -30,6 +30,11 @@ std::string_view withinInputLimits(std::string_view html)
     return html;
 }
 
+}  // namespace
+
+// Named, not anonymous: HtmlBounds::Checked::Parse, declared in the header, holds it.
+namespace parser_memory {
+
 // The parser's memory, in blocks of its own: a parse that needs more than kMostParserBytes (a
 // few kilobytes can make it clone formatting elements without end) is abandoned where it
 // stands, and every block goes with the arena.
@@ -99,6 +104,10 @@ private:
     Block* head_ = nullptr;
     size_t used_ = 0;
 };
+
+}  // namespace parser_memory
+
+namespace {
 
 bool isHtml(const GumboNode* node, GumboTag tag)
 {
@@ -576,7 +585,7 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
 }
 
 struct HtmlBounds::Checked::Parse {
-    ParserArena arena;
+    parser_memory::ParserArena arena;
     const GumboOutput* output = nullptr;
     bool asItCame = false;
 };

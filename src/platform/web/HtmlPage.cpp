@@ -67,6 +67,11 @@ bool tablesNestTooDeep(const litehtml::element::ptr& root)
     return false;
 }
 
+}  // namespace
+
+// Named, not anonymous: HtmlPage::Impl, declared in the header, holds these.
+namespace page_text {
+
 // A piece of the page's text, or a picture, and the element that shows it.
 struct Leaf {
     litehtml::element::ptr element;
@@ -131,6 +136,10 @@ private:
     }
 };
 
+}  // namespace page_text
+
+namespace {
+
 Rect placementOf(const litehtml::element::ptr& element)
 {
     const litehtml::position p = element->get_placement();
@@ -155,7 +164,7 @@ struct HtmlPage::Impl {
     // them; showing a page does not).
     bool collected = false;
     std::string text;
-    std::vector<Leaf> leaves;
+    std::vector<page_text::Leaf> leaves;
     Size size;
     // What the page draws as laid out now, recorded when it first draws.
     std::unique_ptr<PageDrawing> drawing;
@@ -212,7 +221,7 @@ struct HtmlPage::Impl {
     {
         if (collected) return;
         collected = true;
-        TextCollector collector;
+        page_text::TextCollector collector;
         guarded([&] {
             if (document) collector.collect(document->root());
         });
@@ -322,7 +331,7 @@ std::optional<Rect> HtmlPage::rectOfText(std::string_view wanted) const
     if (wanted.empty() || at == std::string::npos) return std::nullopt;
     const size_t end = at + wanted.size();
     std::optional<Rect> found;
-    for (const Leaf& leaf : impl_->leaves) {
+    for (const page_text::Leaf& leaf : impl_->leaves) {
         if (leaf.end <= at || leaf.start >= end || leaf.start == leaf.end) continue;
         const Rect box = placementOf(leaf.element);
         if (!found)
@@ -336,7 +345,7 @@ std::optional<Rect> HtmlPage::rectOfText(std::string_view wanted) const
 std::string HtmlPage::linkAt(Point point) const
 {
     impl_->collect();
-    for (const Leaf& leaf : impl_->leaves) {
+    for (const page_text::Leaf& leaf : impl_->leaves) {
         if (!placementOf(leaf.element).contains(point)) continue;
         for (auto element = leaf.element; element; element = element->parent()) {
             const char* tag = element->get_tagName();
