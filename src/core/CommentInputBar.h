@@ -7,7 +7,7 @@
 class FaceSelectHost;
 class FaceSelectView;
 namespace platform {
-class Notice;
+struct Notice;
 class SignalTextView;
 class View;
 }  // namespace platform

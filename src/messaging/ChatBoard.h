@@ -13,7 +13,7 @@ namespace platform {
 class Button;
 class SignalButton;
 class FormRequest;
-class Notice;
+struct Notice;
 }  // namespace platform
 class FaceSelectView;
 

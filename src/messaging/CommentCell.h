@@ -40,7 +40,7 @@ public:
     void setType(int type) { type_ = type; }
 
     void initSelf();
-    void load();
+    void load() override;
 
     MojiFaceView* comment() const { return comment_.get(); }
     platform::Label* timeLabel() const;

@@ -11,7 +11,7 @@
 class CommentInputBar;
 namespace platform {
 class Label;
-class Notice;
+struct Notice;
 }  // namespace platform
 
 // All comments of a lesson note (type 1) or of a public-account message (type 2): listing,

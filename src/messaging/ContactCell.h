@@ -24,7 +24,7 @@ public:
     const platform::Value& dictContact() const { return dictContact_; }
 
     virtual void initSelf();
-    virtual void load();
+    void load() override;
 
     platform::Label* nameLabel() const;
 

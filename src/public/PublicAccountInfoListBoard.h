@@ -12,7 +12,7 @@
 class FaceSelectView;
 namespace platform {
 class ImageView;
-class Notice;
+struct Notice;
 class SignalTextView;
 }  // namespace platform
 

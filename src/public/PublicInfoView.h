@@ -13,7 +13,7 @@
 
 class FaceSelectView;
 namespace platform {
-class Notice;
+struct Notice;
 class SignalTextView;
 }  // namespace platform
 

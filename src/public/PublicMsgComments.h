@@ -8,7 +8,7 @@
 class FaceSelectHost;
 class FaceSelectView;
 namespace platform {
-class Notice;
+struct Notice;
 class RequestOwner;
 class SignalTextView;
 class Value;

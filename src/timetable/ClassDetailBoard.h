@@ -121,6 +121,8 @@ public:
     int numberOfRows(platform::PickerView& picker, int component) override;
     std::string titleForRow(platform::PickerView& picker, int row, int component) override;
     void didSelectRow(platform::PickerView& picker, int row, int component) override;
+    // The base screen's list delegate stays reachable beside the picker's.
+    using BaseBoard::didSelectRow;
 
     // ---- what tests read ----
     const platform::Value& dictSelCourse() const { return dictSelCourse_; }

@@ -165,7 +165,7 @@ void RoPlaybackCourseViewController::endOfPlayback(const std::string& type)
 void RoPlaybackCourseViewController::playButtonDidTouch()
 {
     const bool both = videoType_ == "4";
-    auto stopSpinner = [this](PlaybackPane* shown) {
+    auto stopSpinner = [](PlaybackPane* shown) {
         if (shown && shown->activityIndicatorView()) shown->activityIndicatorView()->stopAnimating();
     };
     if (!playingBoth_) {

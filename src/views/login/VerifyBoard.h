@@ -66,6 +66,7 @@ public:
     void didSelectRow(platform::PickerView& picker, int row, int component) override;
     // The base screen's list source of no rows stays reachable beside the picker's.
     using BaseBoard::numberOfRows;
+    using BaseBoard::didSelectRow;
 
     void getSchoolList();
     void getAcademyList();
