@@ -144,6 +144,7 @@ function(batch_floor_sources target plain groups)
     endif()
   endforeach()
 endfunction()
+
 # Links a floor's library with the floors it builds on, or where one is not made in this build,
 # with the floors that one builds on.
 function(link_floors_beneath target scope)

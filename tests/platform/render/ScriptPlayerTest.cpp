@@ -105,6 +105,7 @@ class FormBoard : public ScreenBoard {
 public:
     int presses = 0;
     TextField* field = nullptr;
+    Button* button = nullptr;
     std::vector<std::string> signals;
 
     static const ClassInfo& classInfo()
@@ -123,10 +124,10 @@ public:
         view()->addSubview(title);
         auto name = make<TextField>(Rect{20, 80, 280, 36});
         field = view()->addSubview(name);
-        auto button = make<Button>(Rect{20, 180, 280, 44});
-        button->setTitle("提交");
-        button->addAction(TouchUpInside, [this](Control&) { ++presses; });
-        view()->addSubview(button);
+        auto made = make<Button>(Rect{20, 180, 280, 44});
+        made->setTitle("提交");
+        made->addAction(TouchUpInside, [this](Control&) { ++presses; });
+        button = view()->addSubview(made);
     }
 };
 
@@ -181,9 +182,7 @@ TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
 // A hold presses the button and lifts the finger only when its seconds have passed.
 TEST_F(ScriptPlayerTest, AHoldLiftsTheFingerWhenItsSecondsHavePassed)
 {
-    auto button = board->view()->subviews().back();
-    auto* held = dynamic_cast<Button*>(button.get());
-    ASSERT_NE(held, nullptr);
+    Button* held = board->button;
     int downs = 0;
     held->addAction(TouchDown, [&](Control&) { ++downs; });
     auto player = play("hold 160,202 2.5\nsnapshot held\n");
@@ -203,9 +202,7 @@ TEST_F(ScriptPlayerTest, AHoldLiftsTheFingerWhenItsSecondsHavePassed)
 TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)
 {
     // A reply still on its way: the button's text comes later than the step.
-    auto button = board->view()->subviews().back();
-    auto* titled = dynamic_cast<Button*>(button.get());
-    ASSERT_NE(titled, nullptr);
+    Button* titled = board->button;
     titled->setTitle("稍后");
     auto player = play("tap 现在\n");
     advance(3);
@@ -219,9 +216,7 @@ TEST_F(ScriptPlayerTest, ATapWaitsForItsTextToShow)
 
 TEST_F(ScriptPlayerTest, AWaitForATextGoesOnOnceItShowsAndFailsWhenItNeverDoes)
 {
-    auto button = board->view()->subviews().back();
-    auto* titled = dynamic_cast<Button*>(button.get());
-    ASSERT_NE(titled, nullptr);
+    Button* titled = board->button;
     titled->setTitle("00:00");
     auto player = play("wait-for 00:01\nsnapshot shown\n");
     advance(3);
