@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <thread>
 
 using platform::SerialQueue;
 
 namespace {
+
+struct DropToken {
+    std::promise<void>* dropped;
+    ~DropToken() { dropped->set_value(); }
+};
 
 // At the program's end no worker may still be inside a library: stopping all queues waits for
 // the task under way, drops the waiting ones and refuses later ones. Run in a process of its own,
@@ -25,9 +33,19 @@ int stopAllInThisProcess()
         released.wait();
         ++finished;
     });
-    first.async([&] { ++later; });
+    // The waiting task tells when the queue lets go of it: only the stop drops it, so the task
+    // under way is released once the stop is certainly under way, however busy the machine.
+    std::promise<void> dropped;
+    auto token = std::make_shared<DropToken>(&dropped);
+    first.async([token, &later] { ++later; });
+    token.reset();
     started.get_future().wait();
-    std::thread releaser([&] { release.set_value(); });
+    std::thread releaser([&] {
+        // Should the stop keep the waiting task (the fault this catches), release anyway after
+        // a long guard so that the test fails instead of hanging.
+        dropped.get_future().wait_for(std::chrono::seconds(60));
+        release.set_value();
+    });
     SerialQueue::stopAll();
     releaser.join();
     if (finished.load() != 1) return 1;
