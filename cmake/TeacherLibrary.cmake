@@ -33,6 +33,9 @@ macro(declare_system_libraries)
   system_library(pango HEADERS "<(cairo|pango/|fontconfig/)" LINK PkgConfig::PANGO)
   # Pictures: JPEG files, and the recording indicator's animation (giflib has no pkg-config file).
   system_library(jpeg HEADERS "<jpeglib\\.h>" LINK JPEG::JPEG)
+  # PNG files shrunk as they decode (cairo reads them only whole).
+  find_package(PNG REQUIRED)
+  system_library(png HEADERS "<png\\.h>" LINK PNG::PNG)
   find_package(GIF REQUIRED)
   system_library(gif HEADERS "<gif_lib\\.h>" LINK GIF::GIF)
   # The player panes' media decoder, frames and scaling.

@@ -8,6 +8,11 @@ namespace platform {
 // a few kilobytes of compressed data can declare a surface of gigabytes.
 constexpr long long kMaxPicturePixels = 24'000'000;
 
+// A progressive JPEG refines its picture in scans, each a pass over the whole picture: a few
+// kilobytes can hold a hundred thousand of them, minutes of decoding. Encoders write about ten;
+// a file of more than this is no picture to decode.
+constexpr int kMaxJpegScans = 100;
+
 // A size declared and larger than the cap (zero or below: none declared).
 inline bool overPixelCap(long long width, long long height)
 {

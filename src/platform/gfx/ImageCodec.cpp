@@ -4,6 +4,7 @@
 #include "platform/base/PixelLimits.h"
 #include "platform/gfx/ImageProbe.h"
 #include "platform/gfx/PixelImage.h"
+#include "platform/gfx/PngShrinker.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -113,16 +115,50 @@ void jpegWarnedFails(j_common_ptr info, int level)
     if (level < 0) jpegFailed(info);
 }
 
-// The largest of libjpeg's shrinking divisors whose output still covers the size shown.
+// Pixels of the picture shrunk by the divisor, rounded up as the decoders round.
+long long shrunkPixels(long long width, long long height, long long divisor)
+{
+    return ((width + divisor - 1) / divisor) * ((height + divisor - 1) / divisor);
+}
+
+bool overFitBound(long long width, long long height, long long divisor, const PictureFit* fit)
+{
+    return fit && fit->maxPixels > 0 && shrunkPixels(width, height, divisor) > fit->maxPixels;
+}
+
+// The largest of libjpeg's shrinking divisors whose output still covers the size shown, or a
+// larger one while the output is over the fit's bound.
 unsigned jpegDivisor(unsigned width, unsigned height, const PictureFit* fit)
 {
-    if (!fit || fit->width < 1 || fit->height < 1) return 1;
-    for (unsigned divisor : {8u, 4u, 2u}) {
-        const unsigned shrunkWidth = (width + divisor - 1) / divisor, shrunkHeight = (height + divisor - 1) / divisor;
-        if (shrunkWidth >= static_cast<unsigned>(fit->width) && shrunkHeight >= static_cast<unsigned>(fit->height))
-            return divisor;
+    unsigned chosen = 1;
+    if (fit && fit->width >= 1 && fit->height >= 1) {
+        for (unsigned divisor : {8u, 4u, 2u}) {
+            const unsigned shrunkWidth = (width + divisor - 1) / divisor, shrunkHeight = (height + divisor - 1) / divisor;
+            if (shrunkWidth >= static_cast<unsigned>(fit->width) && shrunkHeight >= static_cast<unsigned>(fit->height)) {
+                chosen = divisor;
+                break;
+            }
+        }
     }
-    return 1;
+    while (chosen < 8 && overFitBound(width, height, chosen, fit)) chosen *= 2;
+    return chosen;
+}
+
+// The largest whole divisor whose output still covers the size shown, or a larger one while
+// the output is over the fit's bound.
+int pngDivisor(long long width, long long height, const PictureFit* fit)
+{
+    long long chosen = 1;
+    if (fit && fit->width >= 1 && fit->height >= 1)
+        chosen = std::max(1LL, std::min(width / fit->width, height / fit->height));
+    while (chosen < std::max(width, height) && overFitBound(width, height, chosen, fit)) ++chosen;
+    return static_cast<int>(chosen);
+}
+
+// Called as each scan's rows come in: the decoder gives up on a picture of too many scans.
+void limitScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) jpegFailed(info);
 }
 
 // Decoded to RGB and packed into cairo's native-endian 0xRRGGBB words.
@@ -142,6 +178,9 @@ cairo_surface_t* readJpeg(const std::string& bytes, bool whole, PictureFit* fit)
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limitScans;
+    info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     if (!withinPixelCap(info.image_width, info.image_height)) {
@@ -177,21 +216,6 @@ cairo_surface_t* readJpeg(const std::string& bytes, bool whole, PictureFit* fit)
     jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(surface);
     return surface;
-}
-
-struct PngSource {
-    const std::string& bytes;
-    size_t offset = 0;
-};
-
-cairo_status_t readPngBytes(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* source = static_cast<PngSource*>(closure);
-    if (source->bytes.size() - source->offset < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, source->bytes.data() + source->offset, length);
-    source->offset += length;
-    return CAIRO_STATUS_SUCCESS;
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes)
@@ -263,15 +287,14 @@ cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole, PictureF
     if (head[0] == 0xFF && head[1] == 0xD8)
         return readJpeg(bytes, whole, fit);
     // The header's size, checked before the decoder allocates the surface it declares.
-    if (std::memcmp(head, "\x89PNG", 4) != 0 || !probeImage(bytes))
+    if (std::memcmp(head, "\x89PNG", 4) != 0)
         return nullptr;
-    PngSource source{bytes};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPngBytes, &source);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const std::optional<ImageInfo> header = probeImage(bytes);
+    if (!header)
         return nullptr;
-    }
-    return surface;
+    const int divisor = pngDivisor(header->width, header->height, fit);
+    if (fit) fit->divisor = divisor;
+    return PngShrinker::read(bytes, divisor);
 }
 
 cairo_surface_t* readPictureFile(const std::string& path, bool whole, PictureFit* fit)

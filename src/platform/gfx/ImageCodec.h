@@ -21,14 +21,17 @@ public:
 
 // The size in pixels a picture is shown at, when it is known: a JPEG larger than that is decoded
 // at a half, a quarter or an eighth of its size (libjpeg scales as it decodes) as long as that
-// still covers it, and `divisor` tells which. Other formats, and no size, decode whole.
+// still covers it, a PNG at the largest whole fraction of its size that does, and `divisor`
+// tells which. Other formats, and no size, decode whole. With `maxPixels`, the divisor grows
+// further until the picture decoded has no more pixels than that.
 struct PictureFit {
     int width = 0;
     int height = 0;
     int divisor = 1;   // set by the reader
+    long long maxPixels = 0;   // zero: no bound beyond the pixel cap
 };
 
-// Reads a PNG or baseline JPEG file (told apart by their first bytes) into a new cairo image
+// Reads a PNG or JPEG file (told apart by their first bytes) into a new cairo image
 // surface that the caller owns; null for another format, a file that does not read, or a
 // picture whose header declares more pixels than the cap (see PixelLimits.h). A JPEG cut short
 // or corrupt shows what decodes, unless whole is asked for: then it does not read.

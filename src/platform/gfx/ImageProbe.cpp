@@ -56,6 +56,17 @@ bool isStartOfFrame(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Each scan starts with its marker, which the coded data never holds (a 0xFF there is
+// followed by a zero): counted from the frame on, they are the scans a decoder would take.
+bool overScanLimit(std::string_view afterFrame)
+{
+    int scans = 0;
+    for (size_t at = afterFrame.find("\xFF\xDA"); at != std::string_view::npos;
+         at = afterFrame.find("\xFF\xDA", at + 2))
+        if (++scans > kMaxJpegScans) return true;
+    return false;
+}
+
 // Walks the marker segments up to the first start-of-frame, which holds the size.
 std::optional<ImageInfo> probeJpeg(std::string_view b)
 {
@@ -76,7 +87,7 @@ std::optional<ImageInfo> probeJpeg(std::string_view b)
         size_t length = bigEndian(b, at + 2, 2);
         if (length < 2) return std::nullopt;
         if (isStartOfFrame(marker)) {
-            if (at + 9 > b.size()) return std::nullopt;
+            if (at + 9 > b.size() || overScanLimit(b.substr(at))) return std::nullopt;
             return sized("jpeg", bigEndian(b, at + 7, 2), bigEndian(b, at + 5, 2));
         }
         if (marker == 0xD9 || marker == 0xDA) return std::nullopt;   // end or scan before any frame

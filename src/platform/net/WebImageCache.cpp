@@ -9,6 +9,8 @@
 #include "platform/net/FormRequest.h"
 #include "platform/gfx/ImageProbe.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +78,8 @@ struct WebImageCache::State {
     Ticket nextTicket = 1;
 
     std::unique_ptr<SerialQueue> worker = std::make_unique<SerialQueue>();
+    class FolderBudget;
+    std::shared_ptr<FolderBudget> disk;
 
     void remember(const WebPictureRef& picture);
     WebPictureRef lookUp(const std::string& url);
@@ -82,7 +87,88 @@ struct WebImageCache::State {
     void fetch(const std::string& url);
     void finish(const std::string& url, const WebPictureRef& picture);
     void deliver(Ticket ticket, const WebPictureRef& picture);
+    void forgetFiles(const std::vector<std::string>& paths);
 };
+
+// What the cache's folder holds, kept within its bytes by removing the files stored longest
+// ago. Only the worker's thread writes the folder, so it alone counts.
+class WebImageCache::State::FolderBudget {
+public:
+    FolderBudget(std::string folder, size_t bytes) : folder_(std::move(folder)), bytes_(bytes) {}
+
+    // Notes a file just stored; the paths of the files removed to make room (never it).
+    std::vector<std::string> stored(const std::string& path, size_t size)
+    {
+        if (!held_) held_ = measure();
+        *held_ += size;
+        if (*held_ <= bytes_) return {};
+        return trim(path);
+    }
+
+private:
+    struct Stored {
+        std::filesystem::file_time_type time;
+        std::string path;
+        size_t size;
+    };
+
+    std::vector<Stored> listing() const
+    {
+        std::vector<Stored> files;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+            std::error_code statError;
+            if (!it->is_regular_file(statError)) continue;
+            const auto size = it->file_size(statError);
+            const auto time = it->last_write_time(statError);
+            if (!statError) files.push_back({time, it->path().string(), static_cast<size_t>(size)});
+        }
+        return files;
+    }
+
+    size_t measure() const
+    {
+        size_t total = 0;
+        for (const Stored& file : listing()) total += file.size;
+        return total;
+    }
+
+    // Down to three quarters of the bytes, so that the folder is not listed again at once.
+    std::vector<std::string> trim(const std::string& kept)
+    {
+        std::vector<Stored> files = listing();
+        std::sort(files.begin(), files.end(), [](const Stored& a, const Stored& b) { return a.time < b.time; });
+        size_t held = 0;
+        for (const Stored& file : files) held += file.size;
+        std::vector<std::string> removed;
+        for (const Stored& file : files) {
+            if (held <= bytes_ / 4 * 3) break;
+            std::error_code error;
+            if (file.path == kept || !std::filesystem::remove(file.path, error)) continue;
+            held -= file.size;
+            removed.push_back(file.path);
+        }
+        held_ = held;
+        return removed;
+    }
+
+    std::string folder_;
+    size_t bytes_;
+    std::optional<size_t> held_;
+};
+
+// Pictures whose files were removed are fetched again when next asked for.
+void WebImageCache::State::forgetFiles(const std::vector<std::string>& paths)
+{
+    for (auto it = recent.begin(); it != recent.end();) {
+        if (std::find(paths.begin(), paths.end(), (*it)->filePath) != paths.end()) {
+            byUrl.erase((*it)->url);
+            it = recent.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void WebImageCache::State::remember(const WebPictureRef& picture)
 {
@@ -166,11 +252,13 @@ WebImageCache& WebImageCache::shared()
     return **cache;
 }
 
-WebImageCache::WebImageCache(std::string folder, size_t memoryEntries) : state_(std::make_shared<State>())
+WebImageCache::WebImageCache(std::string folder, size_t memoryEntries, size_t diskBytes)
+    : state_(std::make_shared<State>())
 {
     state_->cache = this;
     state_->folder = std::move(folder);
     state_->memoryEntries = std::max<size_t>(memoryEntries, 1);
+    state_->disk = std::make_shared<State::FolderBudget>(state_->folder, diskBytes);
     // Private like the rest of the data folder, also when an earlier version made it open.
     std::string error;
     if (!FileIo::makeFolder(state_->folder, &error))
@@ -235,7 +323,7 @@ void WebImageCache::handleRequest(FormRequest& request)
     // Checked and stored off the run loop; bytes that are not a picture are never kept.
     std::weak_ptr<State> self = state_;
     std::string path = pathForUrl(url);
-    state_->worker->async([self, url, path, bytes = request.responseData()] {
+    state_->worker->async([self, disk = state_->disk, url, path, bytes = request.responseData()] {
         WebPictureRef picture = pictureOf(url, path, bytes);
         // Written beside and renamed over, every write checked: a reader never finds half a
         // picture under its name.
@@ -244,9 +332,12 @@ void WebImageCache::handleRequest(FormRequest& request)
             debugLog("picture %s could not be stored: %s\n", url.c_str(), error.c_str());
             picture = nullptr;
         }
-        RunLoop::main().post([self, url, picture] {
+        std::vector<std::string> removed;
+        if (picture) removed = disk->stored(path, bytes.size());
+        RunLoop::main().post([self, url, picture, removed = std::move(removed)] {
             auto state = self.lock();
             if (!state) return;
+            if (!removed.empty()) state->forgetFiles(removed);
             if (picture) state->remember(picture);
             state->finish(url, picture);
         });

@@ -24,7 +24,7 @@ struct WebPicture {
 using WebPictureRef = std::shared_ptr<const WebPicture>;
 
 // Remote pictures (avatars, note pictures, logos): a memory cache of recent pictures over a
-// disk cache in a folder of its own (readable by the user alone), filled by GET requests (only
+// disk cache in a folder of its own (readable by the user alone, within its bytes), filled by GET requests (only
 // http and https; error pages and replies past the ceiling of pictures refused). Reading and
 // checking the bytes happens off the run loop; completions run on it, always on a later pass. Loads of one address share one fetch. The view side (placeholders,
 // a reused view ignoring a late picture) cancels its ticket when it moves on.
@@ -35,12 +35,14 @@ public:
     using Completion = std::function<void(const WebPictureRef& picture)>;
 
     static constexpr size_t kMemoryEntries = 300;
+    // What the folder may hold: past it the pictures stored longest ago are removed.
+    static constexpr size_t kDiskBytes = size_t{128} << 20;
 
     // The application's cache, in Library/Caches/WebImageCache of the data folder (apart
     // from KeyFileCache's folder); follows the folder when a test points AppPaths elsewhere.
     static WebImageCache& shared();
 
-    explicit WebImageCache(std::string folder, size_t memoryEntries = kMemoryEntries);
+    explicit WebImageCache(std::string folder, size_t memoryEntries = kMemoryEntries, size_t diskBytes = kDiskBytes);
     ~WebImageCache() override;
 
     // From memory only, without waiting.

@@ -344,13 +344,19 @@ void CairoPainter::drawStretchableImage(const std::string& name, const EdgeInset
 {
     if (rect.isEmpty())
         return;
+    // A picture out of sight is neither decoded nor kept: a long page draws only what shows.
+    double left, top, right, bottom;
+    cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
+    if (rect.maxX() <= left || rect.x >= right || rect.maxY() <= top || rect.y >= bottom)
+        return;
     double shownWidth = rect.width, shownHeight = rect.height;
     cairo_user_to_device_distance(cairo_, &shownWidth, &shownHeight);
     const BundlePictures::Picture picture =
         BundlePictures::named(name, static_cast<int>(std::ceil(std::fabs(shownWidth))),
                               static_cast<int>(std::ceil(std::fabs(shownHeight))));
     if (!picture.surface) {
-        drawPlaceholder(rect);
+        // One still being decoded shows once it is ready.
+        if (!picture.pending) drawPlaceholder(rect);
         return;
     }
     const double width = cairo_image_surface_get_width(picture.surface);

@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/BundlePictures.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/UserInput.h"
@@ -84,7 +85,8 @@ void ScriptPlayer::runNext()
     }
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
-    const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText;
+    const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText ||
+                              step.kind == ScriptStep::Kind::Snapshot;
     if (waitsForText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
         waitedForText_ += kTapRetrySeconds;
         scheduleNext(kTapRetrySeconds);
@@ -134,6 +136,9 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         Window::layoutAll();
         return ViewQuery::allWithText(step.text).empty() ? "no view shows \"" + step.text + "\"" : std::string();
     case Kind::Snapshot:
+        // Drawing asks for the remote pictures shown, decoded off the loop: the picture waits
+        // for them as a tap waits for its text, and once that wait is over is taken as it is.
+        if (waitedForText_ < kTapWaitSeconds && picturesToCome()) return "pictures are still being decoded";
         return takeSnapshot(step.text);
     case Kind::Signal:
         return sendSignal(step.text);
@@ -165,6 +170,12 @@ std::string ScriptPlayer::sendSignal(const std::string& classAndName)
     if (!screen) return "the screen in front takes no signals";
     screen->sendUISignal(signalName(className, classAndName.substr(dot + 1)));
     return {};
+}
+
+bool ScriptPlayer::picturesToCome()
+{
+    Snapshot::ofScreen();
+    return BundlePictures::decodingRemote();
 }
 
 std::string ScriptPlayer::takeSnapshot(const std::string& name)

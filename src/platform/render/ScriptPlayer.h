@@ -14,9 +14,10 @@ class View;
 
 // Plays a screen script on the main run loop as a user would: taps and drags go through
 // UserInput, keys to the first responder, waits on the loop's clock (so a test moves them with
-// its clock), pictures of every shown window into the snapshot folder. One step a pass of the
-// loop, so what a step posts runs before the next. A step that cannot be done (no such text on
-// screen, no field to type into, a picture not written) ends the play with its line and why.
+// its clock), pictures of every shown window into the snapshot folder once the remote pictures
+// they show are decoded. One step a pass of the loop, so what a step posts runs before the
+// next. A step that cannot be done (no such text on screen, no field to type into, a picture
+// not written) ends the play with its line and why.
 class ScriptPlayer : public std::enable_shared_from_this<ScriptPlayer> {
 public:
     struct Result {
@@ -55,6 +56,9 @@ private:
     void runNext();
     // Empty when the step was done; why not otherwise.
     std::string perform(const ScriptStep& step);
+    // Draws the screen, which asks for the remote pictures it shows; whether some are still
+    // being decoded.
+    static bool picturesToCome();
     std::string takeSnapshot(const std::string& name);
     std::string sendSignal(const std::string& classAndName);
     void finish(Result result);

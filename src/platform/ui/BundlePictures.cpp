@@ -6,19 +6,31 @@
 #include "platform/net/WebImageCache.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/View.h"
 
 #include <cairo.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// Whether a picture decoded for one size (zero: as large as it may be) does for another (zero:
+// any size).
+bool covers(int haveWidth, int haveHeight, int width, int height)
+{
+    if (width <= 0 || height <= 0 || haveWidth <= 0 || haveHeight <= 0) return true;
+    return haveWidth >= width && haveHeight >= height;
+}
 
 // A kept picture owns its surface, so a cache frees what it holds when it is cleared and when
 // it goes with the process.
@@ -28,6 +40,8 @@ struct SurfaceRelease {
 struct KeptPicture {
     std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
     double scale = 1;
+    // The size it was decoded for.
+    int fitWidth = 0, fitHeight = 0;
     BundlePictures::Picture picture() const { return {surface.get(), scale}; }
     size_t bytes() const
     {
@@ -35,12 +49,11 @@ struct KeptPicture {
         return static_cast<size_t>(cairo_image_surface_get_stride(surface.get())) *
                static_cast<size_t>(cairo_image_surface_get_height(surface.get()));
     }
-    // Decoded smaller than the file and now wanted larger than that.
+    // Decoded smaller than the file for a smaller size than is now wanted: one decoded as
+    // large as it may be is not decoded again.
     bool tooSmallFor(int width, int height) const
     {
-        return surface && scale < 1 &&
-               (cairo_image_surface_get_width(surface.get()) < width ||
-                cairo_image_surface_get_height(surface.get()) < height);
+        return surface && scale < 1 && !covers(fitWidth, fitHeight, width, height);
     }
 };
 using PictureMap = std::map<std::string, KeptPicture>;
@@ -56,17 +69,16 @@ public:
         return &found->second->second;
     }
 
-    const KeptPicture& keep(const std::string& url, KeptPicture kept)
+    void keep(const std::string& url, KeptPicture kept)
     {
         if (auto found = byUrl_.find(url); found != byUrl_.end()) drop(found->second);
         bytes_ += kept.bytes();
         recent_.emplace_front(url, std::move(kept));
         byUrl_[url] = recent_.begin();
-        // The newest stays whatever its size: it is about to be drawn.
+        // Each is decoded to a quarter of the budget at most, so the newest always fits.
         while (recent_.size() > 1 &&
                (bytes_ > BundlePictures::kRemoteBytes || recent_.size() > BundlePictures::kRemoteKept))
             drop(std::prev(recent_.end()));
-        return recent_.front().second;
     }
 
     size_t bytes() const { return bytes_; }
@@ -91,36 +103,97 @@ RemotePictures& remotePictures()
     return pictures;
 }
 
+std::atomic<size_t> gRemoteDecodes{0};
+
 // The picture of the file, decoded for the size shown; logged when it does not read.
 KeptPicture decodeRemote(const std::string& url, const std::string& path, int shownWidth, int shownHeight)
 {
-    PictureFit fit{shownWidth, shownHeight};
+    ++gRemoteDecodes;
+    PictureFit fit{shownWidth, shownHeight, 1, BundlePictures::kRemotePixels};
     KeptPicture kept{std::unique_ptr<cairo_surface_t, SurfaceRelease>(readPictureFile(path, false, &fit)),
-                     1.0 / fit.divisor};
+                     1.0 / fit.divisor, shownWidth, shownHeight};
     if (!kept.surface)
         debugLog("picture of \"%s\" does not read as PNG or JPEG within the pixel cap\n", url.c_str());
     return kept;
-}
-
-// A remote picture drawn from the picture cache's file of its address. One not fetched yet is
-// not remembered, so it shows once it arrives; one that does not decode (or is over the pixel
-// cap) is, and logged once.
-BundlePictures::Picture remotePicture(const std::string& url, int shownWidth, int shownHeight)
-{
-    KeptPicture* found = remotePictures().find(url);
-    if (found && !found->tooSmallFor(shownWidth, shownHeight))
-        return found->picture();
-    const std::string path = WebImageCache::shared().pathForUrl(url);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return {};
-    return remotePictures().keep(url, decodeRemote(url, path, shownWidth, shownHeight)).picture();
 }
 
 SerialQueue& decodingQueue()
 {
     static auto* queue = new SerialQueue;
     return *queue;
+}
+
+// A decoding under way, for the largest size asked for meanwhile, and who waits for it.
+struct PendingDecode {
+    int width = 0, height = 0;
+    std::uint64_t serial = 0;
+    std::vector<std::function<void(bool)>> waiting;
+};
+
+std::map<std::string, PendingDecode>& pendingDecodes()
+{
+    static auto* pending = new std::map<std::string, PendingDecode>;
+    return *pending;
+}
+
+bool pendingFor(const std::string& url, int width, int height)
+{
+    auto found = pendingDecodes().find(url);
+    return found != pendingDecodes().end() && covers(found->second.width, found->second.height, width, height);
+}
+
+void decoded(const std::string& url, KeptPicture kept, std::uint64_t serial)
+{
+    auto& pending = pendingDecodes();
+    auto found = pending.find(url);
+    const bool read = kept.surface != nullptr;
+    remotePictures().keep(url, std::move(kept));
+    // Whatever shows it draws again.
+    View::noteDisplayChange();
+    // A larger one asked for meanwhile is still on its way; who waits, waits for that.
+    if (found == pending.end() || found->second.serial != serial) return;
+    auto waiting = std::move(found->second.waiting);
+    pending.erase(found);
+    for (auto& done : waiting) done(read);
+}
+
+// Decodes the file off the run loop for the size shown unless that is under way already; one
+// asked for larger meanwhile is decoded after it.
+void decodeOffLoop(const std::string& url, const std::string& path, int shownWidth, int shownHeight,
+                   std::function<void(bool)> done)
+{
+    static std::uint64_t serials = 0;
+    const bool underWay = pendingFor(url, shownWidth, shownHeight);
+    PendingDecode& entry = pendingDecodes()[url];
+    if (done) entry.waiting.push_back(std::move(done));
+    if (underWay) return;
+    entry.width = shownWidth;
+    entry.height = shownHeight;
+    entry.serial = ++serials;
+    decodingQueue().async([url, path, shownWidth, shownHeight, serial = entry.serial] {
+        auto kept = std::make_shared<KeptPicture>(decodeRemote(url, path, shownWidth, shownHeight));
+        RunLoop::main().post([url, kept, serial] { decoded(url, std::move(*kept), serial); });
+    });
+}
+
+// A remote picture drawn from the picture cache's file of its address, once decoded off the
+// run loop; until then nothing is drawn. One not fetched yet is not remembered, so it shows
+// once it arrives; one that does not decode (or is over the pixel cap) is, and logged once.
+BundlePictures::Picture remotePicture(const std::string& url, int shownWidth, int shownHeight)
+{
+    if (KeptPicture* found = remotePictures().find(url)) {
+        // One decoded smaller draws scaled up until the finer one is ready.
+        if (found->tooSmallFor(shownWidth, shownHeight) && !pendingFor(url, shownWidth, shownHeight))
+            decodeOffLoop(url, WebImageCache::shared().pathForUrl(url), shownWidth, shownHeight, nullptr);
+        return found->picture();
+    }
+    if (pendingFor(url, shownWidth, shownHeight)) return {nullptr, 1, true};
+    const std::string path = WebImageCache::shared().pathForUrl(url);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    decodeOffLoop(url, path, shownWidth, shownHeight, nullptr);
+    return {nullptr, 1, true};
 }
 
 }  // namespace
@@ -161,16 +234,13 @@ void BundlePictures::prepareRemote(const std::string& url, const std::string& pa
         RunLoop::main().post([done = std::move(done)] { done(true); });
         return;
     }
-    decodingQueue().async([url, path, shownWidth, shownHeight, done = std::move(done)] {
-        auto kept = std::make_shared<KeptPicture>(decodeRemote(url, path, shownWidth, shownHeight));
-        RunLoop::main().post([url, kept, done] {
-            const bool decoded = kept->surface != nullptr;
-            remotePictures().keep(url, std::move(*kept));
-            done(decoded);
-        });
-    });
+    decodeOffLoop(url, path, shownWidth, shownHeight, std::move(done));
 }
 
 size_t BundlePictures::remoteBytes() { return remotePictures().bytes(); }
+
+size_t BundlePictures::remoteDecodes() { return gRemoteDecodes; }
+
+bool BundlePictures::decodingRemote() { return !pendingDecodes().empty(); }
 
 }  // namespace platform

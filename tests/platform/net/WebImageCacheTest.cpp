@@ -220,3 +220,35 @@ TEST_F(WebImageCacheTest, APictureNotWrittenWholeIsNeitherShownNorKept)
     EXPECT_FALSE(result->picture);
     EXPECT_FALSE(std::filesystem::exists(cache_->pathForUrl(address)));
 }
+
+// A page of many large pictures fills the folder no further than its bytes: the pictures
+// stored longest ago go, from disk and from memory, and one of them asked for again is
+// fetched again.
+TEST_F(WebImageCacheTest, TheFolderKeepsWithinItsBytesRemovingThePicturesStoredLongestAgo)
+{
+    constexpr size_t kBound = 1024 * 1024;
+    cache_ = std::make_unique<WebImageCache>(folder_.string(), WebImageCache::kMemoryEntries, kBound);
+    const std::string bytes = pngHeadedBytes(64, 64, std::string(100 * 1024, 'x'));
+    auto folderBytes = [&] {
+        size_t total = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) total += entry.file_size();
+        return total;
+    };
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = "files/page-" + std::to_string(i) + ".png";
+        serve(path, bytes);
+        addresses.push_back(url(path));
+        auto loaded = loadAndWait(addresses.back());
+        ASSERT_TRUE(loaded->picture);
+        EXPECT_TRUE(std::filesystem::exists(loaded->picture->filePath));
+        EXPECT_LE(folderBytes(), kBound);
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache_->pathForUrl(addresses.front())));
+    EXPECT_FALSE(cache_->cachedPicture(addresses.front()));
+    EXPECT_TRUE(cache_->cachedPicture(addresses.back()));
+    auto again = loadAndWait(addresses.front());
+    ASSERT_TRUE(again->picture);
+    EXPECT_EQ(http().requestsTo("files/page-0.png").size(), 2u);
+}

@@ -1,19 +1,24 @@
 // Pictures whose headers declare more pixels than any screen shows are refused before they are
 // decoded; large JPEGs decode at the size they are shown at; decoded remote pictures are kept
 // within a memory budget.
+#include "platform/base/RunLoop.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/BundlePictures.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/ImageProbe.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ImageView.h"
 #include "platform/gfx/PixelImage.h"
 #include "platform/ui/UiTestSupport.h"
 #include "platform/ui/WebImage.h"
 #include "support/PeakMemory.h"
+#include "support/HangGuard.h"
+#include "support/ScanScriptJpeg.h"
 #include "support/TinyPng.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace platform;
 
@@ -61,6 +66,15 @@ protected:
     {
         Window::layoutAll();
         return Snapshot::ofWindow(*window);
+    }
+
+    // The picture once the remote pictures its drawing asked for are decoded (on their worker,
+    // arriving by posted replies).
+    Snapshot settledPicture()
+    {
+        picture();
+        EXPECT_TRUE(RunLoop::main().pumpUntil([] { return !BundlePictures::decodingRemote(); }, hangGuard()));
+        return picture();
     }
 };
 
@@ -130,7 +144,7 @@ TEST_F(PictureBombTest, RemotePicturesOverTheCapAreNeverDecoded)
         SCOPED_TRACE(c.url);
         const long before = peakMemoryBytes();
         showRemote(c.url, c.bytes, 20000, 20000, {0, 0, 100, 100});
-        const Snapshot snapshot = picture();
+        const Snapshot snapshot = settledPicture();
         if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 128 * kBombMegabyte); }
         EXPECT_EQ(BundlePictures::named(c.url).surface, nullptr);
         const Color shown = snapshot.pixelAt({50, 20});
@@ -144,14 +158,14 @@ TEST_F(PictureBombTest, ARemoteJpegIsDecodedAtTheSizeItIsShownAt)
     const std::string url = "http://127.0.0.1:1/bombs/photo.jpg";
     auto view = showRemote(url, ImageCodec::encodeJpeg(orangePicture(1600, 1200), 85), 1600, 1200, {0, 0, 100, 75});
     // 200 x 150 device pixels at the snapshot's two a point: an eighth of the photo.
-    const Snapshot small = picture();
+    const Snapshot small = settledPicture();
     EXPECT_EQ(BundlePictures::named(url).scale, 1.0 / 8);
     const Color shown = small.pixelAt({50, 37});
     EXPECT_NEAR(shown.r, 240, 8);
     EXPECT_NEAR(shown.g, 140, 8);
     // Shown larger, it is decoded again at a size that covers it: 600 x 450 pixels, a half.
     view->setFrame({0, 0, 300, 225});
-    picture();
+    settledPicture();
     EXPECT_EQ(BundlePictures::named(url).scale, 1.0 / 2);
 }
 
@@ -162,11 +176,121 @@ TEST_F(PictureBombTest, DecodedRemotePicturesStayWithinTheirBudget)
     for (int i = 0; i < 8; ++i) {
         const std::string url = "http://127.0.0.1:1/bombs/large-" + std::to_string(i) + ".png";
         showRemote(url, blackPng(2000, 2000), 2000, 2000, {0, 0, 100, 100});
-        picture();
+        settledPicture();
         EXPECT_NE(BundlePictures::named(url).surface, nullptr) << url;
         EXPECT_LE(BundlePictures::remoteBytes(), size_t{64} * kBombMegabyte) << url;
         window->removeAllSubviews();
     }
+}
+
+// A progressive JPEG is read in scans, each a pass over the whole picture: a file of more scans
+// than encoders write is no picture, neither taken by the picture cache nor decoded.
+TEST(PictureFileLimits, JpegsOfMoreScansThanEncodersWriteAreRefused)
+{
+    const std::string usual = progressiveGreyJpeg(256, 256);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"libjpeg's own progression", usual, true},
+        {"every scan a grey picture may have", everyScanGreyJpeg(256, 256), false},
+        {"a scan repeated 100,000 times", withLastScanRepeated(progressiveGreyJpeg(16, 16), 100000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 4u * kBombMegabyte);
+        EXPECT_EQ(probeImage(c.bytes).has_value(), c.reads);
+        EXPECT_EQ(decodePixelImage(c.bytes) != nullptr, c.reads);
+    }
+}
+
+// One of more scans than encoders write, already in the picture cache, is given up on as it
+// is decoded: the marker of a picture that does not read shows.
+TEST_F(PictureBombTest, ARemoteJpegOfTooManyScansShowsTheMarker)
+{
+    const std::string url = "http://127.0.0.1:1/bombs/scans.jpg";
+    showRemote(url, withLastScanRepeated(progressiveGreyJpeg(16, 16), 100000), 16, 16, {0, 0, 100, 100});
+    const Snapshot snapshot = settledPicture();
+    EXPECT_EQ(BundlePictures::named(url).surface, nullptr);
+    const Color shown = snapshot.pixelAt({50, 20});
+    EXPECT_GT(shown.r, 200);
+    EXPECT_LT(shown.g, 200);
+}
+
+// Drawing a remote picture not decoded yet returns at once with nothing in its place; the
+// picture is decoded on a worker, arrives by a posted reply and shows on the next draw.
+TEST_F(PictureBombTest, DrawingLeavesTheDecodingToAWorker)
+{
+    const std::string url = "http://127.0.0.1:1/bombs/later.jpg";
+    showRemote(url, ImageCodec::encodeJpeg(orangePicture(1600, 1200), 85), 1600, 1200, {0, 0, 100, 75});
+    const size_t decodes = BundlePictures::remoteDecodes();
+    const Snapshot first = picture();
+    EXPECT_EQ(first.pixelAt({50, 37}), Color::white());
+    const BundlePictures::Picture drawn = BundlePictures::named(url);
+    EXPECT_EQ(drawn.surface, nullptr);
+    EXPECT_TRUE(drawn.pending);
+    const uint64_t generation = View::displayGeneration();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !BundlePictures::decodingRemote(); }, hangGuard()));
+    // Its arrival redraws the window.
+    EXPECT_GT(View::displayGeneration(), generation);
+    const Color shown = picture().pixelAt({50, 37});
+    EXPECT_NEAR(shown.r, 240, 8);
+    EXPECT_NEAR(shown.g, 140, 8);
+    EXPECT_EQ(BundlePictures::remoteDecodes(), decodes + 1);
+}
+
+// Twelve 6000 x 4000 PNGs of a few kilobytes each, shown at 40 x 30 points: each is decoded
+// once, shrunk as it decodes to about the 80 x 60 pixels it covers, and frame after frame is
+// drawn from what was kept. One beyond the window's edge is not decoded at all.
+TEST_F(PictureBombTest, LargePngsShownSmallAreDecodedOnceAtTheSizeShown)
+{
+    const std::string png = blackPng(6000, 4000);
+    ASSERT_LT(png.size(), 40u * 1024);
+    const long before = peakMemoryBytes();
+    const size_t decodes = BundlePictures::remoteDecodes();
+    const size_t keptBefore = BundlePictures::remoteBytes();
+    std::vector<std::string> urls;
+    for (int i = 0; i < 12; ++i) {
+        urls.push_back("http://127.0.0.1:1/bombs/wide-" + std::to_string(i) + ".png");
+        showRemote(urls.back(), png, 6000, 4000, {double(i % 4) * 40, double(i / 4) * 30, 40, 30});
+    }
+    showRemote("http://127.0.0.1:1/bombs/out-of-sight.png", png, 6000, 4000, {0, 2000, 40, 30});
+    Snapshot shown = settledPicture();
+    for (int frame = 0; frame < 5; ++frame) shown = picture();
+    EXPECT_FALSE(BundlePictures::decodingRemote());
+    EXPECT_EQ(BundlePictures::remoteDecodes(), decodes + 12);
+    // A whole one would be 96 MB.
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 48 * kBombMegabyte); }
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(urls[i]);
+        EXPECT_EQ(shown.pixelAt({double(i % 4) * 40 + 20, double(i / 4) * 30 + 15}), Color::black());
+        const BundlePictures::Picture kept = BundlePictures::named(urls[i]);
+        ASSERT_NE(kept.surface, nullptr);
+        // Covering the 80 x 60 pixels shown, at most twice that each way.
+        EXPECT_GE(6000 * kept.scale, 80);
+        EXPECT_GE(4000 * kept.scale, 60);
+        EXPECT_LE(6000 * kept.scale, 160);
+        EXPECT_LE(4000 * kept.scale, 120);
+    }
+    EXPECT_LE(BundlePictures::remoteBytes(), keptBefore + size_t{12} * 160 * 120 * 4);
+}
+
+// Asked for without a size, a 24-megapixel picture (96 MB whole) is decoded small enough to
+// keep within the budget of the decoded pictures.
+TEST_F(PictureBombTest, APictureOfNoKnownSizeIsDecodedWithinTheBudget)
+{
+    const std::string url = "http://127.0.0.1:1/bombs/no-size.png";
+    const std::string path = WebImageCache::shared().pathForUrl(url);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << blackPng(6000, 4000);
+    std::optional<bool> decoded;
+    BundlePictures::prepareRemote(url, path, 0, 0, [&decoded](bool read) { decoded = read; });
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&decoded] { return decoded.has_value(); }, hangGuard()));
+    EXPECT_TRUE(*decoded);
+    EXPECT_NE(BundlePictures::named(url).surface, nullptr);
+    EXPECT_LE(BundlePictures::remoteBytes(), size_t{64} * kBombMegabyte);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Pictures of view trees where a picture shows what the tree cannot: which pixels a stretched
 // image, a hidden view, a group alpha, a clip or a text end up on.
 #include "platform/base/TempFolder.h"
+#include "platform/base/RunLoop.h"
 #include "platform/net/WebImageCache.h"
+#include "platform/ui/BundlePictures.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/gfx/Bundle.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebImage.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/HangGuard.h"
 #include "support/TinyPng.h"
 
 #include <cmath>
@@ -190,6 +193,9 @@ TEST_F(RenderTest, RemotePicturesAreDrawnFromThePictureCacheFiles)
         window->removeAllSubviews();
         auto view = add<ImageView>({0, 0, 160, 80});
         view->setImage(imageForPicture(WebPicture{c.url, path, c.format, 16, 8, c.bytes.size()}));
+        // The first drawing asks for it to be decoded on a worker; it shows once it arrived.
+        picture();
+        ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !BundlePictures::decodingRemote(); }, hangGuard()));
         const Snapshot snapshot = picture();
         const Color left = snapshot.pixelAt({20, 40}), right = snapshot.pixelAt({140, 40});
         EXPECT_TRUE(left.r > 230 && left.g < 30 && left.b < 30) << describe(left);

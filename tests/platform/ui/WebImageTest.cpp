@@ -1,4 +1,5 @@
 #include "platform/net/SimHttpFixture.h"
+#include "support/ScanScriptJpeg.h"
 #include "support/TinyPng.h"
 
 #include "platform/net/WebImageCache.h"
@@ -86,6 +87,9 @@ TEST_F(WebImageTest, FailedLoadKeepsThePlaceholder)
         {"dropped", SimScript::drop()},
         // 1.6 GB once decoded, in a few hundred kilobytes.
         {"20,000 x 20,000 pixels", SimScript::replyWith(SimReply::text(blackPng(20000, 20000), "image/png"))},
+        // Minutes of decoding in a few megabytes.
+        {"100,000 scans", SimScript::replyWith(SimReply::text(
+                              withLastScanRepeated(progressiveGreyJpeg(16, 16), 100000), "image/jpeg"))},
     };
     int n = 0;
     for (auto& c : cases) {
