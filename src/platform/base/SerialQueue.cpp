@@ -69,7 +69,13 @@ bool SerialQueue::finishStop(std::chrono::steady_clock::time_point deadline)
     bool ended = false;
     {
         std::unique_lock lock(state_->mutex);
-        ended = state_->ended.wait_until(lock, deadline, [this] { return state_->finished; });
+        const auto finished = [this] { return state_->finished; };
+        if (deadline == std::chrono::steady_clock::time_point::max()) {
+            state_->ended.wait(lock, finished);
+            ended = true;
+        } else {
+            ended = state_->ended.wait_until(lock, deadline, finished);
+        }
     }
     if (ended)
         thread_.join();

@@ -57,9 +57,10 @@ void PageLoad::fetch(const std::string& address, Arrival arrival, size_t mostByt
     std::weak_ptr<int> alive = alive_;
     transfers_.push_back(TimedTransfer::start(
         std::move(plan), stall, FormRequest::kGetRetries,
-        [this, alive, address, arrival, finish](TimedTransfer::Outcome& outcome) {
+        [this, alive, address, arrival, mostBytes, finish](TimedTransfer::Outcome& outcome) {
             auto& result = outcome.result;
-            finish(result.body.size());
+            // A reply cut at its ceiling took that much.
+            finish(result.pastCeiling ? std::max(result.body.size(), mostBytes) : result.body.size());
             if (alive.expired()) return;
             const bool ok = !outcome.timedOut && result.completed && result.error.empty() &&
                             isSuccessStatus(result.status);
