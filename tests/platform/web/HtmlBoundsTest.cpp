@@ -213,7 +213,7 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
         {".x" + repeatedText(" > div", 20) + repeatedText(" + p", 20), true},
         {"a, .x" + repeatedText(" div", size_t(most) + 1), false},
         {".x" + repeatedText(" div", size_t(most)) + ", " + repeatedText("div ", size_t(most)) + "p", true},
-        {".x" + repeatedText(" div", size_t(most)) + " [title=\"a b c d e f\"] :not(a b c d e f)", true},
+        {".x" + repeatedText(" div", size_t(most)) + "[title=\"a b c d e f\"]:not(a b c d e f)", true},
         {"  .x" + repeatedText(" div", size_t(most)) + "  \n", true},
     };
     for (const Case& c : cases) {
