@@ -557,7 +557,6 @@ bool atRuleStarts(std::string_view css, size_t from)
     return first != std::string_view::npos && css[first] == '@';
 }
 
-
 // The selectors of a rule's prelude (a list) as the engine matches them: how many there are,
 // and the most steps one has that the engine backtracks over (descendant and general sibling).
 struct SelectorCost {
@@ -577,7 +576,15 @@ SelectorCost selectorCost(std::string_view prelude)
         steps = 0;
         inCompound = spaceAfterCompound = false;
     };
-    for (char c : prelude) {
+    for (size_t at = 0; at < prelude.size(); ++at) {
+        const char c = prelude[at];
+        // The engine takes comments out of a sheet before it reads it.
+        if (prelude.substr(at, 2) == "/*") {
+            const size_t end = prelude.find("*/", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+            continue;
+        }
         if (quote) {
             if (c == quote) quote = 0;
             continue;

@@ -19,10 +19,8 @@ namespace {
 std::atomic<size_t> jobsAlive{0};
 
 // Test holds: a build takes the hold in force when it starts, or the one made for the next
-// build, and waits before each step while that hold is closed.
-struct TestHold {
-    bool closed = true;
-};
+// build, and waits before each step while that hold is closed (true).
+using TestHold = bool;
 std::mutex holdMutex;
 std::condition_variable holdChanged;
 std::shared_ptr<TestHold> holdInForce, holdForNext;
@@ -39,7 +37,7 @@ void waitWhileHeld(const std::shared_ptr<TestHold>& hold)
 {
     if (!hold) return;
     std::unique_lock lock(holdMutex);
-    holdChanged.wait(lock, [&] { return !hold->closed; });
+    holdChanged.wait(lock, [&] { return !*hold; });
 }
 
 // The engine's threads. Steps run one at a time in the order given, as on one thread; but a
@@ -207,9 +205,9 @@ void PageBuilder::holdForTest(bool held)
     {
         std::lock_guard lock(holdMutex);
         if (held) {
-            holdInForce = holdsMade.emplace_back(std::make_shared<TestHold>());
+            holdInForce = holdsMade.emplace_back(std::make_shared<TestHold>(true));
         } else {
-            for (auto& hold : holdsMade) hold->closed = false;
+            for (auto& hold : holdsMade) *hold = false;
             holdsMade.clear();
             holdInForce = holdForNext = nullptr;
         }
@@ -220,7 +218,7 @@ void PageBuilder::holdForTest(bool held)
 void PageBuilder::holdNextBuildForTest()
 {
     std::lock_guard lock(holdMutex);
-    holdForNext = holdsMade.emplace_back(std::make_shared<TestHold>());
+    holdForNext = holdsMade.emplace_back(std::make_shared<TestHold>(true));
 }
 
 }  // namespace platform

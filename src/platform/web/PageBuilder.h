@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// Makes pages off the run loop, on the HTML engine's thread: a page is parsed there, its pictures are asked for on the run loop (those the cache holds have their sizes at
-// once), then it is laid out at the viewport and made ready to show there, and arrives on the
-// run loop. A page costs the engine what it costs, but never freezes a screen.
+// Makes pages off the run loop, on the HTML engine's thread: a page is parsed there, its
+// pictures are asked for on the run loop (those the cache holds have their sizes at once), then
+// it is laid out at the viewport and made ready to show there, and arrives on the run loop. A
+// page costs the engine what it costs, but never freezes a screen.
 //
 // A new build replaces the one under way (its page never arrives), and so does going away;
 // the engine's steps run one at a time, but one whose build was dropped while the engine is still

@@ -15,6 +15,7 @@ struct PageFetches::State : std::enable_shared_from_this<State> {
     std::deque<Waiting> waiting;
     size_t running = 0;
     size_t bytes = 0;
+    bool listed = false;   // among the waiting pages
     bool spent() const { return bytes >= kMostBytes; }
     void startWhatMay();
     void refuseWaiting();
@@ -39,7 +40,10 @@ void startWaitingPages()
     const auto snapshot = pages;
     pages.clear();
     for (const auto& page : snapshot)
-        if (auto state = page.lock()) state->startWhatMay();
+        if (auto state = page.lock()) {
+            state->listed = false;
+            state->startWhatMay();
+        }
 }
 
 }  // namespace
@@ -61,7 +65,10 @@ void PageFetches::State::startWhatMay()
         };
         if (!next.start(finish)) finish(0);
     }
-    if (!waiting.empty()) waitingPages().push_back(weak_from_this());
+    if (!waiting.empty() && !listed) {
+        listed = true;
+        waitingPages().push_back(weak_from_this());
+    }
 }
 
 void PageFetches::State::refuseWaiting()

@@ -20,8 +20,9 @@ struct HttpTransferResult;
 // retries, on the one network thread; a page or stylesheet past the ceiling of pages fails as
 // one that never came), its text read in its
 // declared charset, its linked stylesheets fetched before it is laid out (a failed one is
-// skipped; they and the page's pictures take their turns and share the page's bytes, PageFetches), then the page laid out at the viewport off the run loop (PageBuilder): the load goes
-// on until its page has arrived laid out. Only http and https addresses are fetched;
+// skipped; they and the page's pictures take their turns and share the page's bytes,
+// PageFetches), then the page laid out at the viewport off the run loop (PageBuilder): the load
+// goes on until its page has arrived laid out. Only http and https addresses are fetched;
 // any other is refused without sending anything. Destroying the load cancels it: none of its
 // callbacks runs afterwards.
 class PageLoad {

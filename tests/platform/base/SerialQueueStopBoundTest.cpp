@@ -8,50 +8,54 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 using platform::SerialQueue;
 
 namespace {
 
-// A task that runs until stopAll has returned, or until a guard of minutes, and what it saw.
-// Run in a process of its own, since it stops the queues of the whole process.
-int stopAllLeavesAStuckTaskInThisProcess()
-{
+// What the stuck task and the test share; the task holds it, since it outlives the queue.
+struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    bool started = false, stopReturned = false;
-    std::atomic<bool> gaveUp{false};
+    bool started = false;
+    bool stopReturned = false;
+    bool gaveUp = false;
     std::atomic<int> later{0};
+};
+
+// A task that runs until stopAll has returned, or until a guard of minutes. Run in a process of
+// its own, since it stops the queues of the whole process.
+int stopAllLeavesAStuckTaskInThisProcess()
+{
+    auto shared = std::make_shared<Shared>();
+    SerialQueue stuck, idle;
+    stuck.async([shared] {
+        std::unique_lock lock(shared->mutex);
+        shared->started = true;
+        shared->changed.notify_all();
+        // Far past the bound: a stop that waits for this task returns only after the guard.
+        shared->gaveUp = !shared->changed.wait_for(lock, std::chrono::minutes(2), [&] { return shared->stopReturned; });
+    });
+    stuck.async([shared] { ++shared->later; });
+    idle.async([] {});
     {
-        SerialQueue stuck, idle;
-        stuck.async([&] {
-            std::unique_lock lock(mutex);
-            started = true;
-            changed.notify_all();
-            // Far past the bound: a stop that waits for this task returns only after the guard.
-            gaveUp = !changed.wait_for(lock, std::chrono::minutes(2), [&] { return stopReturned; });
-        });
-        stuck.async([&] { ++later; });
-        idle.async([] {});
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return started; });
-        }
-        const bool allEnded = SerialQueue::stopAll();
-        {
-            std::lock_guard lock(mutex);
-            stopReturned = true;
-        }
-        changed.notify_all();
-        if (allEnded) return 1;
-        if (gaveUp.load()) return 2;
-        stuck.async([&] { ++later; });
-        idle.async([&] { ++later; });
-        // The queues go while the stuck task may still be ending: it keeps what it needs.
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->started; });
     }
-    std::unique_lock lock(mutex);
-    return later.load() == 0 ? 0 : 3;
+    const bool allEnded = SerialQueue::stopAll();
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->gaveUp) return 2;
+        shared->stopReturned = true;
+    }
+    shared->changed.notify_all();
+    if (allEnded) return 1;
+    stuck.async([shared] { ++shared->later; });
+    idle.async([shared] { ++shared->later; });
+    return shared->later.load() == 0 ? 0 : 3;
+    // The queues go while the stuck task may still be ending: it keeps what it needs.
 }
 
 TEST(SerialQueueStopBoundTest, StopAllLeavesATaskThatOutlastsItsBoundAndRunsNoOther)

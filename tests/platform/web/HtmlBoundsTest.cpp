@@ -196,7 +196,7 @@ TEST(HtmlBoundsTest, StylesheetsAreCutAtABraceThatClosesNothing)
 // The engine tries every choice of ancestors for each descendant step of a selector, and of
 // earlier siblings for each general-sibling step: ten of them over 60 nested blocks took it
 // hours. The sheet is kept up to a rule with more steps than the limit; child and next-sibling
-// steps, and spaces inside brackets, parentheses and strings, are no such steps.
+// steps, and spaces inside brackets, parentheses, strings and comments, are no such steps.
 TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
 {
     const int most = HtmlBounds::kMostBacktrackingSteps;
@@ -215,6 +215,7 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
         {".x" + repeatedText(" div", size_t(most)) + ", " + repeatedText("div ", size_t(most)) + "p", true},
         {".x" + repeatedText(" div", size_t(most)) + "[title=\"a b c d e f\"]:not(a b c d e f)", true},
         {"  .x" + repeatedText(" div", size_t(most)) + "  \n", true},
+        {"/* a b c d e f g */ .x" + repeatedText(" div", size_t(most)) + " /* h i j k */", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
