@@ -30,10 +30,14 @@ if [ "$kind" = html ]; then
     >"$dir/shape-cloned-formatting.html"
   { printf '<div style="display:table">'; repeat '<div style="display:table-cell;float:left">' 20; printf 'css table'; } \
     >"$dir/shape-css-tables.html"
+  { printf '<style>.x'; repeat ' div' 10; printf '{color:red}</style>'; repeat '<div>' 60; printf 'deep'; } \
+    >"$dir/shape-descendant-steps.html"
 else
   { repeat 'div{' 2000; printf 'color:red'; } >"$dir/shape-nested-blocks.css"
   { repeat '@media screen{' 500; printf 'p{color:red}'; } >"$dir/shape-nested-media.css"
   { repeat 'div > p + a ~ b, ' 2000; printf 'i{color:red}'; } >"$dir/shape-long-selector.css"
   { repeat '.c{display:table-cell;width:65534px}' 2000; } >"$dir/shape-many-rules.css"
   printf '*{display:table;float:left;position:relative}' >"$dir/shape-tables-everywhere.css"
+  { printf '.x'; repeat ' div' 10; printf '{color:red}'; } >"$dir/shape-descendant-steps.css"
+  { printf '.x'; repeat ' ~ p' 10; printf '{color:red}'; } >"$dir/shape-sibling-steps.css"
 fi

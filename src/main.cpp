@@ -262,9 +262,17 @@ int main(int argc, char** argv)
     if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
     platform::Application::shared().terminate();
-    // Screens still open at the end may have pages or pictures being made on worker threads.
-    platform::SerialQueue::stopAll();
+    // Screens still open at the end may have pages or pictures being made on worker threads,
+    // which are waited for a short while only: a page the engine takes hours over must not keep
+    // the program from ending.
+    const bool workersEnded = platform::SerialQueue::stopAll();
     platform::AudioMixer::shared().setDevice(nullptr);
     window.reset();
+    if (!workersEnded) {
+        // A worker is still inside a library: the process ends without running the destructors
+        // of what that worker may use.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }

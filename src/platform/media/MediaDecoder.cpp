@@ -17,6 +17,7 @@ extern "C" {
 #include <climits>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -233,7 +234,23 @@ int MediaDecoder::interruptThunk(void* opaque)
 {
     auto* self = static_cast<MediaDecoder*>(opaque);
     if (self->reading_) ++self->pollsInRead_;
+    if (self->redirectedToPlainHttp()) return 1;
     return self->interrupt_ && self->interrupt_() ? 1 : 0;
+}
+
+// The http layer follows redirects by itself, to plain http too, and again on a reconnect. It
+// polls before every transfer, so an https input whose location went to another scheme is
+// stopped there: nothing read from the plain address reaches a demuxer, and a reconnect sends
+// no request to it.
+bool MediaDecoder::redirectedToPlainHttp() const
+{
+    if (!secureInput_ || !secureInput_->pb) return false;
+    uint8_t* location = nullptr;
+    if (av_opt_get(secureInput_->pb, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
+    // The layer takes tls for exactly this scheme.
+    const bool plain = std::strncmp(reinterpret_cast<const char*>(location), "https:", 6) != 0;
+    av_free(location);
+    return plain;
 }
 
 // Polls come with every transfer too, so a busy read also passes a few quickly: the read must
@@ -246,6 +263,12 @@ bool MediaDecoder::stalledInRead() const
 }
 
 namespace {
+
+std::string& trustedCertificates()
+{
+    static std::string* file = new std::string;   // set by tests only, before any open
+    return *file;
+}
 
 bool fail(std::string* error, const char* reason)
 {
@@ -273,6 +296,8 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
 
 }  // namespace
 
+void MediaDecoder::trustCertificatesForTest(const std::string& caFile) { trustedCertificates() = caFile; }
+
 // A dropped connection is taken up again by the http layer at the byte it stopped at, and
 // https is only spoken to a server whose certificate is valid for its host.
 void MediaDecoder::setNetworkOptions(AVDictionary** options)
@@ -282,7 +307,7 @@ void MediaDecoder::setNetworkOptions(AVDictionary** options)
     av_dict_set(options, "reconnect_on_network_error", "1", 0);
     av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
     av_dict_set(options, "tls_verify", "1", 0);
-    av_dict_set(options, "ca_file", kCaFile, 0);
+    av_dict_set(options, "ca_file", trustedCertificates().empty() ? kCaFile : trustedCertificates().c_str(), 0);
 }
 
 bool MediaDecoder::openFile(const std::string& path, std::string* error)
@@ -301,6 +326,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     auto impl = std::make_unique<Impl>();
     impl->format = avformat_alloc_context();
     if (!impl->format) return fail(error, "the input cannot be opened");
+    if (scheme == "https") secureInput_ = impl->format;
     impl->format->interrupt_callback.callback = &MediaDecoder::interruptThunk;
     impl->format->interrupt_callback.opaque = this;
     AVDictionary* options = nullptr;
@@ -310,6 +336,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     av_dict_free(&options);
     if (opened < 0) {
         impl->format = nullptr;   // freed by the failed open
+        secureInput_ = nullptr;
         return fail(error, "the input cannot be opened");
     }
     if (avformat_find_stream_info(impl->format, nullptr) < 0) return fail(error, "no stream information");
@@ -385,6 +412,7 @@ void MediaDecoder::markClosed()
 void MediaDecoder::closeFile()
 {
     markClosed();
+    secureInput_ = nullptr;
     impl_.reset();
     subtitleStreams_ = 0;
     duration_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct AVDictionary;
+struct AVFormatContext;
 struct AVPacket;
 struct AVRational;
 
@@ -103,6 +104,9 @@ public:
     // Test hook: the decoder is inside a read that has waited several interruption polls and
     // a while.
     bool stalledInRead() const;
+    // Test hook: https servers are trusted by the certificates in this file instead of the
+    // system's (empty: the system's again).
+    static void trustCertificatesForTest(const std::string& caFile);
 
     struct Impl;
 
@@ -133,7 +137,11 @@ private:
 
     std::atomic<bool> readFailed_{false};
 
+    // An https input, its http layer watched for a redirect to plain http.
+    AVFormatContext* secureInput_ = nullptr;
+
     static int interruptThunk(void* opaque);
+    bool redirectedToPlainHttp() const;
     void startRead();
     static void setNetworkOptions(AVDictionary** options);
     bool endsTheMedia(int readResult) const;

@@ -175,6 +175,7 @@ HttpTransferResult resultOf(CURL* easy, CURLcode code, const HttpTransferPlan& p
     HttpTransferResult result;
     result.completed = code == CURLE_OK && state.redirectRefused.empty();
     if (!result.completed) result.error = failureOf(code, plan, state);
+    result.pastCeiling = state.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     const char* type = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;

@@ -39,6 +39,7 @@ struct HttpTransferPlan {
 struct HttpTransferResult {
     bool completed = false;   // a whole HTTP reply arrived (any status)
     std::string error;        // why not, when not
+    bool pastCeiling = false; // failed for a reply longer than the plan's ceiling
     long status = 0;
     std::string contentType;
     std::string body;

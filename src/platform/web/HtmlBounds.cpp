@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <unordered_map>
@@ -206,7 +207,7 @@ std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_m
 class BoundedWriter {
 public:
     enum class Mode { Write, Check };
-    explicit BoundedWriter(Mode mode = Mode::Write) : writing_(mode == Mode::Write) {}
+    BoundedWriter(Mode mode, size_t ruleRoom) : ruleRoom_(ruleRoom), writing_(mode == Mode::Write) {}
 
     std::string write(const GumboOutput& output)
     {
@@ -487,7 +488,7 @@ private:
     {
         if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) return;
         const std::string_view text = node->v.text.text;
-        const std::string_view kept = HtmlBounds::stylesheet(text);
+        const std::string_view kept = HtmlBounds::stylesheet(text, ruleRoom_);
         if (kept.size() < text.size()) change();
         if (writing_) out_ += kept;
     }
@@ -540,6 +541,7 @@ private:
     int tables_ = 0;
     size_t elements_ = 0;
     size_t textBytes_ = 0;
+    size_t ruleRoom_;   // for the rules of the page's style blocks
     bool cut_ = false;
     const bool writing_;
     bool changed_ = false;
@@ -555,9 +557,102 @@ bool atRuleStarts(std::string_view css, size_t from)
     return first != std::string_view::npos && css[first] == '@';
 }
 
+// The selectors of a rule's prelude (a list) as the engine matches them: how many there are,
+// and the most steps one has that the engine backtracks over (descendant and general sibling).
+struct SelectorCost {
+    size_t selectors = 0;
+    int mostBacktrackingSteps = 0;
+};
+
+SelectorCost selectorCost(std::string_view prelude)
+{
+    SelectorCost cost;
+    int steps = 0, nesting = 0;
+    char quote = 0;
+    bool inCompound = false, spaceAfterCompound = false;
+    auto endSelector = [&] {
+        if (inCompound || steps > 0) ++cost.selectors;
+        cost.mostBacktrackingSteps = std::max(cost.mostBacktrackingSteps, steps);
+        steps = 0;
+        inCompound = spaceAfterCompound = false;
+    };
+    for (size_t at = 0; at < prelude.size(); ++at) {
+        const char c = prelude[at];
+        // The engine takes comments out of a sheet before it reads it.
+        if (prelude.substr(at, 2) == "/*") {
+            const size_t end = prelude.find("*/", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (nesting > 0) {
+            if (c == '(' || c == '[') ++nesting;
+            else if (c == ')' || c == ']') --nesting;
+            continue;
+        }
+        switch (c) {
+        case '"':
+        case '\'':
+            quote = c;
+            break;
+        case ',':
+            endSelector();
+            continue;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '\f':
+            if (inCompound) spaceAfterCompound = true;
+            inCompound = false;
+            continue;
+        case '>':
+        case '+':
+            spaceAfterCompound = false;
+            continue;
+        case '~':
+            ++steps;
+            spaceAfterCompound = false;
+            continue;
+        case '(':
+        case '[':
+            ++nesting;
+            break;
+        default:
+            break;
+        }
+        // A compound goes on, or starts: after a space alone, that space was a descendant step.
+        if (spaceAfterCompound) ++steps;
+        spaceAfterCompound = false;
+        inCompound = true;
+    }
+    endSelector();
+    return cost;
+}
+
 }  // namespace
 
 std::string_view HtmlBounds::stylesheet(std::string_view css)
+{
+    size_t unbounded = SIZE_MAX;
+    return stylesheet(css, unbounded);
+}
+
+size_t HtmlBounds::ruleRoom(std::string_view html)
+{
+    size_t elements = 3;
+    for (size_t at = html.find('<'); at != std::string_view::npos && at + 1 < html.size(); at = html.find('<', at + 1)) {
+        const char next = html[at + 1];
+        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) ++elements;
+    }
+    return kMostRuleMatches / elements;
+}
+
+std::string_view HtmlBounds::stylesheet(std::string_view css, size_t& ruleRoom)
 {
     css = css.substr(0, std::min(css.size(), kMostBytes));
     int depth = 0;
@@ -566,6 +661,12 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
         switch (css[at]) {
         case '{':
             if (at - preludeStart > kMostSelectorBytes) return css.substr(0, preludeStart);
+            if (!atRuleStarts(css, preludeStart)) {
+                const SelectorCost cost = selectorCost(css.substr(preludeStart, at - preludeStart));
+                if (cost.mostBacktrackingSteps > kMostBacktrackingSteps || cost.selectors > ruleRoom)
+                    return css.substr(0, preludeStart);
+                ruleRoom -= cost.selectors;
+            }
             if (++depth > kMostStyleNesting) return css.substr(0, at);
             preludeStart = at + 1;
             break;
@@ -597,8 +698,9 @@ HtmlBounds::Checked::Checked(std::string_view html) : parse_(std::make_unique<Pa
     if (!parse_->output) return;
     // The engine reads the page up to its first NUL.
     const bool whole = input.size() == html.size() && html.find('\0') == std::string_view::npos;
-    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check).withinLimits(*parse_->output);
-    if (!parse_->asItCame) written_ = BoundedWriter().write(*parse_->output);
+    const size_t rules = ruleRoom(input);
+    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check, rules).withinLimits(*parse_->output);
+    if (!parse_->asItCame) written_ = BoundedWriter(BoundedWriter::Mode::Write, rules).write(*parse_->output);
 }
 
 HtmlBounds::Checked::~Checked() = default;

@@ -27,7 +27,12 @@ namespace platform {
 //   rule whose selector is longer than kMostSelectorBytes (the engine recurses once a
 //   combinator, copying the rest of the selector each time), and up to a closing brace that
 //   closes nothing (after it the engine takes all up to the next block as the selector of
-//   each rule it reads again).
+//   each rule it reads again), up to a rule with a selector of more than kMostBacktrackingSteps
+//   descendant or general-sibling steps (the engine tries every choice of ancestors or earlier
+//   siblings for them: ten steps over 60 nested blocks took it hours), and up to the rule past
+//   the page's room for rules: the engine matches every rule (each selector of a list) against
+//   every element, so the page's style blocks together, and its linked sheets together, hold at
+//   most kMostRuleMatches over its elements.
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.
@@ -43,6 +48,8 @@ public:
     static constexpr size_t kMostParserBytes = 32 << 20;
     static constexpr int kMostStyleNesting = 16;
     static constexpr size_t kMostSelectorBytes = 4096;
+    static constexpr int kMostBacktrackingSteps = 4;
+    static constexpr size_t kMostRuleMatches = size_t(1) << 22;
 
     // A page (UTF-8) checked against the limits, and the parse the check made of it: the engine
     // parses with the same parser, so for a page kept as it came it may take that parse instead of
@@ -72,8 +79,13 @@ public:
 
     // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
     static std::optional<std::string> bound(std::string_view html);
-    // The part of a stylesheet within the limits.
+    // The part of a stylesheet within the limits. Its rules take from `ruleRoom`, the room the
+    // page's sheets have left, which is left as the sheet leaves it.
+    static std::string_view stylesheet(std::string_view css, size_t& ruleRoom);
     static std::string_view stylesheet(std::string_view css);
+    // The rules a page's stylesheets may hold together: kMostRuleMatches over its elements (its
+    // start tags, and the three the parser adds).
+    static size_t ruleRoom(std::string_view html);
 };
 
 }  // namespace platform

@@ -254,6 +254,7 @@ HtmlPage::HtmlPage(Source source)
         }
         if (!checked->asItCame()) impl_->html = std::string(checked->html());
     }
+    impl_->container.setRuleRoom(HtmlBounds::ruleRoom(impl_->html));
     const EngineParse parsed(impl_->html, checked ? checked->parse() : nullptr);
     impl_->guarded([&] {
         impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());

@@ -4,9 +4,13 @@
 #include "platform/base/SerialQueue.h"
 #include "platform/web/PagePictures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -14,22 +18,95 @@ namespace {
 
 std::atomic<size_t> jobsAlive{0};
 
+// Test holds: a build takes the hold in force when it starts, or the one made for the next
+// build, and waits before each step while that hold is closed (true).
+using TestHold = bool;
 std::mutex holdMutex;
 std::condition_variable holdChanged;
-bool engineHeld = false;
+std::shared_ptr<TestHold> holdInForce, holdForNext;
+std::vector<std::shared_ptr<TestHold>> holdsMade;
 
-void waitWhileHeld()
+std::shared_ptr<TestHold> takeHold()
 {
+    std::lock_guard lock(holdMutex);
+    if (holdForNext) return std::exchange(holdForNext, nullptr);
+    return holdInForce;
+}
+
+void waitWhileHeld(const std::shared_ptr<TestHold>& hold)
+{
+    if (!hold) return;
     std::unique_lock lock(holdMutex);
-    holdChanged.wait(lock, [] { return !engineHeld; });
+    holdChanged.wait(lock, [&] { return !*hold; });
 }
 
-SerialQueue& engineThread()
-{
-    // Lives for the process: a page may still be laid out at exit.
-    static auto* queue = new SerialQueue;
-    return *queue;
-}
+// The engine's threads. Steps run one at a time in the order given, as on one thread; but a
+// step whose build was dropped while the engine is at it (a page it takes long over, left)
+// holds no later step back: that thread is left to it, and the next step goes to another.
+class EngineThreads {
+public:
+    static EngineThreads& shared()
+    {
+        // Lives for the process: a page may still be laid out at exit.
+        static auto* threads = new EngineThreads;
+        return *threads;
+    }
+
+    void add(std::weak_ptr<int> wanted, std::function<void()> step)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back({std::move(wanted), std::move(step)});
+        startNext();
+    }
+
+    // A build was dropped: a step waiting behind it may go on elsewhere.
+    void buildDropped()
+    {
+        std::lock_guard lock(mutex_);
+        startNext();
+    }
+
+private:
+    struct Step {
+        std::weak_ptr<int> wanted;
+        std::function<void()> run;
+    };
+    struct Worker {
+        SerialQueue queue;
+        bool busy = false;
+        std::weak_ptr<int> wanted;   // the build of the step it runs
+    };
+
+    // With the mutex held.
+    void startNext()
+    {
+        while (!pending_.empty()) {
+            const bool wantedRunning = std::any_of(workers_.begin(), workers_.end(), [](const auto& worker) {
+                return worker->busy && !worker->wanted.expired();
+            });
+            if (wantedRunning) return;
+            auto free = std::find_if(workers_.begin(), workers_.end(), [](const auto& worker) { return !worker->busy; });
+            if (free == workers_.end()) free = workers_.insert(workers_.end(), std::make_unique<Worker>());
+            Worker* worker = free->get();
+            Step step = std::move(pending_.front());
+            pending_.pop_front();
+            worker->busy = true;
+            worker->wanted = std::move(step.wanted);
+            worker->queue.async([this, worker, run = std::move(step.run)]() mutable {
+                run();
+                run = nullptr;
+                std::lock_guard lock(mutex_);
+                worker->busy = false;
+                worker->wanted.reset();
+                startNext();
+            });
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<Step> pending_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+};
 
 }  // namespace
 
@@ -41,6 +118,7 @@ struct PageBuilder::Job {
     Missing missing = Missing::LayOut;
     Arrival arrival;
     std::weak_ptr<int> current;
+    std::shared_ptr<TestHold> hold = takeHold();
     std::shared_ptr<HtmlPage> page;
 
     Job() { ++jobsAlive; }
@@ -53,8 +131,9 @@ struct PageBuilder::Job {
     // Runs the step on the engine's thread, then the next on the run loop.
     static void offLoop(std::shared_ptr<Job> job, void (*step)(Job&), void (*next)(std::shared_ptr<Job>))
     {
-        engineThread().async([job = std::move(job), step, next]() mutable {
-            waitWhileHeld();
+        std::weak_ptr<int> wanted = job->current;
+        EngineThreads::shared().add(std::move(wanted), [job = std::move(job), step, next]() mutable {
+            waitWhileHeld(job->hold);
             if (job->wanted()) step(*job);
             RunLoop::main().post([job = std::move(job), next]() mutable {
                 if (job->wanted()) next(std::move(job));
@@ -92,11 +171,12 @@ struct PageBuilder::Job {
     }
 };
 
-PageBuilder::~PageBuilder() = default;
+PageBuilder::~PageBuilder() { cancel(); }
 
 void PageBuilder::build(HtmlPage::Source source, Size viewport, Missing missing, Arrival arrival)
 {
     HtmlPage::prepareEngine();
+    cancel();
     current_ = std::make_shared<int>(0);
     auto job = std::make_shared<Job>();
     job->source = std::move(source);
@@ -111,7 +191,12 @@ void PageBuilder::build(HtmlPage::Source source, Size viewport, Missing missing,
     Job::offLoop(std::move(job), &Job::parse, &Job::parsed);
 }
 
-void PageBuilder::cancel() { current_.reset(); }
+void PageBuilder::cancel()
+{
+    if (!current_) return;
+    current_.reset();
+    EngineThreads::shared().buildDropped();
+}
 
 size_t PageBuilder::underWay() { return jobsAlive.load(); }
 
@@ -119,9 +204,21 @@ void PageBuilder::holdForTest(bool held)
 {
     {
         std::lock_guard lock(holdMutex);
-        engineHeld = held;
+        if (held) {
+            holdInForce = holdsMade.emplace_back(std::make_shared<TestHold>(true));
+        } else {
+            for (auto& hold : holdsMade) *hold = false;
+            holdsMade.clear();
+            holdInForce = holdForNext = nullptr;
+        }
     }
     holdChanged.notify_all();
+}
+
+void PageBuilder::holdNextBuildForTest()
+{
+    std::lock_guard lock(holdMutex);
+    holdForNext = holdsMade.emplace_back(std::make_shared<TestHold>(true));
 }
 
 }  // namespace platform

@@ -9,12 +9,14 @@
 
 namespace platform {
 
-// Makes pages off the run loop, on the one thread the HTML engine runs on: a page is parsed
-// there, its pictures are asked for on the run loop (those the cache holds have their sizes at
-// once), then it is laid out at the viewport and made ready to show there, and arrives on the
-// run loop. A page costs the engine what it costs, but never freezes a screen.
+// Makes pages off the run loop, on the HTML engine's thread: a page is parsed there, its
+// pictures are asked for on the run loop (those the cache holds have their sizes at once), then
+// it is laid out at the viewport and made ready to show there, and arrives on the run loop. A
+// page costs the engine what it costs, but never freezes a screen.
 //
-// A new build replaces the one under way (its page never arrives), and so does going away.
+// A new build replaces the one under way (its page never arrives), and so does going away;
+// the engine's steps run one at a time, but one whose build was dropped while the engine is still
+// at it holds no later build back (that thread is left to finish it).
 class PageBuilder {
 public:
     using Arrival = std::function<void(std::shared_ptr<HtmlPage>)>;
@@ -34,8 +36,11 @@ public:
     // Builds in the whole program whose page has neither arrived nor been dropped (tests wait
     // for none).
     static size_t underWay();
-    // Test hook: while held, the engine's thread waits before each step of a build.
+    // Test hook: while held, builds started meanwhile wait before each step; releasing lets
+    // every held build go.
     static void holdForTest(bool held);
+    // Test hook: the next build started waits before each step until holdForTest(false).
+    static void holdNextBuildForTest();
 
     struct Job;
 

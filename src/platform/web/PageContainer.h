@@ -26,6 +26,8 @@ public:
                   PagePictures& pictures);
 
     void setViewport(Size size) { viewport_ = size; }
+    // The rules the page's linked sheets may hold together (HtmlBounds::ruleRoom).
+    void setRuleRoom(size_t rules) { ruleRoom_ = rules; }
     const std::string& pageAddress() const { return page_; }
     // The address relative ones resolve against: the page's, or its <base>.
     const std::string& baseAddress() const { return base_; }
@@ -103,6 +105,7 @@ private:
     mutable std::unordered_map<std::string, std::string> resolved_;
     std::vector<PageFont> fonts_;
     Size viewport_;
+    size_t ruleRoom_ = 0;
     PageDrawing* drawing_ = nullptr;
     Run run_;
 };

@@ -6,13 +6,17 @@
 #include "platform/net/TimedTransfer.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/web/PageCharset.h"
+#include "platform/web/PageFetches.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/WebAddress.h"
+
+#include <algorithm>
 
 namespace platform {
 
 PageLoad::PageLoad(std::string address, Size viewport, WebImageCache& pictures, Callbacks callbacks)
-    : address_(std::move(address)), viewport_(viewport), cache_(pictures), callbacks_(std::move(callbacks))
+    : address_(std::move(address)), viewport_(viewport), cache_(pictures), callbacks_(std::move(callbacks)),
+      fetches_(std::make_shared<PageFetches>())
 {
 }
 
@@ -39,22 +43,25 @@ void PageLoad::start()
         });
         return;
     }
-    fetch(address_, &PageLoad::pageArrived);
+    fetch(address_, &PageLoad::pageArrived, TransferLimits::kPageBytes,
+          [fetches = fetches_](size_t bytes) { fetches->charge(bytes); });
 }
 
-void PageLoad::fetch(const std::string& address, Arrival arrival)
+void PageLoad::fetch(const std::string& address, Arrival arrival, size_t mostBytes, std::function<void(size_t)> finish)
 {
     HttpTransferPlan plan;
     plan.method = HttpTransferPlan::Method::Get;
     plan.url = address;
-    plan.maxReplyBytes = TransferLimits::kPageBytes;
+    plan.maxReplyBytes = mostBytes;
     const RunLoop::Duration stall = seconds(FormRequest::kGetTimeoutSeconds);
     std::weak_ptr<int> alive = alive_;
     transfers_.push_back(TimedTransfer::start(
         std::move(plan), stall, FormRequest::kGetRetries,
-        [this, alive, address, arrival](TimedTransfer::Outcome& outcome) {
-            if (alive.expired()) return;
+        [this, alive, address, arrival, mostBytes, finish](TimedTransfer::Outcome& outcome) {
             auto& result = outcome.result;
+            // A reply cut at its ceiling took that much.
+            finish(result.pastCeiling ? std::max(result.body.size(), mostBytes) : result.body.size());
+            if (alive.expired()) return;
             const bool ok = !outcome.timedOut && result.completed && result.error.empty() &&
                             isSuccessStatus(result.status);
             (this->*arrival)(address, ok, result);
@@ -70,8 +77,27 @@ void PageLoad::pageArrived(const std::string&, bool ok, HttpTransferResult& resu
     }
     finalAddress_ = result.finalUrl.empty() ? address_ : result.finalUrl;
     html_ = pageTextAsUtf8(std::move(result.body), result.contentType);
-    pictures_ = std::make_shared<PagePictures>(cache_);
+    pictures_ = std::make_shared<PagePictures>(cache_, fetches_);
     build();
+}
+
+void PageLoad::fetchStylesheet(const std::string& address)
+{
+    std::weak_ptr<int> alive = alive_;
+    fetches_->add(
+        [this, alive, address](PageFetches::Finish finish) {
+            if (alive.expired()) return false;
+            // A sheet takes no more than the page may still pull.
+            const size_t most = std::min(TransferLimits::kPageBytes, fetches_->bytesLeft());
+            fetch(address, &PageLoad::stylesheetArrived, most, std::move(finish));
+            return true;
+        },
+        [this, alive, address] {
+            if (alive.expired()) return;
+            HttpTransferResult refused;
+            refused.error = "the page's transfers are spent";
+            stylesheetArrived(address, false, refused);
+        });
 }
 
 void PageLoad::stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result)
@@ -95,7 +121,7 @@ void PageLoad::built(std::shared_ptr<HtmlPage> page)
     const auto& missing = page->missingStylesheets();
     if (!missing.empty() && rounds_++ < kStylesheetRounds) {
         pendingStylesheets_ = missing.size();
-        for (const std::string& address : missing) fetch(address, &PageLoad::stylesheetArrived);
+        for (const std::string& address : missing) fetchStylesheet(address);
         return;
     }
     if (callbacks_.finished) callbacks_.finished(std::move(page));

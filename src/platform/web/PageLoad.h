@@ -11,6 +11,7 @@
 
 namespace platform {
 
+class PageFetches;
 class TimedTransfer;
 class WebImageCache;
 struct HttpTransferResult;
@@ -19,8 +20,9 @@ struct HttpTransferResult;
 // retries, on the one network thread; a page or stylesheet past the ceiling of pages fails as
 // one that never came), its text read in its
 // declared charset, its linked stylesheets fetched before it is laid out (a failed one is
-// skipped), then the page laid out at the viewport off the run loop (PageBuilder): the load goes
-// on until its page has arrived laid out. Only http and https addresses are fetched;
+// skipped; they and the page's pictures take their turns and share the page's bytes,
+// PageFetches), then the page laid out at the viewport off the run loop (PageBuilder): the load
+// goes on until its page has arrived laid out. Only http and https addresses are fetched;
 // any other is refused without sending anything. Destroying the load cancels it: none of its
 // callbacks runs afterwards.
 class PageLoad {
@@ -45,8 +47,11 @@ public:
 
 private:
     using Arrival = void (PageLoad::*)(const std::string& address, bool ok, HttpTransferResult& result);
-    // GETs the address; the arrival runs on the run loop unless this load has gone.
-    void fetch(const std::string& address, Arrival arrival);
+    // GETs the address, taking at most `mostBytes`; the arrival runs on the run loop unless
+    // this load has gone, and so does `finish` with the bytes taken.
+    void fetch(const std::string& address, Arrival arrival, size_t mostBytes, std::function<void(size_t)> finish);
+    // A stylesheet, in its turn among the page's transfers.
+    void fetchStylesheet(const std::string& address);
     // Reports on a later pass of the run loop, unless this load has gone.
     void later(std::function<void()> report);
     void pageArrived(const std::string& address, bool ok, HttpTransferResult& result);
@@ -65,6 +70,7 @@ private:
     std::string html_;
     std::string finalAddress_;
     HtmlPage::Stylesheets stylesheets_;
+    std::shared_ptr<PageFetches> fetches_;
     std::shared_ptr<PagePictures> pictures_;
     std::vector<std::shared_ptr<TimedTransfer>> transfers_;
     PageBuilder builder_;

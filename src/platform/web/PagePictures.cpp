@@ -1,11 +1,15 @@
 #include "platform/web/PagePictures.h"
 
 #include "platform/net/WebImageCache.h"
+#include "platform/web/PageFetches.h"
 #include "platform/web/WebAddress.h"
 
 namespace platform {
 
-PagePictures::PagePictures(WebImageCache& cache) : cache_(cache) {}
+PagePictures::PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches)
+    : cache_(cache), fetches_(fetches ? std::move(fetches) : std::make_shared<PageFetches>())
+{
+}
 
 PagePictures::~PagePictures()
 {
@@ -33,9 +37,17 @@ void PagePictures::fetchWanted()
             continue;
         }
         // The ticket is cancelled in the destructor, so the completion never outlives this object.
-        tickets_.push_back(cache_.load(address, [this, address](const WebPictureRef& picture) {
-            if (picture) arrived(address, {double(picture->width), double(picture->height)});
-        }));
+        std::weak_ptr<int> alive = alive_;
+        fetches_->add(
+            [this, alive, address](PageFetches::Finish finish) {
+                if (alive.expired()) return false;
+                tickets_.push_back(cache_.load(address, [this, address, finish](const WebPictureRef& picture) {
+                    finish(picture ? picture->byteSize : 0);
+                    if (picture) arrived(address, {double(picture->width), double(picture->height)});
+                }));
+                return true;
+            },
+            nullptr);   // a picture that cannot be had has no size
     }
 }
 

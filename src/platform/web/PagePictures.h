@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 
 namespace platform {
 
+class PageFetches;
 class WebImageCache;
 
 // The pictures of one page (<img> and CSS backgrounds), by absolute address: each fetched once
@@ -24,7 +26,8 @@ class WebImageCache;
 // included, happens on the run loop.
 class PagePictures {
 public:
-    explicit PagePictures(WebImageCache& cache);
+    // Its fetches take their turns among the page's transfers (a page of its own by default).
+    explicit PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches = nullptr);
     ~PagePictures();
     PagePictures(const PagePictures&) = delete;
     PagePictures& operator=(const PagePictures&) = delete;
@@ -43,6 +46,8 @@ private:
     void arrived(const std::string& address, Size size);
 
     WebImageCache& cache_;
+    std::shared_ptr<PageFetches> fetches_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     mutable std::mutex mutex_;
     std::set<std::string> asked_;
     std::vector<std::string> wanted_;

@@ -2,6 +2,7 @@
 // a self-signed server on loopback (openssl's own test server, serving the sample clips) fails.
 #include "platform/media/MediaDecoder.h"
 
+#include "SchoolSim.h"
 #include "platform/media/SampleMedia.h"
 #include "support/ChildProcess.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace platform;
 
@@ -87,6 +89,68 @@ TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
     EXPECT_FALSE(decoder.openFile(address, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(decoder.validVideo() || decoder.validAudio());
+    std::filesystem::remove_all(dir);
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The http layer under the player follows redirects by itself: an https address redirected to
+// plain http is refused, as the application's own requests refuse it, while one redirected to
+// another https address plays.
+TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
+{
+    char folder[] = "/tmp/teacher-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", dir + "/key.pem", "-out",
+                       dir + "/cert.pem"});
+    auto made = make.waitForEnd();
+    ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
+
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string secure = "https://127.0.0.1:" + std::to_string(port) + "/";
+    // -HTTP sends each file as the whole reply, its status line and headers included.
+    const std::string clip = fileBytes(sampleMedia("sync.mp4"));
+    ASSERT_GT(clip.size(), 10000u);
+    writeFile(dir + "/clip", "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                 std::to_string(clip.size()) + "\r\n\r\n" + clip);
+    writeFile(dir + "/secure", "HTTP/1.0 302 Found\r\nLocation: " + secure + "clip\r\nContent-Length: 0\r\n\r\n");
+    writeFile(dir + "/plain", "HTTP/1.0 302 Found\r\nLocation: " + sim.baseUrl() +
+                                  "files/media/lesson-teacher.mp4\r\nContent-Length: 0\r\n\r\n");
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert cert.pem -key key.pem -HTTP"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    ASSERT_GT(fetchUnchecked(sim.baseUrl() + "files/media/lesson-teacher.mp4"), 10000u)
+        << "the plain address serves a clip";
+
+    MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
+    struct Case {
+        const char* path;
+        bool opens;
+    };
+    for (const Case& c : {Case{"secure", true}, Case{"plain", false}}) {
+        SCOPED_TRACE(c.path);
+        MediaDecoder decoder;
+        std::string error;
+        EXPECT_EQ(decoder.openFile(secure + c.path, &error), c.opens) << error;
+        EXPECT_EQ(decoder.validVideo(), c.opens);
+    }
+    MediaDecoder::trustCertificatesForTest("");
+    sim.stop();
     std::filesystem::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/net/TimedTransfer.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/net/WebImageCache.h"
+#include "platform/web/PageFetches.h"
 #include "platform/web/PageLoad.h"
 
 #include <algorithm>
@@ -316,3 +317,69 @@ TEST_F(HostileReplyTest, ARedirectToAnotherHostLosesTheSessionHeader)
     }
 }
 
+
+// A small page listing many large pictures or stylesheets: the page's transfers take turns and
+// share the page's bytes, so it neither takes gigabytes nor stores more than the page may pull;
+// the rest fail as transport failures do, and the page still arrives.
+TEST_F(HostileReplyTest, APageOfManyLargeTransfersTakesTurnsWithinThePagesBytes)
+{
+    constexpr size_t kCount = 60;
+    constexpr size_t kPictureSize = 19 * kMegabyte;
+    constexpr size_t kSheetSize = 8 * kMegabyte - 4096;
+    constexpr size_t kMostGrowth = 400 * kMegabyte;
+    std::string pictures = "<html><body><p>pictures</p>", sheets = "<html><head>";
+    for (size_t i = 0; i < kCount; ++i) {
+        const std::string n = std::to_string(i);
+        http().script("files/many/p" + n + ".png",
+                      SimScript::sized(SimReply::text(pngHeadedBytes(64, 64, ""), "image/png"), kPictureSize).always());
+        http().script("files/many/s" + n + ".css",
+                      SimScript::sized(SimReply::text("p{color:red}", "text/css"), kSheetSize).always());
+        pictures += "<img src=\"p" + n + ".png\">";
+        sheets += "<link rel=\"stylesheet\" href=\"s" + n + ".css\">";
+    }
+    http().script("files/many/pictures.html", SimScript::replyWith(SimReply::text(pictures + "</body></html>", "text/html")));
+    http().script("files/many/sheets.html",
+                  SimScript::replyWith(SimReply::text(sheets + "</head><body><p>sheets</p></body></html>", "text/html")));
+    auto cache = std::make_shared<platform::WebImageCache>(data_.path() + "/pictures");
+    struct Case {
+        const char* page;
+        const char* prefix;   // of the transfers it lists
+        size_t size;
+    };
+    for (const Case& c : {Case{"files/many/pictures.html", "files/many/p", kPictureSize},
+                          Case{"files/many/sheets.html", "files/many/s", kSheetSize}}) {
+        SCOPED_TRACE(c.page);
+        http().clearRequests();
+        HostileOutcome outcome;
+        size_t mostRunning = 0;
+        GrowthWatch watch;
+        platform::PageLoad::Callbacks callbacks;
+        callbacks.finished = [&outcome](std::shared_ptr<platform::HtmlPage>) { outcome.end(false); };
+        callbacks.failed = [&outcome](const std::string&) { outcome.end(true); };
+        auto load = std::make_unique<platform::PageLoad>(url(c.page), platform::Size{320, 480}, *cache, callbacks);
+        load->start();
+        const auto listedRequests = [&] {
+            size_t count = 0;
+            for (const auto& request : http().requests()) count += request.path.rfind(c.prefix, 0) == 0 ? 1 : 0;
+            return count;
+        };
+        ASSERT_TRUE(pumpWatching(watch, [&] {
+            mostRunning = std::max(mostRunning, platform::PageFetches::runningOverall());
+            return outcome.ended && platform::PageFetches::runningOverall() == 0;
+        }));
+        EXPECT_FALSE(outcome.failed);
+        if (kMemoryBoundsChecked) {
+            EXPECT_LT(watch.grown(), kMostGrowth) << "grew by " << watch.grown() / kMegabyte << " MB";
+        }
+        EXPECT_LE(mostRunning, platform::PageFetches::kMostAtOnce);
+        // What the page may pull, and those under way when it was spent.
+        const size_t mostAsked = platform::PageFetches::kMostBytes / c.size + 1 + platform::PageFetches::kMostAtOnce;
+        EXPECT_LE(listedRequests(), mostAsked);
+        EXPECT_TRUE(loopTurns());
+    }
+    size_t stored = 0;
+    for (const std::string& file : filesUnder(data_.path() + "/pictures"))
+        stored += std::filesystem::file_size(data_.path() + "/pictures/" + file);
+    EXPECT_LE(stored, platform::PageFetches::kMostBytes + platform::PageFetches::kMostAtOnce * kPictureSize);
+    EXPECT_EQ(filesUnder(platform::AppPaths::dataDir()), std::vector<std::string>{});
+}

@@ -581,6 +581,75 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheLimitsKeepWithoutCrashingOrFreezing)
     }
 }
 
+// Selectors the engine tries every choice of ancestors for (ten descendant steps over 60 nested
+// blocks took it hours), and more rules than the page's elements leave room for (every rule is
+// matched against every element): the sheets reach the engine cut before them, the page shows,
+// and the page after it loads within the usual guard.
+TEST_F(WebViewTest, SelectorsAndRulesTheEngineWouldTakeHoursOverReachItCut)
+{
+    struct Case {
+        std::string name, body, sheet;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"descendant-steps",
+         "<style>p{margin:0}.x" + repeatedText(" div", 10) + "{color:red}</style>" + repeatedText("<div>", 60) + "deep text",
+         "", "deep text"},
+        {"sibling-steps",
+         "<style>.x" + repeatedText(" ~ p", 10) + "{color:red}</style>" + repeatedText("<p>sibling</p>", 300), "",
+         "sibling"},
+        {"rules-times-elements", "<link rel=\"stylesheet\" href=\"rules.css\"><p>first</p>" + repeatedText("<div>x</div>", 9000),
+         repeatedText("div{color:red}", 70000), "first"},
+    };
+    constexpr long kMostGrowthMegabytes = 300;
+    serve("pages/after.html", "<p>after</p>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("pages/" + c.name + ".html", c.body);
+        if (!c.sheet.empty()) serve("pages/rules.css", c.sheet, "text/css");
+        const long before = peakMegabytes();
+        delegate_.trace.clear();
+        web_->loadRequest(url("pages/" + c.name + ".html"));
+        EXPECT_TRUE(loopTurns());
+        ASSERT_TRUE(pumpUntil([&] { return delegate_.ended(); })) << delegate_.trace;
+        EXPECT_EQ(delegate_.trace, "start,finish");
+        EXPECT_NE(web_->displayText().find(c.shown), std::string::npos);
+        if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
+        load(url("pages/after.html"));
+        EXPECT_EQ(web_->displayText(), "after");
+    }
+}
+
+// A page the engine is still at holds no later page back once it was left: neither the page
+// loaded in its place, nor one in another view after the view with it went.
+TEST_F(WebViewTest, APageLeftWhileTheEngineIsAtItHoldsNoLaterPageBack)
+{
+    serve("pages/slow.html", "<p>slow</p>");
+    serve("pages/next.html", "<p>next</p>");
+    serve("pages/other.html", "<p>other</p>");
+    PageBuilder::holdNextBuildForTest();
+    web_->loadRequest(url("pages/slow.html"));
+    ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() == 1; }));
+    load(url("pages/next.html"));
+    EXPECT_EQ(delegate_.trace, "start,start,finish");
+    EXPECT_EQ(web_->displayText(), "next");
+
+    // The screen with the page goes while the engine is at its page.
+    auto leaving = make<WebView>(Rect(0, 0, 320, 480));
+    window()->addSubview(leaving);
+    PageBuilder::holdNextBuildForTest();
+    leaving->loadRequest(url("pages/slow.html"));
+    ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() == 2; }));
+    leaving->removeFromSuperview();
+    leaving.reset();
+    load(url("pages/other.html"));
+    EXPECT_EQ(web_->displayText(), "other");
+
+    PageBuilder::holdForTest(false);
+    ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() == 0; }));
+    EXPECT_EQ(web_->displayText(), "other");
+}
+
 // A page laid out again (here at a new width) shows as it was until the new layout arrives.
 TEST_F(WebViewTest, APageLaidOutAgainAtANewWidthKeepsShowingUntilItArrives)
 {

@@ -193,6 +193,61 @@ TEST(HtmlBoundsTest, StylesheetsAreCutAtABraceThatClosesNothing)
     EXPECT_EQ(HtmlBounds::stylesheet(selector), "");
 }
 
+// The engine tries every choice of ancestors for each descendant step of a selector, and of
+// earlier siblings for each general-sibling step: ten of them over 60 nested blocks took it
+// hours. The sheet is kept up to a rule with more steps than the limit; child and next-sibling
+// steps, and spaces inside brackets, parentheses, strings and comments, are no such steps.
+TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
+{
+    const int most = HtmlBounds::kMostBacktrackingSteps;
+    const std::string before = "p{color:red}";
+    struct Case {
+        std::string selector;
+        bool kept;
+    };
+    const Case cases[] = {
+        {".x" + repeatedText(" div", size_t(most)), true},
+        {".x" + repeatedText(" div", size_t(most) + 1), false},
+        {".x" + repeatedText(" ~ p", size_t(most) + 1), false},
+        {".x" + repeatedText(" div", size_t(most) - 1) + " ~ p", true},
+        {".x" + repeatedText(" > div", 20) + repeatedText(" + p", 20), true},
+        {"a, .x" + repeatedText(" div", size_t(most) + 1), false},
+        {".x" + repeatedText(" div", size_t(most)) + ", " + repeatedText("div ", size_t(most)) + "p", true},
+        {".x" + repeatedText(" div", size_t(most)) + "[title=\"a b c d e f\"]:not(a b c d e f)", true},
+        {"  .x" + repeatedText(" div", size_t(most)) + "  \n", true},
+        {"/* a b c d e f g */ .x" + repeatedText(" div", size_t(most)) + " /* h i j k */", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        const std::string sheet = before + c.selector + "{color:blue}" + "b{color:green}";
+        EXPECT_EQ(HtmlBounds::stylesheet(sheet), c.kept ? sheet : before);
+    }
+    const std::string page = boundedHtml("<style>" + before + ".x" + repeatedText(" div", 10) + "{color:blue}</style><p>x</p>");
+    EXPECT_EQ(page.find(" div div"), std::string::npos);
+    EXPECT_NE(page.find(before), std::string::npos);
+}
+
+// Every rule (each selector of a list) is matched against every element: a page's sheets hold
+// as many as its elements leave room for, and are cut before the rule past it.
+TEST(HtmlBoundsTest, StylesheetsHoldTheRulesThePagesElementsLeaveRoomFor)
+{
+    const std::string elements = repeatedText("<div>x</div>", 997);   // and html, head, body
+    const size_t room = HtmlBounds::ruleRoom(elements);
+    EXPECT_EQ(room, HtmlBounds::kMostRuleMatches / 1000);
+    size_t left = room;
+    const std::string rules = repeatedText("div{color:red}", room - 1);
+    EXPECT_EQ(HtmlBounds::stylesheet(rules + "a,b{}", left), rules);
+    EXPECT_EQ(left, 1u);
+    left = room;
+    EXPECT_EQ(HtmlBounds::stylesheet(rules + "a{}@media screen{b{}}", left), rules + "a{}@media screen{");
+    EXPECT_EQ(left, 0u);
+    // The page's style blocks share the room.
+    const size_t pageRoom = HtmlBounds::ruleRoom("<style></style><style></style>" + elements);
+    const std::string first = "<style>" + repeatedText("div{color:red}", pageRoom - 1) + "</style>";
+    const std::string page = boundedHtml(first + "<style>p{}q{}</style>" + elements);
+    EXPECT_NE(page.find("<style>p{}</style>"), std::string::npos);
+}
+
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
 // the parser build millions of elements. It stops at its memory limit and the page is unreadable.
 TEST(HtmlBoundsTest, APageNeedingTooMuchOfTheParserIsUnreadable)
