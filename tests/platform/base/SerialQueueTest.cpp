@@ -46,7 +46,9 @@ int stopAllInThisProcess()
         dropped.get_future().wait_for(std::chrono::seconds(60));
         release.set_value();
     });
-    SerialQueue::stopAll();
+    // The program's bound is for tasks that outlast it; this one ends as soon as it is released,
+    // so a bound no busy machine reaches leaves the waiting to the order alone.
+    if (!SerialQueue::stopAll(std::chrono::minutes(2))) return 4;
     releaser.join();
     if (finished.load() != 1) return 1;
     first.async([&] { ++later; });
