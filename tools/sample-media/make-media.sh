@@ -57,6 +57,28 @@ joined() {
 }
 joined join-layout "sample_rate=48000,pan=stereo|c0=c0|c1=c0" "sample_rate=48000"
 joined join-rate "sample_rate=22050" "sample_rate=48000,pan=stereo|c0=c0|c1=c0"
+joined join-rate-8k "sample_rate=44100" "sample_rate=8000"
+# A picture whose size changes on the way: 2 s of blue at 4:3, then 2 s of red at 16:9.
+run -f lavfi -i "color=c=blue:s=64x48:r=25:d=2" "${h264[@]}" -an -f mpegts "$out/join-size-a.ts"
+run -f lavfi -i "color=c=red:s=128x72:r=25:d=2" "${h264[@]}" -an -output_ts_offset 2 -f mpegts "$out/join-size-b.ts"
+cat "$out/join-size-a.ts" "$out/join-size-b.ts" >"$out/join-size.ts"
+rm -f "$out/join-size-a.ts" "$out/join-size-b.ts"
+
+# MPEG-TS with B-frames as the tool encodes H.264 by default (a keyframe every 10 s): 12 s, and
+# 8 s with its one keyframe; and with a 2 s group.
+bframes() {
+    local name=$1 seconds=$2
+    shift 2
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=$seconds" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
+        -c:v libx264 -pix_fmt yuv420p "$@" -c:a aac -b:a 64k -ac 2 -f mpegts "$out/$name"
+}
+bframes bframes-12s.ts 12
+bframes bframes-8s.ts 8
+bframes bframes-2s-group.ts 6 -g 50
+# HLS in 4 s segments of 1 s groups.
+mkdir -p "$out/hls-1s"
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=12" "${h264[@]}" -an \
+    -f hls -hls_time 4 -hls_list_size 0 -hls_segment_filename "$out/hls-1s/clip-%d.ts" "$out/hls-1s/clip.m3u8"
 
 # Slides: a picture every 5 s (120 s: more pictures than a codec with the most threads holds back,
 # so one picture at a time comes out of it), and one a second (20 s), each picture a keyframe.

@@ -18,6 +18,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 namespace platform {
@@ -34,6 +35,12 @@ constexpr std::chrono::milliseconds kStalledRead{400};
 // How often a seek goes further back for a keyframe, and how many packets it reads for one.
 constexpr int kKeyframeSearches = 8;
 constexpr int kKeyframeSearchPackets = 20000;
+// Decoding runs ahead of presentation by a few frames where pictures are reordered (B-frames):
+// a seek this far before the start time lands before the first keyframe's decoding time.
+constexpr double kDecodingLead = 1;
+// Sound whose timestamps run off by more than this from where the frame before ended is taken
+// at its timestamp, as a jump in the stream.
+constexpr double kSoundJump = 1;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 constexpr double kSameInstant = 1e-6;
@@ -115,8 +122,12 @@ struct MediaDecoder::Impl {
     AVChannelLayout resamplerLayout{};
     int resamplerFormat = -1;
     int resamplerRate = 0;
-    // The keyframe a seek found, decoded first by the next batch.
-    AVPacket* held = nullptr;
+    // The keyframe a seek found and the packets read after it, read again first.
+    std::deque<PacketPtr> held;
+    // Where the last sound frame ended (NaN after a restart), and the rate the demuxer times
+    // sound packets by: the one the stream opened with.
+    double soundEnd = NAN;
+    int stampedRate = 0;
     // After a failed read is taken up again: what was delivered up to here is not delivered twice.
     double deliveredUpTo = -1e300;
     double fps = 25;
@@ -129,7 +140,6 @@ struct MediaDecoder::Impl {
         sws_freeContext(scaler);
         swr_free(&resampler);
         av_channel_layout_uninit(&resamplerLayout);
-        av_packet_free(&held);
         av_frame_free(&frame);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
@@ -359,7 +369,10 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
         case AVMEDIA_TYPE_AUDIO:
             if (impl->audioStream < 0 && !impl->audio) {
                 impl->audio = openCodec(stream, codecThreads_);
-                if (impl->audio) impl->audioStream = static_cast<int>(i);
+                if (impl->audio) {
+                    impl->audioStream = static_cast<int>(i);
+                    impl->stampedRate = impl->audio->sample_rate;
+                }
             }
             break;
         case AVMEDIA_TYPE_SUBTITLE: ++subtitles; break;
@@ -454,8 +467,9 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
     if (!impl_ || (!validVideo_ && !validAudio_)) return ReadResult::End;
     PacketPtr packet(av_packet_alloc());
     if (!packet) return ReadResult::Failed;
-    if (impl_->held && impl_->held->data) {
-        av_packet_move_ref(packet.get(), impl_->held);
+    if (!impl_->held.empty()) {
+        packet = std::move(impl_->held.front());
+        impl_->held.pop_front();
     } else {
         startRead();
         int read = av_read_frame(impl_->format, packet.get());
@@ -509,6 +523,7 @@ void MediaDecoder::restartDecoding(double dropUpTo)
     if (!impl_) return;
     impl_->drained = false;
     impl_->deliveredUpTo = dropUpTo;
+    impl_->soundEnd = NAN;
     if (impl_->video) avcodec_flush_buffers(impl_->video);
     if (impl_->audio) avcodec_flush_buffers(impl_->audio);
     if (impl_->resampler) swr_init(impl_->resampler);
@@ -614,11 +629,7 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
             continue;
         }
         frame->samples.resize(static_cast<size_t>(made) * channels_);
-        int64_t ts = decoded->best_effort_timestamp;
-        frame->position = ts == AV_NOPTS_VALUE ? position_.load() : streamSeconds(ts, base);
-        frame->duration = decoded->pkt_duration > 0
-                              ? streamSeconds(decoded->pkt_duration, base)
-                              : static_cast<double>(frame->samples.size()) / channels_ / sampleRate_;
+        placeSound(*frame, *decoded, base);
         av_frame_unref(decoded);
         if (frame->position + frame->duration <= impl_->deliveredUpTo + kSameInstant) continue;
         if (!validVideo_) {
@@ -628,6 +639,26 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
         batch.frames.push_back(std::move(frame));
         if (!validVideo_ && batch.counted > batch.minDuration) batch.finished = true;
     }
+}
+
+// The demuxer stamps sound packets with durations at the rate the stream opened with, and makes
+// up the timestamps between the container's own from them. Once the rate has changed those
+// are wrong (ahead, then back at the next true one): a frame then lasts as long as its own
+// samples and follows on from where the one before ended.
+void MediaDecoder::placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base)
+{
+    const int64_t ts = decoded.best_effort_timestamp;
+    const double next = impl_->soundEnd;
+    double position = ts != AV_NOPTS_VALUE ? streamSeconds(ts, base) : std::isnan(next) ? position_.load() : next;
+    double duration = decoded.pkt_duration > 0 ? streamSeconds(decoded.pkt_duration, base)
+                                               : static_cast<double>(frame.samples.size()) / channels_ / sampleRate_;
+    if (decoded.sample_rate > 0 && decoded.sample_rate != impl_->stampedRate) {
+        duration = static_cast<double>(decoded.nb_samples) / decoded.sample_rate;
+        if (!std::isnan(next) && std::fabs(position - next) < kSoundJump) position = next;
+    }
+    frame.position = position;
+    frame.duration = duration;
+    impl_->soundEnd = position + duration;
 }
 
 void MediaDecoder::seek(double position)
@@ -648,7 +679,7 @@ void MediaDecoder::seekInput(double position)
 
 void MediaDecoder::seekTo(double position)
 {
-    if (impl_->held) av_packet_unref(impl_->held);
+    impl_->held.clear();
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
     bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
@@ -663,46 +694,63 @@ bool MediaDecoder::seekStream(int index, double position)
                          AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
-// A container with an index lands on a keyframe; one without (MPEG-TS) lands on whatever packet
-// lies before the target, and the decoder would drop pictures up to the next keyframe, after
-// the target. So the first keyframe read after the seek is looked at: past the target, the seek
-// goes further back; at or before it, reading starts there (what came before it is dropped).
+// Demuxers land in different places: a container with an index on the keyframe at or before
+// the target, MPEG-TS on whatever packet lies before it, HLS at the start of a segment. From
+// where it landed, reading goes forward to the last keyframe at or before the target; when the
+// first keyframe it meets lies past the target, the seek goes further back, down to before the
+// start time (with B-frames the first keyframe is decoded before the first picture's time).
 void MediaDecoder::findKeyframeAtOrBefore(double target)
 {
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
-    const double slack = 0.5 / impl_->fps;
+    const double lowest = startTime_ - kDecodingLead;
     double from = target;
     double step = 1;
     for (int attempt = 0; attempt < kKeyframeSearches; ++attempt) {
         // Reading that ends before a keyframe (a target past the last one) goes back too.
         double found = target + 1;
-        bool got = readToKeyframe(base, &found);
-        if ((got && found <= target + slack) || from <= startTime_) return;
-        av_packet_unref(impl_->held);
-        from = std::max(startTime_.load(), std::min(from, found) - step);
+        if (readToKeyframe(base, target, &found) || from <= lowest) return;
+        impl_->held.clear();
+        from = std::max(lowest, std::min(from, found) - step);
         step *= 2;
         if (!seekStream(impl_->videoStream, from)) return;
     }
 }
 
-// Reads to the next video keyframe and holds it; false when reading ends first.
-bool MediaDecoder::readToKeyframe(AVRational base, double* at)
+// Reads to the last video keyframe at or before the target and holds it with what follows it,
+// up to the first picture past the target; true when there is one. Otherwise holds the first
+// keyframe read (its time in *first), if any.
+bool MediaDecoder::readToKeyframe(AVRational base, double target, double* first)
 {
-    if (!impl_->held) impl_->held = av_packet_alloc();
-    if (!impl_->held) return false;
+    bool found = false;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return found;
         startRead();
-        int read = av_read_frame(impl_->format, impl_->held);
+        int read = av_read_frame(impl_->format, packet.get());
         reading_ = false;
-        if (read < 0) return false;
-        if (impl_->held->stream_index == impl_->videoStream && (impl_->held->flags & AV_PKT_FLAG_KEY)) {
-            int64_t ts = impl_->held->pts != AV_NOPTS_VALUE ? impl_->held->pts : impl_->held->dts;
-            *at = ts == AV_NOPTS_VALUE ? startTime_.load() : streamSeconds(ts, base);
-            return true;
+        if (read < 0) return found;
+        const bool video = packet->stream_index == impl_->videoStream;
+        if (video && (packet->flags & AV_PKT_FLAG_KEY)) {
+            int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            double at = ts == AV_NOPTS_VALUE ? startTime_.load() : streamSeconds(ts, base);
+            if (at <= target + kSameInstant) {
+                impl_->held.clear();
+                impl_->held.push_back(std::move(packet));
+                found = true;
+                continue;
+            }
+            if (!found) *first = at;
+            impl_->held.push_back(std::move(packet));
+            return found;
         }
-        av_packet_unref(impl_->held);
+        if (impl_->held.empty()) continue;   // before the first keyframe: not decodable
+        // No keyframe at or before the target comes after a picture decoded past it.
+        int64_t decodedAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const bool past = video && decodedAt != AV_NOPTS_VALUE && streamSeconds(decodedAt, base) > target + kSameInstant;
+        impl_->held.push_back(std::move(packet));
+        if (past) return found;
     }
-    return false;
+    return found;
 }
 
 }  // namespace platform

@@ -149,7 +149,8 @@ private:
     void seekTo(double position);
     bool seekStream(int index, double position);
     void findKeyframeAtOrBefore(double target);
-    bool readToKeyframe(AVRational base, double* at);
+    bool readToKeyframe(AVRational base, double target, double* first);
+    void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);
     void receiveVideo(struct DecodeBatch& batch);

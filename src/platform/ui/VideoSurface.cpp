@@ -37,6 +37,11 @@ VideoSurface::VideoSurface(Rect frame, int frameWidth, int frameHeight)
 void VideoSurface::render(std::shared_ptr<VideoFrame> frame)
 {
     if (frame) {
+        // A stream may change its picture size on the way: each frame is placed by its own.
+        if (frame->width > 0 && frame->height > 0) {
+            frameWidth_ = frame->width;
+            frameHeight_ = frame->height;
+        }
         frame_ = std::move(frame);
         if (cache_) cache_->markChanged();
     }

@@ -23,7 +23,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
 
-    // Keeps the frame until the next; none redraws the last.
+    // Keeps the frame until the next, placed by the frame's own size; none redraws the last.
     void render(std::shared_ptr<VideoFrame> frame);
     const std::shared_ptr<VideoFrame>& lastFrame() const { return frame_; }
     // A still picture in place of frames (the cover of a clip without video); centred at its

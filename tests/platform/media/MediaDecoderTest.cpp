@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace platform;
 
 namespace {
@@ -130,7 +132,7 @@ TEST(MediaDecoderTest, SeeksInATransportStreamLandOnTheKeyframeAtOrBeforeTheTarg
         ASSERT_TRUE(decoder.openFile(media(clip)));
         const double start = decoder.startTime();
         for (const Case& c :
-             std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {0.3, 0.0}, {4.0, 4.0}, {2.0, 2.0}}) {
+             std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {0.3, 0.0}, {4.0, 4.0}, {2.0, 2.0}, {0.99, 0.0}}) {
             decoder.decodeFrames(0.5);
             decoder.seek(start + c.target);
             double first = -1;
@@ -157,6 +159,31 @@ TEST(MediaDecoderTest, SoundThatChangesShapeOnTheWayKeepsItsDurationAtTheOutputR
         // coded frame (1024 samples each, which MPEG-TS cannot mark).
         const double frames = 2 * 1024.0 / 22050 + 2 * 1024.0 / 48000;
         EXPECT_NEAR(static_cast<double>(samples) / 2 / 48000, 6.0, frames) << clip;
+    }
+}
+
+// After a change of rate (22.05 kHz then 48 kHz; 44.1 kHz then 8 kHz) each sound frame lasts as
+// long as its samples and starts where the one before ended.
+TEST(MediaDecoderTest, SoundAfterAChangeOfRateKeepsItsDurationsAndFollowsOn)
+{
+    for (const char* clip : {"join-rate.ts", "join-rate-8k.ts"}) {
+        SCOPED_TRACE(clip);
+        MediaDecoder decoder;
+        decoder.setAudioFormat(48000, 2);
+        ASSERT_TRUE(decoder.openFile(media(clip)));
+        Decoded all = decodeAll(decoder);
+        ASSERT_GT(all.audio.size(), 100u);
+        double samples = 0, durations = 0;
+        int offTrack = 0;
+        for (size_t i = 0; i < all.audio.size(); ++i) {
+            samples += static_cast<double>(all.audio[i]->samples.size()) / 2 / 48000;
+            durations += all.audio[i]->duration;
+            if (i > 0 && std::abs(all.audio[i]->position - all.audio[i - 1]->position - all.audio[i - 1]->duration) > 1e-3)
+                ++offTrack;
+        }
+        EXPECT_EQ(offTrack, 0);
+        // The resampler holds back a few samples at each change of rate.
+        EXPECT_NEAR(durations, samples, 0.01);
     }
 }
 

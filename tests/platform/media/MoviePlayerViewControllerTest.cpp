@@ -5,6 +5,7 @@
 #include "SchoolSim.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/media/PlayerEngineFixture.h"
 #include "platform/ui/MovieOpener.h"
 #include "platform/ui/MoviePlayerViewController.h"
 #include "platform/media/NullAudioDevice.h"
@@ -108,6 +109,31 @@ TEST_F(MoviePlayerViewControllerTest, ClipsWithLongerOrChangingSoundPlayToTheEnd
         advance(ViewController::kPresentDuration);
         ASSERT_EQ(visibleScreen(), root.get());
     }
+}
+
+// Sound whose rate changes on the way is heard whole: as long as the decoder gives it, within
+// one of its frames.
+TEST_F(MoviePlayerViewControllerTest, SoundThatChangesRateIsHeardAsLongAsItDecodes)
+{
+    auto device = std::make_shared<NullAudioDevice>(48000, 2);
+    AudioMixer::shared().setDevice(device);
+    device->followClock(true);
+    for (const char* clip : {"join-rate.ts", "join-rate-8k.ts"}) {
+        SCOPED_TRACE(clip);
+        const enginetest::SoundLength decoded = enginetest::decodedSound(sampleMedia(clip));
+        ASSERT_TRUE(MovieOpener::open(sim().baseUrl() + "files/media/" + clip, root.get()));
+        advance(ViewController::kPresentDuration);
+        ASSERT_NE(player(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return !player()->engine().opening(); }));
+        device->takePlayed();
+        ASSERT_TRUE(playFor(8.0));
+        EXPECT_FALSE(player()->engine().playing());
+        EXPECT_NEAR(enginetest::heardSeconds(device->takePlayed()), decoded.seconds, decoded.longestFrame);
+        tap(*player()->doneButton());
+        advance(ViewController::kPresentDuration);
+        ASSERT_EQ(visibleScreen(), root.get());
+    }
+    device->followClock(false);
 }
 
 }  // namespace

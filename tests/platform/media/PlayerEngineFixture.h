@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -55,6 +56,38 @@ struct RecordingHost : PlayerEngineHost {
     void decoderFailed() override { ++failed; }
     void outOfMemory() override { ++outOfMemoryAlerts; }
 };
+
+// The seconds of sound a clip decodes to at the fixture's 48 kHz stereo, counting only samples
+// that are not silent, and its longest frame.
+struct SoundLength {
+    double seconds = 0;
+    double longestFrame = 0;
+};
+
+// Stereo sample frames with a sound in either channel, in seconds at 48 kHz.
+inline double heardSeconds(const std::vector<float>& samples)
+{
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        if (samples[i] != 0.0f || samples[i + 1] != 0.0f) ++loud;
+    return static_cast<double>(loud) / 48000;
+}
+
+inline SoundLength decodedSound(const std::string& path)
+{
+    MediaDecoder decoder;
+    decoder.setAudioFormat(48000, 2);
+    SoundLength length;
+    if (!decoder.openFile(path)) return length;
+    for (int guard = 0; guard < 10000 && !decoder.isEOF(); ++guard)
+        for (auto& frame : decoder.decodeFrames(0.1))
+            if (frame->type == MovieFrameType::Audio) {
+                const auto& samples = static_cast<const AudioFrame&>(*frame).samples;
+                length.seconds += heardSeconds(samples);
+                length.longestFrame = std::max(length.longestFrame, static_cast<double>(samples.size()) / 2 / 48000);
+            }
+    return length;
+}
 
 struct Pane {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();

@@ -191,4 +191,48 @@ TEST_F(PlayerEngineRaceTest, PausedSeeksMeetPlaysClosesReconnectsAndGoing)
     sim.stop();
 }
 
+// A read that stalls mid-stream, a connection that drops with every attempt to take it up again
+// failing (the http layer waits between attempts), and sound that changes its rate on the way:
+// the main loop seeks and pauses all along, and the panes go while the stalled read and the
+// reconnection wait.
+TEST_F(PlayerEngineRaceTest, StalledReadsWaitingReconnectsAndChangingSoundMeetSeeksPausesAndGoing)
+{
+    schoolsim::SimHttpServer sim(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+    ASSERT_TRUE(sim.start("127.0.0.1", 0));
+    const std::string stalling = "files/media/lesson-teacher.mp4", dropping = "files/media/lesson-courseware.mp4";
+    Pane& stalled = open(sim.baseUrl() + stalling);
+    Pane& reconnecting = open(sim.baseUrl() + dropping, false);
+    Pane& changing = open(media("join-rate.ts"));
+    ASSERT_TRUE(stalled.engine->hasDecoder() && reconnecting.engine->hasDecoder() && changing.engine->hasDecoder());
+    startAudio();
+    for (Pane* pane : {&stalled, &reconnecting, &changing}) pane->engine->viewDidAppear();
+    rush(30);
+    // The seeks' new requests: one stalls after its first bytes, the other's connection drops
+    // and so does every attempt to take it up again.
+    const size_t asked = sim.requestsTo(dropping).size();
+    sim.script(stalling, schoolsim::SimScript::partialThenStall(64 * 1024));
+    sim.script(dropping, schoolsim::SimScript::partialThenClose(16 * 1024));
+    sim.script(dropping, schoolsim::SimScript::drop().always());
+    for (Pane* pane : {&stalled, &reconnecting}) pane->engine->setMoviePosition(20);
+    rush(20);
+    ASSERT_TRUE(RunLoop::main().pumpUntil(
+        [&] { return sim.stalledCount(stalling) == 1 && sim.requestsTo(dropping).size() >= asked + 3; }));
+    for (double target : {2.5, 0.5, 4.0, 1.0}) {
+        for (Pane* pane : {&stalled, &reconnecting, &changing}) pane->engine->setMoviePosition(target);
+        rush(12);
+        changing.engine->pause();
+        rush(3);
+        changing.engine->play();
+        stalled.engine->pause();
+        stalled.engine->play();
+        rush(15);
+    }
+    // Each goes as its pane does, the first two while their reads still wait.
+    for (Pane* pane : {&stalled, &reconnecting, &changing}) pane->engine->viewWillDisappear();
+    panes.clear();
+    rush(20);
+    stopAudio();
+    sim.stop();
+}
+
 }  // namespace

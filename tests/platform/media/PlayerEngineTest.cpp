@@ -242,7 +242,8 @@ TEST_F(PlayerEngineTest, PausedSeeksInATransportStreamLandAsInAnMp4)
     };
     for (const char* clip : {"sync.mp4", "sync.ts"}) {
         Pane& pane = open(media(clip));
-        for (const Case& c : std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {120, 4.0}}) {
+        // Within half a frame before a keyframe is still before it.
+        for (const Case& c : std::vector<Case>{{2.5, 2.0}, {3.7, 3.0}, {1.2, 1.0}, {120, 4.0}, {0.99, 0.0}, {1.99, 1.0}}) {
             pane.host->reports.clear();
             pane.engine->setMoviePosition(c.target);
             advance(0.2);
@@ -250,6 +251,83 @@ TEST_F(PlayerEngineTest, PausedSeeksInATransportStreamLandAsInAnMp4)
             EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-3) << clip << " " << c.target;
             EXPECT_NEAR(pane.host->drawn.back().position - pane.engine->startTime(), c.shown, 1e-3);
         }
+    }
+}
+
+// With B-frames a transport stream's first keyframe is decoded before its start time: every
+// target up to the second keyframe lands on the first (the tool's default group of 10 s, a
+// 2 s group, and an 8 s clip with its one keyframe).
+TEST_F(PlayerEngineTest, PausedSeeksWithBFramesReachTheFirstGroup)
+{
+    struct Case {
+        const char* clip;
+        std::vector<double> targets;
+        double shown;
+    };
+    for (const Case& c : std::vector<Case>{{"bframes-12s.ts", {0, 0.5, 3.0, 6.5, 9.9}, 0.0},
+                                           {"bframes-12s.ts", {10.0, 10.5}, 10.0},
+                                           {"bframes-2s-group.ts", {0, 0.3, 1.0, 1.96}, 0.0},
+                                           {"bframes-2s-group.ts", {2.0, 3.5}, 2.0},
+                                           {"bframes-8s.ts", {0, 4.0, 7.5}, 0.0}}) {
+        Pane& pane = open(media(c.clip));
+        for (double target : c.targets) {
+            SCOPED_TRACE(testing::Message() << c.clip << " " << target);
+            pane.host->reports.clear();
+            pane.engine->setMoviePosition(target);
+            advance(0.2);
+            ASSERT_EQ(pane.host->reports.size(), 1u);
+            EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-3);
+            ASSERT_FALSE(pane.host->drawn.empty());
+            EXPECT_NEAR(pane.host->drawn.back().position - pane.engine->startTime(), c.shown, 1e-3);
+        }
+    }
+}
+
+// The 8 s clip with one keyframe, played to its end, goes back to its start and plays again.
+TEST_F(PlayerEngineTest, AClipWithOneKeyframeAndBFramesPlaysAgainFromTheStart)
+{
+    device->followClock(true);
+    Pane& pane = open(media("bframes-8s.ts"));
+    pane.engine->viewDidAppear();
+    advance(9.0);
+    ASSERT_FALSE(pane.engine->playing());
+    pane.engine->setMoviePosition(0);
+    advance(0.3);
+    ASSERT_FALSE(pane.host->drawn.empty());
+    EXPECT_NEAR(pane.host->drawn.back().position - pane.engine->startTime(), 0.0, 1e-3) << "the first picture";
+    const size_t drawn = pane.host->drawn.size();
+    device->takePlayed();
+    pane.engine->play();
+    advance(2.0);
+    EXPECT_TRUE(pane.engine->playing());
+    ASSERT_GT(pane.host->drawn.size(), drawn + 40) << "pictures again";
+    EXPECT_NEAR(pane.host->drawn[drawn].position - pane.engine->startTime(), 0.04, 1e-3) << "the second picture next";
+    std::vector<float> played = device->takePlayed();
+    size_t loud = 0;
+    for (float sample : played)
+        if (std::fabs(sample) > 0.001f) ++loud;
+    EXPECT_GT(static_cast<double>(loud) / 2 / 48000, 1.5) << "sound again";
+}
+
+// HLS lands where its demuxer does (a segment's start) and goes forward from there to the
+// keyframe at or before the target: 1 s groups in 4 s segments.
+TEST_F(PlayerEngineTest, PausedSeeksInHlsLandOnTheKeyframeAtOrBeforeTheTarget)
+{
+    Pane& pane = open(served("hls-1s/clip.m3u8"));
+    ASSERT_TRUE(pane.engine->hasDecoder());
+    struct Case {
+        double target;
+        double shown;
+    };
+    for (const Case& c : std::vector<Case>{{1.5, 1.0}, {2.5, 2.0}, {3.5, 3.0}, {0.5, 0.0}, {5.5, 5.0}, {9.2, 9.0}}) {
+        SCOPED_TRACE(c.target);
+        pane.host->reports.clear();
+        pane.engine->setMoviePosition(c.target);
+        advance(0.2);
+        ASSERT_EQ(pane.host->reports.size(), 1u);
+        EXPECT_NEAR(pane.host->reports[0].first, c.shown, 1e-3);
+        ASSERT_FALSE(pane.host->drawn.empty());
+        EXPECT_NEAR(pane.host->drawn.back().position - pane.engine->startTime(), c.shown, 1e-3);
     }
 }
 
@@ -548,6 +626,24 @@ TEST_F(PlayerEngineTest, SoundThatChangesShapeOnTheWayPlaysToTheEnd)
         for (size_t i = 0; i < played.size(); ++i)
             if (std::fabs(played[i]) > 0.001f) lastLoud = i;
         EXPECT_GT(static_cast<double>(lastLoud) / 2 / 48000, 5.8) << "heard to the end";
+        panes.clear();
+    }
+}
+
+// Sound whose rate changes on the way (mono 22.05 kHz then stereo 48 kHz; 44.1 kHz then 8 kHz)
+// is heard whole: as long as the decoder gives it, within one of its frames.
+TEST_F(PlayerEngineTest, SoundThatChangesRateIsHeardAsLongAsItDecodes)
+{
+    device->followClock(true);
+    for (const char* clip : {"join-rate.ts", "join-rate-8k.ts"}) {
+        SCOPED_TRACE(clip);
+        const SoundLength decoded = decodedSound(media(clip));
+        Pane& pane = open(media(clip));
+        device->takePlayed();
+        pane.engine->viewDidAppear();
+        advance(7.5);
+        EXPECT_FALSE(pane.engine->playing());
+        EXPECT_NEAR(heardSeconds(device->takePlayed()), decoded.seconds, decoded.longestFrame);
         panes.clear();
     }
 }

@@ -143,4 +143,28 @@ TEST(VideoSurfaceTest, AQuarterTurnedViewConvertsToItsTrueDeviceSize)
     }
 }
 
+// A picture whose size changes on the way (4:3 blue, then 16:9 red) is drawn in each frame's own
+// shape, not in the box of the size the surface was made with.
+TEST(VideoSurfaceTest, APictureThatChangesSizeIsDrawnInItsOwnShape)
+{
+    auto pictures = firstPictures("join-size.ts", VideoFrameFormat::YUV, 60);
+    ASSERT_EQ(pictures.size(), 60u);
+    ASSERT_EQ(pictures.back()->width, 128);
+    ASSERT_EQ(pictures.back()->height, 72);
+    auto surface = VideoSurface::create({0, 0, 160, 160}, 64, 48);
+    Snapshot snapshot({160, 160});
+    surface->render(pictures.front());
+    surface->draw(snapshot.painter(), surface->bounds());
+    EXPECT_EQ(surface->pictureRect(), Rect({0, 20, 160, 120}));
+    EXPECT_GT(snapshot.pixelAt({80, 25}).b, 200) << "the 4:3 picture";
+
+    surface->render(pictures.back());
+    Snapshot later({160, 160});
+    surface->draw(later.painter(), surface->bounds());
+    EXPECT_EQ(surface->pictureRect(), Rect({0, 35, 160, 90}));
+    EXPECT_GT(later.pixelAt({80, 80}).r, 200);
+    EXPECT_GT(later.pixelAt({80, 25}).g, 200) << "above the 16:9 picture is the snapshot's white";
+    EXPECT_GT(later.pixelAt({80, 25}).r, 200);
+}
+
 }  // namespace

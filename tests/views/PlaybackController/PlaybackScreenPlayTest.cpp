@@ -143,6 +143,37 @@ TEST_F(PlaybackScreenPlayTest, TheEndRulePausesAndRewindsTheDrivingPanes)
     }
 }
 
+// Transport streams with B-frames (the tool's default encoding: a keyframe every 10 s; and 8 s
+// with one keyframe): the end rule takes the teacher video back to its first picture, the bar
+// shows 0:00, and the play button plays it from the start.
+TEST_F(PlaybackScreenPlayTest, TheEndRuleRewindsATransportStreamWithBFramesToItsStart)
+{
+    for (const char* clip : {"bframes-12s.ts", "bframes-8s.ts"}) {
+        SCOPED_TRACE(clip);
+        open("2", urls(Value(media(clip)), Value()));
+        ASSERT_TRUE(opened(*teacher()));
+        ASSERT_TRUE(playFor(1.5));
+        const PlayerEngine& engine = teacher()->engine();
+        ASSERT_TRUE(teacher()->playing());
+        const double duration = engine.duration();
+        screen->updateTopHud(duration - 1.5, duration, "coursevideo");
+        EXPECT_FALSE(screen->playingBoth());
+        advance(0.2);
+        EXPECT_TRUE(pumpUntil([&] { return screen->progressLabel()->text() == "0:00"; }));
+        ASSERT_TRUE(playFor(0.2));
+        EXPECT_EQ(screen->progressLabel()->text(), "0:00");
+        EXPECT_NEAR(engine.moviePosition() - engine.startTime(), 0.0, 1e-3);
+
+        screen->playButtonDidTouch();
+        ASSERT_TRUE(playFor(2.0));
+        EXPECT_TRUE(teacher()->playing());
+        EXPECT_NEAR(engine.moviePosition() - engine.startTime(), 1.9, 0.3) << "plays from the start";
+        EXPECT_EQ(screen->progressLabel()->text(), "0:01");
+        screen->dismiss(false);
+        advance(ViewController::kPresentDuration);
+    }
+}
+
 TEST_F(PlaybackScreenPlayTest, ThePlayButtonGoesToTheShownPanesWithAnAddress)
 {
     RoPlaybackCourseViewController& s = openPlaying();
