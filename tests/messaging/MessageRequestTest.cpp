@@ -8,6 +8,8 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/ui/Label.h"
 
+#include <set>
+
 using platform::JsonCodec;
 using platform::UserDefaults;
 using platform::Value;
@@ -362,3 +364,74 @@ TEST_F(MessageRequestTest, OpenChatReloadsAfterBadgeAndOnlyItsPartnerCountsAsRea
 }
 
 }  // namespace
+
+namespace {
+
+// Every later poll is answered with this body.
+void answerWithBody(schoolsim::SimHttpServer& server, const std::string& body)
+{
+    server.script(kMessagePath, SimScript::replyWith(SimReply::json(body)).always());
+}
+
+std::string rowCount(const std::string& path, bool chat)
+{
+    return chat ? readStoreColumn(path, "SELECT count(*) FROM chat") : readStoreColumn(path, "SELECT count(*) FROM message");
+}
+
+}  // namespace
+
+TEST_F(MessageRequestTest, ItemsWithoutAMessageAreNeitherStoredNorLookedUp)
+{
+    // 60 KB of empty objects, then items that each lack one thing a message needs, and one
+    // badge count, which names no sender.
+    std::string body = R"({"STATUS":0,"result":[)";
+    for (int i = 0; i < 20000; ++i) body += "{},";
+    body += R"({"msgType":"chat","sendUserId":"11"},{"msgType":1.5,"sendUserId":"11"},{"msgType":null,"sendUserId":"11"},)"
+            R"({"msgType":1},{"msgType":1,"sendUserId":""},[1],"text",7,)"
+            R"({"id":"count","msgType":5,"content":"4"}]})";
+    answerWithBody(http(), body);
+
+    MessageRequest::sharedInstance();
+    settle();
+    EXPECT_EQ(rowCount(chatStorePath(), true), "1");
+    EXPECT_EQ(readStoreColumn(chatStorePath(), "SELECT id FROM chat"), "count");
+    EXPECT_EQ(rowCount(messageStorePath(), false), "0");
+    EXPECT_EQ(UserDefaults::standard().get("publicBadgeNum"), Value("4"));
+    EXPECT_FALSE(UserDefaults::standard().has("friendBadge"));
+
+    // The next poll brings the same again: still nothing more kept.
+    EXPECT_EQ(pollTimes(20), "0 20");
+    EXPECT_EQ(rowCount(chatStorePath(), true), "2");
+    EXPECT_EQ(rowCount(messageStorePath(), false), "0");
+}
+
+TEST_F(MessageRequestTest, ALongReplyIsFiledABatchAtATimeWithTheLoopTurningBetween)
+{
+    const int items = 3 * static_cast<int>(MessageRequest::kFilingBatch) + 7;
+    Value list = Value::array();
+    for (int i = 0; i < items; ++i)
+        list.append(chatMessage("m" + std::to_string(i), Value(std::to_string(100 + i)), 1, "hi", "20160301 10:00:00"));
+    answerWithBody(http(), JsonCodec::serialize(Value::dict({{"STATUS", 0}, {"result", list}})));
+
+    // A task that posts itself again and again sees what was committed between two passes.
+    std::vector<long long> seen;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        seen.push_back(std::stoll(rowCount(chatStorePath(), true)) + std::stoll(rowCount(messageStorePath(), false)));
+        if (probing) platform::RunLoop::main().post(probe);
+    };
+    platform::RunLoop::main().post(probe);
+    MessageRequest::sharedInstance();
+    settle();
+    probing = false;
+    ASSERT_TRUE(pumpUntil([] { return true; }));
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 2LL * items);
+    std::set<long long> distinct(seen.begin(), seen.end());
+    EXPECT_GE(distinct.size(), 8u) << "the loop turned between the batches";
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i] - seen[i - 1], static_cast<long long>(MessageRequest::kFilingBatch));
+    EXPECT_EQ(trace, "badge;");
+    EXPECT_EQ(MessageDB::sharedInstance()->queryFriendMessage().count(), static_cast<size_t>(items));
+}
