@@ -257,10 +257,10 @@ private:
         Cursor filter(text), params(text), count(text), first(text);
         if (params.findKey("DecodeParms")) return true;
         const bool flate = filter.findKey("Filter") && filter.name() == "FlateDecode";
-        std::optional<long long> n = count.findKey("N") ? count.integer() : std::nullopt;
-        std::optional<long long> offset = first.findKey("First") ? first.integer() : std::nullopt;
+        const long long n = count.findKey("N") ? count.integer().value_or(-1) : -1;
+        const long long offset = first.findKey("First") ? first.integer().value_or(-1) : -1;
         const size_t keyword = text.find("stream");
-        if (!n || !offset || keyword == std::string_view::npos) return true;
+        if (n < 0 || offset < 0 || keyword == std::string_view::npos) return true;
         size_t start = keyword + 6;
         if (start < text.size() && text[start] == '\r') ++start;
         if (start < text.size() && text[start] == '\n') ++start;
@@ -276,10 +276,10 @@ private:
         std::string_view body(kept);
         Cursor header(body);
         std::vector<std::pair<long long, size_t>> entries;
-        for (long long i = 0; i < *n && i < 1'000'000; ++i) {
+        for (long long i = 0; i < n && i < 1'000'000; ++i) {
             auto number = header.integer(), at = header.integer();
             if (!number || !at) break;
-            entries.emplace_back(*number, static_cast<size_t>(*offset + *at));
+            entries.emplace_back(*number, static_cast<size_t>(offset + *at));
         }
         for (size_t i = 0; i < entries.size(); ++i) {
             const size_t from = entries[i].second;

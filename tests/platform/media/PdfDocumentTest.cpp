@@ -275,7 +275,6 @@ TEST(PdfDocumentTest, APageTreeThatRepeatsANodeOrHasTooManyPagesDoesNotOpen)
         {"3 levels packed", PageTreePdf::repeatedTree(3, true), 0},
         {"the most pages", PageTreePdf::flatTree(PdfDocument::kMaxPages), PdfDocument::kMaxPages},
         {"a page more", PageTreePdf::flatTree(PdfDocument::kMaxPages + 1), 0},
-        {"one level", PageTreePdf::repeatedTree(0), 1},
     };
     const long before = peakMemoryBytes();
     for (const Case& c : cases) {

@@ -69,8 +69,10 @@ TEST(PreviewControllerTest, PageViewsAreMadeOnlyNearTheScreen)
     EXPECT_LE(shown.front(), 1000 - 1);
     EXPECT_GE(shown.back(), 1000 + static_cast<int>(pages.height() / pageHeight));
     for (int index : shown) EXPECT_NEAR(index, 1000, static_cast<double>(nearScreen));
-    for (const auto& view : pages.subviews())
-        if (auto* page = dynamic_cast<PdfPageView*>(view.get()))
+    for (const auto& view : pages.subviews()) {
+        if (auto* page = dynamic_cast<PdfPageView*>(view.get())) {
             EXPECT_DOUBLE_EQ(page->frame().y, page->pageIndex() * pageHeight);
+        }
+    }
     resetInterfaceState();
 }
