@@ -378,7 +378,6 @@ std::string rowCount(const std::string& path, bool chat)
     return chat ? readStoreColumn(path, "SELECT count(*) FROM chat") : readStoreColumn(path, "SELECT count(*) FROM message");
 }
 
-}  // namespace
 
 TEST_F(MessageRequestTest, ItemsWithoutAMessageAreNeitherStoredNorLookedUp)
 {
@@ -435,3 +434,5 @@ TEST_F(MessageRequestTest, ALongReplyIsFiledABatchAtATimeWithTheLoopTurningBetwe
     EXPECT_EQ(trace, "badge;");
     EXPECT_EQ(MessageDB::sharedInstance()->queryFriendMessage().count(), static_cast<size_t>(items));
 }
+
+}  // namespace

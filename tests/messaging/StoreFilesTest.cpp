@@ -181,7 +181,6 @@ void writeUnversionedStores(const std::string& messagePath, const std::string& c
                            "('m1', '20160301 10:00:00', 1, 1, 'hi', '11', 'n', '', '7', 1, '', '', '', '')"));
 }
 
-}  // namespace
 
 TEST_F(StoreFilesTest, AnUnversionedFileLosesTheRowsWithoutAKindAndItsLookupIndexTakesTheKind)
 {
@@ -203,3 +202,5 @@ TEST_F(StoreFilesTest, AnUnversionedFileLosesTheRowsWithoutAKindAndItsLookupInde
     EXPECT_EQ(messages().queryFriendMessage().count(), 1u);
     EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
 }
+
+}  // namespace
