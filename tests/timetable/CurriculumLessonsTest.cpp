@@ -486,6 +486,7 @@ TEST_F(CurriculumLessonsTest, OnlyLessonFileTypesGoToTheirProgram)
         tapPopupRow(*popup, c.row);
         advance(ViewController::kPresentDuration);
         ASSERT_NE(preview(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return preview()->isOpened(); }));
         EXPECT_EQ(preview()->title(), c.title);
         EXPECT_FALSE(preview()->showsPdf());
         EXPECT_EQ(preview()->handedToProgram(), c.opened);
