@@ -44,6 +44,9 @@ macro(declare_system_libraries)
   # PDF pages. poppler-cpp has no link map: PdfDocument reads it with poppler-glib of the same source.
   pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
   system_library(poppler HEADERS "<poppler" INCLUDE ${POPPLER_INCLUDE_DIRS} LINK ${POPPLER_LINK_LIBRARIES})
+  # A PDF's compressed object streams, read for its page tree before poppler counts the pages.
+  find_package(ZLIB REQUIRED)
+  system_library(zlib HEADERS "<zlib\\.h>" LINK ZLIB::ZLIB)
   # The desktop window and the sound card. Under Wayland the window's loop waits on the display's
   # descriptor, which only the Wayland client library gives.
   pkg_check_modules(SDL2 REQUIRED sdl2)

@@ -107,7 +107,16 @@ void TeacherHomeCell::downloadSuccess(const std::string& address)
 
 void TeacherHomeCell::openPDF(const std::string& path)
 {
-    auto reader = ReaderViewController::create(PdfDocument::open(path));
+    // Opened off the run loop: a file of any shape leaves the screen answering meanwhile.
+    std::weak_ptr<Responder> weak = weak_from_this();
+    PdfDocument::openAsync(path, [this, weak](std::shared_ptr<PdfDocument> document) {
+        if (weak.lock()) showPDF(std::move(document));
+    });
+}
+
+void TeacherHomeCell::showPDF(std::shared_ptr<PdfDocument> document)
+{
+    auto reader = ReaderViewController::create(std::move(document));
     if (!reader) return;
     reader->setDelegate(this);
     reader->view()->setFrame(MainScreen::bounds());

@@ -12,6 +12,7 @@ namespace platform {
 class Button;
 class ImageView;
 class Label;
+class PdfDocument;
 }  // namespace platform
 
 class ResourceDownload;
@@ -37,6 +38,7 @@ public:
     void touchDownloadBtn() {}
     void downloadSuccess(const std::string& address) override;
     void openPDF(const std::string& path);
+    void showPDF(std::shared_ptr<platform::PdfDocument> document);
 
     const platform::Value& dictResource() const { return dictResource_; }
     ResourceDownload* resourceDownload() const { return resourceDownload_.get(); }

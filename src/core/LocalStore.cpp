@@ -40,6 +40,13 @@ std::string LocalStore::currentUserId() const
     return LoginStore::userId().toText();
 }
 
+int LocalStore::schemaVersion()
+{
+    SqliteStatement statement = prepare("PRAGMA user_version");
+    const bool found = statement.step() == SqliteStatement::Step::Row;
+    return found ? static_cast<int>(statement.columnInt(0)) : 0;
+}
+
 SqliteStatement LocalStore::prepare(platform::SqlText sql)
 {
     SqliteStatement statement = db_.prepare(sql);

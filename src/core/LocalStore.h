@@ -31,6 +31,9 @@ protected:
     // call, except inside a transaction, which belongs to the user who began it.
     std::string currentUserId() const;
 
+    // The file's schema version (SQLite's user_version; 0 for a file from before versions).
+    int schemaVersion();
+
     platform::SqliteStatement prepare(platform::SqlText sql);
     // Runs a statement whose parameters are bound and logs a failure; false when it failed.
     bool runStatement(platform::SqliteStatement& statement);

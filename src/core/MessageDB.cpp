@@ -42,8 +42,17 @@ MessageDB::MessageDB(const std::string& path) : LocalStore(path)
     execSql("CREATE TABLE IF NOT EXISTS message (id TEXT, sendId TEXT, sendName TEXT, sendPic TEXT, "
             "unReadCount TEXT, newMessage TEXT, sendDate TEXT, userId TEXT, friendId TEXT, "
             "msgContentType TEXT, friendName TEXT, msgType INTEGER)");
-    // Every query filters by owner and friend; the index changes no result.
-    execSql("CREATE INDEX IF NOT EXISTS message_owner_friend ON message (userId, friendId)");
+    // Every query filters by owner and friend, and a poll's lookup by kind too; the index
+    // changes no result. Version 1 takes the kind into the index and drops the rows that
+    // earlier polls filed from items without an integer kind, which no query ever finds.
+    if (schemaVersion() < 1) {
+        performInTransaction([this] {
+            execSql("DROP INDEX IF EXISTS message_owner_friend");
+            execSql("DELETE FROM message WHERE typeof(msgType) <> 'integer'");
+            execSql("PRAGMA user_version = 1");
+        });
+    }
+    execSql("CREATE INDEX IF NOT EXISTS message_owner_friend_kind ON message (userId, friendId, msgType)");
 
     findMatch_ = prepare("SELECT rowid, id, sendId, sendName, sendPic, unReadCount, newMessage, sendDate, userId, "
                          "friendId, msgContentType, friendName, msgType FROM message "

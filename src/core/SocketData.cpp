@@ -205,7 +205,12 @@ void SocketData::tcpLinkDidRead(TcpLink& link, const std::string& bytes, long ta
 void SocketData::showBusyAlert(const std::string& chunk)
 {
     const Value object = JsonCodec::parse(chunk);
-    if (const char* text = busyAlertText(object["ERRCODE"].toInt())) AlertBox::showMessage(text);
+    const char* text = busyAlertText(object["ERRCODE"].toInt());
+    if (!text) return;
+    // A peer repeating its busy code must not stack alerts: the one up already says it.
+    for (const auto* alert : platform::AlertView::shownAlerts())
+        if (alert->message() == text) return;
+    AlertBox::showMessage(text);
 }
 
 void SocketData::tcpLinkDidWrite(TcpLink& link, long) { link.read(kNoTimeout, kReadTag); }

@@ -323,7 +323,15 @@ void ResourceBoard::downloadSuccess(const std::string& address)
 
 void ResourceBoard::openPDF(const std::string& path)
 {
-    std::shared_ptr<PdfDocument> document = PdfDocument::open(path);
+    // Opened off the run loop: a file of any shape leaves the screen answering meanwhile.
+    std::weak_ptr<Responder> weak = weak_from_this();
+    PdfDocument::openAsync(path, [this, weak](std::shared_ptr<PdfDocument> document) {
+        if (weak.lock()) showPDF(std::move(document));
+    });
+}
+
+void ResourceBoard::showPDF(std::shared_ptr<PdfDocument> document)
+{
     auto reader = ReaderViewController::create(document);
     if (!reader) return;
     dictSelResource_.set("KEEPALIVE", "0");

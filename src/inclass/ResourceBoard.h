@@ -12,6 +12,7 @@
 
 namespace platform {
 class Control;
+class PdfDocument;
 class SegmentedControl;
 class View;
 }  // namespace platform
@@ -59,6 +60,7 @@ public:
     void showCurrentPage(int page, bool isAutoTimer) override;
     void downloadSuccess(const std::string& address) override;
     void openPDF(const std::string& path);
+    void showPDF(std::shared_ptr<platform::PdfDocument> document);
 
     void haveTeacherGold();
     void getClassData();

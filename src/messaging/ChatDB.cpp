@@ -29,6 +29,13 @@ ChatDB::ChatDB(const std::string& path) : LocalStore(path)
             "groupId TEXT, groupName TEXT, groupPicUrl TEXT, isIssueGroup TEXT)");
     // A chat is read and deleted by its two ids; the index changes no result.
     execSql("CREATE INDEX IF NOT EXISTS chat_receiver_sender ON chat (userId, sendUserId)");
+    // Version 1 drops the rows that earlier polls filed from items without an integer kind.
+    if (schemaVersion() < 1) {
+        performInTransaction([this] {
+            execSql("DELETE FROM chat WHERE typeof(msgType) <> 'integer'");
+            execSql("PRAGMA user_version = 1");
+        });
+    }
 
     insert_ = prepare("INSERT INTO chat (id, sendDate, msgType, contentType, content, sendUserId, sendUserName, "
                       "sendUserPic, userId, marking, groupId, groupName, groupPicUrl, isIssueGroup) "

@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kHideCall = "hideMessage";
 }  // namespace
 
+MessageRequest::MessageRequest() = default;
+MessageRequest::~MessageRequest() = default;
+
 const std::shared_ptr<MessageRequest>& MessageRequest::sharedInstance()
 {
     return platform::ModelBase::sharedInstance<MessageRequest>();
@@ -49,6 +52,7 @@ void MessageRequest::stop()
     RunLoop::main().cancelPerform(this, kHideCall);
     cancelAllRequests();
     isRequest_ = false;
+    filing_.reset();
     chatBoard_.reset();
 }
 
@@ -71,7 +75,7 @@ void MessageRequest::startTimer(double intervalSeconds)
 
 void MessageRequest::checkMessage()
 {
-    if (isRequest_) return;
+    if (isRequest()) return;
     // A stored record outlives its log-out; it must never poll for a signed-out user.
     if (!LoginStore::hasLogin()) return;
     getAllMessage();
@@ -110,7 +114,28 @@ void MessageRequest::fileReply(const Value& items)
 {
     std::optional<std::string> openPartner;
     if (chatBoard_) openPartner = chatBoard_->chatPartnerId();
-    PollReplyOutcome outcome = PollReplyFiler::file(items, openPartner);
+    filing_ = std::make_unique<PollReplyFiler>(items, std::move(openPartner));
+    fileNextBatch();
+}
+
+void MessageRequest::fileNextBatch()
+{
+    if (!filing_) return;
+    if (filing_->fileNext(kFilingBatch)) {
+        finishFiling();
+        return;
+    }
+    // The poller lives for the process; a stop meanwhile drops the filer and the pass ends.
+    std::weak_ptr<MessageRequest> weak = weak_from_this();
+    RunLoop::main().post([weak] {
+        if (auto self = weak.lock()) self->fileNextBatch();
+    });
+}
+
+void MessageRequest::finishFiling()
+{
+    PollReplyOutcome outcome = filing_->outcome();
+    filing_.reset();
 
     // The counts are the server's latest, replaced and never added up.
     UserDefaults& defaults = UserDefaults::standard();

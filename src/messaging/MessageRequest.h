@@ -11,6 +11,7 @@ class Timer;
 }  // namespace platform
 
 class ChatRegistration;
+class PollReplyFiler;
 
 // The message poller. There is no push channel: chat messages, friend requests and the counts
 // behind the tab badges all arrive by asking the school server for everything new, every 20 s
@@ -29,6 +30,9 @@ public:
     static constexpr double kChatSeconds = 5;
     static constexpr double kHideNoticeSeconds = 2;
     static constexpr const char* kNewMessageNotice = "您有新消息";
+    // Items filed into one store per pass of the run loop: a long reply is filed over several
+    // passes, and the next poll waits until it is all filed.
+    static constexpr size_t kFilingBatch = 250;
 
     // Made on first use; when signed in then, polling starts at once at the normal rate.
     static const std::shared_ptr<MessageRequest>& sharedInstance();
@@ -43,8 +47,8 @@ public:
     void setChatBoard(std::shared_ptr<ChatRegistration> chat);
     const std::shared_ptr<ChatRegistration>& chatBoard() const { return chatBoard_; }
 
-    // A poll is out and not yet answered: ticks are skipped, not queued.
-    bool isRequest() const { return isRequest_; }
+    // A poll is out and not yet answered and filed: ticks are skipped, not queued.
+    bool isRequest() const { return isRequest_ || filing_ != nullptr; }
 
     void handleRequest(platform::FormRequest& request) override;
 
@@ -54,16 +58,20 @@ protected:
 
 private:
     friend class platform::ModelBase;
-    MessageRequest() = default;
+    MessageRequest();
+    ~MessageRequest() override;
 
     std::shared_ptr<platform::Timer> timer_;
     bool isRequest_ = false;
     std::shared_ptr<ChatRegistration> chatBoard_;
+    std::unique_ptr<PollReplyFiler> filing_;
 
     void startTimer(double intervalSeconds);
     void stop();
     void checkMessage();
     void getAllMessage();
     void fileReply(const platform::Value& items);
+    void fileNextBatch();
+    void finishFiling();
     void scheduleHideMessage();
 };

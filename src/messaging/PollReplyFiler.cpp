@@ -3,6 +3,9 @@
 #include "messaging/ChatDB.h"
 #include "core/MessageDB.h"
 
+#include <algorithm>
+#include <limits>
+
 using platform::Value;
 
 namespace {
@@ -10,7 +13,25 @@ namespace {
 constexpr long long kPublicPostCount = 5;
 constexpr long long kNoticeCount = 6;
 
+bool isIntegerText(const std::string& text)
+{
+    size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (digits == text.size()) return false;
+    return std::all_of(text.begin() + static_cast<long>(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isBadgeKind(long long kind) { return kind == kPublicPostCount || kind == kNoticeCount; }
+
 }  // namespace
+
+bool PollReplyFiler::carriesMessage(const Value& item)
+{
+    if (!item.isDict()) return false;
+    const Value& kind = item["msgType"];
+    if (kind.kind() != Value::Kind::Int && !(kind.isText() && isIntegerText(kind.toText()))) return false;
+    // A badge count names no sender; every other kind is filed under its sender.
+    return isBadgeKind(kind.toInt()) || !item["sendUserId"].toText().empty();
+}
 
 Value PollReplyFiler::conversationEntry(const Value& message)
 {
@@ -29,32 +50,51 @@ Value PollReplyFiler::conversationEntry(const Value& message)
     });
 }
 
+PollReplyFiler::PollReplyFiler(const Value& items, std::optional<std::string> openChatPartnerId)
+    : openChatPartnerId_(std::move(openChatPartnerId))
+{
+    for (const Value& item : items.elements())
+        if (carriesMessage(item)) items_.push_back(item);
+    conversationsLeft_ = items_.size();
+}
+
 PollReplyOutcome PollReplyFiler::file(const Value& items, const std::optional<std::string>& openChatPartnerId)
 {
-    const platform::ValueArray& list = items.elements();
+    PollReplyFiler filer(items, openChatPartnerId);
+    while (!filer.fileNext(std::numeric_limits<size_t>::max())) {
+    }
+    return filer.outcome();
+}
 
-    ChatDB& chat = *ChatDB::sharedInstance();
-    chat.performInTransaction([&] {
-        for (const Value& item : list) chat.insert(item);
-    });
-
-    PollReplyOutcome outcome;
+bool PollReplyFiler::fileNext(size_t maxItems)
+{
+    if (chatFiled_ < items_.size()) {
+        const size_t end = chatFiled_ + std::min(maxItems, items_.size() - chatFiled_);
+        ChatDB& chat = *ChatDB::sharedInstance();
+        chat.performInTransaction([&] {
+            for (; chatFiled_ < end; ++chatFiled_) chat.insert(items_[chatFiled_]);
+        });
+        return false;
+    }
+    const size_t begin = conversationsLeft_ - std::min(maxItems, conversationsLeft_);
     MessageDB& conversations = *MessageDB::sharedInstance();
     conversations.performInTransaction([&] {
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            const Value& item = *it;
-            long long kind = item["msgType"].toInt();
-            // Filed from the last item back, so the first item of a kind gives the count.
-            if (kind == kPublicPostCount) {
-                outcome.publicBadgeNum = item["content"];
-            } else if (kind == kNoticeCount) {
-                outcome.messageBadgeNum = item["content"];
-            } else {
-                ++outcome.conversationItems;
-                bool fromOpenPartner = openChatPartnerId && item["sendUserId"].toText() == *openChatPartnerId;
-                conversations.file(conversationEntry(item), !fromOpenPartner);
-            }
-        }
+        for (; conversationsLeft_ > begin; --conversationsLeft_) fileConversation(items_[conversationsLeft_ - 1]);
     });
-    return outcome;
+    return conversationsLeft_ == 0;
+}
+
+void PollReplyFiler::fileConversation(const Value& item)
+{
+    const long long kind = item["msgType"].toInt();
+    // Filed from the last item back, so the first item of a kind gives the count.
+    if (kind == kPublicPostCount) {
+        outcome_.publicBadgeNum = item["content"];
+    } else if (kind == kNoticeCount) {
+        outcome_.messageBadgeNum = item["content"];
+    } else {
+        ++outcome_.conversationItems;
+        const bool fromOpenPartner = openChatPartnerId_ && item["sendUserId"].toText() == *openChatPartnerId_;
+        MessageDB::sharedInstance()->file(conversationEntry(item), !fromOpenPartner);
+    }
 }

@@ -299,8 +299,11 @@ TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
     stack->pop(false);
     advance(1);
     tap(*row(0)->btnPreview());
-    advance(1);
-    EXPECT_NE(dynamic_cast<ReaderViewController*>(stack->topViewController()), nullptr);
+    // The file opens off the run loop; the reader is pushed once it is open.
+    EXPECT_TRUE(pumpUntil([&] {
+        advance(1);
+        return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr;
+    }));
     pumpFor();
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
 }

@@ -246,8 +246,11 @@ TEST_F(ResourceBoardTest, ACachedDocumentOpensWithoutADownloadAndStillSendsPageO
     const size_t before = resourceMessages().size();
     tapRow("第三章 导数的应用");
     EXPECT_EQ(tipText(), "");
-    advance(BoardStack::kPushDuration);
-    ASSERT_NE(shownReader(), nullptr);
+    // The file opens off the run loop; the reader is pushed once it is open.
+    ASSERT_TRUE(pumpUntil([&] {
+        advance(BoardStack::kPushDuration);
+        return shownReader() != nullptr;
+    }));
     auto sent = waitForMessages(before + 2);
     EXPECT_EQ(sent[before]["SUBJECT"]["pageNo"], Value("1"));
     EXPECT_EQ(sent[before + 1]["SUBJECT"]["KEEPALIVE"], Value("1"));

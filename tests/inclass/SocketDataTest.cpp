@@ -339,4 +339,35 @@ TEST_F(SocketDataTest, BusyCodesShowTheirAlertOnlyForAWholeChunk)
     EXPECT_TRUE(link().socket()->isConnected()) << "nothing received changes the link";
 }
 
+TEST_F(SocketDataTest, ARepeatedBusyCodeKeepsOneAlertOfItsKindUp)
+{
+    const std::string quiz = "当前正在进行测验，不能进行此操作";
+    const std::string question = "当前正在进行提问，不能进行此操作";
+    startClass(lesson());
+    ASSERT_TRUE(waitForLines(1) && peer.waitFor([&] { return peer.openCount() == 1; }));
+    const auto receive = [&](const std::string& chunk, int times) {
+        for (int i = 0; i < times; ++i) {
+            const size_t before = link().receivedChunkCount();
+            ASSERT_TRUE(peer.send(chunk));
+            ASSERT_TRUE(pump([&] { return link().receivedChunkCount() == before + 1; }));
+        }
+    };
+    const auto shown = [] {
+        std::vector<std::string> texts;
+        for (auto* alert : AlertView::shownAlerts()) texts.push_back(alert->message());
+        return texts;
+    };
+
+    receive(R"({"ERRCODE":303,"ERRMSG":"busy"})", 200);
+    EXPECT_EQ(shown(), (std::vector<std::string>{quiz}));
+    receive(R"({"ERRCODE":304})", 3);
+    receive(R"({"ERRCODE":303})", 3);
+    EXPECT_EQ(shown(), (std::vector<std::string>{quiz, question}));
+
+    // Once the alert is closed, the next busy code shows it again.
+    ASSERT_TRUE(AlertView::shownAlerts().front()->pressButton("确定"));
+    receive(R"({"ERRCODE":303})", 2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{question, quiz}));
+}
+
 }  // namespace

@@ -362,3 +362,59 @@ TEST_F(MessageRequestTest, OpenChatReloadsAfterBadgeAndOnlyItsPartnerCountsAsRea
 }
 
 }  // namespace
+
+namespace {
+
+// Every later poll is answered with this body.
+void answerWithBody(schoolsim::SimHttpServer& server, const std::string& body)
+{
+    server.script(kMessagePath, SimScript::replyWith(SimReply::json(body)).always());
+}
+
+std::string rowCount(const std::string& path, bool chat)
+{
+    return chat ? readStoreColumn(path, "SELECT count(*) FROM chat") : readStoreColumn(path, "SELECT count(*) FROM message");
+}
+
+
+TEST_F(MessageRequestTest, ItemsWithoutAMessageAreNeitherStoredNorLookedUp)
+{
+    // 60 KB of empty objects, then items that each lack one thing a message needs, and one
+    // badge count, which names no sender.
+    std::string body = R"({"STATUS":0,"result":[)";
+    for (int i = 0; i < 20000; ++i) body += "{},";
+    body += R"({"msgType":"chat","sendUserId":"11"},{"msgType":1.5,"sendUserId":"11"},{"msgType":null,"sendUserId":"11"},)"
+            R"({"msgType":1},{"msgType":1,"sendUserId":""},[1],"text",7,)"
+            R"({"id":"count","msgType":5,"content":"4"}]})";
+    answerWithBody(http(), body);
+
+    MessageRequest::sharedInstance();
+    settle();
+    EXPECT_EQ(rowCount(chatStorePath(), true), "1");
+    EXPECT_EQ(readStoreColumn(chatStorePath(), "SELECT id FROM chat"), "count");
+    EXPECT_EQ(rowCount(messageStorePath(), false), "0");
+    EXPECT_EQ(UserDefaults::standard().get("publicBadgeNum"), Value("4"));
+    EXPECT_FALSE(UserDefaults::standard().has("friendBadge"));
+
+    // The next poll brings the same again: still nothing more kept.
+    EXPECT_EQ(pollTimes(20), "0 20");
+    EXPECT_EQ(rowCount(chatStorePath(), true), "2");
+    EXPECT_EQ(rowCount(messageStorePath(), false), "0");
+}
+
+TEST_F(MessageRequestTest, ALongReplyIsFiledWholeOverSeveralBatchesAndTheBadgeComesOnce)
+{
+    const int items = 3 * static_cast<int>(MessageRequest::kFilingBatch) + 7;
+    Value list = Value::array();
+    for (int i = 0; i < items; ++i)
+        list.append(chatMessage("m" + std::to_string(i), Value(std::to_string(100 + i)), 1, "hi", "20160301 10:00:00"));
+    answerWithBody(http(), JsonCodec::serialize(Value::dict({{"STATUS", 0}, {"result", list}})));
+
+    MessageRequest::sharedInstance();
+    settle();
+    EXPECT_EQ(rowCount(chatStorePath(), true), std::to_string(items));
+    EXPECT_EQ(MessageDB::sharedInstance()->queryFriendMessage().count(), static_cast<size_t>(items));
+    EXPECT_EQ(trace, "badge;");
+}
+
+}  // namespace

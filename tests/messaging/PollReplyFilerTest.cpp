@@ -166,4 +166,44 @@ TEST_F(PollReplyFilerTest, AFailedStatementIsLoggedAndTheRestOfTheReplyKept)
     EXPECT_EQ(listed(), "13 1 1 also kept | 11 1 1 kept");
 }
 
+// Filed a few steps at a time, each call files at most that many items into one store, and
+// the stores end as one whole filing leaves them.
+TEST_F(PollReplyFilerTest, ABatchFilesAtMostItsCountAndTheWholeComesOutTheSame)
+{
+    Value items = Value::array();
+    for (int i = 0; i < 23; ++i)
+        items.append(chatMessage("m" + std::to_string(i), Value(std::to_string(10 + i % 4)), 1,
+                                 "text " + std::to_string(i), "20160301 10:00:" + std::to_string(10 + i)));
+    items.append(chatMessage("p", "900", 5, "3", "20160301 10:00:00"));
+    items.append(Value::dict());
+
+    const auto stored = [] {
+        return readColumn(chatPath(), "SELECT count(*) FROM chat") + " " +
+               readColumn(messagePath(), "SELECT coalesce(sum(unReadCount), 0) FROM message");
+    };
+    messages();
+    PollReplyFiler filer(items, std::nullopt);
+    std::vector<std::string> seen;
+    int calls = 0;
+    while (!filer.fileNext(5)) {
+        seen.push_back(stored());
+        ASSERT_LT(++calls, 100);
+    }
+    // 24 items that carry a message: five calls for the chat store, five for the other.
+    EXPECT_EQ(calls, 9);
+    EXPECT_EQ(seen.front(), "5 0");
+    EXPECT_EQ(seen[4], "24 0");
+    // The badge count, last in the reply, is the first of the other store's five.
+    EXPECT_EQ(seen[5], "24 4");
+    const std::string batched = listed();
+    ASSERT_TRUE(filer.outcome().publicBadgeNum.has_value());
+    EXPECT_EQ(*filer.outcome().publicBadgeNum, Value("3"));
+    EXPECT_EQ(filer.outcome().conversationItems, 23);
+
+    dropLocalStores();
+    signIn(Value("7"));
+    PollReplyFiler::file(items, std::nullopt);
+    EXPECT_EQ(listed(), batched);
+}
+
 }  // namespace

@@ -157,3 +157,50 @@ TEST_F(StoreFilesTest, StoresReopenTheirFilesWithTheRowsKept)
 }
 
 }  // namespace
+
+namespace {
+
+// A store file as the program wrote it before its schema had versions, with the rows a poll
+// of items lacking a kind left behind next to one real message.
+void writeUnversionedStores(const std::string& messagePath, const std::string& chatPath)
+{
+    platform::SqliteDatabase db;
+    ASSERT_TRUE(db.open(messagePath));
+    ASSERT_TRUE(db.execute("CREATE TABLE message (id TEXT, sendId TEXT, sendName TEXT, sendPic TEXT, "
+                           "unReadCount TEXT, newMessage TEXT, sendDate TEXT, userId TEXT, friendId TEXT, "
+                           "msgContentType TEXT, friendName TEXT, msgType INTEGER)"));
+    ASSERT_TRUE(db.execute("CREATE INDEX message_owner_friend ON message (userId, friendId)"));
+    ASSERT_TRUE(db.execute("INSERT INTO message VALUES ('', '', '', '', '1', '', '', '7', '', '', '', ''), "
+                           "('', '', '', '', '1', '', '', '7', '', '', '', 'x'), "
+                           "('m1', '11', 'n', '', '2', 'hi', '20160301 10:00:00', '7', '11', '1', 'n', 1)"));
+    ASSERT_TRUE(db.open(chatPath));
+    ASSERT_TRUE(db.execute("CREATE TABLE chat (id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, "
+                           "content TEXT, sendUserId TEXT, sendUserName TEXT, sendUserPic TEXT, userId TEXT, "
+                           "marking INTEGER, groupId TEXT, groupName TEXT, groupPicUrl TEXT, isIssueGroup TEXT)"));
+    ASSERT_TRUE(db.execute("INSERT INTO chat VALUES ('', '', '', '', '', '', '', '', '7', 1, '', '', '', ''), "
+                           "('m1', '20160301 10:00:00', 1, 1, 'hi', '11', 'n', '', '7', 1, '', '', '', '')"));
+}
+
+
+TEST_F(StoreFilesTest, AnUnversionedFileLosesTheRowsWithoutAKindAndItsLookupIndexTakesTheKind)
+{
+    writeUnversionedStores(messagePath(), chatPath());
+
+    ASSERT_EQ(messages().queryFriendMessage().count(), 1u);
+    EXPECT_EQ(chats().queryFriendMessage(Value("11")).count(), 1u);
+    EXPECT_EQ(readColumn(messagePath(), "SELECT id FROM message"), "m1");
+    EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
+    EXPECT_EQ(readColumn(messagePath(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(readColumn(chatPath(), "PRAGMA user_version"), "1");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT group_concat(il.name, ' ') FROM pragma_index_list('message') AS l, "
+                                        "pragma_index_info(l.name) AS il"),
+              "userId friendId msgType");
+
+    // Opened again, the step is not taken twice and the real rows stay.
+    platform::ModelBase::resetSharedInstance<MessageDB>();
+    platform::ModelBase::resetSharedInstance<ChatDB>();
+    EXPECT_EQ(messages().queryFriendMessage().count(), 1u);
+    EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
+}
+
+}  // namespace

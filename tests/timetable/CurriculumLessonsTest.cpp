@@ -426,6 +426,7 @@ TEST_F(CurriculumLessonsTest, APdfShowsItsPagesAndOtherFilesGoToTheirProgram)
         tapPopupRow(*popup, c.row);
         advance(ViewController::kPresentDuration);
         ASSERT_NE(preview(), nullptr) << c.title;
+        ASSERT_TRUE(pumpUntil([&] { return preview()->isOpened(); }));
         if (!kept) kept = page().dataSource();
         EXPECT_EQ(page().dataSource(), kept);
         EXPECT_EQ(preview()->title(), c.title);
@@ -435,6 +436,7 @@ TEST_F(CurriculumLessonsTest, APdfShowsItsPagesAndOtherFilesGoToTheirProgram)
             auto pages = ViewQuery::allOfClass(*preview()->pages(), "PdfPageView");
             std::sort(pages.begin(), pages.end(), [](View* a, View* b) { return a->frame().y < b->frame().y; });
             ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
+            EXPECT_EQ(preview()->pageCount(), c.pages);
             EXPECT_EQ(pages[0]->width(), 320);
             EXPECT_GT(pages[1]->frame().y, pages[0]->frame().y);
             // Only what is in view is drawn, off the run loop.
@@ -484,6 +486,7 @@ TEST_F(CurriculumLessonsTest, OnlyLessonFileTypesGoToTheirProgram)
         tapPopupRow(*popup, c.row);
         advance(ViewController::kPresentDuration);
         ASSERT_NE(preview(), nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return preview()->isOpened(); }));
         EXPECT_EQ(preview()->title(), c.title);
         EXPECT_FALSE(preview()->showsPdf());
         EXPECT_EQ(preview()->handedToProgram(), c.opened);

@@ -15,6 +15,11 @@ namespace {
 // reply must not exhaust the stack. Real replies nest a handful of levels.
 constexpr size_t kMaxDepth = 512;
 
+// More values than this are refused too: each takes tens to hundreds of bytes once built, so a
+// reply within its byte ceiling made of empty arrays would take gigabytes. Real replies hold a
+// few thousand values.
+constexpr size_t kMaxValues = 500'000;
+
 // Builds Values straight from the parser's events, without an intermediate document.
 class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
@@ -49,9 +54,14 @@ public:
 private:
     std::vector<Value> stack_;
     std::string pendingKey_;
+    size_t values_ = 0;
 
     bool add(Value v)
     {
+        if (++values_ > kMaxValues) {
+            failed = true;
+            return false;
+        }
         if (stack_.empty()) {
             result = std::move(v);
             return true;
@@ -72,7 +82,7 @@ private:
             failed = true;
             return false;
         }
-        add(container);
+        if (!add(container)) return false;
         stack_.push_back(std::move(container));
         return true;
     }

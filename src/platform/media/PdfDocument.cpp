@@ -1,12 +1,14 @@
 #include "platform/media/PdfDocument.h"
 
 #include "platform/base/AppPaths.h"
+#include "platform/base/BackgroundQueue.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/base/Md5.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
+#include "platform/media/PdfPageTree.h"
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -112,6 +114,16 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
     keepPageMemory();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document || document->is_locked()) return nullptr;
+    // The count is the file's own claim, read without walking the tree; the tree is then read
+    // from the file's objects, as poppler follows a node listed twice once for each listing.
+    if (document->pages() > kMaxPages) {
+        debugLog("pdf: %s claims %d pages, more than %d\n", path.c_str(), document->pages(), kMaxPages);
+        return nullptr;
+    }
+    if (PdfPageTree::read(path, 2 * kMaxPages + 1) == PdfPageTree::Shape::RepeatsNode) {
+        debugLog("pdf: the page tree of %s lists a node twice\n", path.c_str());
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     for (int i = 0; i < document->pages(); ++i) {
@@ -124,6 +136,14 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
     impl->pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, std::max(1, static_cast<int>(impl->pageSizes.size())));
     impl->lastOpen = archived["lastOpen"].toDouble();
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+}
+
+void PdfDocument::openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done)
+{
+    BackgroundQueue::shared().async([path, done = std::move(done)] {
+        std::shared_ptr<PdfDocument> document = open(path);
+        RunLoop::main().post([done, document] { done(document); });
+    });
 }
 
 const std::string& PdfDocument::path() const { return impl_->path; }

@@ -31,10 +31,18 @@ public:
     // by thousands drawn at a screen's width would otherwise take gigabytes.
     static constexpr long long kMaxPagePixels = 8'000'000;
 
+    // The most pages a document may have. Opening measures every page and a preview lays them
+    // all out: a file of a few kilobytes whose page tree lists a node many times has millions.
+    // A textbook of several hundred pages fits several times over.
+    static constexpr int kMaxPages = 2000;
+
     ~PdfDocument();
 
-    // Null when the file cannot be read as a PDF (missing, another type, damaged, locked).
+    // Null when the file cannot be read as a PDF (missing, another type, damaged, locked) or
+    // its pages are more than kMaxPages or come from a page tree that lists a node twice.
     static std::unique_ptr<PdfDocument> open(const std::string& path);
+    // open on a background thread; `done` gets the document (or null) on the run loop.
+    static void openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done);
 
     const std::string& path() const;
     int pageCount() const;

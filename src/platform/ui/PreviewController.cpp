@@ -7,6 +7,8 @@
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -53,22 +55,67 @@ void PreviewController::buildBar()
 void PreviewController::showItem(const std::string& path)
 {
     shownPath_ = path;
-    std::shared_ptr<const PdfDocument> document = path.empty() ? nullptr : PdfDocument::open(path);
-    if (!document) {
-        handedToProgram_ = !path.empty() && UrlOpener::openFile(path);
+    if (path.empty()) {
+        opened_ = true;
         return;
     }
+    std::weak_ptr<Responder> weak = weak_from_this();
+    PdfDocument::openAsync(path, [this, weak, path](std::shared_ptr<PdfDocument> document) {
+        if (!weak.lock()) return;
+        opened_ = true;
+        if (document)
+            showDocument(std::move(document));
+        else
+            handedToProgram_ = UrlOpener::openFile(path);
+    });
+}
+
+void PreviewController::showDocument(std::shared_ptr<const PdfDocument> document)
+{
+    document_ = std::move(document);
     double W = view()->width();
     pages_ = make<ScrollView>(Rect{0, kBarHeight, W, view()->height() - kBarHeight});
     double y = 0;
-    for (int i = 0; i < document->pageCount(); ++i) {
-        Size size = document->pageSize(i);
-        double height = size.width > 0 ? W * size.height / size.width : 0;
-        pages_->addSubview(make<PdfPageView>(Rect{0, y, W, height}, document, i));
-        y += height;
+    for (int i = 0; i < document_->pageCount(); ++i) {
+        pageTops_.push_back(y);
+        Size size = document_->pageSize(i);
+        y += size.width > 0 ? W * size.height / size.width : 0;
     }
     pages_->setContentSize({W, y});
-    view()->addSubview(pages_);
+    pages_->setDelegate(this);
+    // Below the bar, which was made meanwhile.
+    view()->insertSubviewAt(pages_, 0);
+    showPagesInView();
+}
+
+void PreviewController::scrollViewDidScroll(ScrollView&) { showPagesInView(); }
+
+void PreviewController::showPagesInView()
+{
+    if (!pages_) return;
+    const double W = pages_->width(), screen = pages_->height();
+    const double top = pages_->contentOffset().y - screen, bottom = pages_->contentOffset().y + 2 * screen;
+    const double end = pages_->contentSize().height;
+    const auto pageBottom = [&](int i) { return i + 1 < pageCount() ? pageTops_[i + 1] : end; };
+    // The first page reaching below `top`, then those starting above `bottom`.
+    int first = static_cast<int>(std::upper_bound(pageTops_.begin(), pageTops_.end(), top) - pageTops_.begin()) - 1;
+    first = std::max(first, 0);
+    int last = first;
+    while (last < pageCount() && pageTops_[last] < bottom) ++last;
+    for (auto it = pageViews_.begin(); it != pageViews_.end();) {
+        if (it->first >= first && it->first < last) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        it = pageViews_.erase(it);
+    }
+    for (int i = first; i < last; ++i) {
+        if (pageViews_.count(i)) continue;
+        auto page = make<PdfPageView>(Rect{0, pageTops_[i], W, pageBottom(i) - pageTops_[i]}, document_, i);
+        pages_->addSubview(page);
+        pageViews_.emplace(i, std::move(page));
+    }
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PeakMemory.h"
+
 #include <climits>
 #include <cmath>
 
@@ -214,4 +216,35 @@ TEST(JsonCodecSerialize, OutputIsAlwaysValidJson)
 TEST(JsonCodecSerialize, DataTravelsAsBase64Text)
 {
     EXPECT_EQ(JsonCodec::serialize(Value::data("foobar")), R"("Zm9vYmFy")");
+}
+
+// Replies within the 16 MB text ceiling that would grow a hundredfold once built are refused
+// by their count of values: 15 MB of empty arrays side by side, and of 500-deep arrays side by
+// side. A list of 100,000 records' worth of values still parses.
+TEST(JsonCodecParse, ATextOfTooManyValuesFailsWithinItsMemory)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    std::string flat = "[";
+    while (flat.size() < 15'000'000) flat += "[],";
+    flat += "[]]";
+    std::string deep = "[";
+    const std::string tower = std::string(500, '[') + std::string(500, ']') + ",";
+    while (deep.size() < 15'700'000) deep += tower;
+    deep += "[]]";
+    std::string records = "[";
+    for (int i = 0; i < 10'000; ++i) records += R"({"id":1,"a":"x","b":2,"c":[1,2,3],"d":{"e":null}},)";
+    records += "{}]";
+    const Case cases[] = {{"flat", flat, false}, {"deep", deep, false}, {"records", records, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = peakMemoryBytes();
+        Value parsed = JsonCodec::parse(c.text);
+        EXPECT_EQ(parsed.isArray(), c.parses);
+        parsed = Value();
+        if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 250L * 1024 * 1024); }
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
 #include "support/OnePagePdf.h"
+#include "support/PageTreePdf.h"
 #include "support/PeakMemory.h"
 
 #include <cmath>
@@ -244,4 +245,68 @@ TEST(PdfDocumentTest, TilesMatchTheWholePage)
         for (int x = 0; x < tile->width(); ++x)
             if (tile->pixelAt(x, y) != whole->pixelAt(100 + x, 50 + y)) ++differing;
     EXPECT_LT(differing, tile->width() * tile->height() / 100);
+}
+
+namespace {
+
+std::string writeFile(const TempFolder& folder, const std::string& name, const std::string& bytes)
+{
+    const std::string path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+}  // namespace
+
+// 2.5 KB whose page tree lists the same child twice at each of 20 levels claim 1,048,576 pages;
+// a tree that repeats a node is refused whatever it comes to, and so is a count over the cap.
+TEST(PdfDocumentTest, APageTreeThatRepeatsANodeOrHasTooManyPagesDoesNotOpen)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int pages;   // 0: refused
+    };
+    const Case cases[] = {
+        {"20 levels", PageTreePdf::repeatedTree(20), 0},
+        {"20 levels packed", PageTreePdf::repeatedTree(20, true), 0},
+        {"3 levels", PageTreePdf::repeatedTree(3), 0},
+        {"3 levels packed", PageTreePdf::repeatedTree(3, true), 0},
+        {"the most pages", PageTreePdf::flatTree(PdfDocument::kMaxPages), PdfDocument::kMaxPages},
+        {"a page more", PageTreePdf::flatTree(PdfDocument::kMaxPages + 1), 0},
+    };
+    const long before = peakMemoryBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PdfDocument::open(writeFile(folder, "tree.pdf", c.bytes));
+        if (c.pages == 0) {
+            EXPECT_EQ(document, nullptr);
+        } else {
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->pageCount(), c.pages);
+            EXPECT_EQ(document->pageSize(c.pages - 1).width, 200);
+        }
+    }
+    EXPECT_LT(PageTreePdf::repeatedTree(20).size(), 3000u);
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
+}
+
+// Opening happens on a background thread: the run loop only hands over the outcome.
+TEST(PdfDocumentTest, OpensOffTheRunLoop)
+{
+    platform::RunLoop::main().reset(true);
+    TempFolder folder;
+    for (const std::string& path : {writeFile(folder, "bomb.pdf", PageTreePdf::repeatedTree(20)), kThreePages}) {
+        SCOPED_TRACE(path);
+        bool done = false;
+        std::shared_ptr<PdfDocument> opened;
+        PdfDocument::openAsync(path, [&](std::shared_ptr<PdfDocument> document) {
+            done = true;
+            opened = std::move(document);
+        });
+        EXPECT_FALSE(done) << "never inline";
+        ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return done; }));
+        EXPECT_EQ(opened != nullptr, path == kThreePages);
+    }
 }

@@ -1,0 +1,78 @@
+#include "platform/ui/PreviewController.h"
+
+#include "platform/base/RunLoop.h"
+#include "platform/base/TempFolder.h"
+#include "platform/ui/PdfPageView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UiReset.h"
+#include "support/PageTreePdf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+class OneFile : public PreviewControllerDataSource {
+public:
+    explicit OneFile(std::string path) : path_(std::move(path)) {}
+    int numberOfPreviewItems(PreviewController&) override { return 1; }
+    std::string previewItemPath(PreviewController&, int) override { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The pages that have a view, by index.
+std::vector<int> pagesWithViews(const PreviewController& preview)
+{
+    std::vector<int> pages;
+    for (const auto& view : preview.pages()->subviews())
+        if (auto* page = dynamic_cast<PdfPageView*>(view.get())) pages.push_back(page->pageIndex());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+}  // namespace
+
+// A document of the most pages a preview takes lays them all out, but makes views only for
+// the pages on screen and a screen either side, whatever is scrolled to.
+TEST(PreviewControllerTest, PageViewsAreMadeOnlyNearTheScreen)
+{
+    RunLoop::main().reset(true);
+    resetInterfaceState();
+    TempFolder folder;
+    const std::string path = folder / "many.pdf";
+    std::ofstream(path, std::ios::binary) << PageTreePdf::flatTree(PdfDocument::kMaxPages);
+    auto source = std::make_shared<OneFile>(path);
+    auto preview = make<PreviewController>();
+    preview->setDataSource(source);
+    preview->view();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return preview->isOpened(); }));
+    ASSERT_TRUE(preview->showsPdf());
+
+    // 200 x 100 points a page: 160 points high at the preview's 320.
+    ScrollView& pages = *preview->pages();
+    const double pageHeight = pages.width() / 2;
+    EXPECT_EQ(preview->pageCount(), PdfDocument::kMaxPages);
+    EXPECT_DOUBLE_EQ(pages.contentSize().height, pageHeight * PdfDocument::kMaxPages);
+    const size_t nearScreen = static_cast<size_t>(3 * pages.height() / pageHeight) + 2;
+    std::vector<int> shown = pagesWithViews(*preview);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_LE(shown.size(), nearScreen);
+
+    pages.setContentOffset({0, pageHeight * 1000});
+    shown = pagesWithViews(*preview);
+    EXPECT_LE(shown.size(), nearScreen);
+    EXPECT_LE(shown.front(), 1000 - 1);
+    EXPECT_GE(shown.back(), 1000 + static_cast<int>(pages.height() / pageHeight));
+    for (int index : shown) EXPECT_NEAR(index, 1000, static_cast<double>(nearScreen));
+    for (const auto& view : pages.subviews()) {
+        if (auto* page = dynamic_cast<PdfPageView*>(view.get())) {
+            EXPECT_DOUBLE_EQ(page->frame().y, page->pageIndex() * pageHeight);
+        }
+    }
+    resetInterfaceState();
+}
