@@ -15,6 +15,7 @@
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
+#include "platform/render/Snapshot.h"
 #include "timetable/PublishMediaBoard.h"
 
 using namespace platform;
@@ -89,6 +90,28 @@ TEST_F(ClassDetailBoardTest, LessonLabelHasNoBlanksAndAnUnreadableDayGivesAnEmpt
     EXPECT_EQ(ClassDetailBoard::lessonLabel(lesson), "03-09周一第3节");
     lesson.set("teachTime", "x");
     EXPECT_EQ(ClassDetailBoard::lessonLabel(lesson), "周一第3节");
+}
+
+// On the screen the counters' numbers show in their own colours, their words in the label's grey.
+TEST_F(ClassDetailBoardTest, TheCountersNumbersAreDrawnInTheirColours)
+{
+    reply(kCountersPath, ok(Value::dict({{"playCount", 12}, {"downResCount", 5}, {"signCount", 38}})));
+    open(lessonNo(3));
+    ASSERT_EQ(board().lab(2)->text(), "已到38人");
+    const Color colours[] = {Color::rgb(246, 181, 60), Color::rgb(111, 186, 44), Color::rgb(91, 138, 195)};
+    Snapshot picture = Snapshot::ofScreen();
+    for (int i = 0; i < 3; ++i) {
+        const Label& label = *board().lab(i);
+        int coloured = 0, grey = 0;
+        for (double y = 0; y < label.bounds().height; y += 0.5)
+            for (double x = 0; x < label.bounds().width; x += 0.5) {
+                Color c = picture.pixelAt(label.convertToScreen({x, y}));
+                coloured += c == colours[i];
+                grey += c == label.textColor();
+            }
+        EXPECT_GT(coloured, 4) << label.text();
+        EXPECT_GT(grey, 4) << label.text();
+    }
 }
 
 TEST_F(ClassDetailBoardTest, StudentCounterReadsAddFriendUntilTheCountersCome)
