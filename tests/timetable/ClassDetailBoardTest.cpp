@@ -114,6 +114,32 @@ TEST_F(ClassDetailBoardTest, TheCountersNumbersAreDrawnInTheirColours)
     }
 }
 
+// Both pictures of the ordering button lie within its 44 points and clear of the counter above.
+TEST_F(ClassDetailBoardTest, TheOrderingPictureFitsItsButtonBelowTheCounters)
+{
+    open(lessonNo(3));
+    Button& order = *board().btnOrder();
+    auto onScreen = [](const View& view) {
+        const Point at = view.convertToScreen({0, 0});
+        return Rect{at.x, at.y, view.width(), view.height()};
+    };
+    for (const char* name : {"hot", "time2"}) {
+        SCOPED_TRACE(name);
+        order.setImageNamed(name);
+        Window::layoutAll();
+        const Rect button = onScreen(order), picture = onScreen(*order.imageView());
+        EXPECT_GE(picture.x, button.x);
+        EXPECT_GE(picture.y, button.y);
+        EXPECT_LE(picture.maxX(), button.maxX());
+        EXPECT_LE(picture.maxY(), button.maxY());
+        for (int i = 0; i < 3; ++i) {
+            const Rect label = onScreen(*board().lab(i));
+            const bool apart = picture.y >= label.maxY() || picture.maxX() <= label.x || picture.x >= label.maxX();
+            EXPECT_TRUE(apart) << board().lab(i)->text();
+        }
+    }
+}
+
 TEST_F(ClassDetailBoardTest, StudentCounterReadsAddFriendUntilTheCountersCome)
 {
     reply(kCountersPath, status(1, "稍后"));
