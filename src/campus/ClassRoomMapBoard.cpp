@@ -8,6 +8,9 @@
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/UISignal.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace platform;
 
 const ClassInfo& ClassRoomMapBoard::classInfo()
@@ -42,10 +45,13 @@ void ClassRoomMapBoard::handleUISignal_NaviBar(UISignal& signal)
 void ClassRoomMapBoard::handleRequest(FormRequest&) {}
 
 // A text reads as the decimal number it begins with ("31.2N" is 31.2), or 0 ("nan", "inf" and
-// "0x10" are no coordinates); either way at the precision the map's record keeps.
+// "0x10" are no coordinates); either way at the precision the map's record keeps. A number no
+// float holds ("1e39", "1e999") is no coordinate either: it would become infinity.
 double ClassRoomMapBoard::coordinateOf(const Value& value)
 {
-    return static_cast<double>(static_cast<float>(value.toDouble()));
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return 0;
+    return static_cast<double>(static_cast<float>(number));
 }
 
 void ClassRoomMapBoard::loadMap()

@@ -76,41 +76,13 @@ void AttributedLabel::setAttString(std::shared_ptr<AttributedString> attString)
     setNeedsDisplay();
 }
 
-namespace {
-
-void underline(platform::Painter& painter, const platform::AttributedTextLayout::Piece& piece)
-{
-    int code = piece.underlineStyle & 0xFF;
-    if (code == 0) return;
-    platform::StrokeStyle stroke;
-    stroke.color = piece.color;
-    stroke.width = code == 2 ? 2 : 1;
-    double y = piece.rect.maxY() - 1;
-    for (int line = 0; line < (code == 9 ? 2 : 1); ++line, y -= 2) {
-        platform::Path path;
-        path.moveTo(piece.rect.x, y);
-        path.lineTo(piece.rect.maxX(), y);
-        painter.strokePath(path, stroke);
-    }
-}
-
-}  // namespace
-
 void AttributedLabel::draw(platform::Painter& painter, Rect)
 {
     Rect area = bounds();
     area.x = 0;
     area.y = 0;
     // The label shares the surface with what lies beneath it: it owns nothing there to clear.
-    if (attString_) {
-        platform::AttributedTextLayout layout(*attString_, {area.width, area.height}, textAlignment());
-        for (const auto& piece : layout.pieces()) {
-            Rect at = piece.rect;
-            at.y += kTextTop;
-            painter.drawText(piece.text, piece.font, piece.color, at, platform::TextAlignment::Left);
-            auto moved = piece;
-            moved.rect = at;
-            underline(painter, moved);
-        }
-    }
+    if (!attString_) return;
+    platform::AttributedTextLayout layout(*attString_, {area.width, area.height}, textAlignment());
+    layout.draw(painter, {0, kTextTop});
 }

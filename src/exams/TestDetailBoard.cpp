@@ -82,7 +82,8 @@ void TestDetailBoard::loadContent()
     view()->addSubview(popView_);
 
     popBg_ = make<ImageView>();
-    popBg_->setImageNamed("countdown");
+    // Not the question's picture: that one draws a finish where this panel has its own button.
+    popBg_->setImageNamed("test_countdown");
     popView_->addSubview(popBg_);
 
     countDown_ = make<Label>();

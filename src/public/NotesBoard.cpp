@@ -154,7 +154,10 @@ void NotesBoard::handleRequest(FormRequest& request)
         switch (reply.outcome) {
         case ReplyHandler::Outcome::Pending: break;
         case ReplyHandler::Outcome::Success:
-            if (paging_.isCurrent(request)) showPage(reply.envelope.result());
+            if (paging_.isCurrent(request))
+                showPage(reply.envelope.result());
+            else if (reply.envelope.result().count() == 0)
+                ToastCenter::shared().showMessage(kNoMore);
             break;
         case ReplyHandler::Outcome::NoData: ToastCenter::shared().showMessage(kNoMore); break;
         case ReplyHandler::Outcome::Failed:

@@ -45,6 +45,9 @@ TEST_F(ClassRoomMapBoardTest, TheRegionAndThePinTakeTheCoordinatesAtSinglePrecis
         {"abc", "N31", 0, 0},
         {"nan", "inf", 0, 0},
         {"0x10", "-infinity", 0, 0},
+        // Past a float's range: no coordinate either.
+        {"1e39", "1e999", 0, 0},
+        {Value(-1e300), "-3.5e38", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latitude.toText() + "," + c.longitude.toText());

@@ -15,6 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
+#include "platform/render/Snapshot.h"
 
 #include <set>
 
@@ -214,6 +215,25 @@ TEST_F(ClassmatesTest, ALongNameIsAsWideAsItsTextAndCentredOnItsSlot)
     EXPECT_GT(width, StudentCell::kSlotWidth);
     EXPECT_DOUBLE_EQ(label->frame().width, width);
     EXPECT_DOUBLE_EQ(label->frame().x + width / 2, StudentCell::kSlotWidth * 1.5);
+}
+
+// The slot's pictures draw no lines: beside a short name the slot shows its own plain colour.
+TEST_F(ClassmatesTest, NothingIsDrawnAcrossOrBesideAName)
+{
+    open(Value::array({classmate(1, false, "王芳")}));
+    StudentCell& cell = *row(0);
+    const SignalLabel& name = *cell.name(0);
+    const View& slot = *cell.btn(0);
+    ASSERT_LT(name.frame().width, 40);
+    const Snapshot picture = Snapshot::ofScreen();
+    const Color plain = picture.pixelAt(slot.convertToScreen({4, 76}));
+    int marked = 0;
+    for (double y = name.frame().y; y < name.frame().maxY(); y += 0.5)
+        for (double x = 8; x < StudentCell::kSlotWidth - 8; x += 0.5) {
+            if (x >= name.frame().x - 1 && x <= name.frame().maxX() + 1) continue;
+            marked += picture.pixelAt(slot.convertToScreen({x, y})) != plain;
+        }
+    EXPECT_EQ(marked, 0);
 }
 
 // ---- the own check-in record ----

@@ -4,6 +4,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ToastCenter.h"
 
 using namespace examtest;
@@ -129,6 +130,24 @@ TEST_F(QuestionDetailBoardTest, AnAskSendsItsFieldsStartsTheClassroomAndTheAnswe
         ListenMainBoard::sharedInstance()->stack()->popToFirst(false);
         ToastCenter::shared().dismiss();
     }
+}
+
+// The finish button is clear: the panel's picture shows where it lies, not a blank panel.
+TEST_F(QuestionDetailBoardTest, TheRunningQuestionShowsItsFinishWhereTheButtonLies)
+{
+    auto& screen = openQuestion("简述导数的几何意义");
+    reply(QuestionDetailBoard::kAskPath, askReply(1));
+    ASSERT_NO_FATAL_FAILURE(ask(screen));
+    ASSERT_NE(screen.qdView(), nullptr);
+    Window::layoutAll();
+    const Button& button = *screen.qdView()->finishBtn();
+    const Snapshot picture = Snapshot::ofScreen();
+    const Color blank = picture.pixelAt(screen.qdView()->middleView()->convertToScreen({150, 90}));
+    int drawn = 0, all = 0;
+    for (double y = 1; y < button.height(); y += 2)
+        for (double x = 1; x < button.width(); x += 2, ++all)
+            drawn += picture.pixelAt(button.convertToScreen({x, y})) != blank;
+    EXPECT_GT(drawn, all / 2);
 }
 
 TEST_F(QuestionDetailBoardTest, StartIsIgnoredFromTheAskUntilTheAnswersOpen)

@@ -18,7 +18,9 @@
 #include "platform/ui/Button.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/PhotoView.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ZoomScrollView.h"
 
 #include "BuildPaths.h"
@@ -26,6 +28,7 @@
 #include "WhiteboardHarness.h"
 
 #include <fstream>
+#include <map>
 #include <iterator>
 
 using namespace platform;
@@ -315,6 +318,54 @@ TEST_F(ReaderViewControllerTest, AfterAPickTheFirstTouchOnTheWhiteboardHidesTheB
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]["INFO"]["action"].toInt(), 4);
     EXPECT_EQ(all[1]["INFO"]["trajectory"]["serPointFs"], Value::array({"{20, 20}", "{20, 20}"}));
+}
+
+// The picker opened from the page on its side is shown upright: its bar, "取消" and rows of four
+// photos lie inside the 320-point window, and "取消" closes it back to the page.
+TEST_F(ReaderViewControllerTest, ThePickerFromThePageIsLaidOutUprightAndCancels)
+{
+    TempFolder pictures;
+    std::vector<uint8_t> rgb(64 * 48 * 3, 90);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+        ASSERT_TRUE(FileIo::writeAtomically(pictures / name, ImageCodec::encodeJpeg(PixelImage(64, 48, rgb), 90), false));
+    ImagePicker::setPicturesFolder(pictures.path());
+    open();
+    ASSERT_NO_FATAL_FAILURE(openWhiteboard());
+    UserInput::tap(*ViewQuery::findText("图片"));
+    advance(ActionSheet::kSlideDuration);
+    ASSERT_NE(UserInput::tap(*ViewQuery::findText("相册")), nullptr);
+    advance(1);
+    Window::layoutAll();
+    ImagePicker::setPicturesFolder({});
+    ASSERT_EQ(MainScreen::bounds().size(), (Size{320, 568}));
+    auto onScreen = [](View& view) {
+        const Point at = view.convertToScreen({0, 0});
+        return Rect{at.x, at.y, view.width(), view.height()};
+    };
+    auto inWindow = [](Rect r) { return r.x >= 0 && r.y >= 0 && r.maxX() <= 320 && r.maxY() <= 568; };
+    View* cancel = ViewQuery::findText(ImagePicker::kCancelTitle);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(inWindow(onScreen(*cancel))) << onScreen(*cancel).x;
+    View* title = ViewQuery::findText("照片");
+    ASSERT_NE(title, nullptr);
+    EXPECT_DOUBLE_EQ(onScreen(*title).midX(), 160);
+    auto thumbnails = ViewQuery::allOfClass("PixelImageView");
+    ASSERT_EQ(thumbnails.size(), 5u);
+    std::map<double, int> rows;
+    for (View* thumbnail : thumbnails) {
+        const Rect at = onScreen(*thumbnail);
+        EXPECT_TRUE(inWindow(at)) << at.x << "," << at.y;
+        ++rows[at.y];
+    }
+    EXPECT_EQ(rows.begin()->second, 4);
+    EXPECT_EQ(rows.size(), 2u);
+
+    ASSERT_NE(UserInput::tap(*cancel), nullptr);
+    advance(1);
+    Window::layoutAll();
+    EXPECT_EQ(ViewQuery::findText(ImagePicker::kCancelTitle), nullptr);
+    EXPECT_EQ(MainScreen::bounds().size(), (Size{568, 320}));
+    EXPECT_FALSE(reader->paint()->isPlacing());
 }
 
 // The document's own toolbar (44 high, at the top) and page bar (48 high, at the bottom) are

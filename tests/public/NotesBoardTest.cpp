@@ -190,6 +190,9 @@ TEST_F(NotesBoardTest, Paging)
         {"a late end of the list after a pull-down", ok(noticePage(1)), false,
          [this] { lateMoreAfterPullDown(queryRefused(2)); },
          {"10", "0"}, idRange(1, 10), kNoMore},
+        {"a late empty page after a pull-down", ok(noticePage(1)), false,
+         [this] { lateMoreAfterPullDown(ok(Value::array())); },
+         {"10", "0"}, idRange(1, 10), kNoMore},
         {"a body that is not JSON", ok(noticePage(1)), false,
          [this] {
              sim().http().script(kNoticeListPath, schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html>oops</html>")));

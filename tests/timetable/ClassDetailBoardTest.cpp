@@ -15,6 +15,7 @@
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
+#include "platform/render/Snapshot.h"
 #include "timetable/PublishMediaBoard.h"
 
 using namespace platform;
@@ -89,6 +90,54 @@ TEST_F(ClassDetailBoardTest, LessonLabelHasNoBlanksAndAnUnreadableDayGivesAnEmpt
     EXPECT_EQ(ClassDetailBoard::lessonLabel(lesson), "03-09周一第3节");
     lesson.set("teachTime", "x");
     EXPECT_EQ(ClassDetailBoard::lessonLabel(lesson), "周一第3节");
+}
+
+// On the screen the counters' numbers show in their own colours, their words in the label's grey.
+TEST_F(ClassDetailBoardTest, TheCountersNumbersAreDrawnInTheirColours)
+{
+    reply(kCountersPath, ok(Value::dict({{"playCount", 12}, {"downResCount", 5}, {"signCount", 38}})));
+    open(lessonNo(3));
+    ASSERT_EQ(board().lab(2)->text(), "已到38人");
+    const Color colours[] = {Color::rgb(246, 181, 60), Color::rgb(111, 186, 44), Color::rgb(91, 138, 195)};
+    Snapshot picture = Snapshot::ofScreen();
+    for (int i = 0; i < 3; ++i) {
+        const Label& label = *board().lab(i);
+        int coloured = 0, grey = 0;
+        for (double y = 0; y < label.bounds().height; y += 0.5)
+            for (double x = 0; x < label.bounds().width; x += 0.5) {
+                Color c = picture.pixelAt(label.convertToScreen({x, y}));
+                coloured += c == colours[i];
+                grey += c == label.textColor();
+            }
+        EXPECT_GT(coloured, 4) << label.text();
+        EXPECT_GT(grey, 4) << label.text();
+    }
+}
+
+// Both pictures of the ordering button lie within its 44 points and clear of the counter above.
+TEST_F(ClassDetailBoardTest, TheOrderingPictureFitsItsButtonBelowTheCounters)
+{
+    open(lessonNo(3));
+    Button& order = *board().btnOrder();
+    auto onScreen = [](const View& view) {
+        const Point at = view.convertToScreen({0, 0});
+        return Rect{at.x, at.y, view.width(), view.height()};
+    };
+    for (const char* name : {"hot", "time2"}) {
+        SCOPED_TRACE(name);
+        order.setImageNamed(name);
+        Window::layoutAll();
+        const Rect button = onScreen(order), picture = onScreen(*order.imageView());
+        EXPECT_GE(picture.x, button.x);
+        EXPECT_GE(picture.y, button.y);
+        EXPECT_LE(picture.maxX(), button.maxX());
+        EXPECT_LE(picture.maxY(), button.maxY());
+        for (int i = 0; i < 3; ++i) {
+            const Rect label = onScreen(*board().lab(i));
+            const bool apart = picture.y >= label.maxY() || picture.maxX() <= label.x || picture.x >= label.maxX();
+            EXPECT_TRUE(apart) << board().lab(i)->text();
+        }
+    }
 }
 
 TEST_F(ClassDetailBoardTest, StudentCounterReadsAddFriendUntilTheCountersCome)

@@ -174,11 +174,37 @@ void drawForm(cairo_t* c, const Picture& p)
     }
 }
 
+// The ring round its glyph with the text under it, the two apart and the whole centred.
+void drawRingWithText(cairo_t* c, const Picture& p)
+{
+    const double side = std::min(p.width, p.height);
+    const double line = std::max(1.0, side / 20);
+    const double textSize = std::clamp(p.height * 0.2, 10.0, 18.0);
+    const double gap = textSize * 0.4;
+    const double radius = std::max(4.0, (p.height - textSize * 1.4 - gap - line - 2) / 2);
+    const double top = (p.height - (2 * radius + line + gap + textSize * 1.4)) / 2;
+    const double cx = p.width / 2, cy = top + line / 2 + radius;
+    setColour(c, colour(p.option("bg", p.colour)));
+    cairo_arc(c, cx, cy, radius, 0, 2 * kPi);
+    cairo_set_line_width(c, line);
+    cairo_stroke(c);
+    const double size = std::min(side * p.numberOption("scale", 0.6), radius * 1.2);
+    const Rgba ink = colour(p.colour);
+    setColour(c, ink);
+    if (!artwork::drawGlyph(c, p.option("glyph"), cx - size / 2, cy - size / 2, size))
+        throw std::runtime_error("no glyph \"" + p.option("glyph") + "\"");
+    centredText(c, p.option("text"), cx, cy + radius + line / 2 + gap + textSize * 0.7, textSize, ink);
+}
+
 void drawIcon(cairo_t* c, const Picture& p)
 {
     const std::string plate = p.option("plate", "none");
     const bool withText = p.options.count("text");
     const double side = std::min(p.width, p.height);
+    if (plate == "ring" && withText) {
+        drawRingWithText(c, p);
+        return;
+    }
     if (plate != "none") {
         const Rgba bg = colour(p.option("bg", p.colour));
         setColour(c, bg);
@@ -280,6 +306,16 @@ void drawPanel(cairo_t* c, const Picture& p)
         cairo_rectangle(c, 0, 0, p.width, p.numberOption("band-height", 40));
         cairo_fill(c);
         cairo_restore(c);
+    }
+    // A button drawn on the panel for a clear control over it to take the touches.
+    double x = 0, y = 0, w = 0, h = 0;
+    if (p.options.count("button")) {
+        if (std::sscanf(p.option("button").c_str(), "%lf,%lf,%lf,%lf", &x, &y, &w, &h) != 4)
+            throw std::runtime_error("button= wants X,Y,WIDTH,HEIGHT");
+        roundedRect(c, x, y, w, h, 5);
+        setColour(c, colour(p.option("band", "#19A543")));
+        cairo_fill(c);
+        centredText(c, p.option("button-text"), x + w / 2, y + h / 2, std::min(18.0, h * 0.4), colour("#FFFFFF"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gfx/AttributedTextLayout.h"
 
+#include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/base/Utf16.h"
 
@@ -32,7 +33,41 @@ double widthOf(const std::string& character, const Font& font)
     return width;
 }
 
+void underline(Painter& painter, const AttributedTextLayout::Piece& piece, const Rect& at)
+{
+    int code = piece.underlineStyle & 0xFF;
+    if (code == 0) return;
+    StrokeStyle stroke;
+    stroke.color = piece.color;
+    stroke.width = code == 2 ? 2 : 1;
+    double y = at.maxY() - 1;
+    for (int line = 0; line < (code == 9 ? 2 : 1); ++line, y -= 2) {
+        Path path;
+        path.moveTo(at.x, y);
+        path.lineTo(at.maxX(), y);
+        painter.strokePath(path, stroke);
+    }
+}
+
 }  // namespace
+
+double AttributedTextLayout::height() const
+{
+    double bottom = 0;
+    for (const Piece& piece : pieces_) bottom = std::max(bottom, piece.rect.maxY());
+    return bottom;
+}
+
+void AttributedTextLayout::draw(Painter& painter, Point origin) const
+{
+    for (const Piece& piece : pieces_) {
+        Rect at = piece.rect;
+        at.x += origin.x;
+        at.y += origin.y;
+        painter.drawText(piece.text, piece.font, piece.color, at, TextAlignment::Left);
+        underline(painter, piece, at);
+    }
+}
 
 Font AttributedTextLayout::fontOf(const TextAttributes& attributes)
 {

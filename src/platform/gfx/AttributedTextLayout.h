@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Painter;
+
 // Attributed text laid out in lines within a width: a line breaks after its last space when
 // the next character does not fit, or before that character when the line has no space; "\n"
 // starts a line. Lines below the height are left out. Within a line, stretches stand on a
@@ -27,6 +29,10 @@ public:
 
     const std::vector<Piece>& pieces() const { return pieces_; }
     int lineCount() const { return lineCount_; }
+    // The bottom of the last line kept (0 without lines).
+    double height() const;
+    // Every piece in its font and colour, with its underline, the layout's top left at origin.
+    void draw(Painter& painter, Point origin) const;
 
     static Font fontOf(const TextAttributes& attributes);
     static Color colorOf(const TextAttributes& attributes);

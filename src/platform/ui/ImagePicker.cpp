@@ -3,7 +3,6 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/MainScreen.h"
 #include "platform/ui/PixelImageView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -96,39 +95,53 @@ void ImagePicker::listFolder()
 void ImagePicker::loadView()
 {
     listFolder();
-    auto root = make<View>(MainScreen::bounds());
-    root->setBackgroundColor(Color::white());
-    setView(root);
-    const double width = root->width();
-
-    auto bar = root->addSubview(make<View>(Rect{0, 0, width, kBarHeight}));
-    bar->setBackgroundColor(Color::rgb(247, 247, 247));
-    auto title = bar->addSubview(make<Label>(Rect{70, 20, width - 140, 44}));
-    title->setText(source_ == Source::Camera ? "拍照" : "照片");
-    title->setTextAlignment(TextAlignment::Center);
-    auto cancelButton = bar->addSubview(make<Button>(Rect{width - 64, 20, 60, 44}));
-    cancelButton->setTitle(kCancelTitle);
-    cancelButton->setTitleColor(Color::rgb(0, 122, 255));
-    cancelButton->addAction(TouchUpInside, [this](Control&) { cancel(); });
-
-    auto grid = root->addSubview(make<ScrollView>(Rect{0, kBarHeight, width, root->height() - kBarHeight}));
-    grid->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    for (size_t i = 0; i < thumbnails_.size(); ++i) addThumbnail(*grid, i, thumbnails_[i]);
-    const double side = (width - kGap * (kColumns + 1)) / kColumns;
-    const size_t rows = (thumbnails_.size() + kColumns - 1) / kColumns;
-    grid->setContentSize({width, kGap + static_cast<double>(rows) * (side + kGap)});
+    ViewController::loadView();
+    View& root = *view();
+    bar_ = root.addSubview(make<View>());
+    bar_->setBackgroundColor(Color::rgb(247, 247, 247));
+    title_ = bar_->addSubview(make<Label>());
+    title_->setText(source_ == Source::Camera ? "拍照" : "照片");
+    title_->setTextAlignment(TextAlignment::Center);
+    cancelButton_ = bar_->addSubview(make<Button>());
+    cancelButton_->setTitle(kCancelTitle);
+    cancelButton_->setTitleColor(Color::rgb(0, 122, 255));
+    cancelButton_->addAction(TouchUpInside, [this](Control&) { cancel(); });
+    grid_ = root.addSubview(make<ScrollView>());
+    cells_.clear();
+    for (size_t i = 0; i < thumbnails_.size(); ++i) addThumbnail(i, thumbnails_[i]);
+    layoutContent();
 }
 
-void ImagePicker::addThumbnail(View& grid, size_t index, const PixelImageRef& pixels)
+void ImagePicker::viewDidLayoutSubviews() { layoutContent(); }
+
+void ImagePicker::addThumbnail(size_t index, const PixelImageRef& pixels)
 {
-    const double side = (grid.width() - kGap * (kColumns + 1)) / kColumns;
-    const double x = kGap + static_cast<double>(index % kColumns) * (side + kGap);
-    const double y = kGap + static_cast<double>(index / kColumns) * (side + kGap);
-    auto cell = grid.addSubview(make<Control>(Rect{x, y, side, side}));
-    auto picture = cell->addSubview(make<PixelImageView>(Rect{0, 0, side, side}));
+    auto cell = grid_->addSubview(make<Control>());
+    auto picture = cell->addSubview(make<PixelImageView>());
     picture->setPixels(pixels);
     picture->setUserInteractionEnabled(false);
     cell->addAction(TouchUpInside, [this, index](Control&) { pick(index); });
+    cells_.push_back(cell);
+}
+
+// From the view's own size: a picker made while the window lay on its side is shown upright.
+void ImagePicker::layoutContent()
+{
+    if (!grid_) return;
+    const double width = view()->width();
+    bar_->setFrame({0, 0, width, kBarHeight});
+    title_->setFrame({70, 20, width - 140, 44});
+    cancelButton_->setFrame({width - 64, 20, 60, 44});
+    grid_->setFrame({0, kBarHeight, width, view()->height() - kBarHeight});
+    const double side = (width - kGap * (kColumns + 1)) / kColumns;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const double x = kGap + static_cast<double>(i % kColumns) * (side + kGap);
+        const double y = kGap + static_cast<double>(i / kColumns) * (side + kGap);
+        cells_[i]->setFrame({x, y, side, side});
+        cells_[i]->subviews().front()->setFrame({0, 0, side, side});
+    }
+    const size_t rows = (cells_.size() + kColumns - 1) / kColumns;
+    grid_->setContentSize({width, kGap + static_cast<double>(rows) * (side + kGap)});
 }
 
 void ImagePicker::pick(size_t index)

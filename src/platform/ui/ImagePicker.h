@@ -10,7 +10,11 @@
 
 namespace platform {
 
+class Button;
+class Control;
 class ImagePicker;
+class Label;
+class ScrollView;
 
 // The presenter of a picker hears whether a picture was picked; it dismisses the picker.
 class ImagePickerDelegate {
@@ -23,7 +27,8 @@ public:
 
 // A modal screen of thumbnails of the JPEG and PNG files of the pictures folder, by file name
 // (files that do not decode are left out); a tap on one picks it, "取消" cancels. A desktop has
-// no camera, so the camera shows the same folder: the file chosen stands for the shot.
+// no camera, so the camera shows the same folder: the file chosen stands for the shot. It lays
+// itself out from the window it is shown in, again whenever that turns.
 //
 //   auto picker = platform::make<platform::ImagePicker>();
 //   picker->setSourceType(platform::ImagePicker::Source::PhotoLibrary);
@@ -54,10 +59,12 @@ public:
 
 protected:
     void loadView() override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void listFolder();
-    void addThumbnail(View& grid, size_t index, const PixelImageRef& pixels);
+    void addThumbnail(size_t index, const PixelImageRef& pixels);
+    void layoutContent();
     void pick(size_t index);
     void cancel();
 
@@ -65,6 +72,11 @@ private:
     WeakRef<ImagePickerDelegate> delegate_;
     std::vector<std::string> files_;
     std::vector<PixelImageRef> thumbnails_;
+    View* bar_ = nullptr;
+    Label* title_ = nullptr;
+    Button* cancelButton_ = nullptr;
+    ScrollView* grid_ = nullptr;
+    std::vector<Control*> cells_;
 };
 
 }  // namespace platform

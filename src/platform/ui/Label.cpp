@@ -1,5 +1,7 @@
 #include "platform/ui/Label.h"
 
+#include "platform/gfx/AttributedString.h"
+#include "platform/gfx/AttributedTextLayout.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextLayout.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -126,10 +128,32 @@ void Label::draw(Painter& painter, Rect)
     const Size size = bounds().size();
     if (drawsOwnText() || text().empty() || size.width <= 0 || size.height <= 0)
         return;
+    const Color color = isHighlighted() ? highlightedTextColor() : textColor();
+    if (!runs_.empty()) {
+        drawRuns(painter, color);
+        return;
+    }
     const TextLayout& layout = textLayout();
     const double height = layout.metrics().size.height;
-    const Color color = isHighlighted() ? highlightedTextColor() : textColor();
     painter.drawTextLayout(layout, text(), color, {0, (size.height - height) / 2, size.width, height});
+}
+
+// A text with runs is drawn as attributed text: the label's look where no run says otherwise,
+// each run's colour, font and underline over it, centred vertically as plain text is.
+void Label::drawRuns(Painter& painter, Color color) const
+{
+    const Size size = bounds().size();
+    AttributedString attributed(text_);
+    const size_t length = attributed.length();
+    attributed.setFont(0, length, fittedFont(size.width));
+    attributed.setColor(0, length, color);
+    for (const TextRun& run : runs_) {
+        if (run.color) attributed.setColor(run.location, run.length, *run.color);
+        if (run.font) attributed.setFont(run.location, run.length, *run.font);
+        if (run.underline) attributed.setUnderlineStyle(run.location, run.length, 1);
+    }
+    AttributedTextLayout layout(attributed, size, alignment_);
+    layout.draw(painter, {0, (size.height - layout.height()) / 2});
 }
 
 }  // namespace platform

@@ -79,6 +79,7 @@ private:
     mutable std::shared_ptr<const TextLayout> layout_;
 
     Font fittedFont(double width) const;
+    void drawRuns(Painter& painter, Color color) const;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/ui/BundlePictures.h"
 #include "platform/gfx/GifFile.h"
 #include "platform/render/Snapshot.h"
+#include "platform/gfx/Painter.h"
 #include "platform/gfx/Bundle.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
@@ -139,6 +140,23 @@ TEST_F(ArtworkTest, PicturesFitTheFramesTheScreensGiveThem)
     EXPECT_LE(Image::named("clock")->size().height, 50 - 5 - 5 - 14);
     // The folder is drawn centred at its own size in a 34-point frame.
     EXPECT_LE(Image::named("folder")->size().width, 34);
+}
+
+// A ring with a text under it: rows of ink (the ring), at least one blank row, then the text's.
+TEST_F(ArtworkTest, ARingKeepsClearOfItsText)
+{
+    const Size size = Image::named("success")->size();
+    Snapshot picture(size);
+    picture.painter().drawImage("success", {0, 0, size.width, size.height});
+    std::vector<bool> inked;
+    for (double y = 0; y < size.height; y += 0.5) {
+        bool any = false;
+        for (double x = 0; x < size.width && !any; x += 0.5) any = picture.pixelAt({x, y}) != Color::white();
+        inked.push_back(any);
+    }
+    int runs = 0;
+    for (size_t i = 0; i < inked.size(); ++i) runs += inked[i] && (i == 0 || !inked[i - 1]);
+    EXPECT_GE(runs, 2) << "the ring runs into the text";
 }
 
 TEST_F(ArtworkTest, EveryPictureTheSourcesNameIsListed)

@@ -182,4 +182,37 @@ TEST_F(SimFixturesTest, UploadedPicturesAreServedBackUnderTheirUrl)
     EXPECT_EQ(upload("")["STATUS"].toInt(), 1);
 }
 
+// A public-account message's comments are its fixture's, and what users add or delete changes
+// them for the simulator's run; a message without a fixture has none.
+TEST_F(SimFixturesTest, MessageCommentsStartAsTheirFixtureAndFollowChanges)
+{
+    std::filesystem::create_directories(dir_ / "app/publicorg");
+    write("app/publicorg/get_public_org_comment_list.action.109.json",
+          R"({"STATUS":0,"result":[{"id":10900,"content":"太棒了","userPicUrl":"${SIM_BASE}a.png"},)"
+          R"({"id":10901,"content":"报名+1"}]})");
+    SimFixtures fixtures(dir_.string());
+    auto send = [&](const std::string& path, schoolsim::SimFields fields) {
+        SimRequest request;
+        request.path = path;
+        request.fields = std::move(fields);
+        return platform::JsonCodec::parse(fixtures.replyFor(request, "http://127.0.0.1:9/").body);
+    };
+    auto contents = [&](const std::string& messageId) {
+        platform::Value body = send("app/publicorg/get_public_org_comment_list.action",
+                                    {{"publicOrgMsgId", messageId}, {"pageOffset", "0"}, {"pageSize", "10"}});
+        EXPECT_EQ(body["STATUS"].toInt(), 0);
+        std::vector<std::string> texts;
+        for (const platform::Value& row : body["result"].elements()) texts.push_back(row["content"].toText());
+        return texts;
+    };
+    EXPECT_EQ(contents("109"), (std::vector<std::string>{"太棒了", "报名+1"}));
+    EXPECT_EQ(send("app/publicorg/get_public_org_comment_list.action", {{"publicOrgMsgId", "109"}})["result"][0]
+                  ["userPicUrl"].toText(),
+              "http://127.0.0.1:9/a.png");
+    EXPECT_EQ(contents("101"), std::vector<std::string>{});
+    send("app/publicorg/add_public_org_msg_comment.action", {{"id", "7"}, {"publicOrgMsgId", "109"}, {"content", "好"}});
+    send("app/publicorg/del_public_org_comment.action", {{"publicOrgCommentId", "10900"}});
+    EXPECT_EQ(contents("109"), (std::vector<std::string>{"报名+1", "好"}));
+}
+
 }  // namespace

@@ -94,7 +94,7 @@ const char* contactNameOf(const std::string& userId) { return userId == "7" ? "�
 
 }  // namespace
 
-SimContacts::SimContacts()
+SimContacts::SimContacts(FixtureResult fixtureResult) : fixtureResult_(std::move(fixtureResult))
 {
     teacherStudents_ = Value::array({user(22, "王同学", "W", 1), user(21, "李同学", "L", 1), user(23, "赵同学", "Z", 1),
                                      user(24, "王芳", "W", 1), user(25, "陈晨", "C", 1), user(26, "Tom", "T", 1)});
@@ -151,9 +151,13 @@ SimReply SimContacts::replyFor(const SimRequest& request, std::string_view path,
     if (path == kWorkMates) return contactSuccess(workMates_, baseUrl);
     // A picture is taken and answered with a sample picture's address.
     const std::string note = "note:" + request.field("courseNoteId");
-    const std::string message = "message:" + request.field("publicOrgMsgId");
-    if (path == kNoteComments) return comments(note);
-    if (path == kMessageComments) return comments(message);
+    const std::string messageId = request.field("publicOrgMsgId");
+    const std::string message = "message:" + messageId;
+    if (path == kNoteComments) return comments(note, baseUrl);
+    if (path == kMessageComments) {
+        seedComments(message, path, messageId);
+        return comments(message, baseUrl);
+    }
     if (path == kNoteCommentAdd) return addComment(request, note);
     if (path == kMessageCommentAdd) return addComment(request, message);
     if (path == kNoteCommentDelete) return deleteComment(request.field("courseNoteCommentId"));
@@ -180,10 +184,17 @@ SimReply SimContacts::deleteFriend(const SimRequest& request)
     return contactSuccess();
 }
 
-SimReply SimContacts::comments(const std::string& key) const
+SimReply SimContacts::comments(const std::string& key, const std::string& baseUrl) const
 {
     Value list = comments_[key];
-    return contactSuccess(list.isArray() ? list : Value::array());
+    return contactSuccess(list.isArray() ? list : Value::array(), baseUrl);
+}
+
+void SimContacts::seedComments(const std::string& key, std::string_view path, const std::string& selector)
+{
+    if (comments_.has(key) || !fixtureResult_ || selector.empty()) return;
+    Value seeded = fixtureResult_(path, selector);
+    comments_.set(key, seeded.isArray() ? seeded : Value::array());
 }
 
 SimReply SimContacts::addComment(const SimRequest& request, const std::string& key)

@@ -5,6 +5,8 @@
 #include "SimRequest.h"
 #include "SmsSignCheck.h"
 
+#include "platform/base/JsonCodec.h"
+
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -47,8 +49,17 @@ bool endsWith(std::string_view text, std::string_view suffix)
 }  // namespace
 
 SimFixtures::SimFixtures(std::string dataDir, std::string generatedDir)
-    : dataDir_(std::move(dataDir)), generatedDir_(std::move(generatedDir))
+    : dataDir_(std::move(dataDir)), generatedDir_(std::move(generatedDir)),
+      contacts_(std::make_unique<SimContacts>(
+          [this](std::string_view path, const std::string& selector) { return fixtureResult(path, selector); }))
 {
+}
+
+platform::Value SimFixtures::fixtureResult(std::string_view path, const std::string& selector) const
+{
+    if (!safePath(selector) || selector.find('/') != std::string::npos) return {};
+    std::optional<std::string> text = readFile(dataDir_ + "/" + std::string(path) + "." + selector + ".json");
+    return text ? platform::JsonCodec::parse(*text)["result"] : platform::Value();
 }
 
 std::optional<std::string> SimFixtures::safePath(std::string_view path)

@@ -59,7 +59,9 @@ private:
     std::unique_ptr<SimCampus> campus_ = std::make_unique<SimCampus>();
     std::unique_ptr<SimUploads> uploads_ = std::make_unique<SimUploads>();
     std::unique_ptr<SimMessages> messages_ = std::make_unique<SimMessages>();
-    std::unique_ptr<SimContacts> contacts_ = std::make_unique<SimContacts>();
+    std::unique_ptr<SimContacts> contacts_;
+
+    platform::Value fixtureResult(std::string_view path, const std::string& selector) const;
 };
 
 }  // namespace schoolsim
