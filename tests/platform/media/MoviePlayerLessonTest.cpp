@@ -6,6 +6,7 @@
 #include "SimHttpServer.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/media/MediaDecoder.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/SampleMedia.h"
 #include "platform/ui/MovieOpener.h"
@@ -78,7 +79,11 @@ TEST_F(MoviePlayerLessonTest, SoundOnlyPlaysOnAfterAStallAndTakesTheSlider)
         ASSERT_TRUE(player()->isSpinning()) << "the stall starves it";
 
         sim().http().releaseStalls();
-        for (int i = 0; i < 300 && player()->isSpinning(); ++i) ASSERT_TRUE(step());
+        // The rest comes in real time: time moves once each read has its bytes.
+        for (int i = 0; i < 300 && player()->isSpinning(); ++i) {
+            ASSERT_TRUE(pumpUntil([&] { return !engine.decoder()->stalledInRead(); }));
+            ASSERT_TRUE(step());
+        }
         EXPECT_FALSE(player()->isSpinning()) << "plays on within 3 s of the release";
         ASSERT_TRUE(engine.playing());
 

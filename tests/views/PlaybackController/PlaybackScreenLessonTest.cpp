@@ -2,6 +2,7 @@
 // only through a stall, slides with the teacher's voice, and the end rule meeting a seek that
 // waits on the network.
 #include "PlaybackScreenHarness.h"
+#include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/HudToast.h"
@@ -47,7 +48,11 @@ TEST_F(PlaybackScreenLessonTest, SoundOnlyPanePlaysOnAfterAStallAndTakesTheSlide
         ASSERT_TRUE(spinning(teacher())) << "the stall starves it";
 
         sim().http().releaseStalls();
-        for (int i = 0; i < 30 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.1, teacher()));
+        // The rest comes in real time: time moves once each read has its bytes.
+        for (int i = 0; i < 300 && spinning(teacher()); ++i) {
+            ASSERT_TRUE(pumpUntil([&] { return !teacher()->engine().decoder()->stalledInRead(); }));
+            ASSERT_TRUE(playFor(0.01, teacher()));
+        }
         EXPECT_FALSE(spinning(teacher())) << "plays on within 3 s of the release";
 
         HudToast::shared().hide();
