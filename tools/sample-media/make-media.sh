@@ -85,6 +85,16 @@ run -f lavfi -i "testsrc2=s=64x48:r=25:d=12" "${h264[@]}" -an \
 slides=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -an -movflags +faststart)
 run -f lavfi -i "testsrc2=s=160x120:r=1/5:d=120" "${slides[@]}" "$out/slides-5s.mp4"
 run -f lavfi -i "testsrc2=s=160x120:r=1:d=20" "${slides[@]}" "$out/slides-1s.mp4"
+# Slides over a voice: 20 s of a steady tone under a picture every 5 s, and every second.
+voiced=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -c:a aac -b:a 64k -ac 2 -movflags +faststart)
+for every in 5 1; do
+    run -f lavfi -i "testsrc2=s=160x120:r=1/$every:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" \
+        "${voiced[@]}" "$out/slides-${every}s-tone.mp4"
+done
+# Sound only, 30 s of a tone, as mp3 and m4a.
+tone30=(-f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" -ac 2)
+run "${tone30[@]}" -c:a libmp3lame -b:a 64k "$out/tone.mp3"
+run "${tone30[@]}" -c:a aac -b:a 64k -movflags +faststart "$out/tone.m4a"
 # 3 s of pictures and 3.5 s of sound.
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3.5" \
     -ac 2 "${h264[@]}" -c:a aac -b:a 64k -movflags +faststart "$out/sound-longer.mp4"

@@ -6,16 +6,32 @@
 
 namespace platform {
 
-double AudioFill::fill(float* data, int numFrames, int numChannels, FrameQueue& queue, const double* picture)
+void AudioFill::setSampleRate(double rate)
+{
+    std::lock_guard lock(mutex_);
+    secondsPerFrame_ = rate > 0 ? 1 / rate : 0;
+}
+
+void AudioFill::showPicture(double start, double end)
+{
+    std::lock_guard lock(mutex_);
+    pictureStart_ = start;
+    pictureEnd_ = std::max(start, end);
+    sinceShown_ = 0;
+}
+
+double AudioFill::fill(float* data, int numFrames, int numChannels, FrameQueue& queue, bool followPictures)
 {
     double taken = -std::numeric_limits<double>::infinity();
     const size_t frameBytes = static_cast<size_t>(std::max(numChannels, 0)) * sizeof(float);
     std::lock_guard lock(mutex_);
+    const double clock = std::min(pictureStart_ + sinceShown_, pictureEnd_);
+    if (followPictures && numFrames > 0) sinceShown_ += numFrames * secondsPerFrame_;
     while (numFrames > 0 && frameBytes > 0) {
         if (!current_) {
-            MovieFrameRef next = queue.takeFirst([picture](const MovieFrame& first, size_t count) {
-                if (!picture) return FrameQueue::Verdict::Take;
-                double delta = *picture - first.position;
+            MovieFrameRef next = queue.takeFirst([followPictures, clock](const MovieFrame& first, size_t count) {
+                if (!followPictures) return FrameQueue::Verdict::Take;
+                double delta = clock - first.position;
                 if (delta < -kSyncWindow) return FrameQueue::Verdict::Keep;   // ahead: held back
                 if (delta > kSyncWindow && count > 1) return FrameQueue::Verdict::Drop;   // behind
                 return FrameQueue::Verdict::Take;

@@ -10,17 +10,22 @@
 namespace platform {
 
 // Plays a pane's decoded sound out into the audio output's buffers, on the audio thread: frame
-// after frame from the queue, a frame partly copied going on in the next call. Following a
-// picture, sound more than the window ahead of it waits (silence), and sound behind it is
-// dropped frame by frame while more is queued.
+// after frame from the queue, a frame partly copied going on in the next call. Following the
+// pictures, sound more than the window ahead of the clock waits (silence), and sound behind it
+// is dropped frame by frame while more is queued. The clock starts at the picture on screen
+// and runs with the sound written out until that picture's time is up, so a picture that
+// stays for seconds (a slide) has its sound heard, not held back at its start.
 class AudioFill {
 public:
     static constexpr double kSyncWindow = 0.1;
 
-    // Writes frames × channels samples. picture: the position of the picture to follow, none
-    // to play the sound as it comes. Returns the position of the last frame taken, or a
-    // negative infinity when none was.
-    double fill(float* data, int numFrames, int numChannels, FrameQueue& queue, const double* picture);
+    // The output's rate, by which the sound written out moves the clock.
+    void setSampleRate(double rate);
+    // The picture put on screen (start to end, media time): the clock starts again there.
+    void showPicture(double start, double end);
+    // Writes frames × channels samples, following the pictures' clock or playing the sound as
+    // it comes. Returns the position of the last frame taken, or a negative infinity when none was.
+    double fill(float* data, int numFrames, int numChannels, FrameQueue& queue, bool followPictures);
     // Drops the frame being played out (the queue was emptied for a seek).
     void drop();
 
@@ -29,6 +34,10 @@ private:
     std::mutex mutex_;
     std::shared_ptr<AudioFrame> current_;
     size_t currentPos_ = 0;
+    double secondsPerFrame_ = 0;
+    double pictureStart_ = 0;
+    double pictureEnd_ = 0;
+    double sinceShown_ = 0;   // seconds written out since the picture was put up
 };
 
 }  // namespace platform

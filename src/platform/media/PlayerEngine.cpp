@@ -92,6 +92,7 @@ void PlayerEngine::startOpening()
     decoder->setInterruptCallback([flag = stopInput_] { return flag->load(); });
     decoder->setAudioFormat(static_cast<int>(AudioOutput::shared().samplingRate()),
                             AudioOutput::shared().numOutputChannels());
+    audioFill_.setSampleRate(AudioOutput::shared().samplingRate());
     opening_ = true;
     BackgroundQueue::shared().async([weak, decoder, path = path_] {
         std::string error;
@@ -144,7 +145,9 @@ void PlayerEngine::applyThresholds()
         if (deinterlace.isNumber()) decoder_->setDisableDeinterlacing(deinterlace.toBool());
         if (max < min) max = min * 2;
     }
-    minBufferedDuration_ = min;
+    // Reading stops at the maximum, so buffering must end at or below it: sound alone (ten
+    // times the minimum) would otherwise wait after a stall for a level it never reaches.
+    minBufferedDuration_ = std::min(min, max);
     maxBufferedDuration_ = max;
 }
 
@@ -232,8 +235,11 @@ bool PlayerEngine::wantsPackets() const
     if (!usable() || decoder_->isEOF()) return false;
     if (stillSerial_ != 0) return true;
     if (!playing_) return false;
-    // At least one counted packet waits, whatever the maximum (0 after a memory warning).
-    return packets_.duration() <= 0 || bufferedDuration() < maxBufferedDuration_;
+    // At least one counted packet waits, whatever the maximum (0 after a memory warning); while
+    // buffering, reading goes on until more than the minimum is there, which ends it.
+    const double buffered = bufferedDuration();
+    return packets_.duration() <= 0 || buffered < maxBufferedDuration_ ||
+           (buffered_ && buffered <= minBufferedDuration_);
 }
 
 void PlayerEngine::carryOut(const SeekRequest::Target& seek)
@@ -390,6 +396,14 @@ void PlayerEngine::play()
 
 void PlayerEngine::pause()
 {
+    // A seek under way stays paused where it lands: a playing one shows its picture instead.
+    if (seekUnderWay_ && seekResumes_) {
+        seekResumes_ = false;
+        if (const int serial = playAfterSerial_.exchange(0)) {
+            stillSerial_ = serial;
+            refill();
+        }
+    }
     if (!playing_) return;
     playing_ = false;
     // A paused pane shows nothing more: its pending tick would put up the next picture early.
@@ -495,6 +509,7 @@ double PlayerEngine::presentFrame(bool* shown)
         if (pane) pane->drawVideoFrame(frame);
         moviePosition_ = frame->position;
         shownUntil_ = frame->position + frame->duration;
+        audioFill_.showPicture(frame->position, shownUntil_);
         shownAt_ = loopSeconds();
         if (shown) *shown = true;
         return frame->duration;
@@ -542,11 +557,9 @@ void PlayerEngine::audioCallbackFillData(float* data, int numFrames, int numChan
         return;
     }
     const bool video = countsVideo();
-    const double picture = moviePosition_;
-    // With pictures the sound follows them, unless it plays on past the last; without, the
-    // position follows the sound.
-    const double* follow = video && !audioLeads_ ? &picture : nullptr;
-    double taken = audioFill_.fill(data, numFrames, numChannels, audioFrames_, follow);
+    // With pictures the sound follows their clock, unless it plays on past the last; without,
+    // the position follows the sound.
+    double taken = audioFill_.fill(data, numFrames, numChannels, audioFrames_, video && !audioLeads_);
     if (!video && taken > -std::numeric_limits<double>::infinity()) moviePosition_ = taken;
 }
 
@@ -568,9 +581,10 @@ void PlayerEngine::setMoviePosition(double position)
     enableAudio(false);
     auto self = shared_from_this();
     std::shared_ptr<PlayerEngineHost> pane = host();
+    // It resumes unless a pause came meanwhile.
     RunLoop::main().performAfter(self, "updatePosition", Value(), seconds(kSeekDelay),
-                                 [self, pane, position, wasPlaying](const Value&) {
-                                     self->updatePosition(position, wasPlaying);
+                                 [self, pane, position](const Value&) {
+                                     self->updatePosition(position, self->seekResumes_);
                                  });
 }
 
@@ -597,8 +611,11 @@ void PlayerEngine::updatePosition(double position, bool playMode)
 void PlayerEngine::seekLanded(int serial, double position)
 {
     if (serial != seekRequest_.serial()) return;   // a later seek answers for both
+    if (!seekResumes_) return;   // paused meanwhile: its still picture ends it
     seekUnderWay_ = false;
+    playAfterSerial_ = 0;
     moviePosition_ = position;
+    audioFill_.showPicture(position, position);
     play();
 }
 
@@ -608,7 +625,11 @@ void PlayerEngine::showStill(int serial)
     seekUnderWay_ = false;
     disableUpdateHUD_ = false;
     moviePosition_ = decoder_->position();
-    presentFrame();
+    audioFill_.showPicture(moviePosition_, moviePosition_);
+    bool shown = false;
+    presentFrame(&shown);
+    // The still picture's time has not begun: play keeps it up for all of it, as after a pause.
+    if (shown && !playing_) pausedRemainder_ = shownUntil_ - moviePosition_;
     updateHUD();
 }
 

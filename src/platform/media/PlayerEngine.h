@@ -119,7 +119,12 @@ public:
     void updatePosition(double position, bool playMode);
     // Test hooks: neither side has anything to do (the reading side may wait on a stalled read).
     bool decodeQueueSettled() const;
-    void setMoviePositionForTest(double position) { moviePosition_ = position; }
+    // As if a picture of no length at that position were on screen.
+    void setMoviePositionForTest(double position)
+    {
+        moviePosition_ = position;
+        audioFill_.showPicture(position, position);
+    }
 
 private:
     PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
@@ -210,7 +215,8 @@ private:
     double shownAt_ = 0;
     double pausedRemainder_ = 0;
     // A seek under way (from the slider's move until it plays or shows its picture), and
-    // whether it resumes playing: a later move merges into it and resumes as it would have.
+    // whether it resumes playing: a later move merges into it and resumes as it would have,
+    // unless a pause came meanwhile.
     bool seekUnderWay_ = false;
     bool seekResumes_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);

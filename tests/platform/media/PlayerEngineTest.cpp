@@ -48,9 +48,10 @@ TEST_F(PlayerEngineTest, ThresholdsByMediaKindAndParameters)
     textOnly.set("Min", "abc");
     std::vector<Case> cases = {
         {"sync.mp4", false, Value(), 0.2, 0.4},
-        {"cover.m4a", false, Value(), 2.0, 0.4},
+        // Sound alone: ten times the minimum, but never above the maximum that reading stops at.
+        {"cover.m4a", false, Value(), 0.4, 0.4},
         {"sync.mp4", true, Value(), 2.0, 4.0},
-        {"cover.m4a", true, Value(), 20.0, 4.0},
+        {"cover.m4a", true, Value(), 4.0, 4.0},
         {"sync.mp4", false, minOneMaxHalf, 1.0, 2.0},
         {"cover.m4a", false, textOnly, 2.0, 4.0},
     };
