@@ -68,9 +68,10 @@ PollReplyOutcome PollReplyFiler::file(const Value& items, const std::optional<st
 
 bool PollReplyFiler::fileNext(size_t maxItems)
 {
+    // Both stores open at a signed-in user's first poll, whatever it brings.
+    ChatDB& chat = *ChatDB::sharedInstance();
     if (chatFiled_ < items_.size()) {
         const size_t end = chatFiled_ + std::min(maxItems, items_.size() - chatFiled_);
-        ChatDB& chat = *ChatDB::sharedInstance();
         chat.performInTransaction([&] {
             for (; chatFiled_ < end; ++chatFiled_) chat.insert(items_[chatFiled_]);
         });
