@@ -145,7 +145,7 @@ TEST_P(CastButtonUnderCoversTest, TheButtonIsAsBeforeOnceACoverClosesAndAPressIs
         advance(1);
         Window::layoutAll();
         ASSERT_EQ(visibleScreen(), under);
-        EXPECT_EQ(buttonInFront(), before);
+        ASSERT_EQ(buttonInFront(), before) << "a press could not reach the button";
 
         // A press where the button is asks the school and sends the gateway a datagram.
         const size_t datagrams = gateway().datagramCount();
