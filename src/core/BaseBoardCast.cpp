@@ -126,7 +126,7 @@ void BaseBoard::openClassroomChooser()
     auto* choosing = dynamic_cast<ClassroomChooser*>(chooser.get());
     if (!choosing) return;
 
-    auto cover = std::make_shared<View>(view()->bounds());
+    auto cover = std::make_shared<View>();
     cover->setBackgroundColor(Color::rgb(193, 193, 193));
     cover->setAlpha(0.7);
     cover->setUserInteractionEnabled(true);
@@ -136,7 +136,7 @@ void BaseBoard::openClassroomChooser()
             if (BaseBoard* board = button->target()) board->tapBegin();
     });
     app->setCoverView(cover);
-    window->addSubview(cover);
+    window->addCover(cover);
 
     choosing->setDeledate(this);
     View* chooserView = chooser->view();

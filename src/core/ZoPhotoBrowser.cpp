@@ -53,8 +53,6 @@ void ZoPhotoBrowser::markFirstShown()
 
 void ZoPhotoBrowser::loadView()
 {
-    statusBarHiddenInited_ = platform::StatusBar::isHidden();
-    platform::StatusBar::setHidden(true, true);
     auto root = platform::make<View>(platform::MainScreen::bounds());
     root->setBackgroundColor(platform::Color::black());
     setView(root);
@@ -101,6 +99,7 @@ void ZoPhotoBrowser::show()
         root->addChild(self);
     else
         keepAlive_ = self;   // nothing else holds an open browser
+    setNeedsStatusBarAppearanceUpdate();
     if (currentPhotoIndex_ == 0) showPhotos();
 }
 
@@ -207,7 +206,8 @@ void ZoPhotoBrowser::scrollViewDidScroll(platform::ScrollView&)
 
 void ZoPhotoBrowser::photoViewSingleTap(PhotoView&)
 {
-    platform::StatusBar::setHidden(statusBarHiddenInited_, true);
+    closing_ = true;
+    setNeedsStatusBarAppearanceUpdate();
     // The shrinking picture lands on the screen below.
     view()->setBackgroundColor(platform::Color::clear());
 }

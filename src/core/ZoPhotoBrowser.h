@@ -64,6 +64,8 @@ public:
     void photoViewDidEndZoom(platform::PhotoView& photoView) override;
     void photoViewImageFinishLoad(platform::PhotoView& photoView) override;
 
+    bool prefersStatusBarHidden() const override { return !closing_; }
+
 protected:
     void loadView() override;
 
@@ -81,7 +83,8 @@ private:
     std::shared_ptr<platform::ScrollView> photoScrollView_;
     std::vector<std::shared_ptr<platform::PhotoView>> visiblePhotoViews_;
     std::vector<std::shared_ptr<platform::PhotoView>> reusablePhotoViews_;
-    bool statusBarHiddenInited_ = false;
+    // Tapped: the picture shrinks back over the screen below, whose status bar shows again.
+    bool closing_ = false;
     // Holds an open browser when the window has no root controller to hold it.
     std::shared_ptr<platform::ViewController> keepAlive_;
 };

@@ -141,9 +141,10 @@ Value QuestionDetailBoard::questionInstruction(const char* cmd, const Value& que
 void QuestionDetailBoard::beginQuestion()
 {
     phase_ = Phase::Running;
-    qdView_ = make<QuestionDoingView>(Rect{0, 0, view()->width(), view()->height()});
+    Window* window = Window::keyWindow();
+    qdView_ = make<QuestionDoingView>(window ? window->bounds() : MainScreen::bounds());
     qdView_->setDelegate(this);
-    if (Window* window = Window::keyWindow()) window->addSubview(qdView_);
+    if (window) window->addCover(qdView_);
     qdView_->startDoing();
     setRightTitle("");
 }

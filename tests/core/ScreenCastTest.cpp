@@ -99,7 +99,8 @@ TEST_F(ScreenCastTest, TheChooserLiesOverACoverOnTheWindow)
     startApp();
     openChooser();
     View* cover = app().coverView();
-    EXPECT_EQ(cover->frame(), TabRouter::shared().current()->view()->bounds());
+    // The whole window, tab bar included.
+    EXPECT_EQ(cover->screenFrame(), (Rect{0, 0, 320, 568}));
     EXPECT_EQ(cover->backgroundColor(), Color::rgb(193, 193, 193));
     EXPECT_DOUBLE_EQ(cover->alpha(), 0.7);
     View* chooser = app().chooseView()->view();
@@ -156,6 +157,30 @@ INSTANTIATE_TEST_SUITE_P(ScreenCast, GatewayTest,
                                            GatewayCase{"OtherStatus", "status1", "", false, ""},
                                            GatewayCase{"TransportFailure", "drop", AppHarness::kCastFailed, false, ""}),
                          [](const ::testing::TestParamInfo<GatewayCase>& info) { return std::string(info.param.name); });
+
+// A touch on the tab bar under an open chooser reaches the cover: it closes the chooser and
+// leaves the tab as it was.
+TEST_F(ScreenCastTest, TheTabBarUnderAnOpenChooserTakesNoTouch)
+{
+    signIn();
+    startApp();
+    ViewController* tab = TabRouter::shared().current();
+    // The fourth of the five tabs, "公众号".
+    View* tabbar = MainBoard::sharedInstance()->tabbar();
+    Rect bar = tabbar->screenFrame();
+    const Point onTheTab{bar.x + bar.width * 3.5 / 5, 540};
+    View* beneath = Window::hitTestScreen(onTheTab);
+    while (beneath && beneath != tabbar) beneath = beneath->superview();
+    ASSERT_EQ(beneath, tabbar);
+    openChooser();
+    advance(1);
+    View* hit = Window::hitTestScreen(onTheTab);
+    EXPECT_EQ(hit, app().coverView());
+    tap(onTheTab);
+    EXPECT_FALSE(chooserOpen());
+    advance(1);
+    EXPECT_EQ(TabRouter::shared().current(), tab);
+}
 
 TEST_F(ScreenCastTest, ConfirmingWithoutAClassroomAsksForOne)
 {

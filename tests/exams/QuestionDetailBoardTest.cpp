@@ -308,3 +308,19 @@ TEST_F(QuestionDetailBoardTest, AnswersThatFailOrAreRefusedLeaveTheListEmpty)
         sim().http().clearScripts();
     }
 }
+
+// The count-up lies over the whole window, bars and page: 320 × 568 on the phone, and a touch
+// near the bottom edge reaches it, not the page beneath.
+TEST_F(QuestionDetailBoardTest, TheCountUpCoversTheWholeWindow)
+{
+    auto& screen = openQuestion("简述导数的几何意义");
+    reply(QuestionDetailBoard::kAskPath, askReply(Value(1)));
+    ASSERT_NO_FATAL_FAILURE(ask(screen));
+    ASSERT_NE(screen.qdView(), nullptr);
+    Window::layoutAll();
+    EXPECT_EQ(screen.qdView()->screenFrame(), (Rect{0, 0, 320, 568}));
+    View* hit = Window::hitTestScreen({160, 540});
+    while (hit && hit != screen.qdView()) hit = hit->superview();
+    EXPECT_EQ(hit, screen.qdView());
+    ASSERT_NO_FATAL_FAILURE(finish(screen));
+}

@@ -19,6 +19,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/NaviBar.h"
 #include "platform/ui/PhotoView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/ZoomScrollView.h"
@@ -396,6 +397,34 @@ TEST_F(ReaderViewControllerTest, TheDocumentsOwnBarsAreMadeButNeverShown)
     EXPECT_TRUE(delegate.take().empty());
     advance(ReaderViewController::kReportInterval);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{5, true}}));
+}
+
+
+// The page hides the status bar: its stack's bar starts at the top of the screen, and the
+// whiteboard switch (W − 65, 30, 32, 32) reaches below the 44-point bar, so its lower part takes a
+// tap while the bar shows.
+TEST_F(ReaderViewControllerTest, TheBarStartsAtTheTopAndTheSwitchTakesATapBelowIt)
+{
+    open();
+    Window::layoutAll();
+    BoardStack* pageStack = reader->navigationController();
+    ASSERT_NE(pageStack, nullptr);
+    ASSERT_FALSE(pageStack->isNaviBarHidden());
+    EXPECT_TRUE(StatusBar::isHidden());
+    EXPECT_EQ(pageStack->naviBar()->screenFrame(), (Rect{0, 0, 568, 44}));
+    const Point lowerPart{568 - 65 + 16, 52};
+    View* hit = Window::hitTestScreen(lowerPart);
+    while (hit && hit != reader->openBtn()) hit = hit->superview();
+    EXPECT_EQ(hit, reader->openBtn());
+    UserInput::tap(lowerPart);
+    EXPECT_NE(reader->paint(), nullptr);
+    EXPECT_FALSE(pageStack->isNaviBarHidden()) << "the bar still shows";
+
+    // Back off the page, the status bar shows again and the bar lies below it.
+    pageStack->pop(false);
+    Window::layoutAll();
+    EXPECT_FALSE(StatusBar::isHidden());
+    EXPECT_EQ(pageStack->naviBar()->screenFrame().y, StatusBar::kHeight);
 }
 
 }  // namespace

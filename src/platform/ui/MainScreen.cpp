@@ -6,6 +6,8 @@ namespace {
 Rect gBounds{0, 0, 320, 568};
 bool gPhone = true;
 bool gStatusBarHidden = false;
+bool gHiddenWanted = false;
+bool gHiddenBeforeWish = false;
 }  // namespace
 
 Rect MainScreen::bounds() { return gBounds; }
@@ -19,10 +21,22 @@ void MainScreen::reset()
     gBounds = {0, 0, 320, 568};
     gPhone = true;
     gStatusBarHidden = false;
+    gHiddenWanted = false;
+    gHiddenBeforeWish = false;
 }
 
 bool StatusBar::isHidden() { return gStatusBarHidden; }
 void StatusBar::setHidden(bool hidden, bool) { gStatusBarHidden = hidden; }
+
+bool StatusBar::follow(bool hiddenWanted)
+{
+    if (hiddenWanted == gHiddenWanted) return false;
+    gHiddenWanted = hiddenWanted;
+    bool was = gStatusBarHidden;
+    if (hiddenWanted) gHiddenBeforeWish = gStatusBarHidden;
+    gStatusBarHidden = hiddenWanted || gHiddenBeforeWish;
+    return was != gStatusBarHidden;
+}
 
 Rect StatusBar::frame()
 {

@@ -27,6 +27,9 @@ public:
     static void setHidden(bool hidden, bool animated = false);
     static Rect frame();
     static constexpr double kHeight = 20;
+    // The front screen's wish: hidden while it wants it so, then back as it was before. True
+    // when the bar changed.
+    static bool follow(bool hiddenWanted);
 };
 
 }  // namespace platform

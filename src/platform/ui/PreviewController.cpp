@@ -37,14 +37,18 @@ void PreviewController::viewDidLoad()
 void PreviewController::buildBar()
 {
     double W = view()->width();
+    // The bar keeps to the top edge when the screen turns under the preview.
     auto bar = make<View>(Rect{0, 0, W, kBarHeight});
+    bar->setAutoresizingMask(FlexibleWidth);
     bar->setBackgroundColor(kBar);
     auto title = make<Label>(Rect{70, kStatusBarHeight, W - 140, kBarHeight - kStatusBarHeight});
+    title->setAutoresizingMask(FlexibleWidth);
     title->setText(this->title());
     title->setFont(Font::system(17));
     title->setTextAlignment(TextAlignment::Center);
     bar->addSubview(title);
     auto close = make<Button>(Rect{W - 64, kStatusBarHeight, 60, kBarHeight - kStatusBarHeight});
+    close->setAutoresizingMask(FlexibleLeftMargin);
     close->setTitle(kCloseTitle);
     close->setTitleColor(Color::rgb(0, 122, 255));
     close->addAction(TouchUpInside, [this](Control&) { dismiss(true); });

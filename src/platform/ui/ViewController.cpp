@@ -198,12 +198,14 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     if (!window) window = Window::keyWindow();
     View* shown = controller->view();
     if (window) {
+        host->rememberViewsAbove();
         shown->setFrame(window->bounds());
         shown->setAutoresizingMask(FlexibleSize);
         window->addSubview(shown->sharedView());
     }
     host->beginAppearance(false, animated);
     controller->beginAppearance(true, animated);
+    setNeedsStatusBarAppearanceUpdate();
 
     std::weak_ptr<Responder> weakHost = host->weak_from_this();
     bool tracked = !weakHost.expired();
@@ -212,11 +214,41 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         if (tracked && !keep) return;
         // The presented controller covers the window: the one below leaves it.
         if (host->presented_ == controller && host->view_) host->view_->removeFromSuperview();
+        setNeedsStatusBarAppearanceUpdate();
         host->endAppearance();
         controller->endAppearance();
         if (completion) completion();
     };
     host->startTransition(kPresentDuration, animated, std::move(finish));
+}
+
+void ViewController::setNeedsStatusBarAppearanceUpdate() { Window::followFrontStatusBar(); }
+
+void ViewController::rememberViewsAbove()
+{
+    aboveWhenPresenting_.clear();
+    View* window = view_ ? view_->superview() : nullptr;
+    if (!window) return;
+    const auto& siblings = window->subviews();
+    auto own = std::find(siblings.begin(), siblings.end(), view_);
+    if (own == siblings.end()) return;
+    for (auto it = own + 1; it != siblings.end(); ++it) aboveWhenPresenting_.push_back(*it);
+}
+
+// Beneath the lowest view that lay above it before it presented and is still there; else just
+// beneath the leaving screen, which slides off over it.
+void ViewController::returnViewBelow(Window& window, View* dismissedView)
+{
+    View* below = dismissedView;
+    for (const auto& weak : aboveWhenPresenting_) {
+        auto sibling = weak.lock();
+        if (sibling && sibling->superview() == &window && sibling.get() != dismissedView) {
+            below = sibling.get();
+            break;
+        }
+    }
+    aboveWhenPresenting_.clear();
+    window.insertSubviewBelow(view_, below);
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion)
@@ -239,8 +271,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
 
     View* dismissedView = dismissed->view_.get();
     Window* window = dismissedView ? dismissedView->window() : nullptr;
-    if (window && presenter->view_ && !presenter->view_->superview())
-        window->insertSubviewBelow(presenter->view_, dismissedView);
+    if (window && presenter->view_ && !presenter->view_->superview()) presenter->returnViewBelow(*window, dismissedView);
     dismissed->beginAppearance(false, animated);
     presenter->beginAppearance(true, animated);
 
@@ -254,6 +285,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         presenter->endAppearance();
         if (presenter->presented_ == dismissed) presenter->presented_.reset();
         dismissed->presenting_ = nullptr;
+        setNeedsStatusBarAppearanceUpdate();
         if (completion) completion();
     };
     presenter->startTransition(kPresentDuration, animated, std::move(finish));

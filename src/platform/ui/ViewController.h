@@ -14,6 +14,7 @@ namespace platform {
 class BoardStack;
 class Timer;
 class View;
+class Window;
 
 enum InterfaceOrientation : unsigned {
     OrientationPortrait = 1 << 1,
@@ -82,6 +83,8 @@ public:
     bool extendsUnderBars() const { return extendsUnderBars_; }
     void setExtendsUnderBars(bool extends) { extendsUnderBars_ = extends; }
     virtual bool prefersStatusBarHidden() const { return false; }
+    // The status bar reads the front screen's prefersStatusBarHidden again now.
+    static void setNeedsStatusBarAppearanceUpdate();
     virtual unsigned supportedOrientations() const { return OrientationAll; }
     virtual bool shouldAutorotate() const { return true; }
     virtual void didReceiveMemoryWarning() {}
@@ -125,6 +128,9 @@ private:
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;
     ViewController* presenting_ = nullptr;
+    // The window's views that lay above this one's when it presented: a dismissal puts its view
+    // back beneath them, so what lay over the screen before (the cast button) lies over it again.
+    std::vector<std::weak_ptr<View>> aboveWhenPresenting_;
     Appearance appearance_ = Appearance::Disappeared;
     bool appearingAnimated_ = false;
     bool extendsUnderBars_ = true;
@@ -133,6 +139,8 @@ private:
     std::function<void()> finishTransition_;
 
     ViewController* rootOfContainment();
+    void rememberViewsAbove();
+    void returnViewBelow(Window& window, View* dismissedView);
 };
 
 }  // namespace platform

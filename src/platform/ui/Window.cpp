@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/ViewController.h"
 
@@ -133,6 +134,13 @@ Window* Window::overlayWindow()
     return overlay.get();
 }
 
+void Window::addCover(const std::shared_ptr<View>& cover)
+{
+    cover->setFrame(bounds());
+    cover->setAutoresizingMask(FlexibleSize);
+    addSubview(cover);
+}
+
 void Window::hideIfEmpty()
 {
     if (subviews().empty()) setHidden(true);
@@ -170,10 +178,48 @@ void Window::followFrontOrientation()
     debugLog("screen turned to %s", wanted ? "landscape" : "portrait");
 }
 
+ViewController* Window::frontViewController()
+{
+    Window* appWindow = applicationWindow();
+    if (!appWindow) return nullptr;
+    ViewController* front = nullptr;
+    const auto& views = appWindow->subviews();
+    for (auto it = views.rbegin(); it != views.rend() && !front; ++it) {
+        ViewController* owner = (*it)->viewController();
+        if (owner && owner->isViewLoaded() && owner->view() == it->get()) front = owner;
+    }
+    while (front) {
+        ViewController* next = front->presentedViewController();
+        if (!next) next = front->visibleChild();
+        if (!next || next == front) break;
+        front = next;
+    }
+    return front;
+}
+
+namespace {
+void relayStacks(View& view)
+{
+    if (auto* stack = dynamic_cast<BoardStack*>(view.viewController()); stack && stack->isViewLoaded() && stack->view() == &view)
+        stack->layoutContent();
+    auto children = view.subviews();
+    for (auto& child : children) relayStacks(*child);
+}
+}  // namespace
+
+void Window::followFrontStatusBar()
+{
+    ViewController* front = frontViewController();
+    if (!StatusBar::follow(front && front->prefersStatusBarHidden())) return;
+    auto all = registry();
+    for (Window* w : all) relayStacks(*w);
+}
+
 void Window::layoutAll()
 {
     gLayoutScheduled = false;
     followFrontOrientation();
+    followFrontStatusBar();
     auto all = registry();
     for (Window* w : all) w->layoutIfNeeded();
 }

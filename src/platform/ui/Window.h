@@ -41,11 +41,22 @@ public:
 
     // The controller a user sees: the root, or what it presents, down to the top of a stack.
     ViewController* visibleViewController() const;
+    // The screen in front on the application's window: the controller of its topmost screen
+    // view (what is presented, or a screen laid straight on the window), down through what it
+    // presents and the top of its stack.
+    static ViewController* frontViewController();
+    // The status bar follows the front screen's prefersStatusBarHidden; the stacks relay their
+    // bars when it changes. Run on every layout pass and whenever screens come and go.
+    static void followFrontStatusBar();
 
     // Windows on screen, front to back (higher level first, then the newer).
     static std::vector<Window*> windows();
     // The view a finger at a screen point lands on, over all shown windows.
     static View* hitTestScreen(Point screen, Window** windowHit = nullptr);
+
+    // Lays a view over everything on this window: it takes the whole window, whatever screen
+    // below made it, so no band of the screens beneath stays live.
+    void addCover(const std::shared_ptr<View>& cover);
 
     // The window alerts and action sheets go on (made on first use, shown while it holds any).
     static Window* overlayWindow();

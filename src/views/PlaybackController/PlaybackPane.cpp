@@ -192,7 +192,7 @@ void PlaybackPane::showHUD(bool show)
 void PlaybackPane::fullscreenMode(bool on)
 {
     fullscreen_ = on;
-    StatusBar::setHidden(on, false);
+    setNeedsStatusBarAppearanceUpdate();
 }
 
 void PlaybackPane::observeApplication()

@@ -59,21 +59,23 @@ void RoPlaybackCourseViewController::loadPlaybackUrlsWithCourseID(const std::str
                 [self](const Value& reply) { self->handlePlaybackUrls(reply); },
                 [self](const std::string&) {
                     HudToast::shared().hide();
-                    HudToast::shared().showFailure("获取回放视频路径失败，请检查手机网络！", self->screenBeneath());
+                    HudToast::shared().showFailure("获取回放视频路径失败，请检查手机网络！");
                     self->dismiss(true);
                 });
 }
 
+// The notices that go with leaving lie on the window, over the screen sliding away, for their
+// whole time: the screen beneath is off the window until the slide begins.
 void RoPlaybackCourseViewController::handlePlaybackUrls(const Value& reply)
 {
     const std::string status = reply["STATUS"].toText();
     HudToast::shared().hide();
     if (status == "1") {
-        HudToast::shared().showFailure(reply["ERRMSG"].toText(), screenBeneath());
+        HudToast::shared().showFailure(reply["ERRMSG"].toText());
         return leave();
     }
     if (status == "2") {
-        HudToast::shared().showSuccess("暂无回放数据记录", screenBeneath());
+        HudToast::shared().showSuccess("暂无回放数据记录");
         return leave();
     }
     if (status != "0") return leave();

@@ -210,6 +210,52 @@ TEST_F(ScreenLifecycleTest, ContentStartsBelowTheBarUnlessTheScreenReachesUnderI
     EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
+// Going back, the leaving screen stays in front until its move ends, and the bar with it: the
+// lower screen's title shows when its page does. A new screen shows with its bar at once.
+TEST_F(ScreenLifecycleTest, GoingBackTheBarChangesWhenThePageDoes)
+{
+    auto a = make<TraceBoard>("A");
+    a->setTitle("甲");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    auto b = make<TraceBoard>("B");
+    b->setTitle("乙");
+    stack->push(b, true);
+    NaviBar* bar = stack->naviBar();
+    EXPECT_EQ(bar->title(), "乙");
+    advance(BoardStack::kPushDuration);
+
+    stack->pop(true);
+    Window::layoutAll();
+    EXPECT_EQ(Window::hitTestScreen({160, 300})->viewController(), b.get()) << "the leaving page is in front";
+    EXPECT_EQ(bar->title(), "乙");
+    advance(BoardStack::kPushDuration - 0.01);
+    EXPECT_EQ(bar->title(), "乙");
+    advance(0.02);
+    EXPECT_EQ(bar->title(), "甲");
+    EXPECT_EQ(Window::hitTestScreen({160, 300})->viewController(), a.get());
+}
+
+// A screen over the whole window leaves the window's views as they lay: what lay over the
+// presenting screen before (a button laid on the window) lies over it again once it closes.
+TEST_F(ScreenLifecycleTest, ADismissalPutsThePresentingScreenBackWhereItLay)
+{
+    auto a = make<TraceBoard>("A");
+    auto stack = make<BoardStack>("root", a);
+    window->setRootViewController(stack);
+    auto button = make<Button>(Rect{215, 30, 30, 28});
+    window->addSubview(button);
+    for (bool animated : {true, false}) {
+        a->present(make<TraceBoard>("M"), animated);
+        advance(ViewController::kPresentDuration);
+        EXPECT_NE(Window::hitTestScreen({230, 44}), button.get()) << "covered while the screen is up";
+        a->dismiss(animated);
+        advance(ViewController::kPresentDuration);
+        EXPECT_EQ(Window::hitTestScreen({230, 44}), button.get());
+        EXPECT_EQ(window->subviews().back().get(), button.get());
+    }
+}
+
 // A host that shows the router's tabs, as the main screen does.
 class TabHostBoard : public TraceBoard {
 public:

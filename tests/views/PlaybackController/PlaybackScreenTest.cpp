@@ -43,7 +43,21 @@ TEST(PlaybackTimeFormatTest, MinutesHoursAndTheEnds)
     EXPECT_EQ(formatPlaybackTime(0.4, true), "0:00");
 }
 
-class PlaybackScreenTest : public PlaybackScreenHarness {};
+class PlaybackScreenTest : public PlaybackScreenHarness {
+protected:
+    // Whether `view` is on a window in front of `other` on it.
+    static bool liesOver(View* view, View* other)
+    {
+        if (!view || !view->window() || !other || other->window() != view->window()) return false;
+        Window* window = view->window();
+        auto top = [&](View* v) {
+            while (v->superview() && v->superview() != window) v = v->superview();
+            const auto& all = window->subviews();
+            return std::find_if(all.begin(), all.end(), [&](auto& s) { return s.get() == v; }) - all.begin();
+        };
+        return top(view) > top(other);
+    }
+};
 
 TEST_F(PlaybackScreenTest, AddressesByCourseIdOnlyAndThePlayCountWithTheSession)
 {
@@ -128,10 +142,15 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
         root->present(screen, false);
         ASSERT_TRUE(pumpUntil([&] { return requestsTo(kCountPath).size() == counts + 1 && repliesHandled(); }));
         ASSERT_TRUE(pumpUntil([&] { return !HudToast::shared().isSpinning(); }));
+        // The notice lies over the leaving screen, where it can be read for its whole time.
+        if (*c.notice) EXPECT_TRUE(liesOver(HudToast::shared().hudView(), screen->view())) << c.notice;
         advance(ViewController::kPresentDuration);
         EXPECT_TRUE(dismissed()) << c.notice;
         if (*c.notice) {
             EXPECT_EQ(HudToast::shared().text(), c.notice);
+            advance(HudToast::kHideAfter - ViewController::kPresentDuration - 0.05);
+            ASSERT_TRUE(HudToast::shared().isShowing()) << c.notice;
+            EXPECT_NE(HudToast::shared().hudView()->window(), nullptr) << c.notice;
         } else {
             EXPECT_FALSE(HudToast::shared().isShowing());
         }
