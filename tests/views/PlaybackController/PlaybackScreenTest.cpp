@@ -143,7 +143,9 @@ TEST_F(PlaybackScreenTest, AnythingButAddressesShowsItsNoticeAndLeaves)
         ASSERT_TRUE(pumpUntil([&] { return requestsTo(kCountPath).size() == counts + 1 && repliesHandled(); }));
         ASSERT_TRUE(pumpUntil([&] { return !HudToast::shared().isSpinning(); }));
         // The notice lies over the leaving screen, where it can be read for its whole time.
-        if (*c.notice) EXPECT_TRUE(liesOver(HudToast::shared().hudView(), screen->view())) << c.notice;
+        if (*c.notice) {
+            EXPECT_TRUE(liesOver(HudToast::shared().hudView(), screen->view())) << c.notice;
+        }
         advance(ViewController::kPresentDuration);
         EXPECT_TRUE(dismissed()) << c.notice;
         if (*c.notice) {
