@@ -2,6 +2,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "platform/media/PdfDocument.h"
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiReset.h"
