@@ -155,7 +155,8 @@ bool FormRequest::acceptsReply(long status, const std::string& body) const
 
 void FormRequest::arrive(bool timedOut, long status, std::string body, std::string error, std::string file)
 {
-    if (timedOut || !error.empty() || !file.empty() || !OffLoopJson::wanted(body.size())) {
+    // Downloads (GET) are files, never replies read as JSON.
+    if (method_ != Method::Post || timedOut || !error.empty() || !file.empty() || !OffLoopJson::wanted(body.size())) {
         finish(timedOut, status, std::move(body), std::move(error), std::move(file));
         return;
     }

@@ -28,6 +28,8 @@ class TimedTransfer;
 // An attempt also ends as timed out when it has lasted TransferLimits::kDeadlineFactor times
 // its time-out. A reply longer than the request's ceiling (by default that of JSON replies)
 // fails it like a broken connection.
+// A POST reply large enough is read as JSON off the run loop before its owner hears of it
+// (parsedResponse()).
 // The owner's destruction cancels the request; it is never called after that.
 class FormRequest : public Cancellable, public std::enable_shared_from_this<FormRequest> {
 public:
