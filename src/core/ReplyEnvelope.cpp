@@ -9,11 +9,12 @@ ReplyEnvelope::ReplyEnvelope() : body_(Value::dict()) {}
 
 ReplyEnvelope::ReplyEnvelope(Value body) : body_(body.isDict() ? std::move(body) : Value::dict()) {}
 
-std::optional<ReplyEnvelope> ReplyEnvelope::parse(std::string_view text)
+std::optional<ReplyEnvelope> ReplyEnvelope::parse(std::string_view text) { return of(JsonCodec::parse(text)); }
+
+std::optional<ReplyEnvelope> ReplyEnvelope::of(const Value& body)
 {
-    Value body = JsonCodec::parse(text);
     if (!body.isDict()) return std::nullopt;
-    return ReplyEnvelope(std::move(body));
+    return ReplyEnvelope(body);
 }
 
 int ReplyEnvelope::status() const { return body_["STATUS"].toInt32(); }

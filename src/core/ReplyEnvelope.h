@@ -23,6 +23,8 @@ public:
     // empty one, whose `STATUS` text is "" and so never "0".
     explicit ReplyEnvelope(platform::Value body);
     static std::optional<ReplyEnvelope> parse(std::string_view text);
+    // A body parsed already: none unless it is an object.
+    static std::optional<ReplyEnvelope> of(const platform::Value& body);
 
     // `STATUS` read as an integer, as the owners of form requests read it.
     int status() const;

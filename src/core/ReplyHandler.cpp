@@ -12,9 +12,17 @@ using platform::FormRequest;
 using platform::ToastCenter;
 using Rules = ReplyHandler::Rules;
 
-ReplyHandler::Reply ReplyHandler::read(const FormRequest& request) { return read(request, request.responseText()); }
+ReplyHandler::Reply ReplyHandler::read(const FormRequest& request)
+{
+    return read(request, request.responseText(), request.parsedResponse());
+}
 
 ReplyHandler::Reply ReplyHandler::read(const FormRequest& request, std::string_view cleanedText)
+{
+    return read(request, cleanedText, nullptr);
+}
+
+ReplyHandler::Reply ReplyHandler::read(const FormRequest& request, std::string_view text, const platform::Value* parsed)
 {
     Reply reply;
     reply.tag = request.tag();
@@ -26,8 +34,8 @@ ReplyHandler::Reply ReplyHandler::read(const FormRequest& request, std::string_v
 
     if (platform::debugLogEnabled())
         platform::debugLog("reply %s tag %d: %s\n", SecretMask::addressText(request.url()).c_str(), request.tag(),
-                           SecretMask::replyText(cleanedText).c_str());
-    std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(cleanedText);
+                           SecretMask::replyText(text).c_str());
+    std::optional<ReplyEnvelope> envelope = parsed ? ReplyEnvelope::of(*parsed) : ReplyEnvelope::parse(text);
     if (!envelope) {
         reply.outcome = Outcome::Failed;
         return reply;

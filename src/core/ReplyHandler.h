@@ -78,6 +78,8 @@ public:
     static bool passesOver(const ReplyEnvelope& envelope, Rules::Pass110 rule);
 
 private:
+    // The rule, on the text or, for a reply parsed off the run loop, on its value.
+    static Reply read(const platform::FormRequest& request, std::string_view text, const platform::Value* parsed);
     // What the rules show for an outcome; 110 becomes PassedOver where they pass it over.
     static Reply showOutcome(Reply reply, const Rules& rules);
 };

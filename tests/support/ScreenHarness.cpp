@@ -11,6 +11,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
 #include "platform/net/CurlTransport.h"
+#include "platform/net/OffLoopJson.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BoardStack.h"
@@ -176,7 +177,7 @@ bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
 bool ScreenHarness::repliesHandled() const
 {
     // A page's reply is handled once its page is built (off the run loop).
-    if (PageBuilder::underWay() != 0) return false;
+    if (PageBuilder::underWay() != 0 || platform::OffLoopJson::underWay() != 0) return false;
     const std::string base = sim_->baseUrl();
     std::map<std::string, size_t> waiting;   // by path
     for (const auto& transfer : CurlTransport::shared().liveTransfers()) {

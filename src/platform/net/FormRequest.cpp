@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpText.h"
+#include "platform/net/OffLoopJson.h"
 #include "platform/net/TimedTransfer.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void FormRequest::send()
         if (!self) return;
         self->attempts_ = self->transfer_ ? self->transfer_->attempts() : 1;
         auto& r = outcome.result;
-        self->finish(outcome.timedOut, r.completed ? r.status : 0, std::move(r.body), std::move(r.error),
+        self->arrive(outcome.timedOut, r.completed ? r.status : 0, std::move(r.body), std::move(r.error),
                      std::move(r.replyFile));
     });
     RunLoop::main().post([weak] {
@@ -148,7 +149,26 @@ void FormRequest::refuse(std::string why)
 bool FormRequest::acceptsReply(long status, const std::string& body) const
 {
     if (isSuccessStatus(status)) return true;
-    return method_ == Method::Post && isJsonObjectText(body);
+    if (method_ != Method::Post) return false;
+    return parsedResponse_ ? parsedResponse_->isDict() : isJsonObjectText(body);
+}
+
+void FormRequest::arrive(bool timedOut, long status, std::string body, std::string error, std::string file)
+{
+    // Downloads (GET) are files, never replies read as JSON.
+    if (method_ != Method::Post || timedOut || !error.empty() || !file.empty() || !OffLoopJson::wanted(body.size())) {
+        finish(timedOut, status, std::move(body), std::move(error), std::move(file));
+        return;
+    }
+    // Still Started and kept alive meanwhile, so a cancel in between drops the reply unheard.
+    transfer_.reset();
+    std::weak_ptr<FormRequest> weak = self_;
+    OffLoopJson::parse(std::move(body), [weak, status](std::string text, Value value) {
+        auto self = weak.lock();
+        if (!self || self->state_ != State::Started) return;
+        self->parsedResponse_ = std::move(value);
+        self->finish(false, status, std::move(text), {});
+    });
 }
 
 void FormRequest::finish(bool timedOut, long status, std::string body, std::string error, std::string file)

@@ -5,6 +5,7 @@
 #include "platform/net/TransferLimits.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ class TimedTransfer;
 // An attempt also ends as timed out when it has lasted TransferLimits::kDeadlineFactor times
 // its time-out. A reply longer than the request's ceiling (by default that of JSON replies)
 // fails it like a broken connection.
+// A POST reply large enough is read as JSON off the run loop before its owner hears of it
+// (parsedResponse()).
 // The owner's destruction cancels the request; it is never called after that.
 class FormRequest : public Cancellable, public std::enable_shared_from_this<FormRequest> {
 public:
@@ -72,6 +75,9 @@ public:
     // The reply body as received (UTF-8 text for the school server's replies).
     const std::string& responseText() const { return response_; }
     const std::string& responseData() const { return response_; }
+    // A reply large enough to be read as JSON off the run loop, read so (absent when it is not
+    // JSON); null for any other reply, whose reader parses responseText() itself.
+    const Value* parsedResponse() const { return parsedResponse_ ? &*parsedResponse_ : nullptr; }
     // For a request that keeps its reply in a folder and succeeded: the reply's file, removed
     // with the request unless taken (the taker then owns it).
     const std::string& responseFile() const { return responseFile_; }
@@ -97,6 +103,8 @@ public:
 
 private:
     FormRequest(RequestOwner* owner, Method method, std::string url);
+    // A reply in: a large one is parsed off the run loop before it finishes the request.
+    void arrive(bool timedOut, long status, std::string body, std::string error, std::string file);
     void finish(bool timedOut, long status, std::string body, std::string error, std::string file = {});
     void removeResponseFile();
     void notifyOwner();
@@ -119,6 +127,7 @@ private:
     State state_ = State::Ready;
     bool startedReported_ = false;
     std::string response_;
+    std::optional<Value> parsedResponse_;
     std::string responseFile_;
     long statusCode_ = 0;
     bool timedOut_ = false;

@@ -3,6 +3,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/net/HttpText.h"
+#include "platform/net/OffLoopJson.h"
 #include "platform/net/TimedTransfer.h"
 
 #include <algorithm>
@@ -27,10 +28,13 @@ bool isJsonContentType(const std::string& contentType)
     return std::find(types.begin(), types.end(), mediaTypeOf(contentType)) != types.end();
 }
 
-// The reply as the success callback gets it, or absent for a failure (with its reason).
-Value readReply(const HttpTransferResult& result, JsonWebClient::ReplyKind kind, std::string& error)
+// The reply as the success callback gets it, or absent for a failure (with its reason). A
+// reply parsed off the run loop comes with its value.
+Value readReply(const HttpTransferResult& result, JsonWebClient::ReplyKind kind, const Value* parsed,
+                std::string& error)
 {
-    if (!isSuccessStatus(result.status) && !isJsonObjectText(result.body)) {
+    bool jsonObject = parsed ? parsed->isDict() : isJsonObjectText(result.body);
+    if (!isSuccessStatus(result.status) && !jsonObject) {
         error = "HTTP status " + std::to_string(result.status);
         return Value();
     }
@@ -39,7 +43,7 @@ Value readReply(const HttpTransferResult& result, JsonWebClient::ReplyKind kind,
         error = "unexpected content type \"" + result.contentType + "\"";
         return Value();
     }
-    Value reply = JsonCodec::parse(result.body);
+    Value reply = parsed ? *parsed : JsonCodec::parse(result.body);
     if (!reply.isDict() && !reply.isArray()) {
         error = "reply is not JSON";
         return Value();
@@ -47,14 +51,14 @@ Value readReply(const HttpTransferResult& result, JsonWebClient::ReplyKind kind,
     return reply;
 }
 
-void deliver(PendingCall& call, TimedTransfer::Outcome& outcome)
+void deliver(PendingCall& call, TimedTransfer::Outcome& outcome, const Value* parsed = nullptr)
 {
     std::string error;
     Value reply;
     if (outcome.timedOut || !outcome.result.completed)
         error = outcome.result.error.empty() ? "transfer failed" : outcome.result.error;
     else
-        reply = readReply(outcome.result, call.replyKind, error);
+        reply = readReply(outcome.result, call.replyKind, parsed, error);
 
     // The target is released only after the callback has run.
     auto keep = std::move(call.target);
@@ -64,6 +68,22 @@ void deliver(PendingCall& call, TimedTransfer::Outcome& outcome)
         debugLog("JSON request %s failed: %s\n", call.url.c_str(), error.c_str());
         if (call.onFailure) call.onFailure(error);
     }
+}
+// A large JSON reply is parsed off the run loop first; the callbacks still run on it, once.
+void arrive(const std::shared_ptr<PendingCall>& call, TimedTransfer::Outcome& outcome)
+{
+    const auto& result = outcome.result;
+    if (outcome.timedOut || !result.completed || call->replyKind != JsonWebClient::ReplyKind::Json ||
+        !isJsonContentType(result.contentType) || !OffLoopJson::wanted(result.body.size())) {
+        deliver(*call, outcome);
+        return;
+    }
+    auto held = std::make_shared<TimedTransfer::Outcome>(std::move(outcome));
+    std::string body = std::move(held->result.body);
+    OffLoopJson::parse(std::move(body), [call, held](std::string text, Value value) {
+        held->result.body = std::move(text);
+        deliver(*call, *held, &value);
+    });
 }
 }  // namespace
 
@@ -120,7 +140,7 @@ void JsonWebClient::send(bool post, std::shared_ptr<void> target, std::string ur
     auto call = std::make_shared<PendingCall>(
         PendingCall{std::move(shownUrl), std::move(target), replyKind_, std::move(onSuccess), std::move(onFailure)});
     TimedTransfer::start(std::move(plan), seconds(kTimeoutSeconds), 0,
-                         [call](TimedTransfer::Outcome& outcome) { deliver(*call, outcome); });
+                         [call](TimedTransfer::Outcome& outcome) { arrive(call, outcome); });
 }
 
 }  // namespace platform
