@@ -22,6 +22,7 @@
 #include "core/ZoPhotoBrowser.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PhotoView.h"
 #include "platform/ui/ToastCenter.h"
 #include "platform/ui/UserInput.h"
@@ -279,6 +280,12 @@ protected:
         // A screen's own opening tip or alert is no part of the cast.
         ToastCenter::shared().dismiss();
         for (int i = 0; i < 3 && shownAlert() && !alertButtons().empty(); ++i) pressAlertButton(alertButtons().front());
+        // A screen that opens with the keyboard up: a user puts it away (a tap above it) before
+        // pressing what lies under it.
+        if (Keyboard::isShown()) {
+            tapAt(160, 200);
+            EXPECT_FALSE(Keyboard::isShown());
+        }
         return dynamic_cast<BaseBoard*>(screen.get());
     }
 };

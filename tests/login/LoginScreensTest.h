@@ -5,6 +5,7 @@
 #include "core/ChineseString.h"
 #include "platform/base/RunLoop.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "views/login/LoginBoard.h"
@@ -90,8 +91,14 @@ protected:
         advance(VerifyBoard::kSlideDuration);
     }
 
+    // The button lies where the keyboard stands: a user first puts the keyboard away with a tap
+    // on the background above it.
     void tapVerifyButton(VerifyBoard& verify)
     {
+        if (platform::Keyboard::isShown()) {
+            platform::Rect content = verify.view()->screenFrame();
+            tapAt(content.x + 10, content.y + 230);
+        }
         platform::View* button = platform::ViewQuery::findText(*verify.view(), "身份验证");
         ASSERT_NE(button, nullptr);
         tap(*button);

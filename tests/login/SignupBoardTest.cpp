@@ -256,7 +256,7 @@ TEST_F(SignupBoardTest, ATapOutsideTheFieldsPutsTheKeyboardAway)
     openSignup();
     tap(field(1));
     ASSERT_TRUE(field(1).isEditing());
-    tap(Point{160, 400});
+    tap(Point{5, 300});   // the background above the keyboard
     EXPECT_FALSE(field(1).isEditing());
 }
 

@@ -290,7 +290,7 @@ TEST_F(VerifyBoardTest, ReturnMovesFromTheNameToTheStaffNumberAndABackgroundTapC
     UserInput::pressReturn();
     EXPECT_TRUE(verify->field(VerifyBoard::kFieldStaffNumber)->isFirstResponder());
     Rect content = verify->view()->screenFrame();
-    tapAt(content.x + 10, content.y + 380);
+    tapAt(content.x + 10, content.y + 230);   // the background above the keyboard
     EXPECT_FALSE(verify->field(VerifyBoard::kFieldStaffNumber)->isFirstResponder());
     EXPECT_FALSE(verify->field(VerifyBoard::kFieldName)->isFirstResponder());
 }

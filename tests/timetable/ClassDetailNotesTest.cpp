@@ -12,6 +12,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardPanel.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -294,6 +295,28 @@ TEST_F(ClassDetailNotesTest, TheBarFollowsTheKeyboardAndSitsOnTheEmojiPanel)
     board().field()->resignFirstResponder();
     advance(1);
     EXPECT_EQ(board().toolBar()->frame().y, H - 50 - 64);
+}
+
+// The bar rides on the keyboard; the keyboard's place beneath it takes the finger, so a tap
+// there never reaches the note's "all comments" link behind it.
+TEST_F(ClassDetailNotesTest, ATapUnderTheBarLandsOnTheKeyboardNotTheNoteBehind)
+{
+    Value n = note(1, 8);
+    n.set("commentNum", 7);
+    n.set("comments", comments(5));
+    openShowing(Value::array({n}));
+    ASSERT_TRUE(openBar(1));
+    advance(1);
+    Rect link = rowOf(1).allComment()->screenFrame();
+    ASSERT_GT(link.y, MainScreen::height() - Keyboard::kHeight);   // the link lies under the keyboard
+    for (Point under : {Point{link.x + link.width / 2, link.y + link.height / 2}, Point{160, 485}}) {
+        Window* hitWindow = nullptr;
+        Window::hitTestScreen(under, &hitWindow);
+        EXPECT_EQ(hitWindow, KeyboardPanel::shown()) << under.y;
+        tap(under);
+        EXPECT_EQ(screenInFront<CommentListBoard>(), nullptr) << under.y;
+    }
+    EXPECT_TRUE(board().field()->isFirstResponder());
 }
 
 TEST_F(ClassDetailNotesTest, TheEmojiPanelWritesIntoTheInput)

@@ -1,6 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/base/NoticeCenter.h"
+#include "platform/ui/KeyboardPanel.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
@@ -27,8 +28,10 @@ Value frameValue(Rect r)
     return Value::dict({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}});
 }
 
+// The panel stands where the bars are told the keyboard stands, so the two never disagree.
 void post(const char* name, Rect end)
 {
+    KeyboardPanel::follow(end);
     NoticeCenter::shared().post(name, Value(), Value::dict({{"frameEnd", frameValue(end)}, {"duration", Keyboard::kDuration}}));
 }
 
@@ -68,6 +71,10 @@ void Keyboard::inputDidEnd()
     post(kDidHideNotification, hiddenFrame());
 }
 
-void Keyboard::reset() { gShown = false; }
+void Keyboard::reset()
+{
+    gShown = false;
+    KeyboardPanel::hide();
+}
 
 }  // namespace platform

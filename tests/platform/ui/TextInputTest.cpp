@@ -8,6 +8,7 @@
 #include "platform/ui/SignalTextField.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/UISignal.h"
 
 using namespace platform;
@@ -139,6 +140,61 @@ TEST_F(TextInputTest, ATapOnAnInputOverABackgroundThatHidesTheKeyboardStillFocus
     UserInput::tap({50, 220});   // a read-only text is background
     EXPECT_EQ(hides, 1);
     EXPECT_FALSE(field->isFirstResponder());
+}
+
+// While an input holds the keyboard, its 216-point place at the screen's bottom is a panel that
+// takes every touch and is drawn in the keyboard's grey; it goes with the keyboard.
+TEST_F(TextInputTest, TheKeyboardsPlaceTakesTouchesWhileItIsUpAndGoesWithIt)
+{
+    struct Case {
+        const char* name;
+        Size screen;
+        bool textView;
+        Rect keyboard;
+    };
+    for (const Case& c : {Case{"field, portrait", {320, 568}, false, {0, 352, 320, 216}},
+                          Case{"text view, landscape", {568, 320}, true, {0, 104, 568, 216}}}) {
+        SCOPED_TRACE(c.name);
+        MainScreen::setBounds({0, 0, c.screen.width, c.screen.height});
+        window->setFrame(MainScreen::bounds());
+        board->view()->setFrame(window->bounds());
+        std::shared_ptr<View> input;
+        if (c.textView) input = std::make_shared<SignalTextView>(Rect{10, 40, 300, 40});
+        else input = std::make_shared<TextField>(Rect{10, 40, 300, 40});
+        int pressed = 0;
+        auto beneath = std::make_shared<Button>(Rect{0, c.screen.height - 60, c.screen.width, 60});
+        beneath->addAction(TouchUpInside, [&](Control&) { ++pressed; });
+        board->view()->addSubview(input);
+        board->view()->addSubview(beneath);
+        Rect told;
+        NoticeCenter::shared().addObserver(&told, Keyboard::kWillShowNotification,
+                                           [&](const Notice& n) { told = Keyboard::endFrame(n); });
+
+        UserInput::tap({50, 60});
+        ASSERT_TRUE(input->isFirstResponder());
+        Point under{c.screen.width / 2, c.screen.height - 30};
+        Window* hitWindow = nullptr;
+        View* hit = Window::hitTestScreen(under, &hitWindow);
+        ASSERT_NE(hitWindow, nullptr);
+        EXPECT_EQ(hitWindow->frame(), c.keyboard);
+        EXPECT_EQ(hitWindow->frame(), told);
+        EXPECT_FALSE(hit->isDescendantOf(window.get()));
+        Snapshot shot = Snapshot::ofScreen();
+        EXPECT_EQ(shot.pixelAt(under), Color::rgb(209, 212, 217));
+        EXPECT_EQ(shot.pixelAt({5, c.keyboard.y + 2}), Color::rgb(209, 212, 217));
+        UserInput::tap(under);
+        EXPECT_EQ(pressed, 0);
+        EXPECT_TRUE(input->isFirstResponder());
+
+        input->resignFirstResponder();
+        EXPECT_EQ(Window::hitTestScreen(under), beneath.get());
+        EXPECT_NE(Snapshot::ofScreen().pixelAt(under), Color::rgb(209, 212, 217));
+        UserInput::tap(under);
+        EXPECT_EQ(pressed, 1);
+        NoticeCenter::shared().removeObserver(&told);
+        input->removeFromSuperview();
+        beneath->removeFromSuperview();
+    }
 }
 
 TEST_F(TextInputTest, ClearButtonEmptiesTheField)
