@@ -62,16 +62,24 @@ size_t fetchUnchecked(const std::string& address)
     return result == CURLE_OK || result == CURLE_RECV_ERROR ? total : 0;
 }
 
-TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
+// A folder holding a self-signed certificate for 127.0.0.1 (cert.pem) and its key (key.pem).
+void makeSelfSignedCertificate(std::string* dir)
 {
     char folder[] = "/tmp/teacher-tls-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    *dir = folder;
     ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", dir + "/key.pem", "-out",
-                       dir + "/cert.pem"});
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", *dir + "/key.pem", "-out",
+                       *dir + "/cert.pem"});
     auto made = make.waitForEnd();
     ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
+}
+
+TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
 
     const int port = freeLoopbackPort();
     ASSERT_GT(port, 0);
@@ -108,14 +116,9 @@ void writeFile(const std::string& path, const std::string& bytes)
 // another https address plays.
 TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
 {
-    char folder[] = "/tmp/teacher-tls-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
-    ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", dir + "/key.pem", "-out",
-                       dir + "/cert.pem"});
-    auto made = make.waitForEnd();
-    ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
 
     schoolsim::SchoolSim sim;
     ASSERT_TRUE(sim.start());
