@@ -79,6 +79,8 @@ RunLoop::~RunLoop() = default;
 
 asio::io_context& RunLoop::io() { return state_->io; }
 
+uint64_t RunLoop::resets() const { return state_->generation.load(); }
+
 void RunLoop::reset(bool testClock)
 {
     Queue queue = std::move(state_->queue);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/base/Value.h"
 
 #include <chrono>
@@ -35,6 +37,8 @@ public:
     // posted so far (tests start clean).
     void reset(bool testClock);
     bool usesTestClock() const { return testClock_; }
+    // How many resets the loop has had: what was posted before the last one never runs.
+    uint64_t resets() const;
 
     TimePoint now() const;
     // Wall-clock time in seconds since 1970, moving with now() (so a test that advances the

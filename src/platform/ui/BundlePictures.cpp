@@ -127,6 +127,8 @@ SerialQueue& decodingQueue()
 struct PendingDecode {
     int width = 0, height = 0;
     std::uint64_t serial = 0;
+    // A reset of the loop drops the decoding's reply: the picture is then asked for again.
+    std::uint64_t loopResets = 0;
     std::vector<std::function<void(bool)>> waiting;
 };
 
@@ -136,8 +138,16 @@ std::map<std::string, PendingDecode>& pendingDecodes()
     return *pending;
 }
 
+void forgetDroppedDecodes()
+{
+    auto& pending = pendingDecodes();
+    const std::uint64_t resets = RunLoop::main().resets();
+    std::erase_if(pending, [resets](const auto& entry) { return entry.second.loopResets != resets; });
+}
+
 bool pendingFor(const std::string& url, int width, int height)
 {
+    forgetDroppedDecodes();
     auto found = pendingDecodes().find(url);
     return found != pendingDecodes().end() && covers(found->second.width, found->second.height, width, height);
 }
@@ -170,6 +180,7 @@ void decodeOffLoop(const std::string& url, const std::string& path, int shownWid
     entry.width = shownWidth;
     entry.height = shownHeight;
     entry.serial = ++serials;
+    entry.loopResets = RunLoop::main().resets();
     decodingQueue().async([url, path, shownWidth, shownHeight, serial = entry.serial] {
         auto kept = std::make_shared<KeptPicture>(decodeRemote(url, path, shownWidth, shownHeight));
         RunLoop::main().post([url, kept, serial] { decoded(url, std::move(*kept), serial); });
@@ -241,6 +252,10 @@ size_t BundlePictures::remoteBytes() { return remotePictures().bytes(); }
 
 size_t BundlePictures::remoteDecodes() { return gRemoteDecodes; }
 
-bool BundlePictures::decodingRemote() { return !pendingDecodes().empty(); }
+bool BundlePictures::decodingRemote()
+{
+    forgetDroppedDecodes();
+    return !pendingDecodes().empty();
+}
 
 }  // namespace platform

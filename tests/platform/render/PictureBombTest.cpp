@@ -241,6 +241,23 @@ TEST_F(PictureBombTest, DrawingLeavesTheDecodingToAWorker)
     EXPECT_EQ(BundlePictures::remoteDecodes(), decodes + 1);
 }
 
+// A reset of the run loop drops the decoding's reply: the picture is asked for again at the
+// next drawing instead of waiting for good.
+TEST_F(PictureBombTest, ADecodingWhoseReplyTheLoopDroppedIsAskedForAgain)
+{
+    const std::string url = "http://127.0.0.1:1/bombs/dropped.jpg";
+    showRemote(url, ImageCodec::encodeJpeg(orangePicture(400, 300), 85), 400, 300, {0, 0, 100, 75});
+    picture();
+    ASSERT_TRUE(BundlePictures::decodingRemote());
+    RunLoop::main().reset(RunLoop::main().usesTestClock());
+    EXPECT_FALSE(BundlePictures::decodingRemote());
+    picture();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !BundlePictures::decodingRemote(); }, hangGuard()));
+    const Color shown = picture().pixelAt({50, 37});
+    EXPECT_NEAR(shown.r, 240, 8);
+    EXPECT_NEAR(shown.g, 140, 8);
+}
+
 // Twelve 6000 x 4000 PNGs of a few kilobytes each, shown at 40 x 30 points: each is decoded
 // once, shrunk as it decodes to about the 80 x 60 pixels it covers, and frame after frame is
 // drawn from what was kept. One beyond the window's edge is not decoded at all.
