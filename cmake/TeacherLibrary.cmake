@@ -235,8 +235,10 @@ function(add_teacher_floors)
   set(TEACHER_FLOOR_LIBRARIES ${libraries} PARENT_SCOPE)
 endfunction()
 
-# The checkout's and build's paths in the generated header BuildPaths.h (see the include
-# folders above). A build without the programs gives their paths empty.
+# The checkout's and build's paths: the generated header BuildPaths.h names them, the generated
+# BuildPaths.cpp (compiled alone into teacher_base) holds them, so the sources including the header
+# compile to the same text in every checkout and the compiler cache serves their batches across
+# checkouts. A build without the programs gives their paths empty.
 function(write_build_paths)
   set(client_path "")
   set(probe_path "")
@@ -246,13 +248,21 @@ function(write_build_paths)
   if(TARGET signal-probe)
     set(probe_path "$<TARGET_FILE:signal-probe>")
   endif()
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/BuildPaths.h CONTENT "#pragma once
-// Made by CMake: the paths of this checkout and its build.
-#define TEACHER_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\"
-#define TEACHER_ARTWORK_DIR \"${ARTWORK_DIR}\"
-#define SCHOOL_SIM_DATA_DIR \"${CMAKE_SOURCE_DIR}/tools/school-sim/data\"
-#define SCHOOL_SIM_GENERATED_DIR \"${SIM_GENERATED_DIR}\"
-#define TEACHER_CLIENT_PATH \"${client_path}\"
-#define SIGNAL_PROBE_PATH \"${probe_path}\"
-")
+  set(names TEACHER_SOURCE_DIR TEACHER_ARTWORK_DIR SCHOOL_SIM_DATA_DIR SCHOOL_SIM_GENERATED_DIR
+            TEACHER_SAMPLE_MEDIA_DIR TEACHER_CLIENT_PATH SIGNAL_PROBE_PATH)
+  set(values "${CMAKE_SOURCE_DIR}" "${ARTWORK_DIR}" "${CMAKE_SOURCE_DIR}/tools/school-sim/data"
+             "${SIM_GENERATED_DIR}" "${SAMPLE_MEDIA_DIR}" "${client_path}" "${probe_path}")
+  set(header "#pragma once\n// Made by CMake: the paths of this checkout and its build (BuildPaths.cpp holds them).\n")
+  set(source "// Made by CMake: the paths of this checkout and its build.\n#include \"BuildPaths.h\"\n")
+  foreach(name value IN ZIP_LISTS names values)
+    string(TOLOWER "${name}" variable)
+    string(APPEND header "extern const char* const teacher_build_${variable};\n#define ${name} (teacher_build_${variable})\n")
+    string(APPEND source "const char* const teacher_build_${variable} = \"${value}\";\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/BuildPaths.h CONTENT "${header}")
+  set(paths_source ${CMAKE_BINARY_DIR}/generated/BuildPaths.cpp)
+  file(GENERATE OUTPUT ${paths_source} CONTENT "${source}")
+  set_source_files_properties(${paths_source} PROPERTIES GENERATED TRUE SKIP_UNITY_BUILD_INCLUSION ON
+    SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(teacher_base PRIVATE ${paths_source})
 endfunction()

@@ -34,7 +34,7 @@ constexpr unsigned kSeed = 20261214;
 // Runs of one scenario at a time: the program mostly waits, so a few share two cores well.
 constexpr size_t kRunsAtOnce = 7;
 constexpr const char* kPollPath = "app/common/get_all_msg.action";
-const std::string kScripts = TEACHER_SOURCE_DIR "/tests/crash/";
+const std::string kScripts = std::string(TEACHER_SOURCE_DIR) + "/tests/crash/";
 // A run's pictures go beside its data folder, in "<data>-shots/": only the lines naming a
 // picture hold this.
 constexpr const char* kShotsSuffix = "-shots";
@@ -148,7 +148,7 @@ protected:
         for (const schoolsim::SimRequest& request : sim_.http().requests()) {
             if (request.path.rfind("files/", 0) != 0) continue;
             const std::string rest = request.path.substr(6);
-            for (const std::string& folder : {std::string(SCHOOL_SIM_DATA_DIR "/files/"), std::string(SCHOOL_SIM_GENERATED_DIR "/")})
+            for (const std::string& folder : {std::string(SCHOOL_SIM_DATA_DIR) + "/files/", std::string(SCHOOL_SIM_GENERATED_DIR) + "/"})
                 if (auto bytes = FileIo::read(folder + rest)) bodies.push_back(std::move(*bytes));
         }
         return bodies;

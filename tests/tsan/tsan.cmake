@@ -43,7 +43,6 @@ endfunction()
 set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp PlayerQueuesTest.cpp)
 list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
 add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
-target_compile_definitions(EngineUnderThreadSanitizer PRIVATE SAMPLE_MEDIA_DIR="${SAMPLE_MEDIA_DIR}")
 
 file(GLOB NET_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/net/*.cpp)
 # The hostile replies are also loaded as pages and cached downloads, which this build leaves out.
