@@ -246,6 +246,54 @@ TEST_F(ControlsTest, PickerTapOnANeighbourChoosesIt)
     EXPECT_EQ(subjects.chosen, std::vector<int>{3});
 }
 
+// A drag and the mouse wheel turn the wheel; it reports the row it comes to rest on, once.
+TEST_F(ControlsTest, PickerTurnsByDragAndByWheelAndReportsTheRowItRestsOn)
+{
+    struct Case {
+        const char* how;
+        double rowsMoved;   // a drag of that many rows' height, upwards; 0: the wheel
+        int notches;
+        int expected;
+    };
+    const Case cases[] = {
+        {"drag of three rows up", 3, 0, 5},
+        {"drag of 2.6 rows up settles on the nearest", 2.6, 0, 5},
+        {"drag of three rows down", -3, 0, -1},
+        {"three notches towards the end", 0, 3, 5},
+        {"three notches back", 0, -3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        struct Many : Subjects {
+            int numberOfRows(PickerView&, int) override { return 10; }
+        } subjects;
+        auto picker = std::make_shared<PickerView>(Rect{0, 300, 320, 0});
+        picker->setDataSource(&subjects);
+        picker->setDelegate(&subjects);
+        picker->selectRow(c.expected < 0 ? 5 : 2);
+        int expected = c.expected < 0 ? 2 : c.expected;
+        window->addSubview(picker);
+        Point middle = picker->convertToScreen({160, PickerView::kHeight / 2});
+        if (c.notches == 0) {
+            double distance = c.rowsMoved * PickerView::kRowHeight;
+            UserInput::drag(middle, {middle.x, middle.y - distance}, 12);
+        } else {
+            for (int i = 0; i < std::abs(c.notches); ++i) UserInput::wheel(middle, {0, c.notches > 0 ? 1.0 : -1.0});
+            EXPECT_TRUE(subjects.chosen.empty());
+            advance(1);
+        }
+        EXPECT_EQ(picker->selectedRow(), expected);
+        EXPECT_EQ(subjects.chosen, std::vector<int>{expected});
+        // The chosen row stands in the middle, between the hairlines.
+        window->layoutIfNeeded();
+        auto* shown = ViewQuery::findText("科目" + std::to_string(expected));
+        ASSERT_NE(shown, nullptr);
+        Rect at = shown->screenFrame();
+        EXPECT_NEAR(at.midY(), middle.y, 0.5);
+        picker->removeFromSuperview();
+    }
+}
+
 TEST_F(ControlsTest, PageControlStepsOnTaps)
 {
     auto dots = std::make_shared<PageControl>(Rect{0, 0, 100, 20});
