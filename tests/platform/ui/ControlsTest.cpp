@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -207,6 +208,42 @@ TEST_F(ControlsTest, LabelRunsStyleUtf16Ranges)
     EXPECT_EQ(label->styleAt(2).font, Font::system(17));
     EXPECT_TRUE(label->styleAt(5).underline);   // the second unit of the emoji
     EXPECT_FALSE(label->styleAt(6).underline);
+}
+
+// A label with runs that does not fit is cut with "…" as a plain one is, not just ended where
+// the room ends.
+TEST_F(ControlsTest, LabelWithRunsIsCutWithAnEllipsis)
+{
+    struct Case {
+        const char* text;
+        double width;
+        int lines;
+        double height;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"播放12次", 200, 1, 20, "播放12次"},
+        {"播放1234次", 50, 1, 20, "播放12\u2026"},
+        {"播放1234次", 50, 1, 60, "播放12\u2026"},
+        {"播放1234次 下载99次", 90, 2, 60, "播放1234次 下载99次"},
+        {"播放1234次 下载999999次", 60, 2, 60, "播放1234次 下载9\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto label = std::make_shared<Label>(Rect{0, 0, c.width, c.height});
+        label->setFont(Font::system(12));
+        label->setNumberOfLines(c.lines);
+        label->setText(c.text);
+        label->addRun({2, 4, Color::rgb(246, 181, 60), std::nullopt, false});
+        RecordingPainter painter;
+        label->draw(painter, label->bounds());
+        std::string shown;
+        for (const std::string& line : painter.lines()) {
+            if (!line.starts_with("text \"")) continue;
+            shown += line.substr(6, line.find('"', 6) - 6);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_F(ControlsTest, ImageViewCyclesAnimationImagesOnTheClock)
