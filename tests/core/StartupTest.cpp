@@ -8,11 +8,14 @@
 #include "core/shell/MainBoard.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
+#include "platform/base/AppSettings.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/UrlOpener.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/device/Application.h"
 #include "platform/device/Location.h"
 #include "platform/ui/BoardStack.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -86,6 +89,42 @@ TEST_F(StartupTest, WithLoginThePollGoesOutThenTheRefreshThenTheMainScreenShows)
     EXPECT_EQ(refresh.field("id"), kUserId);
     ASSERT_TRUE(pumpUntil([] { return LoginStore::ownRecord()["nickName"].toText() == "新名字"; }));
     EXPECT_EQ(LoginStore::sessionId().toText(), "s-new");
+}
+
+// The launch picture is up, and drawn, before the launch wait; the first screen replaces it.
+TEST_F(StartupTest, TheLaunchPictureIsDrawnBeforeTheWaitAndGoesWithIt)
+{
+    auto launchPictureShown = [] {
+        for (Window* shown : Window::windows())
+            for (auto& sub : shown->subviews())
+                if (auto* picture = dynamic_cast<ImageView*>(sub.get());
+                    picture && picture->image() && picture->image()->name() == AppDelegate::kLaunchImage &&
+                    picture->frame() == shown->bounds())
+                    return true;
+        return false;
+    };
+    storeSchool();
+    LoginStore::setHasLogin(false);
+    // What runs after each turn of the loop is the desktop window's drawing.
+    std::vector<bool> drawnWithThePicture;
+    RunLoop::main().setAfterEachTurn([&] { drawnWithThePicture.push_back(launchPictureShown()); });
+    startApp();
+    RunLoop::main().setAfterEachTurn(nullptr);
+    EXPECT_EQ(drawnWithThePicture, std::vector<bool>{true});
+    EXPECT_FALSE(launchPictureShown());
+    EXPECT_TRUE(Window::keyWindow() == window());
+}
+
+// An opener that cannot start is told to the user in a tip, naming the program.
+TEST_F(StartupTest, AnOpenerThatCannotStartShowsATip)
+{
+    storeSchool();
+    LoginStore::setHasLogin(false);
+    startApp();
+    ASSERT_TRUE(AppSettings::setUrlOpener("/nonexistent/teacher-opener"));
+    EXPECT_FALSE(UrlOpener::open("http://127.0.0.1/page"));
+    AppSettings::setUrlOpener("");
+    EXPECT_NE(tipText().find("/nonexistent/teacher-opener"), std::string::npos) << tipText();
 }
 
 // A refresh that fails or answers another status keeps the stored record.

@@ -262,6 +262,19 @@ TEST_F(ReaderViewControllerTest, DoubleTapsZoomThePageOnScreen)
     EXPECT_EQ(reader->currentPage(), 2);
 }
 
+TEST_F(ReaderViewControllerTest, APinchZoomsThePageAtTheFingers)
+{
+    open();
+    auto* zoom = static_cast<ZoomScrollView*>(reader->pageView(1)->superview());
+    Point fingers{420, 160};
+    Point under = reader->pageView(1)->convertFromScreen(fingers);
+    UserInput::pinch(fingers, 2, 2);
+    EXPECT_DOUBLE_EQ(zoom->zoomScale(), 2);
+    Point now = reader->pageView(1)->convertToScreen({under.x * 2, under.y * 2});
+    EXPECT_NEAR(now.x, fingers.x, 0.5);
+    EXPECT_NEAR(now.y, fingers.y, 0.5);
+}
+
 TEST_F(ReaderViewControllerTest, ASecondWhiteboardStartsEmpty)
 {
     open();

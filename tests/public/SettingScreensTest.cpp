@@ -222,6 +222,24 @@ TEST_F(SettingScreensTest, FeedbackIsSentUntrimmedUnlessBlank)
     }
 }
 
+// Shift+Return types a line break; the return key alone still types nothing.
+TEST_F(SettingScreensTest, FeedbackTakesATypedLineBreak)
+{
+    start();
+    openSettings();
+    auto& feedback = openRow<FeedbackBoard>("意见反馈");
+    platform::UserInput::type("第一行");
+    platform::UserInput::pressReturn();
+    EXPECT_TRUE(platform::UserInput::typeLineBreak());
+    platform::UserInput::type("第二行");
+    EXPECT_EQ(feedback.myTextView->text(), "第一行\n第二行");
+    sim().http().script(kFeedback, schoolsim::SimScript::replyWith(schoolsim::SimReply::json(R"({"STATUS":1})")));
+    done();
+    ASSERT_TRUE(waitForRequestsTo(kFeedback, 1));
+    std::vector<std::pair<std::string, std::string>> fields{{"content", "第一行\n第二行"}, {"id", kUserId}};
+    EXPECT_EQ(requestsTo(kFeedback).back().fields, fields);
+}
+
 TEST_F(SettingScreensTest, FeedbackReplies)
 {
     struct Case {

@@ -212,7 +212,9 @@ void drawIcon(cairo_t* c, const Picture& p)
             cairo_arc(c, p.width / 2, p.height / 2, side / 2 - 0.5, 0, 2 * kPi);
             cairo_fill(c);
         } else if (plate == "round") {
-            roundedRect(c, 0, 0, p.width, p.height, side * 0.2);
+            // margin= keeps that many points clear around the plate, for what lies beside it.
+            const double margin = p.numberOption("margin", 0);
+            roundedRect(c, margin, margin, p.width - 2 * margin, p.height - 2 * margin, (side - 2 * margin) * 0.2);
             cairo_fill(c);
         } else if (plate == "ring") {
             const double line = std::max(1.0, side / 20);

@@ -15,11 +15,14 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/UrlOpener.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
+#include "platform/ui/ToastCenter.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "views/login/ChooseRulerBoard.h"
@@ -47,13 +50,17 @@ void AppDelegate::prepareInterface()
     StyleSheetFont::install();
     MainInterface::registerScreens();
     ShellNavigation::install();
+    // What cannot be handed to the desktop's opener is told to the user, not just logged.
+    UrlOpener::setFailureReporter([](const std::string& message) { ToastCenter::shared().showMessage(message); });
 }
 
 bool AppDelegate::didFinishLaunching()
 {
     prepareInterface();
-    // The launch picture stays up meanwhile.
-    RunLoop::main().blockFor(seconds(kLaunchWait));
+    // The launch picture stays up meanwhile: drawn before the wait, in a window that can be
+    // closed during it. The application's window comes in front of it and it goes.
+    std::shared_ptr<Window> launchWindow = showLaunchPicture();
+    RunLoop::main().waitShowing(seconds(kLaunchWait));
     loadData();
     MessageRequest::sharedInstance()->setModel(false);
     setNavigationBarLook();
@@ -73,6 +80,17 @@ bool AppDelegate::didFinishLaunching()
     mapView_->setDelegate(this);
     mapView_->setShowsUserLocation(true);
     return true;
+}
+
+std::shared_ptr<Window> AppDelegate::showLaunchPicture()
+{
+    auto launchWindow = std::make_shared<Window>(MainScreen::bounds());
+    auto picture = make<ImageView>(launchWindow->bounds());
+    picture->setImage(Image::named(kLaunchImage));
+    picture->setAutoresizingMask(FlexibleSize);
+    launchWindow->addSubview(picture);
+    launchWindow->makeKeyAndVisible();
+    return launchWindow;
 }
 
 void AppDelegate::loadData() { EmojiTable::shared() = EmojiTable::fromBundle(); }

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Value;
+class Window;
 }  // namespace platform
 
 class EmojiTable;
@@ -29,6 +30,8 @@ public:
     static AppDelegate* shared();
 
     static constexpr double kLaunchWait = 2.0;
+    // The picture shown from the start until the first screen comes.
+    static constexpr const char* kLaunchImage = "launch_image";
     static constexpr double kKeepAliveTimeout = 600;
 
     AppDelegate();
@@ -61,6 +64,8 @@ public:
 
 private:
     void prepareInterface();
+    // A window of its own showing the launch picture; it goes when the caller drops it.
+    static std::shared_ptr<platform::Window> showLaunchPicture();
     void setNavigationBarLook();
     void showFirstScreen();
 

@@ -1,7 +1,6 @@
 #include "platform/base/ProgramUrlOpener.h"
 
 #include "platform/base/AppSettings.h"
-#include "platform/base/Log.h"
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -23,7 +22,7 @@ bool ProgramUrlOpener::launch(const std::string& url)
     pid_t pid = 0;
     int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
-        debugLog("cannot start %s to open an address: %s\n", program.c_str(), std::strerror(error));
+        reportFailure("无法打开: 未能启动" + program + " (" + std::strerror(error) + ")");
         return false;
     }
     // The opener may live on (a browser started by it); nobody waits for it but this thread.

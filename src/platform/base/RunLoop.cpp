@@ -28,6 +28,8 @@ struct RunLoop::State {
     asio::io_context io;
     asio::steady_timer timer{io};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // stop() was called and run() has not started again.
+    bool stopRequested = false;
     std::map<std::pair<long long, uint64_t>, std::shared_ptr<Entry>> queue;
     uint64_t nextSeq = 1;
     TimePoint testNow{};
@@ -83,6 +85,7 @@ uint64_t RunLoop::resets() const { return state_->generation.load(); }
 
 void RunLoop::reset(bool testClock)
 {
+    state_->stopRequested = false;
     Queue queue = std::move(state_->queue);
     state_->queue.clear();
     for (auto& [key, entry] : queue) entry->scheduled = false;
@@ -231,6 +234,23 @@ void RunLoop::blockFor(Duration d)
     std::this_thread::sleep_for(d);
 }
 
+void RunLoop::waitShowing(Duration d)
+{
+    if (state_->afterEachTurn) state_->afterEachTurn();
+    if (testClock_) {
+        blockFor(d);
+        return;
+    }
+    constexpr Duration kSlice = std::chrono::milliseconds(20);
+    const TimePoint end = later(now(), d);
+    while (!state_->stopRequested) {
+        Duration left = end - now();
+        if (left <= Duration::zero()) return;
+        std::this_thread::sleep_for(std::min(left, kSlice));
+        if (state_->afterEachTurn) state_->afterEachTurn();
+    }
+}
+
 void RunLoop::armTimer()
 {
     if (state_->queue.empty()) return;
@@ -327,6 +347,7 @@ bool RunLoop::pumpUntil(const std::function<bool()>& condition, std::chrono::mil
 
 void RunLoop::run()
 {
+    state_->stopRequested = false;
     state_->io.restart();
     state_->work.emplace(state_->io.get_executor());
     armTimer();
@@ -340,6 +361,7 @@ void RunLoop::setAfterEachTurn(std::function<void()> hook) { state_->afterEachTu
 
 void RunLoop::stop()
 {
+    state_->stopRequested = true;
     state_->work.reset();
     state_->io.stop();
 }

@@ -64,6 +64,10 @@ public:
     // Blocks the loop: nothing else runs during the wait. On the test clock the clock jumps
     // ahead and whatever fell due runs after the wait returns, in order.
     void blockFor(Duration d);
+    // The same wait, but what runs after each turn (the desktop window: its drawing and its
+    // events) runs before it and every few hundredths of a second during it, so a picture put
+    // up before the wait is drawn and the window can be closed; stop() ends the wait early.
+    void waitShowing(Duration d);
 
     // Real mode: runs until stop(). Test mode: use advance() and pumpUntil().
     void run();

@@ -107,6 +107,22 @@ bool UrlOpener::open(const std::string& url)
 
 void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener) { sharedSlot() = std::move(opener); }
 
+namespace {
+UrlOpener::FailureReporter& urlOpenerFailureReporter()
+{
+    static UrlOpener::FailureReporter reporter;
+    return reporter;
+}
+}  // namespace
+
+void UrlOpener::setFailureReporter(FailureReporter reporter) { urlOpenerFailureReporter() = std::move(reporter); }
+
+void UrlOpener::reportFailure(const std::string& message)
+{
+    debugLog("%s\n", message.c_str());
+    if (auto& reporter = urlOpenerFailureReporter()) reporter(message);
+}
+
 std::shared_ptr<UrlOpener> UrlOpener::shared()
 {
     auto& slot = sharedSlot();

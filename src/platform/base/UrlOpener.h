@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     // its own; null brings that one back.
     static void setShared(std::shared_ptr<UrlOpener> opener);
     static std::shared_ptr<UrlOpener> shared();
+
+    // Where a failure to hand something over is told to the user (the interface shows it as a
+    // message tip); without one it goes to the debug log only.
+    using FailureReporter = std::function<void(const std::string& message)>;
+    static void setFailureReporter(FailureReporter reporter);
+    static void reportFailure(const std::string& message);
 
 protected:
     // Gets only addresses that isOpenable accepted and paths that isOpenableFile accepted.

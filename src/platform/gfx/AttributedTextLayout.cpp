@@ -79,19 +79,51 @@ Color AttributedTextLayout::colorOf(const TextAttributes& attributes)
     return attributes.color.value_or(AttributedString::defaultColor());
 }
 
-AttributedTextLayout::AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment)
+AttributedTextLayout::AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment,
+                                           int maxLines, bool cutWithEllipsis)
 {
     auto stretches = text.stretches();
-    double top = 0;
-    for (const Line& line : breakLines(stretches, size.width)) {
+    std::vector<Line> lines = breakLines(stretches, size.width);
+    auto heightOf = [](const Line& line) {
         double height = 0;
         for (const Glyph& g : line) height = std::max(height, lineHeightOf(fontOf(*g.attributes)));
-        if (line.empty()) height = lineHeightOf(AttributedString::defaultFont());
-        if (top + height > size.height) break;
-        placeLine(line, lineLeft(line, size.width, alignment), top, height);
+        return line.empty() ? lineHeightOf(AttributedString::defaultFont()) : height;
+    };
+    // The lines that fit the height and the number allowed.
+    size_t kept = 0;
+    double bottom = 0;
+    while (kept < lines.size() && (maxLines <= 0 || kept < static_cast<size_t>(maxLines)) &&
+           bottom + heightOf(lines[kept]) <= size.height)
+        bottom += heightOf(lines[kept++]);
+    if (cutWithEllipsis && kept > 0 && kept < lines.size()) {
+        // The last line kept runs on into what is left out and is cut short with "…".
+        Line& last = lines[kept - 1];
+        for (size_t i = kept; i < lines.size(); ++i) last.insert(last.end(), lines[i].begin(), lines[i].end());
+        cutWithEllipsisAt(last, size.width);
+    }
+    double top = 0;
+    for (size_t i = 0; i < kept; ++i) {
+        double height = heightOf(lines[i]);
+        placeLine(lines[i], lineLeft(lines[i], size.width, alignment), top, height);
         top += height;
         ++lineCount_;
     }
+}
+
+void AttributedTextLayout::cutWithEllipsisAt(Line& line, double width)
+{
+    if (line.empty()) return;
+    const std::string ellipsis = "\u2026";
+    const TextAttributes* attributes = line.back().attributes;
+    double used = 0;
+    for (const Glyph& g : line) used += g.width;
+    auto ellipsisWidth = [&] { return widthOf(ellipsis, fontOf(*(line.empty() ? attributes : line.back().attributes))); };
+    while (!line.empty() && (used + ellipsisWidth() > width || line.back().text == " ")) {
+        used -= line.back().width;
+        line.pop_back();
+    }
+    if (!line.empty()) attributes = line.back().attributes;
+    line.push_back({ellipsis, attributes, widthOf(ellipsis, fontOf(*attributes))});
 }
 
 std::vector<AttributedTextLayout::Line> AttributedTextLayout::breakLines(

@@ -25,7 +25,10 @@ public:
         Rect rect;   // from the layout's top left
     };
 
-    AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment = TextAlignment::Left);
+    // At most maxLines lines (0: as many as fit); cutWithEllipsis: when text is left out, the
+    // last line kept ends in "…", as a label's plain text does.
+    AttributedTextLayout(const AttributedString& text, Size size, TextAlignment alignment = TextAlignment::Left,
+                         int maxLines = 0, bool cutWithEllipsis = false);
 
     const std::vector<Piece>& pieces() const { return pieces_; }
     int lineCount() const { return lineCount_; }
@@ -45,6 +48,7 @@ private:
     };
     using Line = std::vector<Glyph>;
 
+    static void cutWithEllipsisAt(Line& line, double width);
     static std::vector<Line> breakLines(const std::vector<AttributedString::Stretch>& stretches, double width);
     void placeLine(const Line& line, double left, double top, double height);
     static double lineLeft(const Line& line, double width, TextAlignment alignment);

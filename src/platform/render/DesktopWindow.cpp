@@ -8,7 +8,6 @@
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Responder.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -30,13 +29,6 @@
 #include <ranges>
 
 namespace platform {
-
-namespace {
-
-// Points scrolled by one notch of the wheel.
-constexpr double kWheelStep = 40;
-
-}  // namespace
 
 struct DesktopWindow::State {
     SDL_Window* window = nullptr;
@@ -159,7 +151,8 @@ struct DesktopWindow::State {
         switch (key.keysym.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            UserInput::pressReturn();
+            // Shift+Return types a line break where a text may hold one.
+            if (!(key.keysym.mod & KMOD_SHIFT) || !UserInput::typeLineBreak()) UserInput::pressReturn();
             dirty = true;
             break;
         case SDLK_BACKSPACE:
@@ -181,23 +174,9 @@ struct DesktopWindow::State {
             dirty = true;
             return;
         }
-        Window::layoutAll();
-        View* hit = Window::hitTestScreen(toPoints(x, y));
-        double dy = -wheel.y * kWheelStep;
-        double dx = -wheel.x * kWheelStep;
-        if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            dx = -dx;
-            dy = -dy;
-        }
-        // The scroll view that a finger moving the same way would move.
-        View* target = hit ? hit->dragTargetFor({-dx, -dy}) : nullptr;
-        auto* scroller = dynamic_cast<ScrollView*>(target);
-        if (!scroller) return;
-        Point min = scroller->minimumOffset(), max = scroller->maximumOffset();
-        Point offset = scroller->contentOffset();
-        offset.x = std::clamp(offset.x + dx, min.x, std::max(min.x, max.x));
-        offset.y = std::clamp(offset.y + dy, min.y, std::max(min.y, max.y));
-        scroller->setContentOffset(offset);
+        Point notches{-static_cast<double>(wheel.x), -static_cast<double>(wheel.y)};
+        if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = {-notches.x, -notches.y};
+        UserInput::wheel(toPoints(x, y), notches);
         dirty = true;
     }
 

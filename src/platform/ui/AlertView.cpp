@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
+// The room between an input's border and its text.
+constexpr double kFieldMargin = 6;
 
 std::vector<AlertView*>& shown()
 {
@@ -60,6 +62,12 @@ void AlertView::setAlertStyle(AlertStyle style)
         field_->setBorderStyle(BorderStyle::Line);
         field_->setBorderWidth(0.5);
         field_->setFont(Font::system(13));
+        // An inner margin on either side keeps the text off the border.
+        for (bool left : {true, false}) {
+            auto margin = std::make_shared<View>(Rect{0, 0, kFieldMargin, 1});
+            margin->setUserInteractionEnabled(false);
+            left ? field_->setLeftView(margin) : field_->setRightView(margin);
+        }
     }
 }
 

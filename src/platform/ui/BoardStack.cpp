@@ -206,6 +206,8 @@ void BoardStack::transition(const std::shared_ptr<ViewController>& from, const s
         for (auto& d : dropped) release(d);
     };
     startTransition(kPushDuration, animated, std::move(finish));
+    // Going back, the leaving screen slides off to the right over the returning one.
+    if (back) moveOutDuringTransition(from->view()->sharedView(), {view()->width(), 0}, kPushDuration);
 }
 
 void BoardStack::setNaviBarHidden(bool hidden, bool animated)

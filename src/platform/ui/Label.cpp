@@ -152,7 +152,8 @@ void Label::drawRuns(Painter& painter, Color color) const
         if (run.font) attributed.setFont(run.location, run.length, *run.font);
         if (run.underline) attributed.setUnderlineStyle(run.location, run.length, 1);
     }
-    AttributedTextLayout layout(attributed, size, alignment_);
+    // Cut as plain text is: within the lines allowed, the last ending in "…" when more follows.
+    AttributedTextLayout layout(attributed, size, alignment_, lines_, true);
     layout.draw(painter, {0, (size.height - layout.height()) / 2});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/SignalTextView.h"
 
 #include "platform/ui/UISignal.h"
+#include "platform/ui/UserInput.h"
 
 namespace platform {
 
@@ -34,6 +35,8 @@ void SignalTextView::textDidChange()
 
 bool SignalTextView::returnKeyTaken()
 {
+    // A line break typed as such is text, not the return key.
+    if (UserInput::typingLineBreak()) return false;
     sendUISignal(RETURN());
     return true;
 }

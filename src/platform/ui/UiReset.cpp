@@ -1,5 +1,6 @@
 #include "platform/ui/UiReset.h"
 
+#include "platform/base/UrlOpener.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/HudToast.h"
@@ -29,6 +30,7 @@ void resetInterfaceState()
     MainScreen::reset();
     StatusBar::setHidden(false);
     NaviBar::appearance() = NaviBar::Look{};
+    UrlOpener::setFailureReporter(nullptr);
 }
 
 }  // namespace platform

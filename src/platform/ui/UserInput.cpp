@@ -2,10 +2,14 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ContinuousGesture.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGesture.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/ZoomScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -33,6 +37,7 @@ Point gLastTapPoint;
 RunLoop::TimePoint gLastTapTime{};
 bool gHadTap = false;
 std::shared_ptr<Timer> gPendingSingle;
+bool gTypingLineBreak = false;
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -222,13 +227,47 @@ void UserInput::pinch(Point screen, double scale, int steps)
 {
     Window::layoutAll();
     View* hit = Window::hitTestScreen(screen, nullptr);
-    ContinuousGesture* gesture = hit ? findContinuousGesture(hit, ContinuousGesture::Kind::Pinch) : nullptr;
-    if (!gesture) return;
-    auto keep = gesture->view().sharedView();
     steps = std::max(steps, 1);
     double each = std::pow(scale, 1.0 / steps);
-    for (int i = 0; i < steps; ++i) gesture->step(i == 0 ? GestureState::Began : GestureState::Changed, {}, each);
-    gesture->step(GestureState::Ended, {}, 1);
+    // The nearest taker from the view under the fingers up: a pinch recogniser, or a scroll
+    // view that zooms what it shows.
+    for (View* v = hit; v; v = v->superview()) {
+        if (!v->isUserInteractionEnabled()) continue;
+        for (auto& g : v->continuousGestures()) {
+            if (!g->isEnabled() || g->kind() != ContinuousGesture::Kind::Pinch) continue;
+            ContinuousGesture* gesture = g.get();
+            auto keep = v->sharedView();
+            for (int i = 0; i < steps; ++i)
+                gesture->step(i == 0 ? GestureState::Began : GestureState::Changed, {}, each);
+            gesture->step(GestureState::Ended, {}, 1);
+            return;
+        }
+        if (auto* zoomer = dynamic_cast<ZoomScrollView*>(v)) {
+            auto keep = zoomer->sharedView();
+            for (int i = 0; i < steps; ++i)
+                zoomer->setZoomScale(zoomer->zoomScale() * each, zoomer->convertFromScreen(screen));
+            return;
+        }
+    }
+}
+
+void UserInput::wheel(Point screen, Point notches)
+{
+    Window::layoutAll();
+    View* hit = Window::hitTestScreen(screen, nullptr);
+    if (!hit) return;
+    auto keep = hit->sharedView();
+    for (View* v = hit; v; v = v->superview())
+        if (v->isUserInteractionEnabled() && v->wheelTurned(notches)) return;
+    Point delta{notches.x * kWheelStep, notches.y * kWheelStep};
+    // The scroll view that a finger moving the same way would move.
+    auto* scroller = dynamic_cast<ScrollView*>(hit->dragTargetFor({-delta.x, -delta.y}));
+    if (!scroller) return;
+    Point min = scroller->minimumOffset(), max = scroller->maximumOffset();
+    Point offset = scroller->contentOffset();
+    offset.x = std::clamp(offset.x + delta.x, min.x, std::max(min.x, max.x));
+    offset.y = std::clamp(offset.y + delta.y, min.y, std::max(min.y, max.y));
+    scroller->setContentOffset(offset);
 }
 
 View* UserInput::twoFingerTap(Point screen, int tapCount)
@@ -272,6 +311,18 @@ bool UserInput::pressReturn()
     auto* view = dynamic_cast<View*>(Responder::firstResponder());
     return view && view->insertText("\n");
 }
+
+bool UserInput::typeLineBreak()
+{
+    auto* view = dynamic_cast<TextView*>(Responder::firstResponder());
+    if (!view) return false;
+    gTypingLineBreak = true;
+    bool typed = view->insertText("\n");
+    gTypingLineBreak = false;
+    return typed;
+}
+
+bool UserInput::typingLineBreak() { return gTypingLineBreak; }
 
 void UserInput::reset()
 {

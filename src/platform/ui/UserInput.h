@@ -27,8 +27,15 @@ public:
     // A tap at the centre of the view; nothing when it is not shown on screen.
     static View* tap(const View& view);
     // Two fingers spreading (scale above 1) or closing around a screen point, in steps: the
-    // pinch recogniser nearest above the view there follows them.
+    // nearest pinch recogniser or zooming scroll view above the view there follows them (the
+    // scroll view keeps the point between the fingers where it is).
     static void pinch(Point screen, double scale, int steps = 4);
+    // Notches of the mouse wheel with the pointer at a screen point (positive y: towards the
+    // end of the content, as a finger moving up): a view under the pointer that turns by the
+    // wheel takes them, else the scroll view a finger moving the same way would move scrolls
+    // kWheelStep points a notch.
+    static void wheel(Point screen, Point notches);
+    static constexpr double kWheelStep = 40;
     // A tap of two fingers (tapCount 2: twice) at a screen point; returns the view hit.
     static View* twoFingerTap(Point screen, int tapCount = 1);
     // Press at `from`, move to `to` in steps, lift.
@@ -38,6 +45,11 @@ public:
     static bool type(const std::string& text);
     static bool deleteBackward();
     static bool pressReturn();
+    // A line break typed into the focused text view (Shift+Return on the desktop), also where
+    // the return key does something else; false when the focus is not on a text view.
+    static bool typeLineBreak();
+    // True while typeLineBreak hands its line break to the text view.
+    static bool typingLineBreak();
 
     // Forgets the finger and any tap in progress (tests start clean).
     static void reset();

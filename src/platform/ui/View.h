@@ -195,6 +195,10 @@ public:
     virtual void dragBegan(Point) {}
     virtual void dragMoved(Point) {}
     virtual void dragEnded(Point) {}
+    // Notches of the mouse wheel over this view (positive y: towards the end, as a finger
+    // moving up); false when the view does not turn by the wheel itself, so the scroll view
+    // under the pointer takes them.
+    virtual bool wheelTurned(Point /*notches*/) { return false; }
     // Keys typed while this view is the first responder ("\n" is the return key).
     virtual bool insertText(const std::string&) { return false; }
     virtual bool deleteBackward() { return false; }

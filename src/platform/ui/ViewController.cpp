@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -126,7 +127,12 @@ std::vector<ViewController*> ViewController::appearanceChildren() const
 ViewController* ViewController::navigationItemOwner()
 {
     if (!title_.empty() || navigationItem_.hasButtonsOrTitleView()) return this;
-    for (auto* child : appearanceChildren())
+    // A child coming in (a tab being switched to) speaks for the bar before one on its way out.
+    auto children = appearanceChildren();
+    for (auto* child : children)
+        if (child->appearance_ == Appearance::Appearing || child->appearance_ == Appearance::Appeared)
+            return child->navigationItemOwner();
+    for (auto* child : children)
         if (child->appearance_ != Appearance::Disappeared) return child->navigationItemOwner();
     return this;
 }
@@ -289,6 +295,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         if (completion) completion();
     };
     presenter->startTransition(kPresentDuration, animated, std::move(finish));
+    // The covering screen slides down off the window, uncovering the one it covered.
+    if (window && dismissedView)
+        presenter->moveOutDuringTransition(dismissedView->sharedView(), {0, window->height()}, kPresentDuration);
 }
 
 void ViewController::startTransition(double duration, bool animated, std::function<void()> finish)
@@ -312,7 +321,29 @@ void ViewController::finishRunningTransition()
     finishTransition_ = nullptr;
     if (transition_) transition_->invalidate();
     transition_.reset();
+    if (transitionFrames_) transitionFrames_->invalidate();
+    transitionFrames_.reset();
     finish();
+}
+
+void ViewController::moveOutDuringTransition(const std::shared_ptr<View>& leaving, Point by, double duration)
+{
+    if (!finishTransition_ || !leaving) return;
+    constexpr double kFrameSeconds = 1.0 / 60;
+    int frames = std::max(1, static_cast<int>(std::lround(duration / kFrameSeconds)));
+    Rect start = leaving->frame();
+    auto frame = std::make_shared<int>(0);
+    std::weak_ptr<View> weak = leaving;
+    transitionFrames_ = Timer::schedule(seconds(duration / frames), true, nullptr,
+                                        [weak, start, by, frames, frame](Timer& timer) {
+                                            auto view = weak.lock();
+                                            double t = std::min(1.0, static_cast<double>(++*frame) / frames);
+                                            if (!view || *frame >= frames) timer.invalidate();
+                                            if (!view) return;
+                                            double ease = 1 - (1 - t) * (1 - t);
+                                            view->setFrame({start.x + by.x * ease, start.y + by.y * ease,
+                                                            start.width, start.height});
+                                        });
 }
 
 // ---- timers, responders, layout ----

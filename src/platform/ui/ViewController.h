@@ -118,6 +118,9 @@ protected:
     // One transition at a time per controller: starting one finishes the one running.
     void startTransition(double duration, bool animated, std::function<void()> finish);
     void finishRunningTransition();
+    // While the running transition lasts, a leaving view moves from where it stands by `by`
+    // (off the screen), frame by frame; it ends there when the transition finishes.
+    void moveOutDuringTransition(const std::shared_ptr<View>& leaving, Point by, double duration);
 
 private:
     std::shared_ptr<View> view_;
@@ -136,6 +139,7 @@ private:
     bool extendsUnderBars_ = true;
     std::vector<std::weak_ptr<Timer>> timers_;
     std::shared_ptr<Timer> transition_;
+    std::shared_ptr<Timer> transitionFrames_;
     std::function<void()> finishTransition_;
 
     ViewController* rootOfContainment();

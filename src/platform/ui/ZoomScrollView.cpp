@@ -24,14 +24,20 @@ void ZoomScrollView::setZoomedView(std::shared_ptr<View> view)
 
 void ZoomScrollView::setZoomScale(double scale)
 {
+    // The point in the middle of the view stays there.
+    Point offset = contentOffset();
+    setZoomScale(scale, {offset.x + width() / 2, offset.y + height() / 2});
+}
+
+void ZoomScrollView::setZoomScale(double scale, Point anchor)
+{
     scale = std::clamp(scale, 1.0, maximumZoomScale_);
     Point offset = contentOffset();
-    // The point in the middle of the view stays there.
+    Point onScreen{anchor.x - offset.x, anchor.y - offset.y};
     double factor = scale / zoomScale_;
-    Point middle{(offset.x + width() / 2) * factor, (offset.y + height() / 2) * factor};
     zoomScale_ = scale;
     layOutZoomed();
-    Point target{middle.x - width() / 2, middle.y - height() / 2};
+    Point target{anchor.x * factor - onScreen.x, anchor.y * factor - onScreen.y};
     Point min = minimumOffset(), max = maximumOffset();
     setContentOffset({std::clamp(target.x, min.x, max.x), std::clamp(target.y, min.y, max.y)});
 }

@@ -22,6 +22,9 @@ public:
     double zoomScale() const { return zoomScale_; }
     // Clamped to 1 ... maximumZoomScale.
     void setZoomScale(double scale);
+    // The same, keeping the content point `anchor` (in this view's coordinates, as a pinch's
+    // fingers are) where it is on screen.
+    void setZoomScale(double scale, Point anchor);
     // In to the maximum, or back to 1 when zoomed at all (a double tap).
     void toggleZoom();
     double maximumZoomScale() const { return maximumZoomScale_; }

@@ -376,6 +376,26 @@ TEST_F(RunLoopTest, BlockingWaitInsideACallbackDefersWhatFellDue)
     EXPECT_EQ(loop().now(), seconds(5));
 }
 
+// The launch wait: the window draws before it and keeps taking its events during it, and a
+// close (stop) ends it.
+TEST_F(RunLoopTest, AWaitThatShowsRunsTheTurnHookAndEndsOnStop)
+{
+    int turns = 0;
+    loop().setAfterEachTurn([&] { ++turns; });
+    loop().waitShowing(seconds(2));
+    EXPECT_EQ(turns, 1) << "the picture is drawn before the clock jumps";
+    EXPECT_EQ(loop().now(), seconds(2));
+
+    loop().reset(false);
+    turns = 0;
+    loop().setAfterEachTurn([&] {
+        if (++turns == 3) loop().stop();
+    });
+    loop().waitShowing(seconds(3600));
+    EXPECT_EQ(turns, 3) << "the window is served during the wait, and a close ends it";
+    loop().setAfterEachTurn(nullptr);
+}
+
 TEST_F(RunLoopTest, ResetDropsEverythingAndReleasesTargets)
 {
     std::weak_ptr<SignalTarget> watch = target;

@@ -88,7 +88,12 @@ TEST_F(UrlOpenerTest, TheProgramGetsTheAddressAsItsOneArgumentWithoutAShell)
 TEST_F(UrlOpenerTest, AProgramThatCannotStartIsReported)
 {
     ASSERT_TRUE(AppSettings::setUrlOpener("/nonexistent/teacher-url-opener"));
+    std::vector<std::string> told;
+    UrlOpener::setFailureReporter([&](const std::string& message) { told.push_back(message); });
     EXPECT_FALSE(UrlOpener::open("http://127.0.0.1/"));
+    UrlOpener::setFailureReporter(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("/nonexistent/teacher-url-opener"), std::string::npos) << told[0];
 }
 
 TEST_F(UrlOpenerTest, TheProgramComesFromTheSettingsWithXdgOpenAsDefault)

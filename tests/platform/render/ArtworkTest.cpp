@@ -159,6 +159,24 @@ TEST_F(ArtworkTest, ARingKeepsClearOfItsText)
     EXPECT_GE(runs, 2) << "the ring runs into the text";
 }
 
+// The cast button stands right beside other texts (the test page's right button): its plates
+// keep their edges clear so those texts stay whole.
+TEST_F(ArtworkTest, TheCastButtonsPlatesKeepTheirEdgesClear)
+{
+    for (const char* name : {"btnAirPlay", "btnAirPlay_select"}) {
+        SCOPED_TRACE(name);
+        const Size size = Image::named(name)->size();
+        Snapshot picture(size);
+        picture.painter().drawImage(name, {0, 0, size.width, size.height});
+        for (double y = 0; y < size.height; y += 0.5) {
+            EXPECT_EQ(picture.pixelAt({0.25, y}), Color::white()) << "left edge at y " << y;
+            EXPECT_EQ(picture.pixelAt({size.width - 0.25, y}), Color::white()) << "right edge at y " << y;
+            EXPECT_EQ(picture.pixelAt({size.width - 1.25, y}), Color::white()) << "right edge at y " << y;
+        }
+        EXPECT_NE(picture.pixelAt({size.width / 2, size.height / 2}), Color::white());
+    }
+}
+
 TEST_F(ArtworkTest, EveryPictureTheSourcesNameIsListed)
 {
     // Literal picture names handed to the calls that take a bundle picture's name.

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -209,6 +210,42 @@ TEST_F(ControlsTest, LabelRunsStyleUtf16Ranges)
     EXPECT_FALSE(label->styleAt(6).underline);
 }
 
+// A label with runs that does not fit is cut with "…" as a plain one is, not just ended where
+// the room ends.
+TEST_F(ControlsTest, LabelWithRunsIsCutWithAnEllipsis)
+{
+    struct Case {
+        const char* text;
+        double width;
+        int lines;
+        double height;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"播放12次", 200, 1, 20, "播放12次"},
+        {"播放1234次", 50, 1, 20, "播放12\u2026"},
+        {"播放1234次", 50, 1, 60, "播放12\u2026"},
+        {"播放1234次 下载99次", 90, 2, 60, "播放1234次 下载99次"},
+        {"播放1234次 下载999999次", 60, 2, 60, "播放1234次 下载9\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto label = std::make_shared<Label>(Rect{0, 0, c.width, c.height});
+        label->setFont(Font::system(12));
+        label->setNumberOfLines(c.lines);
+        label->setText(c.text);
+        label->addRun({2, 4, Color::rgb(246, 181, 60), std::nullopt, false});
+        RecordingPainter painter;
+        label->draw(painter, label->bounds());
+        std::string shown;
+        for (const std::string& line : painter.lines()) {
+            if (!line.starts_with("text \"")) continue;
+            shown += line.substr(6, line.find('"', 6) - 6);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(ControlsTest, ImageViewCyclesAnimationImagesOnTheClock)
 {
     auto image = std::make_shared<ImageView>();
@@ -244,6 +281,54 @@ TEST_F(ControlsTest, PickerTapOnANeighbourChoosesIt)
     UserInput::tap(*ViewQuery::findText("科目3"));
     EXPECT_EQ(picker->selectedRow(), 3);
     EXPECT_EQ(subjects.chosen, std::vector<int>{3});
+}
+
+// A drag and the mouse wheel turn the wheel; it reports the row it comes to rest on, once.
+TEST_F(ControlsTest, PickerTurnsByDragAndByWheelAndReportsTheRowItRestsOn)
+{
+    struct Case {
+        const char* how;
+        double rowsMoved;   // a drag of that many rows' height, upwards; 0: the wheel
+        int notches;
+        int expected;
+    };
+    const Case cases[] = {
+        {"drag of three rows up", 3, 0, 5},
+        {"drag of 2.6 rows up settles on the nearest", 2.6, 0, 5},
+        {"drag of three rows down", -3, 0, -1},
+        {"three notches towards the end", 0, 3, 5},
+        {"three notches back", 0, -3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        struct Many : Subjects {
+            int numberOfRows(PickerView&, int) override { return 10; }
+        } subjects;
+        auto picker = std::make_shared<PickerView>(Rect{0, 300, 320, 0});
+        picker->setDataSource(&subjects);
+        picker->setDelegate(&subjects);
+        picker->selectRow(c.expected < 0 ? 5 : 2);
+        int expected = c.expected < 0 ? 2 : c.expected;
+        window->addSubview(picker);
+        Point middle = picker->convertToScreen({160, PickerView::kHeight / 2});
+        if (c.notches == 0) {
+            double distance = c.rowsMoved * PickerView::kRowHeight;
+            UserInput::drag(middle, {middle.x, middle.y - distance}, 12);
+        } else {
+            for (int i = 0; i < std::abs(c.notches); ++i) UserInput::wheel(middle, {0, c.notches > 0 ? 1.0 : -1.0});
+            EXPECT_TRUE(subjects.chosen.empty());
+            advance(1);
+        }
+        EXPECT_EQ(picker->selectedRow(), expected);
+        EXPECT_EQ(subjects.chosen, std::vector<int>{expected});
+        // The chosen row stands in the middle, between the hairlines.
+        window->layoutIfNeeded();
+        auto* shown = ViewQuery::findText("科目" + std::to_string(expected));
+        ASSERT_NE(shown, nullptr);
+        Rect at = shown->screenFrame();
+        EXPECT_NEAR(at.midY(), middle.y, 0.5);
+        picker->removeFromSuperview();
+    }
 }
 
 TEST_F(ControlsTest, PageControlStepsOnTaps)

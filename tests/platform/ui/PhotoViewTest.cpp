@@ -107,6 +107,21 @@ TEST_F(PhotoViewTest, ADoubleTapZoomsInAndAnotherZoomsOut)
     EXPECT_EQ(recorder.trace, "loaded;");   // neither double tap counted as a single one
 }
 
+// Ctrl and the wheel pinch at the pointer: the part of the picture under it stays there.
+TEST_F(PhotoViewTest, APinchZoomsAtTheFingers)
+{
+    photoView->setPhoto(item(servePicture("pinch", 640, 480)));
+    waitForLoad();
+    platform::UserInput::pinch({80, 284}, 1.5, 1);
+    EXPECT_DOUBLE_EQ(photoView->zoomScale(), 1.5);
+    EXPECT_EQ(photoView->imageView()->frame().width, 480);
+    // The picture's x 80 of 320 (a quarter) is now its x 120 of 480, still at the screen's x 80.
+    EXPECT_DOUBLE_EQ(photoView->contentOffset().x, 40);
+    platform::UserInput::pinch({80, 284}, 1 / 1.5, 1);
+    EXPECT_DOUBLE_EQ(photoView->zoomScale(), 1);
+    EXPECT_DOUBLE_EQ(photoView->contentOffset().x, 0);
+}
+
 TEST_F(PhotoViewTest, ASingleTapShrinksThePictureIntoItsThumbnail)
 {
     photoView->setPhoto(item(servePicture("back", 640, 480)));

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
@@ -256,6 +257,50 @@ TEST_F(ScreenLifecycleTest, ADismissalPutsThePresentingScreenBackWhereItLay)
     }
 }
 
+// Going back and closing a covering screen move the leaving screen off over the move's time:
+// a picture soon after already shows the screen coming back where the leaving one stood.
+TEST_F(ScreenLifecycleTest, TheLeavingScreenMovesOffAsItLeaves)
+{
+    struct Case {
+        const char* how;
+        bool dismissal;
+        double duration;
+        Point uncovered;   // where the returning screen shows first
+    };
+    const Case cases[] = {
+        {"back", false, BoardStack::kPushDuration, {20, 300}},
+        {"dismissal", true, ViewController::kPresentDuration, {160, 80}},
+    };
+    const Color leavingColor = Color::rgb(200, 30, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto a = make<TraceBoard>("A");
+        auto stack = make<BoardStack>("root", a);
+        window->setRootViewController(stack);
+        a->view()->setBackgroundColor(Color::white());
+        auto b = make<TraceBoard>("B");
+        if (c.dismissal)
+            a->present(b, true);
+        else
+            stack->push(b, true);
+        b->view()->setBackgroundColor(leavingColor);
+        advance(c.duration);
+        EXPECT_EQ(Snapshot::ofWindow(*window).pixelAt(c.uncovered), leavingColor);
+
+        if (c.dismissal)
+            b->dismiss(true);
+        else
+            stack->pop(true);
+        advance(0.1);
+        Snapshot soon = Snapshot::ofWindow(*window);
+        EXPECT_EQ(soon.pixelAt(c.uncovered), Color::white()) << "the returning screen shows where the leaving one was";
+        EXPECT_EQ(soon.pixelAt({300, 540}), leavingColor) << "the leaving screen is still on its way out";
+        advance(c.duration);
+        EXPECT_EQ(Snapshot::ofWindow(*window).pixelAt({300, 540}), Color::white());
+        EXPECT_EQ(b->view()->superview(), nullptr);
+    }
+}
+
 // A host that shows the router's tabs, as the main screen does.
 class TabHostBoard : public TraceBoard {
 public:
@@ -313,6 +358,31 @@ TEST_F(ScreenLifecycleTest, BarShowsTheTabScreensButtonsWhenTheHostHasNone)
     ASSERT_NE(stack->naviBar()->rightButton(), nullptr);
     UserInput::tap(*stack->naviBar()->rightButton());
     EXPECT_EQ(take(), "T0:RIGHT_TOUCHED");
+}
+
+// The bar changes with the content on a tab switch, not once the switch has ended.
+TEST_F(ScreenLifecycleTest, TheBarFollowsTheTabAtOnceOnASwitch)
+{
+    auto host = make<TabHostBoard>();
+    auto first = make<TraceBoard>("T0");
+    auto second = make<TraceBoard>("T1");
+    TabRouter::shared().registerInstance("signal.MainBoard.TAB_0", first);
+    TabRouter::shared().registerInstance("signal.MainBoard.TAB_1", second);
+    host->view()->addSubview(TabRouter::shared().sharedView());
+    TabRouter::shared().open("signal.MainBoard.TAB_0", false);
+    auto stack = make<BoardStack>("root", host);
+    window->setRootViewController(stack);
+    first->setTitle("课表");
+    second->setTitle("消息");
+    second->showBarButton(BarSide::Right, BarButton::image("navi_list1"));
+    EXPECT_EQ(stack->naviBar()->title(), "课表");
+    EXPECT_EQ(stack->naviBar()->rightButton(), nullptr);
+
+    TabRouter::shared().open("signal.MainBoard.TAB_1", true);
+    EXPECT_EQ(stack->naviBar()->title(), "消息");
+    EXPECT_NE(stack->naviBar()->rightButton(), nullptr);
+    advance(TabRouter::kSwitchDuration);
+    EXPECT_EQ(stack->naviBar()->title(), "消息");
 }
 
 TEST_F(ScreenLifecycleTest, DestroyedScreenStopsObserving)

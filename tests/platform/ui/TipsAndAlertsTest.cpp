@@ -150,6 +150,12 @@ TEST_F(TipsAndAlertsTest, AlertsStackAndTheTextInputStyleKeepsTheTypedText)
     ask->show();
     EXPECT_EQ(AlertView::topAlert(), ask.get());
     UserInput::type("你好");
+    // The text keeps off the field's border on both sides.
+    Window::layoutAll();
+    Rect field = ask->textField()->screenFrame();
+    Rect text = ViewQuery::findText(*ask, "你好")->screenFrame();
+    EXPECT_GE(text.x - field.x, 5);
+    EXPECT_GE(field.maxX() - text.maxX(), 5);
     UserInput::tap(*ViewQuery::findText(*ask, "确定"));
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(typed, "你好");
