@@ -327,11 +327,13 @@ TEST_F(HostileReplyTest, APageOfManyLargeTransfersTakesTurnsWithinThePagesBytes)
     constexpr size_t kCount = 60;
     constexpr size_t kPictureSize = 19 * kMegabyte;
     constexpr size_t kSheetSize = 8 * kMegabyte - 4096;
-    constexpr size_t kCutPictureSize = 16 * kMegabyte;   // of 19 MB, then the connection drops
+    // Of 9 MB, then the connection drops. The simulator holds each whole reply it sends, in
+    // this process: kept small, so that the growth measured is the page's.
+    constexpr size_t kCutPictureSize = 8 * kMegabyte;
     constexpr size_t kMostGrowth = 400 * kMegabyte;
     std::string pictures = "<html><body><p>pictures</p>", sheets = "<html><head>", cut = "<html><body><p>cut</p>";
-    SimScript cutPicture =
-        SimScript::replyWith(SimReply::text(pngHeadedBytes(64, 64, std::string(kPictureSize, ' ')), "image/png"));
+    const std::string cutBody = pngHeadedBytes(64, 64, std::string(kCutPictureSize + kMegabyte, ' '));
+    SimScript cutPicture = SimScript::replyWith(SimReply::text(cutBody, "image/png"));
     cutPicture.closeAfterPart = true;
     cutPicture.partBytes = kCutPictureSize;
     for (size_t i = 0; i < kCount; ++i) {
