@@ -31,7 +31,10 @@ script_args() {
 }
 read -r -a client_args <<<"$(script_args client-args)"
 read -r -a sim_args <<<"$(script_args sim-args)"
-[ -n "$pictures" ] && client_args+=(--pictures "$pictures")
+# The folder given here is the default: a script's own --pictures wins.
+if [ -n "$pictures" ] && [[ " ${client_args[*]} " != *" --pictures "* ]]; then
+  client_args+=(--pictures "$pictures")
+fi
 
 "$sim" --port 0 --request-log "$work/requests.jsonl" "${sim_args[@]}" >"$work/sim.log" 2>&1 &
 sim_pid=$!

@@ -20,6 +20,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -138,11 +139,31 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
 }
 
+namespace {
+
+// Openings and drawings under way off the run loop: one of these travels with each, to the
+// run loop's call of its `done` (or to where the task or its reply is dropped).
+std::atomic<int> gPdfTasksUnderWay{0};
+
+struct PdfTaskUnderWay {
+    PdfTaskUnderWay() { ++gPdfTasksUnderWay; }
+    ~PdfTaskUnderWay() { --gPdfTasksUnderWay; }
+    PdfTaskUnderWay(const PdfTaskUnderWay&) = delete;
+    PdfTaskUnderWay& operator=(const PdfTaskUnderWay&) = delete;
+};
+
+}  // namespace
+
+bool PdfDocument::workingOffLoop() { return gPdfTasksUnderWay > 0; }
+
 void PdfDocument::openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done)
 {
-    BackgroundQueue::shared().async([path, done = std::move(done)] {
+    auto underWay = std::make_shared<PdfTaskUnderWay>();
+    BackgroundQueue::shared().async([path, done = std::move(done), underWay = std::move(underWay)]() mutable {
         std::shared_ptr<PdfDocument> document = open(path);
-        RunLoop::main().post([done, document] { done(document); });
+        RunLoop::main().post([done, document, underWay = std::move(underWay)] {
+            done(document);
+        });
     });
 }
 
@@ -210,9 +231,12 @@ void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,
                           std::function<void(OffscreenPictureRef)> done) const
 {
     if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
-    impl_->queue->async([render = std::move(render), done = std::move(done)] {
+    auto underWay = std::make_shared<PdfTaskUnderWay>();
+    impl_->queue->async([render = std::move(render), done = std::move(done), underWay = std::move(underWay)]() mutable {
         OffscreenPictureRef picture = render();
-        RunLoop::main().post([done, picture] { done(picture); });
+        RunLoop::main().post([done, picture, underWay = std::move(underWay)] {
+            done(picture);
+        });
     });
 }
 

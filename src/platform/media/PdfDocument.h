@@ -44,6 +44,10 @@ public:
     // open on a background thread; `done` gets the document (or null) on the run loop.
     static void openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done);
 
+    // Whether a document is still being opened or drawn off the run loop (openAsync,
+    // renderAsync, renderTileAsync) with its `done` still to run.
+    static bool workingOffLoop();
+
     const std::string& path() const;
     int pageCount() const;
     // The page's size in points (zero for an index outside the document).

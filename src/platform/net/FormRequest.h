@@ -65,7 +65,7 @@ public:
 
     // What an owner reads in handleRequest.
     State state() const { return state_; }
-    bool sending() const { return state_ == State::Started; }
+    bool sending() const override { return state_ == State::Started; }
     bool failed() const { return state_ == State::Failed; }
     bool succeeded() const { return state_ == State::Succeeded; }
     bool cancelled() const { return state_ == State::Cancelled; }

@@ -23,4 +23,12 @@ void RequestOwner::trackRequest(const std::shared_ptr<Cancellable>& request)
     requests_.push_back(request);
 }
 
+bool RequestOwner::hasRequestsUnderWay() const
+{
+    return std::any_of(requests_.begin(), requests_.end(), [](const std::weak_ptr<Cancellable>& weak) {
+        auto request = weak.lock();
+        return request && request->sending();
+    });
+}
+
 }  // namespace platform

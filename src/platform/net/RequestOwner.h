@@ -12,6 +12,8 @@ class Cancellable {
 public:
     virtual ~Cancellable() = default;
     virtual void cancel() = 0;
+    // Sent and not yet answered.
+    virtual bool sending() const = 0;
 };
 
 // Something that sends form requests and is called back on each change of their state.
@@ -26,6 +28,8 @@ public:
     virtual void handleRequest(FormRequest& request);
     void cancelAllRequests();
     void trackRequest(const std::shared_ptr<Cancellable>& request);
+    // Whether a request it sent is still waiting for its reply.
+    bool hasRequestsUnderWay() const;
 
 private:
     std::vector<std::weak_ptr<Cancellable>> requests_;

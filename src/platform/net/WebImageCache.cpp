@@ -71,7 +71,7 @@ struct WebImageCache::State {
 
     struct Waiter {
         std::string url;
-        Completion completion;
+        CountedCompletion completion;
     };
     std::map<Ticket, Waiter> waiters;
     std::unordered_map<std::string, std::shared_ptr<FormRequest>> inFlight;
@@ -85,7 +85,7 @@ struct WebImageCache::State {
     WebPictureRef lookUp(const std::string& url);
     void start(const std::string& url, std::weak_ptr<State> self);
     void fetch(const std::string& url);
-    void finish(const std::string& url, const WebPictureRef& picture);
+    void finish(const std::string& url, const WebPictureRef& picture, size_t failedBytes = 0);
     void deliver(Ticket ticket, const WebPictureRef& picture);
     void forgetFiles(const std::vector<std::string>& paths);
 };
@@ -219,10 +219,10 @@ void WebImageCache::State::fetch(const std::string& url)
     request->send();
 }
 
-void WebImageCache::State::finish(const std::string& url, const WebPictureRef& picture)
+void WebImageCache::State::finish(const std::string& url, const WebPictureRef& picture, size_t failedBytes)
 {
     inFlight.erase(url);
-    std::vector<Completion> completions;
+    std::vector<CountedCompletion> completions;
     for (auto it = waiters.begin(); it != waiters.end();) {
         if (it->second.url == url) {
             completions.push_back(std::move(it->second.completion));
@@ -232,16 +232,16 @@ void WebImageCache::State::finish(const std::string& url, const WebPictureRef& p
         }
     }
     for (auto& completion : completions)
-        if (completion) completion(picture);
+        if (completion) completion(picture, picture ? 0 : failedBytes);
 }
 
 void WebImageCache::State::deliver(Ticket ticket, const WebPictureRef& picture)
 {
     auto found = waiters.find(ticket);
     if (found == waiters.end()) return;
-    Completion completion = std::move(found->second.completion);
+    CountedCompletion completion = std::move(found->second.completion);
     waiters.erase(found);
-    if (completion) completion(picture);
+    if (completion) completion(picture, 0);
 }
 
 WebImageCache& WebImageCache::shared()
@@ -276,6 +276,13 @@ WebImageCache::~WebImageCache()
 WebPictureRef WebImageCache::cachedPicture(const std::string& url) { return state_->lookUp(url); }
 
 WebImageCache::Ticket WebImageCache::load(const std::string& url, Completion completion)
+{
+    return load(url, [completion = std::move(completion)](const WebPictureRef& picture, size_t) {
+        if (completion) completion(picture);
+    });
+}
+
+WebImageCache::Ticket WebImageCache::load(const std::string& url, CountedCompletion completion)
 {
     Ticket ticket = state_->nextTicket++;
     state_->waiters.emplace(ticket, State::Waiter{url, std::move(completion)});
@@ -317,7 +324,7 @@ void WebImageCache::handleRequest(FormRequest& request)
     if (!request.failed() && !request.succeeded()) return;
     std::string url = request.url();
     if (request.failed()) {
-        state_->finish(url, nullptr);
+        state_->finish(url, nullptr, request.responseData().size());
         return;
     }
     // Checked and stored off the run loop; bytes that are not a picture are never kept.
@@ -334,12 +341,12 @@ void WebImageCache::handleRequest(FormRequest& request)
         }
         std::vector<std::string> removed;
         if (picture) removed = disk->stored(path, bytes.size());
-        RunLoop::main().post([self, url, picture, removed = std::move(removed)] {
+        RunLoop::main().post([self, url, picture, pulled = bytes.size(), removed = std::move(removed)] {
             auto state = self.lock();
             if (!state) return;
             if (!removed.empty()) state->forgetFiles(removed);
             if (picture) state->remember(picture);
-            state->finish(url, picture);
+            state->finish(url, picture, pulled);
         });
     });
 }

@@ -33,6 +33,9 @@ public:
     using Ticket = std::uint64_t;
     // Gets the picture, or null when it cannot be had (the placeholder stays).
     using Completion = std::function<void(const WebPictureRef& picture)>;
+    // Also told, when the picture cannot be had, how many bytes its fetch took before it
+    // failed (a transfer cut off part-way took them all the same).
+    using CountedCompletion = std::function<void(const WebPictureRef& picture, size_t failedBytes)>;
 
     static constexpr size_t kMemoryEntries = 300;
     // What the folder may hold: past it the pictures stored longest ago are removed.
@@ -48,6 +51,7 @@ public:
     // From memory only, without waiting.
     WebPictureRef cachedPicture(const std::string& url);
     Ticket load(const std::string& url, Completion completion);
+    Ticket load(const std::string& url, CountedCompletion completion);
     // The completion of the ticket never runs; the fetch itself goes on and fills the cache.
     void cancel(Ticket ticket);
     // Fetches into the cache ahead of use.

@@ -116,6 +116,11 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.seconds = *seconds;
         return true;
     }
+    if (command == "wait-for-replies") {
+        if (!argument.empty()) return why = "wait-for-replies takes nothing", false;
+        step.kind = Kind::WaitForReplies;
+        return true;
+    }
     if (command == "wait-for") {
         if (argument.empty()) return why = "wait-for needs a text", false;
         step.kind = Kind::WaitForText;

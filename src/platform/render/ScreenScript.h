@@ -10,7 +10,7 @@ namespace platform {
 
 // One step of a screen script.
 struct ScriptStep {
-    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, Snapshot, Signal };
+    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, WaitForReplies, Snapshot, Signal };
     Kind kind = Kind::Wait;
     std::string text;      // TapText, WaitForText: the text shown; Type: the keys; Snapshot: the picture's name
     Point point;           // TapPoint, Hold, and where a Drag starts
@@ -31,6 +31,8 @@ struct ScriptStep {
 //   return               the return key
 //   delete [N]           N backspaces (1 when not given)
 //   wait 1.5             time passes, in seconds
+//   wait-for 确认         until a shown view has the text
+//   wait-for-replies     until no request of the screens shown is still out
 //   snapshot 01-verify   a PNG picture of the screen, NAME.png in the snapshot folder
 class ScreenScript {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/PdfDocument.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/BundlePictures.h"
@@ -86,7 +87,7 @@ void ScriptPlayer::runNext()
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
     const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText ||
-                              step.kind == ScriptStep::Kind::Snapshot;
+                              step.kind == ScriptStep::Kind::WaitForReplies || step.kind == ScriptStep::Kind::Snapshot;
     if (waitsForText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
         waitedForText_ += kTapRetrySeconds;
         scheduleNext(kTapRetrySeconds);
@@ -135,9 +136,12 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     case Kind::WaitForText:
         Window::layoutAll();
         return ViewQuery::allWithText(step.text).empty() ? "no view shows \"" + step.text + "\"" : std::string();
+    case Kind::WaitForReplies:
+        return repliesToCome() ? "a request of the screen is still waiting for its reply" : std::string();
     case Kind::Snapshot:
-        // Drawing asks for the remote pictures shown, decoded off the loop: the picture waits
-        // for them as a tap waits for its text, and once that wait is over is taken as it is.
+        // Drawing asks for the remote pictures and the document pages shown, made off the
+        // loop: the picture waits for them as a tap waits for its text, and once that wait is
+        // over is taken as it is.
         if (waitedForText_ < kTapWaitSeconds && picturesToCome()) return "pictures are still being decoded";
         return takeSnapshot(step.text);
     case Kind::Signal:
@@ -172,10 +176,36 @@ std::string ScriptPlayer::sendSignal(const std::string& classAndName)
     return {};
 }
 
+namespace {
+
+// The controller, what it presents and the child it shows, down to the screens in front.
+bool shownScreensWaitForReplies(ViewController* controller)
+{
+    if (!controller) return false;
+    if (controller->hasRequestsUnderWay()) return true;
+    ViewController* child = controller->visibleChild();
+    return shownScreensWaitForReplies(controller->presentedViewController()) ||
+           (child != controller && shownScreensWaitForReplies(child));
+}
+
+}  // namespace
+
+// The screens shown: each window's root with what it presents and shows, and the screen in
+// front with the ones it sits on.
+bool ScriptPlayer::repliesToCome()
+{
+    for (Window* window : Window::windows())
+        if (shownScreensWaitForReplies(window->rootViewController())) return true;
+    for (ViewController* shown = Window::frontViewController(); shown;
+         shown = shown->parent() ? shown->parent() : shown->presentingViewController())
+        if (shown->hasRequestsUnderWay()) return true;
+    return false;
+}
+
 bool ScriptPlayer::picturesToCome()
 {
     Snapshot::ofScreen();
-    return BundlePictures::decodingRemote();
+    return BundlePictures::decodingRemote() || PdfDocument::workingOffLoop();
 }
 
 std::string ScriptPlayer::takeSnapshot(const std::string& name)

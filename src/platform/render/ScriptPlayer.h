@@ -56,9 +56,11 @@ private:
     void runNext();
     // Empty when the step was done; why not otherwise.
     std::string perform(const ScriptStep& step);
-    // Draws the screen, which asks for the remote pictures it shows; whether some are still
-    // being decoded.
+    // Draws the screen, which asks for the remote pictures and document pages it shows;
+    // whether some are still being decoded or drawn.
     static bool picturesToCome();
+    // Whether a screen shown still waits for the reply to a request it sent.
+    static bool repliesToCome();
     std::string takeSnapshot(const std::string& name);
     std::string sendSignal(const std::string& classAndName);
     void finish(Result result);

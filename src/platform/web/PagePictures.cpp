@@ -41,10 +41,13 @@ void PagePictures::fetchWanted()
         fetches_->add(
             [this, alive, address](PageFetches::Finish finish) {
                 if (alive.expired()) return false;
-                tickets_.push_back(cache_.load(address, [this, address, finish](const WebPictureRef& picture) {
-                    finish(picture ? picture->byteSize : 0);
+                const WebImageCache::CountedCompletion arrival = [this, address, finish](const WebPictureRef& picture,
+                                                                                         size_t failedBytes) {
+                    // A picture cut off part-way took its bytes as well.
+                    finish(picture ? picture->byteSize : failedBytes);
                     if (picture) arrived(address, {double(picture->width), double(picture->height)});
-                }));
+                };
+                tickets_.push_back(cache_.load(address, arrival));
                 return true;
             },
             nullptr);   // a picture that cannot be had has no size

@@ -19,6 +19,7 @@ public:
 class FakeRequest : public platform::Cancellable {
 public:
     void cancel() override { cancelled = true; }
+    bool sending() const override { return !cancelled; }
     bool cancelled = false;
 };
 

@@ -107,6 +107,30 @@ TEST(PdfDocumentTest, RendersOnItsQueueAndPostsBack)
     EXPECT_EQ(got->width(), 300);
 }
 
+// A picture of the screen waits for the pages still being drawn: the work counts until its
+// reply has run on the loop, or until a reset of the loop dropped it.
+TEST(PdfDocumentTest, TellsWhileItsWorkOffTheLoopIsUnderWay)
+{
+    platform::RunLoop::main().reset(true);
+    EXPECT_FALSE(PdfDocument::workingOffLoop());
+    std::shared_ptr<PdfDocument> opened;
+    PdfDocument::openAsync(kReading, [&](std::shared_ptr<PdfDocument> document) { opened = std::move(document); });
+    EXPECT_TRUE(PdfDocument::workingOffLoop());
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return opened != nullptr; }));
+    EXPECT_FALSE(PdfDocument::workingOffLoop());
+
+    bool drawn = false;
+    opened->renderTileAsync(0, 1, {0, 0, 100, 100}, [&](platform::OffscreenPictureRef) { drawn = true; });
+    EXPECT_TRUE(PdfDocument::workingOffLoop());
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return drawn; }));
+    EXPECT_FALSE(PdfDocument::workingOffLoop());
+
+    opened->renderAsync(0, 100, 0, [](platform::OffscreenPictureRef) { ADD_FAILURE() << "dropped with the loop"; });
+    opened.reset();   // waits for its queue, whose reply is then on the loop
+    platform::RunLoop::main().reset(true);
+    EXPECT_FALSE(PdfDocument::workingOffLoop());
+}
+
 TEST(PdfDocumentTest, ReadsTheLinkMapOfAPage)
 {
     auto document = PdfDocument::open(kReading);

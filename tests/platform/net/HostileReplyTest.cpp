@@ -320,34 +320,46 @@ TEST_F(HostileReplyTest, ARedirectToAnotherHostLosesTheSessionHeader)
 
 // A small page listing many large pictures or stylesheets: the page's transfers take turns and
 // share the page's bytes, so it neither takes gigabytes nor stores more than the page may pull;
-// the rest fail as transport failures do, and the page still arrives.
+// the rest fail as transport failures do, and the page still arrives. Pictures cut off part-way
+// count the bytes they took, as whole ones do.
 TEST_F(HostileReplyTest, APageOfManyLargeTransfersTakesTurnsWithinThePagesBytes)
 {
     constexpr size_t kCount = 60;
     constexpr size_t kPictureSize = 19 * kMegabyte;
     constexpr size_t kSheetSize = 8 * kMegabyte - 4096;
+    // Of 9 MB, then the connection drops. The simulator holds each whole reply it sends, in
+    // this process: kept small, so that the growth measured is the page's.
+    constexpr size_t kCutPictureSize = 8 * kMegabyte;
     constexpr size_t kMostGrowth = 400 * kMegabyte;
-    std::string pictures = "<html><body><p>pictures</p>", sheets = "<html><head>";
+    std::string pictures = "<html><body><p>pictures</p>", sheets = "<html><head>", cut = "<html><body><p>cut</p>";
+    const std::string cutBody = pngHeadedBytes(64, 64, std::string(kCutPictureSize + kMegabyte, ' '));
+    SimScript cutPicture = SimScript::replyWith(SimReply::text(cutBody, "image/png"));
+    cutPicture.closeAfterPart = true;
+    cutPicture.partBytes = kCutPictureSize;
     for (size_t i = 0; i < kCount; ++i) {
         const std::string n = std::to_string(i);
         http().script("files/many/p" + n + ".png",
                       SimScript::sized(SimReply::text(pngHeadedBytes(64, 64, ""), "image/png"), kPictureSize).always());
         http().script("files/many/s" + n + ".css",
                       SimScript::sized(SimReply::text("p{color:red}", "text/css"), kSheetSize).always());
+        http().script("files/many/c" + n + ".png", SimScript(cutPicture).always());
         pictures += "<img src=\"p" + n + ".png\">";
         sheets += "<link rel=\"stylesheet\" href=\"s" + n + ".css\">";
+        cut += "<img src=\"c" + n + ".png\">";
     }
     http().script("files/many/pictures.html", SimScript::replyWith(SimReply::text(pictures + "</body></html>", "text/html")));
     http().script("files/many/sheets.html",
                   SimScript::replyWith(SimReply::text(sheets + "</head><body><p>sheets</p></body></html>", "text/html")));
+    http().script("files/many/cut.html", SimScript::replyWith(SimReply::text(cut + "</body></html>", "text/html")));
     auto cache = std::make_shared<platform::WebImageCache>(data_.path() + "/pictures");
     struct Case {
         const char* page;
         const char* prefix;   // of the transfers it lists
-        size_t size;
+        size_t size;          // what each of them takes
     };
     for (const Case& c : {Case{"files/many/pictures.html", "files/many/p", kPictureSize},
-                          Case{"files/many/sheets.html", "files/many/s", kSheetSize}}) {
+                          Case{"files/many/sheets.html", "files/many/s", kSheetSize},
+                          Case{"files/many/cut.html", "files/many/c", kCutPictureSize}}) {
         SCOPED_TRACE(c.page);
         http().clearRequests();
         HostileOutcome outcome;
@@ -360,7 +372,8 @@ TEST_F(HostileReplyTest, APageOfManyLargeTransfersTakesTurnsWithinThePagesBytes)
         load->start();
         const auto listedRequests = [&] {
             size_t count = 0;
-            for (const auto& request : http().requests()) count += request.path.rfind(c.prefix, 0) == 0 ? 1 : 0;
+            for (const auto& request : http().requests())
+                count += request.path.rfind(c.prefix, 0) == 0 && request.path != c.page ? 1 : 0;
             return count;
         };
         ASSERT_TRUE(pumpWatching(watch, [&] {
@@ -372,8 +385,12 @@ TEST_F(HostileReplyTest, APageOfManyLargeTransfersTakesTurnsWithinThePagesBytes)
             EXPECT_LT(watch.grown(), kMostGrowth) << "grew by " << watch.grown() / kMegabyte << " MB";
         }
         EXPECT_LE(mostRunning, platform::PageFetches::kMostAtOnce);
-        // What the page may pull, and those under way when it was spent.
-        const size_t mostAsked = platform::PageFetches::kMostBytes / c.size + 1 + platform::PageFetches::kMostAtOnce;
+        // A transfer starts only while the page has taken less than its bytes. Every one that
+        // ended took its size, so when the last one started fewer than kMostBytes / size
+        // (rounded up) had ended, and at most kMostAtOnce - 1 others were under way beside it.
+        // The simulator waits for a slow reader, so on a loaded machine too none ends early.
+        const size_t endedBeforeSpent = (platform::PageFetches::kMostBytes + c.size - 1) / c.size - 1;
+        const size_t mostAsked = endedBeforeSpent + platform::PageFetches::kMostAtOnce;
         EXPECT_LE(listedRequests(), mostAsked);
         EXPECT_TRUE(loopTurns());
     }

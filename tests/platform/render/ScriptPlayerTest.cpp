@@ -39,11 +39,12 @@ TEST(ScreenScriptTest, ReadsEveryKindOfStep)
                                       "delete\n"
                                       "delete 3\n"
                                       "wait 1.5\n"
-                                      "snapshot 01-verify\n",
+                                      "snapshot 01-verify\n"
+                                      "wait-for-replies\n",
                                       &error);
     ASSERT_TRUE(script) << error;
     const auto& steps = script->steps();
-    ASSERT_EQ(steps.size(), 9u);
+    ASSERT_EQ(steps.size(), 10u);
     using Kind = ScriptStep::Kind;
     EXPECT_EQ(steps[0].kind, Kind::TapText);
     EXPECT_EQ(steps[0].text, "身份验证");
@@ -60,6 +61,7 @@ TEST(ScreenScriptTest, ReadsEveryKindOfStep)
     EXPECT_DOUBLE_EQ(steps[7].seconds, 1.5);
     EXPECT_EQ(steps[8].kind, Kind::Snapshot);
     EXPECT_EQ(steps[8].text, "01-verify");
+    EXPECT_EQ(steps[9].kind, Kind::WaitForReplies);
 }
 
 TEST(ScreenScriptTest, TextThatIsNotAPointIsTappedAsText)
@@ -76,6 +78,7 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("tap", "tap needs");
     expectRejected("wait soon", "wait needs");
     expectRejected("wait -1", "wait needs");
+    expectRejected("wait-for-replies 3", "wait-for-replies takes nothing");
     expectRejected("drag 1,2", "drag needs");
     expectRejected("hold 1,2", "hold needs");
     expectRejected("hold 1,2 soon", "hold needs");
@@ -231,6 +234,40 @@ TEST_F(ScriptPlayerTest, AWaitForATextGoesOnOnceItShowsAndFailsWhenItNeverDoes)
     advance(20);
     ASSERT_TRUE(never->isFinished());
     EXPECT_EQ(never->result().error, "line 1: no view shows \"99:99\"");
+}
+
+// A request of the screen, as far as the player sees it: sent, and answered or not yet.
+class ScriptedRequest : public Cancellable {
+public:
+    bool answered = false;
+    void cancel() override { answered = true; }
+    bool sending() const override { return !answered; }
+};
+
+TEST_F(ScriptPlayerTest, AWaitForRepliesGoesOnOnceTheScreensRequestsAreAnswered)
+{
+    // A screen under a presented one: its request counts as much as the front's.
+    auto cover = make<ScreenBoard>();
+    board->present(cover, false);
+    auto below = std::make_shared<ScriptedRequest>(), front = std::make_shared<ScriptedRequest>();
+    board->trackRequest(below);
+    cover->trackRequest(front);
+    auto player = play("wait-for-replies\nsnapshot answered\n");
+    advance(3);
+    front->answered = true;
+    advance(3);
+    EXPECT_FALSE(player->isFinished());
+    below->answered = true;
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+
+    auto never = std::make_shared<ScriptedRequest>();
+    cover->trackRequest(never);
+    auto waiting = play("wait-for-replies\n");
+    advance(20);
+    ASSERT_TRUE(waiting->isFinished());
+    EXPECT_EQ(waiting->result().error, "line 1: a request of the screen is still waiting for its reply");
 }
 
 TEST_F(ScriptPlayerTest, ASignalStepReachesTheScreenInFront)

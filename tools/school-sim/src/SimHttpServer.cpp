@@ -31,6 +31,9 @@ constexpr size_t kWorkerThreads = 256;
 // Clients keep connections for many requests; the library's default would close them after 5.
 constexpr size_t kKeepAliveRequests = 1000000;
 constexpr int kListenQueue = 1024;
+// A client on a loaded machine may not read or send for seconds: the library's 5 s would cut
+// its reply or request off part-way. As long as a client waits for progress before giving up.
+constexpr auto kSlowPeerWait = std::chrono::seconds(120);
 
 int hexValue(char c)
 {
@@ -384,6 +387,8 @@ SimHttpServer::SimHttpServer(std::string dataDir, std::string generatedDir, SimR
     auto& server = impl_->server;
     server.new_task_queue = [impl = impl_.get()] { return new TrackingTaskQueue(kWorkerThreads, impl->connections); };
     server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_read_timeout(kSlowPeerWait);
+    server.set_write_timeout(kSlowPeerWait);
     server.set_socket_options([impl = impl_.get()](int socket) {
         httplib::default_socket_options(socket);
         impl->listenSocket = socket;
