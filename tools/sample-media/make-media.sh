@@ -95,6 +95,10 @@ done
 tone30=(-f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" -ac 2)
 run "${tone30[@]}" -c:a libmp3lame -b:a 64k "$out/tone.mp3"
 run "${tone30[@]}" -c:a aac -b:a 64k -movflags +faststart "$out/tone.m4a"
+# 4 s of pictures and sound with the index at the end, past more bytes than a reader keeps to go
+# back over: over http, a reader that found the index asks again for the pictures before it.
+run -f lavfi -i "testsrc2=s=320x240:r=25:d=4" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=4" \
+    -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k "$out/index-last.mp4"
 # 3 s of pictures and 3.5 s of sound.
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=3" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3.5" \
     -ac 2 "${h264[@]}" -c:a aac -b:a 64k -movflags +faststart "$out/sound-longer.mp4"

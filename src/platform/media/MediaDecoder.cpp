@@ -324,6 +324,8 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
 {
     closeFile();
     path_ = path;
+    framesDecoded_ = 0;
+    decodedAtRestart_ = 0;
     std::string scheme = schemeOf(path);
     bool network = !scheme.empty() && scheme != "file";
     if (path.empty() || (network && scheme != "http" && scheme != "https"))
@@ -521,6 +523,7 @@ std::vector<MovieFrameRef> MediaDecoder::drainDecoders()
 void MediaDecoder::restartDecoding(double dropUpTo)
 {
     if (!impl_) return;
+    decodedAtRestart_ = framesDecoded_.load();
     impl_->drained = false;
     impl_->deliveredUpTo = dropUpTo;
     impl_->soundEnd = NAN;
@@ -573,6 +576,7 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
     while (avcodec_receive_frame(impl_->video, decoded) == 0) {
+        ++framesDecoded_;
         auto frame = std::make_shared<VideoFrame>();
         frame->width = decoded->width;
         frame->height = decoded->height;
@@ -614,6 +618,7 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->audioStream)->time_base;
     while (avcodec_receive_frame(impl_->audio, decoded) == 0) {
+        ++framesDecoded_;
         if (!impl_->fitResampler(decoded->ch_layout, decoded->format, decoded->sample_rate, sampleRate_, channels_)) {
             av_frame_unref(decoded);
             continue;

@@ -100,6 +100,10 @@ public:
     // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
     // or before dropUpTo are not delivered.
     void restartDecoding(double dropUpTo);
+    // Pictures and sound the codecs have made since the open, delivered or passed over, and
+    // whether any came since the last restart: bytes that decode to nothing leave both still.
+    unsigned long long framesDecoded() const { return framesDecoded_; }
+    bool decodedSinceRestart() const { return framesDecoded_ != decodedAtRestart_; }
 
     // Test hook: the decoder is inside a read that has waited several interruption polls and
     // a while.
@@ -136,6 +140,8 @@ private:
     std::atomic<long long> readStarted_{0};   // steady clock ticks
 
     std::atomic<bool> readFailed_{false};
+    std::atomic<unsigned long long> framesDecoded_{0};
+    std::atomic<unsigned long long> decodedAtRestart_{0};
 
     // An https input, its http layer watched for a redirect to plain http.
     AVFormatContext* secureInput_ = nullptr;

@@ -163,6 +163,7 @@ bool PlayerEngine::usable() const { return hasVideo() || hasAudio(); }
 double PlayerEngine::duration() const { return decoder_ ? decoder_->duration() : 0; }
 double PlayerEngine::startTime() const { return decoder_ ? decoder_->startTime() : 0; }
 bool PlayerEngine::reachedEnd() const { return decoder_ && decoder_->isEOF(); }
+unsigned long long PlayerEngine::framesDecoded() const { return decoder_ ? decoder_->framesDecoded() : 0; }
 bool PlayerEngine::countsVideo() const { return hasVideo(); }
 
 double PlayerEngine::bufferedDuration() const
@@ -384,6 +385,9 @@ void PlayerEngine::play()
     audioLeads_ = false;
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
+    // The input's silence counts from when the pane asks for more.
+    decodedSeen_ = decoder_->framesDecoded();
+    decodedSeenAt_ = loopSeconds();
     refill();
     // One chain of ticks a pane: a tick still pending from before a pause or a seek would
     // otherwise go on scheduling ticks of its own beside the new one.
@@ -426,7 +430,9 @@ bool PlayerEngine::tickPending() const { return RunLoop::main().hasPendingPerfor
 
 void PlayerEngine::tick()
 {
-    if (buffered_ && (bufferedDuration() > minBufferedDuration_ || decoder_->isEOF())) {
+    noteInput();
+    // Packets that decode to nothing are no buffer to go on with.
+    if (buffered_ && (inputEnded() || (bufferedDuration() > minBufferedDuration_ && somethingToShow()))) {
         tickCorrectionTime_ = 0;
         buffered_ = false;
         if (auto pane = host()) pane->setSpinning(false);
@@ -437,15 +443,16 @@ void PlayerEngine::tick()
         // Buffered media is counted by time reached: a picture still on screen is not "nothing
         // left"; the pane starves only when the picture's time is up and no next one is there.
         bool starving = !buffered_ && (countsVideo() ? !shown : starved());
-        if (starving && decodedToTheEnd()) {
+        if (starving && decodedToTheEnd() && inputEnded()) {
             interval = playTail();
             if (interval <= 0) {
                 pause();
                 updateHUD();
                 return;
             }
-        } else if (starving && minBufferedDuration_ > 0 && bufferedDuration() <= 0) {
-            // Packets still waiting to be decoded are late pictures, not an empty buffer.
+        } else if (starving && minBufferedDuration_ > 0 && (bufferedDuration() <= 0 || inputQuiet())) {
+            // Packets still waiting to be decoded are late pictures, not an empty buffer, unless
+            // the input has brought nothing for as long as the buffer would last.
             buffered_ = true;
             if (auto pane = host()) pane->setSpinning(true);
         }
@@ -463,6 +470,27 @@ bool PlayerEngine::decodedToTheEnd() const
 {
     return decoder_->isEOF() && endSerial_ == seekRequest_.serial() && packets_.empty() && !decoding_;
 }
+
+// The input's end, unless not one picture or sound was decoded since reading began there: bytes
+// that decode to nothing (a server sending the wrong ones) are a stall, not the end. A pane that
+// keeps no buffer (after a memory warning) never waits, and ends there.
+bool PlayerEngine::inputEnded() const
+{
+    return decoder_->isEOF() && (decoder_->decodedSinceRestart() || minBufferedDuration_ <= 0);
+}
+
+void PlayerEngine::noteInput()
+{
+    const unsigned long long decoded = decoder_->framesDecoded();
+    if (decoded == decodedSeen_) return;
+    decodedSeen_ = decoded;
+    decodedSeenAt_ = loopSeconds();
+}
+
+// Nothing decoded for the buffer's minimum, while the pane had nothing left to show.
+bool PlayerEngine::inputQuiet() const { return loopSeconds() - decodedSeenAt_ >= minBufferedDuration_ - kClockSlack; }
+
+bool PlayerEngine::somethingToShow() const { return countsVideo() ? !videoFrames_.empty() : !audioFrames_.empty(); }
 
 // The pictures have ended: the clock runs on from the last one's end while sound is still to
 // play, and the fill plays that sound as it comes. The wait for the next tick, 0 at the end.
@@ -649,7 +677,7 @@ void PlayerEngine::restorePlay()
 
 void PlayerEngine::viewDidAppear()
 {
-    if (decoder_) restorePlay();
+    if (decoder_ && !gaveUp_) restorePlay();
     else if (auto pane = host()) pane->setSpinning(true);
 }
 
@@ -687,6 +715,19 @@ void PlayerEngine::didReceiveMemoryWarning()
     freeBufferedFrames();
     closeDecoder();
     if (auto pane = host()) pane->outOfMemory();
+}
+
+void PlayerEngine::giveUp()
+{
+    if (!usable()) return;
+    gaveUp_ = true;
+    RunLoop::main().cancelPerform(this, "updatePosition");
+    seekUnderWay_ = false;
+    seekResumes_ = false;
+    pause();
+    buffered_ = false;
+    freeBufferedFrames();
+    closeDecoder();
 }
 
 // The emptied buffer held what comes next: the input goes back for it, so the pane goes on

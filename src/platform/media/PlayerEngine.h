@@ -78,6 +78,9 @@ public:
     void applicationWillResignActive() { pause(); }
     void applicationDidBecomeActive() { play(); }
     void didReceiveMemoryWarning();
+    // The media brought nothing to show: playing stops and the decoder closes, leaving the
+    // engine as an open that failed does (a pane shown afterwards spins for good).
+    void giveUp();
     // Asks the decoder for YUV frames; false when it gives RGB.
     bool setupVideoFrameFormat(bool yuv);
 
@@ -106,6 +109,8 @@ public:
     size_t queuedVideoFrames() const { return videoFrames_.size(); }
     size_t queuedAudioFrames() const { return audioFrames_.size(); }
     size_t queuedPacketBytes() const { return packets_.bytes(); }
+    // Pictures and sound decoded since the open (0 without a decoder).
+    unsigned long long framesDecoded() const;
     MediaDecoder* decoder() const { return decoder_.get(); }
 
     // ---- the engine's own steps (public for the audio thread and tests) ----
@@ -158,6 +163,10 @@ private:
     void cancelTick();
     bool starved() const;
     bool decodedToTheEnd() const;
+    bool inputEnded() const;
+    void noteInput();
+    bool inputQuiet() const;
+    bool somethingToShow() const;
     double playTail();
     double presentFrame(bool* shown = nullptr);
     bool countsVideo() const;
@@ -221,6 +230,10 @@ private:
     bool seekResumes_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
+    // The decoded count the clock last saw, and when it changed (or playing began).
+    unsigned long long decodedSeen_ = 0;
+    double decodedSeenAt_ = 0;
+    bool gaveUp_ = false;
     double tickCorrectionTime_ = 0;
     double tickCorrectionPosition_ = 0;
     unsigned long long tickCounter_ = 0;

@@ -1,6 +1,7 @@
 #include "views/PlaybackController/PlaybackPane.h"
 
 #include "platform/base/NoticeCenter.h"
+#include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
 #include "platform/device/MemoryWarning.h"
@@ -14,6 +15,14 @@
 #include "views/PlaybackController/PlaybackPaneDelegate.h"
 
 using namespace platform;
+
+namespace {
+
+// Media that opened but has decoded no picture and no sound this long after is taken for
+// unplayable (a server that cannot serve what the demuxer asks for).
+constexpr double kFirstFramesSeconds = 15;
+
+}  // namespace
 
 const ClassInfo& PlaybackPane::classInfo()
 {
@@ -36,6 +45,7 @@ void PlaybackPane::start()
 
 PlaybackPane::~PlaybackPane()
 {
+    if (firstFramesWatch_) firstFramesWatch_->invalidate();
     engine_->pause();
     NoticeCenter::shared().removeObserver(this);
 }
@@ -133,12 +143,25 @@ void PlaybackPane::reportPosition(double position, double duration)
 
 void PlaybackPane::decoderReady()
 {
+    watchForFirstFrames();
     if (!isViewLoaded()) return;
     setupPresentView();
     if (isSpinning()) {
         setSpinning(false);
         startAfterOpen();
     }
+}
+
+// Media that never brings a picture or a sound fails as an open that failed does.
+void PlaybackPane::watchForFirstFrames()
+{
+    std::weak_ptr<Responder> weak = weak_from_this();
+    firstFramesWatch_ = Timer::schedule(seconds(kFirstFramesSeconds), false, nullptr, [weak, this](Timer&) {
+        auto alive = weak.lock();
+        if (!alive || engine_->framesDecoded() > 0 || !(engine_->hasVideo() || engine_->hasAudio())) return;
+        engine_->giveUp();
+        decoderFailed();
+    });
 }
 
 void PlaybackPane::decoderFailed()

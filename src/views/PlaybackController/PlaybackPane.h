@@ -8,6 +8,7 @@
 
 namespace platform {
 class ActivityIndicator;
+class Timer;
 class VideoSurface;
 class View;
 }  // namespace platform
@@ -83,11 +84,13 @@ protected:
 private:
     void observeApplication();
     void stopObserving();
+    void watchForFirstFrames();
 
     std::shared_ptr<platform::PlayerEngine> engine_;
     std::shared_ptr<platform::ActivityIndicator> spinner_;
     std::shared_ptr<platform::VideoSurface> surface_;       // the frame view
     std::shared_ptr<platform::VideoSurface> pictureView_;   // RGB frames and covers without it
+    std::shared_ptr<platform::Timer> firstFramesWatch_;
     bool hiddenHUD_ = false;
     bool fullscreen_ = false;
     bool savedIdleTimer_ = false;

@@ -14,12 +14,15 @@
 #include "platform/ui/AlertView.h"
 #include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/RangeFaultServer.h"
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
 
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace platform;
 
@@ -67,6 +70,21 @@ protected:
             advance(0.01);
         }
     }
+    static double now() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
+    // As play(), until the condition holds (true) or the seconds have passed (false).
+    bool playUntil(PlaybackPane& pane, double secs, const std::function<bool()>& condition)
+    {
+        for (long step = std::lround(secs * 100); step > 0 && !condition(); --step) {
+            if (!RunLoop::main().pumpUntil([&] { return pane.engine().decodeQueueSettled(); })) return false;
+            advance(0.01);
+        }
+        return condition();
+    }
+    void playTo(PlaybackPane& pane, double clock)
+    {
+        playUntil(pane, clock - now(), [] { return false; });
+    }
+    static bool spinning(const PlaybackPane& pane) { return pane.activityIndicatorView()->isAnimating(); }
     std::string served(const std::string& name)
     {
         if (!sim) {
@@ -260,6 +278,56 @@ TEST_F(PlaybackPaneTest, ASecondMemoryWarningInOnePlaybackEndsItWithAnAlert)
     EXPECT_EQ(AlertView::topAlert()->buttonTitles(), std::vector<std::string>{"Close"});
     pane->play();
     EXPECT_FALSE(pane->playing());
+}
+
+// A server that ignores ranges cannot give the pictures before an index at the end again: the
+// media opens, but not one picture or sound decodes.
+TEST_F(PlaybackPaneTest, MediaThatNeverDecodesSpinsWithinTheBufferingTimeThenFailsAsAnOpenAtFifteenSeconds)
+{
+    RangeFaultServer server(sampleMedia("index-last.mp4"), RangeFaultServer::Fault::IgnoresRanges);
+    auto pane = make<RoPlaybackCourseVideoViewController>(server.url());
+    window->setRootViewController(pane);
+    ASSERT_TRUE(opened(*pane));
+    ASSERT_TRUE(pane->engine().hasDecoder());
+    const double openedAt = now();
+    EXPECT_FALSE(spinning(*pane));
+    // Network media's buffering time: 2 s.
+    EXPECT_TRUE(playUntil(*pane, 2.0, [&] { return spinning(*pane); }));
+    playTo(*pane, openedAt + 14.9);
+    EXPECT_TRUE(spinning(*pane));
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    playTo(*pane, openedAt + 15.1);
+    ASSERT_EQ(AlertView::shownAlerts().size(), 1u);
+    AlertView* alert = AlertView::topAlert();
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "教室视频不存在！");
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
+    EXPECT_FALSE(spinning(*pane));
+    EXPECT_FALSE(pane->playing());
+    pane->play();
+    EXPECT_FALSE(pane->playing());
+}
+
+// A server that sends the file's start for every later range: a fast-start clip plays until the
+// slider sends the reader back, then nothing more decodes.
+TEST_F(PlaybackPaneTest, PicturesThatStopComingAfterASeekSpinWithinTheBufferingTimeWithoutAnAlert)
+{
+    RangeFaultServer server(sampleMedia("lesson-teacher.mp4"), RangeFaultServer::Fault::WrongRangeBytes);
+    auto pane = make<RoPlaybackCourseVideoViewController>(server.url());
+    window->setRootViewController(pane);
+    ASSERT_TRUE(opened(*pane));
+    const double openedAt = now();
+    play(*pane, 3);
+    ASSERT_NE(pane->surface(), nullptr);
+    ASSERT_NE(pane->surface()->lastFrame(), nullptr);
+    EXPECT_FALSE(spinning(*pane));
+    pane->setMoviePosition(0.5);
+    EXPECT_TRUE(playUntil(*pane, 2.0, [&] { return spinning(*pane); }));
+    EXPECT_GT(server.laterRanges(), 0);
+    // It had pictures: it waits, and is not taken for media that cannot play.
+    playTo(*pane, openedAt + 16);
+    EXPECT_TRUE(spinning(*pane));
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
 }
 
 }  // namespace
