@@ -244,6 +244,9 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
         {"status 1", Value::dict({{"STATUS", 1}, {"ERRMSG", "x"}}), false},
         {"no result", sent(), false},
         {"result not a message", sent(Value("ok")), false},
+        {"empty result", sent(Value::dict()), false},
+        {"no sender", sent(Value::dict({{"msgType", 1}, {"contentType", 1}, {"content", "hi"}})), false},
+        {"no kind", sent(Value::dict({{"sendUserId", kUserId}, {"contentType", 1}, {"content", "hi"}})), false},
     };
     start();
     open();
