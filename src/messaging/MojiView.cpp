@@ -169,16 +169,19 @@ void MojiView::getImageRange(std::string_view text, std::vector<std::string_view
     }
 }
 
-Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* sink)
+// The one walk of the layout, handing each item to the visitor.
+template <class Visit>
+Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit)
 {
     std::vector<std::string_view> pieces;
     getImageRange(text, pieces);
     MojiGlyphWidths& widths = mojiGlyphWidths();
+    const double charHeight = widths.height();
     MojiPen pen{maxWidth};
     for (std::string_view piece : pieces) {
         if (isBracketed(piece)) {
             pen.beforeItem();
-            if (sink) (*sink)(Piece{true, piece, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize}});
+            visit(Piece{true, piece, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize}});
             pen.afterItem(kEmojiSize);
             continue;
         }
@@ -187,11 +190,17 @@ Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* s
             piece.remove_prefix(glyph.size());
             double w = widths.width(glyph);
             pen.beforeItem();
-            if (sink) (*sink)(Piece{false, glyph, Rect{pen.x, pen.y, w, widths.height()}});
+            visit(Piece{false, glyph, Rect{pen.x, pen.y, w, charHeight}});
             pen.afterItem(w);
         }
     }
     return Size{pen.width, pen.lastTop + kLineHeight};
+}
+
+Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* sink)
+{
+    if (!sink) return walk(text, maxWidth, [](const Piece&) {});
+    return walk(text, maxWidth, *sink);
 }
 
 void MojiView::setContent(std::string_view text, double maxWidth)
@@ -199,12 +208,19 @@ void MojiView::setContent(std::string_view text, double maxWidth)
     if (maxWidth != maxWidth_ || text != text_) {
         text_ = std::string(text);
         maxWidth_ = maxWidth;
-        placed_.clear();
-        lineFirst_.clear();
+        std::vector<Placed>().swap(placed_);
+        std::vector<uint32_t>().swap(lineFirst_);
+        // Room for an item a byte, the most there can be, so the items are written once and
+        // never moved; the room they leave unused is never touched.
+        placed_.reserve(text_.size());
         const char* start = text_.data();
-        PieceSink keep = [&](const Piece& piece) {
+        double nextLineTop = 0;
+        Size size = walk(text_, maxWidth, [&](const Piece& piece) {
             // Lines are the pen's: one starts where the item's top moves down.
-            while (lineFirst_.size() * kLineHeight <= piece.frame.y) lineFirst_.push_back(static_cast<uint32_t>(placed_.size()));
+            while (nextLineTop <= piece.frame.y) {
+                lineFirst_.push_back(static_cast<uint32_t>(placed_.size()));
+                nextLineTop += kLineHeight;
+            }
             // A character of no width draws nothing: only what can show is kept.
             if (!piece.emoji && piece.frame.width <= 0) return;
             Placed placed;
@@ -213,10 +229,7 @@ void MojiView::setContent(std::string_view text, double maxWidth)
             placed.emoji = piece.emoji;
             placed.x = piece.frame.x;
             placed_.push_back(placed);
-        };
-        Size size = layout(text_, maxWidth, &keep);
-        placed_.shrink_to_fit();
-        lineFirst_.shrink_to_fit();
+        });
         setFrame(Rect{0, 0, size.width, size.height});
         setNeedsDisplay();
         return;

@@ -69,6 +69,8 @@ private:
     // The index in placed_ of each line's first item; line n lies n line heights down.
     std::vector<uint32_t> lineFirst_;
 
+    template <class Visit>
+    static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit);
     Piece pieceOf(const Placed& placed, size_t line) const;
     template <class Visit>
     void forEachIn(const platform::Rect& area, Visit&& visit) const;
