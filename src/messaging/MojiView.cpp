@@ -126,15 +126,13 @@ struct MojiPen {
     double maxWidth;
     double x = 0, y = 0, width = 0, lastTop = 0;
 
-    // True when the item starts a new line.
-    bool beforeItem()
+    void beforeItem()
     {
-        if (x < maxWidth) return false;
+        if (x < maxWidth) return;
         y += MojiView::kLineHeight;
         x = 0;
         width = MojiView::kWidthRule;
         lastTop = y;
-        return true;
     }
     void afterItem(double itemWidth)
     {
