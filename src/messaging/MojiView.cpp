@@ -100,7 +100,7 @@ MojiGlyphWidths& mojiGlyphWidths()
 // thousands of distinct characters draws only a screenful at a time.
 class MojiGlyphLayouts {
 public:
-    static constexpr size_t kKept = 4096;
+    static constexpr size_t kKept = 1024;
 
     const TextLayout& of(const std::string& glyph, Size box)
     {
