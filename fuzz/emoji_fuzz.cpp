@@ -6,6 +6,7 @@
 #include "core/EmojiTable.h"
 #include "messaging/MojiView.h"
 #include "platform/base/Value.h"
+#include "platform/gfx/RecordingPainter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -53,5 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkSize(width, DataUtils::sharedInstance()->getContentSize(array, width));
     platform::Size laid = MojiView::layout(text, width);
     checkSize(laid.width, laid.height);
+
+    // The chat row's view keeps the same layout as places, and draws no more than it keeps.
+    MojiView view;
+    view.setContent(text, width);
+    if (view.frame().size() != laid) std::abort();
+    const platform::Rect all{-1000, -1000, laid.width + 2000, laid.height + 2000};
+    const size_t kept = view.piecesIn(all).size();
+    platform::RecordingPainter painter;
+    view.draw(painter, view.bounds());
+    if (painter.lines().size() > kept) std::abort();
     return 0;
 }

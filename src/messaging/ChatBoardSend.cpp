@@ -7,6 +7,7 @@
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/ChatDB.h"
+#include "messaging/PollReplyFiler.h"
 #include "core/FaceSelectView.h"
 #include "core/MessageDB.h"
 #include "platform/net/FormRequest.h"
@@ -96,9 +97,10 @@ void ChatBoard::handleRequest(FormRequest& request)
         ReplyHandler::showNetworkAlert();
         return;
     }
-    // Any other status, and a success without the message made, change nothing.
+    // Any other status, and a success without the message made, change nothing: the message
+    // is checked as the poll checks what it files, and as a conversation it needs its sender.
     const Value& message = reply.envelope.result();
-    if (!reply.succeeded() || !message.isDict()) return;
+    if (!reply.succeeded() || !PollReplyFiler::carriesMessage(message) || message["sendUserId"].toText().empty()) return;
     fileSent(message, tag);
 }
 

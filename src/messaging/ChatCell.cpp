@@ -76,7 +76,6 @@ void ChatCell::load()
     if (!mojiView_) return;
     bool mine = isMine();
     double top = dictMessage_["showTime"].toBool() ? kTimeTop : 0;
-    mojiView_->removeAllSubviews();
     mojiView_->setContent(dictMessage_["content"].toText(), kTextWidth);
     setImageWithURL(*imgAvatar_, dictMessage_["sendUserPic"].toText(), "default_avatar");
     lbName_->setText(dictMessage_["sendUserName"].toText());

@@ -1,11 +1,14 @@
 #include "messaging/MojiView.h"
 
 #include "core/EmojiTable.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/Painter.h"
+#include "platform/gfx/TextLayout.h"
 #include "platform/gfx/TextMeasurer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <unordered_map>
 
 using namespace platform;
@@ -26,17 +29,43 @@ size_t sequenceLength(std::string_view text)
     return n;
 }
 
+// The basic-plane character a sequence of sequenceLength() spells in its shortest form; false
+// for anything else (other planes, surrogates, overlong forms, broken bytes), which is looked up
+// by its bytes.
+bool basicPlaneCharacter(std::string_view glyph, char32_t& character)
+{
+    auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(glyph[i])); };
+    if (glyph.size() == 1) {
+        character = byte(0);
+        return character < 0x80;
+    }
+    if (glyph.size() == 2) {
+        character = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+        return character >= 0x80;
+    }
+    if (glyph.size() == 3) {
+        character = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        return character >= 0x800 && (character < 0xD800 || character > 0xDFFF);
+    }
+    return false;
+}
+
 // The measured width of each character at the view's font, kept for the life of the program:
-// row heights of a long chat measure every distinct character once.
-class CharWidths {
+// a text measures each distinct character once, and a basic-plane character is found again by
+// an index, so a long text is laid out at the cost of a walk over it.
+class MojiGlyphWidths {
 public:
     double width(std::string_view glyph)
     {
-        auto found = widths_.find(glyph);
-        if (found != widths_.end()) return found->second;
-        const Font font = Font::system(MojiView::kFontSize);
-        double w = std::min(TextMeasurer::glyphWidth(std::string(glyph), font), MojiView::kWidthRule);
-        return widths_.emplace(std::string(glyph), w).first->second;
+        char32_t character = 0;
+        if (basicPlaneCharacter(glyph, character)) {
+            double& w = basicPlane_[character];
+            if (w < 0) w = measure(glyph);
+            return w;
+        }
+        auto found = others_.find(glyph);
+        if (found != others_.end()) return found->second;
+        return others_.emplace(std::string(glyph), measure(glyph)).first->second;
     }
     double height()
     {
@@ -49,18 +78,51 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, double, Hash, std::equal_to<>> widths_;
+    static double measure(std::string_view glyph)
+    {
+        const Font font = Font::system(MojiView::kFontSize);
+        return std::min(TextMeasurer::glyphWidth(std::string(glyph), font), MojiView::kWidthRule);
+    }
+
+    std::vector<double> basicPlane_ = std::vector<double>(0x10000, -1);
+    std::unordered_map<std::string, double, Hash, std::equal_to<>> others_;
     double height_ = -1;
 };
 
-CharWidths& charWidths()
+MojiGlyphWidths& mojiGlyphWidths()
 {
-    static CharWidths widths;
+    static MojiGlyphWidths widths;
     return widths;
 }
 
+// Each character drawn as a one-line label of its own size would draw it, laid out once and kept
+// while the characters drawn stay few; the whole set is dropped past that, as a text of
+// thousands of distinct characters draws only a screenful at a time.
+class MojiGlyphLayouts {
+public:
+    static constexpr size_t kKept = 1024;
+
+    const TextLayout& of(const std::string& glyph, Size box)
+    {
+        auto found = layouts_.find(glyph);
+        if (found != layouts_.end()) return *found->second;
+        if (layouts_.size() >= kKept) layouts_.clear();
+        auto made = std::make_unique<TextLayout>(glyph, Font::system(MojiView::kFontSize), box, 1, TextAlignment::Left);
+        return *layouts_.emplace(glyph, std::move(made)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<TextLayout>> layouts_;
+};
+
+MojiGlyphLayouts& mojiGlyphLayouts()
+{
+    static MojiGlyphLayouts layouts;
+    return layouts;
+}
+
 // The pen of one layout: the wrap is decided before an item, the width rule after it.
-struct Pen {
+struct MojiPen {
     double maxWidth;
     double x = 0, y = 0, width = 0, lastTop = 0;
 
@@ -105,16 +167,19 @@ void MojiView::getImageRange(std::string_view text, std::vector<std::string_view
     }
 }
 
-Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* sink)
+// The one walk of the layout, handing each item to the visitor.
+template <class Visit>
+Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit)
 {
     std::vector<std::string_view> pieces;
     getImageRange(text, pieces);
-    CharWidths& widths = charWidths();
-    Pen pen{maxWidth};
+    MojiGlyphWidths& widths = mojiGlyphWidths();
+    const double charHeight = widths.height();
+    MojiPen pen{maxWidth};
     for (std::string_view piece : pieces) {
         if (isBracketed(piece)) {
             pen.beforeItem();
-            if (sink) (*sink)(Piece{true, piece, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize}});
+            visit(Piece{true, piece, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize}});
             pen.afterItem(kEmojiSize);
             continue;
         }
@@ -123,33 +188,111 @@ Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* s
             piece.remove_prefix(glyph.size());
             double w = widths.width(glyph);
             pen.beforeItem();
-            if (sink) (*sink)(Piece{false, glyph, Rect{pen.x, pen.y, w, widths.height()}});
+            visit(Piece{false, glyph, Rect{pen.x, pen.y, w, charHeight}});
             pen.afterItem(w);
         }
     }
     return Size{pen.width, pen.lastTop + kLineHeight};
 }
 
+Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* sink)
+{
+    if (!sink) return walk(text, maxWidth, [](const Piece&) {});
+    return walk(text, maxWidth, *sink);
+}
+
 void MojiView::setContent(std::string_view text, double maxWidth)
 {
-    text_ = std::string(text);
+    if (maxWidth != maxWidth_ || text != text_) {
+        text_ = std::string(text);
+        maxWidth_ = maxWidth;
+        std::vector<Placed>().swap(placed_);
+        std::vector<uint32_t>().swap(lineFirst_);
+        // Room for an item a byte, the most there can be, so the items are written once and
+        // never moved; the room they leave unused is never touched.
+        placed_.reserve(text_.size());
+        const char* start = text_.data();
+        double nextLineTop = 0;
+        Size size = walk(text_, maxWidth, [&](const Piece& piece) {
+            // Lines are the pen's: one starts where the item's top moves down.
+            while (nextLineTop <= piece.frame.y) {
+                lineFirst_.push_back(static_cast<uint32_t>(placed_.size()));
+                nextLineTop += kLineHeight;
+            }
+            // A character of no width draws nothing: only what can show is kept.
+            if (!piece.emoji && piece.frame.width <= 0) return;
+            Placed placed;
+            placed.begin = static_cast<uint32_t>(piece.text.data() - start);
+            placed.length = static_cast<uint32_t>(piece.text.size());
+            placed.emoji = piece.emoji;
+            placed.x = piece.frame.x;
+            placed_.push_back(placed);
+        });
+        setFrame(Rect{0, 0, size.width, size.height});
+        setNeedsDisplay();
+        return;
+    }
+    setFrame(Rect{0, 0, frame().width, frame().height});
+}
+
+MojiView::Piece MojiView::pieceOf(const Placed& placed, size_t line) const
+{
+    std::string_view text = std::string_view(text_).substr(placed.begin, placed.length);
+    const double y = static_cast<double>(line) * kLineHeight;
+    if (placed.emoji) return Piece{true, text, Rect{placed.x, y, kEmojiSize, kEmojiSize}};
+    MojiGlyphWidths& widths = mojiGlyphWidths();
+    return Piece{false, text, Rect{placed.x, y, widths.width(text), widths.height()}};
+}
+
+// Visits the kept items whose boxes meet the area, line by line: the lines are found by their
+// tops and the items of a line by their starts, so the cost is what the area holds.
+template <class Visit>
+void MojiView::forEachIn(const Rect& area, Visit&& visit) const
+{
+    if (lineFirst_.empty() || area.isEmpty()) return;
+    // An item reaches at most its box's height below its line's top and the rule's width right.
+    const double reach = std::max(kEmojiSize, kCharBoxHeight);
+    const double lines = static_cast<double>(lineFirst_.size());
+    const double firstLine = std::clamp(std::floor((area.y - reach) / kLineHeight), 0.0, lines);
+    const double lastLine = std::clamp(std::floor(area.maxY() / kLineHeight), -1.0, lines - 1);
+    for (auto line = static_cast<size_t>(firstLine); static_cast<double>(line) <= lastLine; ++line) {
+        auto begin = placed_.begin() + lineFirst_[line];
+        auto end = line + 1 < lineFirst_.size() ? placed_.begin() + lineFirst_[line + 1] : placed_.end();
+        begin = std::partition_point(begin, end, [&](const Placed& p) { return p.x + kWidthRule <= area.x; });
+        for (auto it = begin; it != end && it->x < area.maxX(); ++it) {
+            Piece piece = pieceOf(*it, line);
+            const Rect& f = piece.frame;
+            if (f.maxX() > area.x && f.maxY() > area.y && f.y < area.maxY()) visit(piece);
+        }
+    }
+}
+
+std::vector<MojiView::Piece> MojiView::piecesIn(const Rect& area) const
+{
+    std::vector<Piece> pieces;
+    forEachIn(area, [&](const Piece& piece) { pieces.push_back(piece); });
+    return pieces;
+}
+
+// Each item looks as a view of its own would draw it: a token's picture filling its place (none
+// when the table has no such token), a character as a one-line label at its box, centred
+// vertically.
+void MojiView::draw(Painter& painter, Rect)
+{
     const EmojiTable& table = EmojiTable::shared();
-    const Font font = Font::system(kFontSize);
-    PieceSink place = [&](const Piece& piece) {
+    MojiGlyphLayouts& layouts = mojiGlyphLayouts();
+    std::string glyph;
+    forEachIn(painter.clipBounds(), [&](const Piece& piece) {
+        const Rect& f = piece.frame;
         if (piece.emoji) {
-            auto picture = make<ImageView>(piece.frame);
             const std::string* image = table.imageFor(piece.text);
-            if (image) picture->setImageNamed(*image);
-            addSubview(picture);
+            if (image && !image->empty()) painter.drawImage(*image, f);
             return;
         }
-        auto label = make<Label>(piece.frame);
-        label->setFont(font);
-        label->setTextColor(Color::black());
-        label->setBackgroundColor(Color::clear());
-        label->setText(std::string(piece.text));
-        addSubview(label);
-    };
-    Size size = layout(text, maxWidth, &place);
-    setFrame(Rect{0, 0, size.width, size.height});
+        if (f.height <= 0) return;
+        glyph.assign(piece.text);
+        const TextLayout& laid = layouts.of(glyph, f.size());
+        const double height = laid.metrics().size.height;
+        painter.drawTextLayout(laid, glyph, Color::black(), {f.x, f.y + (f.height - height) / 2, f.width, height});
+    });
 }

@@ -2,14 +2,17 @@
 
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A chat text with inline emoji: every character its own label at 14 points and every
-// bracketed piece an 18-point picture, on 18-point lines wrapped when the pen has reached the
-// maximum width. The chat's row heights come from the same layout, without building views.
+// A chat text with inline emoji: every character at 14 points in a box of its own width and
+// every bracketed piece an 18-point picture, on 18-point lines wrapped when the pen has reached
+// the maximum width. The view keeps the items' positions, not a view per item, and draws only
+// the items within the painter's clip, so a text of any length costs what the part shown costs.
+// The chat's row heights come from the same layout, without the view.
 class MojiView : public platform::View {
 public:
     MojiView();
@@ -40,10 +43,35 @@ public:
     // always ending with a plain run (possibly empty).
     static void getImageRange(std::string_view text, std::vector<std::string_view>& pieces);
 
-    // Adds the laid-out items to what the view holds and takes the size of the result.
+    // Shows the text laid out at the width (in place of what the view showed) and takes the
+    // size of the result. The same text at the same width again is not laid out again.
     void setContent(std::string_view text, double maxWidth);
     std::string displayText() const override { return text_; }
 
+    // The items the view draws within a rectangle of its own: every token and every character
+    // that takes room (one of no width shows nothing), in order.
+    std::vector<Piece> piecesIn(const platform::Rect& area) const;
+
+    void draw(platform::Painter& painter, platform::Rect dirty) override;
+
 private:
+    // An item kept for drawing: where its text lies in text_ and where it starts on its line.
+    struct Placed {
+        uint32_t begin = 0;
+        uint32_t length : 31 = 0;
+        uint32_t emoji : 1 = 0;
+        double x = 0;
+    };
+
     std::string text_;
+    double maxWidth_ = -1;
+    std::vector<Placed> placed_;
+    // The index in placed_ of each line's first item; line n lies n line heights down.
+    std::vector<uint32_t> lineFirst_;
+
+    template <class Visit>
+    static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit);
+    Piece pieceOf(const Placed& placed, size_t line) const;
+    template <class Visit>
+    void forEachIn(const platform::Rect& area, Visit&& visit) const;
 };

@@ -9,6 +9,12 @@
 #include "messaging/ChatBoard.h"
 #include "core/FaceSelectView.h"
 #include "messaging/MessageRequest.h"
+#include "messaging/MojiView.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Utf16.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
+#include "support/PeakMemory.h"
 #include "platform/gfx/ImageProbe.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -91,6 +97,48 @@ protected:
                                     "20160301 10:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00");
             ChatDB::sharedInstance()->insert(row);
         }
+    }
+    // What a visit to a chat cost: the chat opened, its list drawn at its end, at its top and at
+    // three places between, then left, opened again and drawn.
+    struct VisitCost {
+        size_t laidOut = 0;   // characters handed to the layout engine
+        size_t views = 0;     // the most views the list held at once
+        long grown = 0;       // bytes the process's peak grew by
+    };
+    VisitCost visitChat(const std::string& partner)
+    {
+        VisitCost cost;
+        const long peakBefore = peakMemoryBytes();
+        const size_t laidOutBefore = TextMeasurer::charactersLaidOut();
+        auto look = [&] {
+            TableView& list = *chat_->myTableView;
+            list.layoutIfNeeded();
+            Snapshot::ofScreen();
+            cost.views = std::max(cost.views, countViews(list));
+        };
+        for (int opening = 0; opening < 2; ++opening) {
+            open(partner);
+            advance(1);
+            look();
+            TableView& list = *chat_->myTableView;
+            const double end = std::max(0.0, list.contentSize().height - list.height());
+            for (double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                list.setContentOffset({0, end * share});
+                look();
+            }
+            MainBoard::sharedInstance()->stack()->pop(false);
+            pumpFor();
+            chat_.reset();
+        }
+        cost.laidOut = TextMeasurer::charactersLaidOut() - laidOutBefore;
+        cost.grown = peakMemoryBytes() - peakBefore;
+        return cost;
+    }
+    static size_t countViews(const View& view)
+    {
+        size_t n = 1;
+        for (const auto& sub : view.subviews()) n += countViews(*sub);
+        return n;
     }
     void typeAndSend(const std::string& text)
     {
@@ -196,6 +244,9 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
         {"status 1", Value::dict({{"STATUS", 1}, {"ERRMSG", "x"}}), false},
         {"no result", sent(), false},
         {"result not a message", sent(Value("ok")), false},
+        {"empty result", sent(Value::dict()), false},
+        {"no sender", sent(Value::dict({{"msgType", 1}, {"contentType", 1}, {"content", "hi"}})), false},
+        {"no kind", sent(Value::dict({{"sendUserId", kUserId}, {"contentType", 1}, {"content", "hi"}})), false},
     };
     start();
     open();
@@ -226,6 +277,44 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
     ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(shownAlert(), nullptr);
+}
+
+// A message of 200,000 characters, delivered by the poll and kept in the store, costs a visit
+// to its chat what a short one costs: no view per character, only the characters shown handed
+// to the layout engine (each distinct one measured once), and memory within 100 MB.
+TEST_F(ChatBoardTest, ALongMessageCostsItsChatWhatAShortOneCosts)
+{
+    const std::string shortText = "长消息 long message [微笑] 字";
+    std::string longText;
+    for (size_t n = 0; n < 200000; n += codePoints(shortText).size()) longText += shortText;
+    start();
+    pumpFor();
+    // The short chat's first opening polls, and the poll brings both messages.
+    reply(kChatPollPath, sent(Value::array({chatMessage("s1", "13", 1, shortText, "20160301 10:00:00"),
+                                        chatMessage("l1", "12", 1, longText, "20160301 10:00:01")})));
+    const VisitCost shortVisit = visitChat("13");
+    ASSERT_EQ(storedChat("13"), "13:" + shortText);
+    ASSERT_EQ(storedChat("12"), "12:" + longText);
+    const VisitCost longVisit = visitChat("12");
+    EXPECT_LE(longVisit.views, shortVisit.views);
+    EXPECT_LT(longVisit.laidOut, shortVisit.laidOut + 2000) << shortVisit.laidOut;
+    if (kMemoryBoundsChecked) {
+        EXPECT_LT(longVisit.grown, 100L << 20);
+    }
+    // The loop turns on at once.
+    bool ran = false;
+    RunLoop::main().post([&ran] { ran = true; });
+    EXPECT_TRUE(pumpUntil([&ran] { return ran; }));
+
+    // The row is as high as the text laid out, in the same bounded pass.
+    open("12");
+    ASSERT_EQ(chat_->arrayMessage().count(), 1u);
+    const double laidHeight = MojiView::layout(longText, 150).height;
+    EXPECT_GT(laidHeight, 100000);
+    EXPECT_EQ(chat_->arrayMessage().at(0)["height"].toText(), std::to_string(static_cast<int>(laidHeight + 40 + 30)));
+    auto shown = ViewQuery::allOfClass(*chat_->myTableView, "MojiView");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->frame().height, laidHeight);
 }
 
 TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker)

@@ -5,6 +5,10 @@
 #include "messaging/MojiView.h"
 #include "platform/gfx/RecordingPainter.h"
 #include "platform/base/Value.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,160 @@ TEST_F(ChatLayoutTest, ScanAlternatesPlainAndBracketedPieces)
     std::vector<std::string_view> pieces;
     MojiView::getImageRange(many, pieces);
     EXPECT_EQ(pieces.size(), 20001u);
+}
+
+// Every item of a layout, as the sink hands them over.
+std::vector<MojiView::Piece> laidOutPieces(const std::string& text, double maxWidth)
+{
+    std::vector<MojiView::Piece> pieces;
+    MojiView::PieceSink sink = [&](const MojiView::Piece& piece) { pieces.push_back(piece); };
+    MojiView::layout(text, maxWidth, &sink);
+    return pieces;
+}
+
+std::string describePieces(const std::vector<MojiView::Piece>& pieces)
+{
+    std::string text;
+    for (const MojiView::Piece& p : pieces)
+        text += (p.emoji ? "I " : "C ") + std::string(p.text) + " " + RecordingPainter::describe(p.frame) + "\n";
+    return text;
+}
+
+// The layout's edge cases: sizes, item counts and the last item's place as the chat has always
+// laid them out (characters at the bundled system face, 14 points).
+TEST_F(ChatLayoutTest, EdgeCasesKeepTheirSizesAndPlacesAndTheViewHoldsNoViewPerItem)
+{
+    std::string nine = tokens(9), cjk;
+    for (int i = 0; i < 30; ++i) cjk += "字";
+    struct Case {
+        const char* name;
+        std::string text;
+        double maxWidth;
+        Size size;
+        size_t items;
+        Rect last;
+    } cases[] = {
+        {"empty", "", 150, {0, 18}, 0, {}},
+        {"nine tokens, the ninth at 144", nine, 150, {162, 18}, 9, {144, 0, 18, 18}},
+        {"a tenth token wraps", nine + "[微笑]", 150, {150, 36}, 10, {0, 18, 18, 18}},
+        {"lone [", "[", 150, {4.732421875, 18}, 1, {0, 0, 4.732421875, 20.2724609375}},
+        {"lone ]", "]", 150, {4.732421875, 18}, 1, {0, 0, 4.732421875, 20.2724609375}},
+        {"] then [ with no ] after", "a][b", 150, {25.9990234375, 18}, 4, {17.3466796875, 0, 8.65234375, 20.2724609375}},
+        {"run, ], bracketed piece", "ab][x]", 150, {39.2666015625, 18}, 4, {21.2666015625, 0, 18, 18}},
+        {"unknown token takes its place", "[未知]", 150, {18, 18}, 1, {0, 0, 18, 18}},
+        {"one line", "你好", 150, {28, 18}, 2, {14, 0, 14, 20.2724609375}},
+        {"latin over two lines", "The quick brown fox jumps over the lazy dog", 150, {150, 36}, 43,
+         {121.23828125, 18, 7.896484375, 20.2724609375}},
+        {"thirty ideographs", cjk, 150, {150, 54}, 30, {98, 36, 14, 20.2724609375}},
+        {"newline", "a\nb", 150, {16.5341796875, 18}, 3, {7.8818359375, 0, 8.65234375, 20.2724609375}},
+        {"combining mark", "e\xCC\x81", 150, {21.755859375, 18}, 2, {7.755859375, 0, 14, 20.2724609375}},
+        {"outside the basic plane", "\xF0\x9F\x98\x80", 150, {14.5947265625, 18}, 1, {0, 0, 14.5947265625, 20.2724609375}},
+        {"broken bytes", "\xFF\xFE", 150, {28.7109375, 18}, 2, {14.35546875, 0, 14.35546875, 20.2724609375}},
+        {"joiners of no width", "\xE2\x80\x8D\xE2\x80\x8D", 150, {0, 18}, 2, {0, 0, 0, 20.2724609375}},
+        {"width 0 wraps before the first item", "a", 0, {150, 36}, 1, {0, 18, 7.8818359375, 20.2724609375}},
+        {"width 0, empty", "", 0, {0, 18}, 0, {}},
+        {"[ inside a bracketed piece", "[a[b]c", 150, {25.1396484375, 18}, 2, {18, 0, 7.1396484375, 20.2724609375}},
+        {"token inside a run", "ab[微笑]cd", 150, {50.353515625, 18}, 5, {41.673828125, 0, 8.6796875, 20.2724609375}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MojiView::Piece> pieces = laidOutPieces(c.text, c.maxWidth);
+        EXPECT_EQ(MojiView::layout(c.text, c.maxWidth), c.size);
+        ASSERT_EQ(pieces.size(), c.items);
+        if (c.items) {
+            EXPECT_EQ(pieces.back().frame, c.last);
+        }
+
+        // The view keeps the same items (those that take room), as places, not as views.
+        MojiView view;
+        view.setContent(c.text, c.maxWidth);
+        EXPECT_EQ(view.frame(), (Rect{0, 0, c.size.width, c.size.height}));
+        EXPECT_TRUE(view.subviews().empty());
+        std::vector<MojiView::Piece> shown;
+        for (const MojiView::Piece& p : pieces)
+            if (p.emoji || p.frame.width > 0) shown.push_back(p);
+        EXPECT_EQ(describePieces(view.piecesIn({-1000, -1000, 3000, 3000})), describePieces(shown));
+    }
+}
+
+// Drawn by itself, the view looks exactly as a label per character and a picture per token at
+// the same places would.
+TEST_F(ChatLayoutTest, TheViewDrawsAsAViewPerItemWould)
+{
+    const std::string text = "Hi [微笑]你好，世界 a\nb e\xCC\x81 \xF0\x9F\x98\x80 [未知] \xFF tail text that wraps "
+                             "over lines 字字字字字字字字[撇嘴][撇嘴]\xE2\x80\x8D.";
+    auto view = make<MojiView>();
+    view->setContent(text, 150);
+    auto items = make<View>(view->frame());
+    for (const MojiView::Piece& p : laidOutPieces(text, 150)) {
+        if (p.emoji) {
+            auto picture = make<ImageView>(p.frame);
+            if (const std::string* image = EmojiTable::shared().imageFor(p.text)) picture->setImageNamed(*image);
+            items->addSubview(picture);
+            continue;
+        }
+        auto label = make<Label>(p.frame);
+        label->setFont(Font::system(MojiView::kFontSize));
+        label->setText(std::string(p.text));
+        items->addSubview(label);
+    }
+    ASSERT_GT(view->frame().height, 60);
+    Snapshot drawn(Size{200, 100}), expected(Size{200, 100});
+    drawViewTree(*view, drawn.painter());
+    drawViewTree(*items, expected.painter());
+    int differing = 0, inked = 0;
+    for (double y = 0.25; y < 100; y += 0.5) {
+        for (double x = 0.25; x < 200; x += 0.5) {
+            differing += drawn.pixelAt({x, y}) != expected.pixelAt({x, y});
+            inked += drawn.pixelAt({x, y}) != Color::white();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 1000);
+}
+
+// A painter whose clip is a fixed box of the view drawn.
+class ClippedRecordingPainter : public RecordingPainter {
+public:
+    explicit ClippedRecordingPainter(Rect clip) : clip_(clip) {}
+    Rect clipBounds() const override { return clip_; }
+
+private:
+    Rect clip_;
+};
+
+// A long text draws the items that reach into the clip, each where the layout placed it, and
+// no other, however long it is.
+TEST_F(ChatLayoutTest, ALongTextDrawsOnlyWhatLiesInTheClip)
+{
+    std::string text;
+    while (text.size() < 600000) text += "长消息 long [微笑]\xE2\x80\x8D";
+    MojiView view;
+    view.setContent(text, 150);
+    ASSERT_GT(view.frame().height, 100000);
+    const std::vector<MojiView::Piece> all = laidOutPieces(text, 150);
+    for (Rect clip : {Rect{0, 0, 320, 568}, Rect{0, 50000.5, 320, 568}, Rect{60, view.frame().height - 100, 40, 300}}) {
+        SCOPED_TRACE(RecordingPainter::describe(clip));
+        std::vector<std::string> expected;
+        for (const MojiView::Piece& p : all) {
+            const Rect& f = p.frame;
+            if (f.maxX() <= clip.x || f.x >= clip.maxX() || f.maxY() <= clip.y || f.y >= clip.maxY()) continue;
+            if (!p.emoji && f.width <= 0) continue;   // a joiner shows nothing
+            expected.push_back((p.emoji ? "image " : "text ") + std::string(p.text) + " rect=" + RecordingPainter::describe(f));
+        }
+        ASSERT_FALSE(expected.empty());
+        EXPECT_LT(expected.size(), 1000u);
+        ClippedRecordingPainter painter(clip);
+        view.draw(painter, view.bounds());
+        std::vector<std::string> drawn;
+        for (const std::string& line : painter.lines()) {
+            const bool image = line.rfind("image ", 0) == 0;
+            // The token's text stands for its picture's name.
+            std::string what = image ? "[微笑]" : line.substr(6, line.find('"', 6) - 6);
+            drawn.push_back((image ? "image " : "text ") + what + " rect=" + line.substr(line.find("rect=") + 5, line.find(' ', line.find("rect=")) - line.find("rect=") - 5));
+        }
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST_F(ChatLayoutTest, RowHeightsByKindAndTimeLabel)

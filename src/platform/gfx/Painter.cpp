@@ -6,6 +6,12 @@ namespace platform {
 
 std::unique_ptr<Painter> Painter::painterInto(OffscreenPicture&, double) { return nullptr; }
 
+Rect Painter::clipBounds() const
+{
+    constexpr double kFar = 1e15;
+    return {-kFar, -kFar, 2 * kFar, 2 * kFar};
+}
+
 void Painter::fillRect(const Rect& rect, Color color)
 {
     Path path;

@@ -118,6 +118,9 @@ public:
     virtual std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale);
     // Pixels a point of what is drawn on, along x, at the current transform (1 without pixels).
     virtual double pixelsPerPoint() const { return 1; }
+    // The box around what can still show, in the current coordinates, so a view of much content
+    // draws only the part that lies in it; painters that keep no clip answer an unbounded box.
+    virtual Rect clipBounds() const;
 
     void fillRect(const Rect& rect, Color color);
 };

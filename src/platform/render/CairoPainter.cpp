@@ -205,6 +205,13 @@ std::unique_ptr<Painter> CairoPainter::painterInto(OffscreenPicture& picture, do
     return painter;
 }
 
+Rect CairoPainter::clipBounds() const
+{
+    double left, top, right, bottom;
+    cairo_clip_extents(cairo_, &left, &top, &right, &bottom);
+    return {left, top, right - left, bottom - top};
+}
+
 double CairoPainter::pixelsPerPoint() const
 {
     double dx = 1, dy = 0;

@@ -42,6 +42,7 @@ public:
     void drawPicture(const OffscreenPicture& picture, const Rect& rect) override;
     std::unique_ptr<Painter> painterInto(OffscreenPicture& picture, double scale) override;
     double pixelsPerPoint() const override;
+    Rect clipBounds() const override;
 
 private:
     cairo_t* cairo_;
