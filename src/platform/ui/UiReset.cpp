@@ -29,6 +29,7 @@ void resetInterfaceState()
     MainScreen::reset();
     StatusBar::setHidden(false);
     NaviBar::appearance() = NaviBar::Look{};
+    View::takeScreenDamage();
 }
 
 }  // namespace platform
