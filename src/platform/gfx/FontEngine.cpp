@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -644,6 +645,37 @@ std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, 
 void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use)
 {
     Engine::shared().withKeptLayout(kept, use);
+}
+
+Rect insertionPoint(const std::string& text, const Font& font, double width, size_t index)
+{
+    Rect caret{0, 0, 0, 0};
+    bool laid = false;
+    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        PangoRectangle strong, weak;
+        const int at = static_cast<int>(std::min(index, std::strlen(pango_layout_get_text(layout))));
+        pango_layout_get_cursor_pos(layout, at, &strong, &weak);
+        caret = {toPoints(strong.x), toPoints(strong.y), 0, toPoints(strong.height)};
+        laid = true;
+    });
+    if (!laid) caret.height = TextMeasurer::lineHeight(font);
+    return caret;
+}
+
+size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point)
+{
+    size_t found = 0;
+    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+        int index = 0, trailing = 0;
+        pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE),
+                                 static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+        const char* laidText = pango_layout_get_text(layout);
+        const char* at = laidText + index;
+        // A point on the right half of a character puts the insertion point after it.
+        if (trailing > 0 && *at) at = g_utf8_offset_to_pointer(at, trailing);
+        found = static_cast<size_t>(at - laidText);
+    });
+    return std::min(found, text.size());
 }
 
 size_t charactersLaidOut() { return laidOutCharacters; }

@@ -65,6 +65,13 @@ std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, 
                                        int maxLines);
 void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use);
 
+// The insertion point before the byte `index` of the text laid out left-aligned at the width
+// (not wrapped when it is not a positive finite number): its x and its line's top and height,
+// in points from the text's top left (a zero width). An empty text's is at the origin.
+Rect insertionPoint(const std::string& text, const Font& font, double width, size_t index);
+// The byte offset of the insertion point nearest to a point of that layout.
+size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point);
+
 // Where a font's line lies around its baseline, in points: the line box of an ideograph (the
 // box Chinese text is laid out in) and the height of a lower-case "x" (what a page layout places
 // text runs by).

@@ -83,6 +83,16 @@ TextMetrics TextMeasurer::measure(const std::string& text, const Font& font, Siz
     return {{laid->width, laid->height}, static_cast<int>(laid->lines.size())};
 }
 
+Rect TextMeasurer::insertionPoint(const std::string& text, const Font& font, double width, size_t index)
+{
+    return fontengine::insertionPoint(text, font, width, index);
+}
+
+size_t TextMeasurer::insertionIndexAt(const std::string& text, const Font& font, double width, Point point)
+{
+    return fontengine::insertionIndexAt(text, font, width, point);
+}
+
 bool TextMeasurer::hasTypeface(const std::string& family)
 {
     return !family.empty() && fontengine::hasTypeface(family);

@@ -46,6 +46,12 @@ public:
     // Size and line count together, for callers that need both.
     static TextMetrics measure(const std::string& text, const Font& font, Size maxSize, int maxLines = 0);
 
+    // Where a text input's insertion point before the byte `index` lies, the text laid out from
+    // the left at the width (kNoLimit: one line): x, the line's top and height (a zero width).
+    static Rect insertionPoint(const std::string& text, const Font& font, double width, size_t index);
+    // The byte offset of the insertion point nearest to a point of the text laid out so.
+    static size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point);
+
     // The width of one character (a text of one glyph) on a line, kept once measured: texts
     // laid out a character at a time (runs mixed with emoji pictures) measure each character
     // once. clearCaches() forgets them and every text laid out so far.

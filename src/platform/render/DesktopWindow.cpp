@@ -4,6 +4,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
+#include "platform/gfx/Painter.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
@@ -225,9 +226,39 @@ struct DesktopWindow::State {
     // Draws when a view changed or something happened that the views do not count.
     bool drawIfNeeded()
     {
-        if (!dirty && View::displayGeneration() == drawnGeneration) return false;
+        if (!dirty && View::displayGeneration() == drawnGeneration) {
+            // A blink or a spinner's step: only its rectangle is drawn again.
+            const Rect damage = View::takeScreenDamage();
+            if (damage.isEmpty()) return false;
+            drawPart(damage);
+            return true;
+        }
         draw();
+        View::takeScreenDamage();
         return true;
+    }
+
+    // The screen's rectangle (in points) drawn again alone, on a canvas of its size.
+    void drawPart(Rect points)
+    {
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (!target) return;
+        const int left = std::max(0, static_cast<int>(std::floor(points.x * scale)));
+        const int top = std::max(0, static_cast<int>(std::floor(points.y * scale)));
+        const int right = std::min(target->w, static_cast<int>(std::ceil(points.maxX() * scale)));
+        const int bottom = std::min(target->h, static_cast<int>(std::ceil(points.maxY() * scale)));
+        if (right <= left || bottom <= top) return;
+        ScreenCanvas canvas(right - left, bottom - top, scale);
+        canvas.painter().translate(-left / scale, -top / scale);
+        for (Window* shown : Window::windows() | std::views::reverse) drawViewTree(*shown, canvas.painter());
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(canvas.pixels()),
+                                                                  canvas.width(), canvas.height(), 32, canvas.stride(),
+                                                                  SDL_PIXELFORMAT_RGB888);
+        if (!picture) return;
+        SDL_Rect place{left, top, right - left, bottom - top};
+        SDL_BlitSurface(picture, nullptr, target, &place);
+        SDL_FreeSurface(picture);
+        SDL_UpdateWindowSurfaceRects(window, &place, 1);
     }
 
     void draw()

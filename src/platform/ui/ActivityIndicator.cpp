@@ -38,12 +38,20 @@ void ActivityIndicator::startAnimating()
 {
     animating_ = true;
     setHidden(false);
+    if (!turner_.isActive()) turner_.setActive(true);
 }
 
 void ActivityIndicator::stopAnimating()
 {
     animating_ = false;
+    turner_.setActive(false);
     if (hidesWhenStopped_) setHidden(true);
+}
+
+void ActivityIndicator::didMoveToWindow()
+{
+    // Off the screen it costs nothing; back on it, it turns again.
+    turner_.setActive(animating_ && window());
 }
 
 void ActivityIndicator::setHidesWhenStopped(bool hides)
@@ -52,18 +60,20 @@ void ActivityIndicator::setHidesWhenStopped(bool hides)
     setHidden(hides && !animating_);
 }
 
-// Twelve spokes fading around the circle.
+// Twelve spokes fading around the circle from the one the turn has reached.
 void ActivityIndicator::draw(Painter& painter, Rect)
 {
+    if (animating_) turner_.viewDrawn();
     const double radius = std::min(width(), height()) / 2;
     const Point center{width() / 2, height() / 2};
     StrokeStyle spoke;
     spoke.width = std::max(1.5, radius / 5);
     spoke.cap = LineCap::Round;
-    for (int i = 0; i < 12; ++i) {
-        const double angle = i * std::numbers::pi / 6;
+    for (int i = 0; i < kSteps; ++i) {
+        // The darkest spoke leads clockwise, the paler ones trailing behind it.
+        const double angle = (phase_ - i) * 2 * std::numbers::pi / kSteps;
         Color shade = color();
-        shade.a = static_cast<uint8_t>(shade.a * (0.25 + 0.75 * (12 - i) / 12.0));
+        shade.a = static_cast<uint8_t>(shade.a * (0.25 + 0.75 * (kSteps - i) / double(kSteps)));
         spoke.color = shade;
         Path path;
         path.moveTo(center.x + std::cos(angle) * radius * 0.45, center.y + std::sin(angle) * radius * 0.45);

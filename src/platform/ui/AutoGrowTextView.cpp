@@ -24,6 +24,8 @@ AutoGrowTextView::AutoGrowTextView(Rect frame) : View(frame)
     textView_->setReturnKeyType(ReturnKeyType::Send);
     textView_->setAutoresizingMask(FlexibleSize);
     textView_->setDelegate(this);
+    // Its bar rises above the keyboard with it.
+    textView_->setAvoidsKeyboard(false);
     addSubview(textView_);
     refreshHeight(false);
 }

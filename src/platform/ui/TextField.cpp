@@ -4,6 +4,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/base/Utf16.h"
 #include "platform/gfx/Painter.h"
+#include "platform/gfx/TextMeasurer.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -45,13 +48,20 @@ void TextField::ensureParts()
     if (textLabel_) return;
     backgroundView_ = std::make_shared<ImageView>();
     textLabel_ = std::make_shared<Label>();
+    textClip_ = std::make_shared<View>();
+    textClip_->setClipsToBounds(true);
+    textClip_->setUserInteractionEnabled(false);
+    caretView_ = std::make_shared<InsertionCaret>();
+    textClip_->addSubview(textLabel_);
+    textClip_->addSubview(caretView_);
     insertSubviewAt(backgroundView_, 0);
-    insertSubviewAt(textLabel_, 1);
+    insertSubviewAt(textClip_, 1);
 }
 
 void TextField::setText(std::string text)
 {
     text_ = std::move(text);
+    caret_ = utf16Length(text_);
     setNeedsLayout();
 }
 
@@ -128,6 +138,7 @@ bool TextField::resignFirstResponder()
 void TextField::didBecomeFirstResponder()
 {
     editing_ = true;
+    caret_ = utf16Length(text_);
     setNeedsLayout();
     sendActions(EditingDidBegin);
     if (auto* d = delegate_.get()) d->textFieldDidBeginEditing(*this);
@@ -137,6 +148,7 @@ void TextField::didBecomeFirstResponder()
 void TextField::didResignFirstResponder()
 {
     editing_ = false;
+    if (caretView_) caretView_->conceal();
     setNeedsLayout();
     sendActions(EditingDidEnd);
     if (auto* d = delegate_.get()) d->textFieldDidEndEditing(*this);
@@ -144,7 +156,33 @@ void TextField::didResignFirstResponder()
     Keyboard::inputDidEnd();
 }
 
-void TextField::didTapInside() { becomeFirstResponder(); }
+void TextField::touchesEnded(const Touch& touch)
+{
+    touchedAt_ = touch.locationIn(this);
+    Control::touchesEnded(touch);
+}
+
+// A tap while editing puts the insertion point at the character boundary nearest to it.
+void TextField::didTapInside()
+{
+    if (!editing_) {
+        becomeFirstResponder();
+        return;
+    }
+    if (text_.empty() || !textClip_) return;
+    const Point inPlace = textClip_->convertPointFrom(touchedAt_, this);
+    const std::string shown = displayText();
+    const size_t index = TextMeasurer::insertionIndexAt(shown, font_, TextMeasurer::kNoLimit, {inPlace.x - textX_, 0});
+    // A secret text shows a dot for each character.
+    const size_t characters = codePoints(std::string_view(shown).substr(0, index)).size();
+    size_t units = 0, counted = 0;
+    for (char32_t c : codePoints(text_)) {
+        if (counted++ == characters) break;
+        units += c >= 0x10000 ? 2 : 1;
+    }
+    caret_ = units;
+    setNeedsLayout();
+}
 
 bool TextField::replaceText(size_t location, size_t length, const std::string& replacement)
 {
@@ -153,6 +191,7 @@ bool TextField::replaceText(size_t location, size_t length, const std::string& r
     size_t from = utf16ToByteOffset(text_, location);
     size_t to = utf16ToByteOffset(text_, location + length);
     text_ = text_.substr(0, from) + replacement + text_.substr(to);
+    caret_ = location + utf16Length(replacement);
     setNeedsLayout();
     sendActions(EditingChanged);
     didChangeText();
@@ -174,17 +213,18 @@ bool TextField::insertText(const std::string& text)
     size_t length = utf16Length(text_);
     if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > length ? maxLength_ - length : 0);
     if (typed.empty()) return true;
-    replaceText(length, 0, typed);
+    replaceText(std::min(caret_, length), 0, typed);
     return true;
 }
 
 bool TextField::deleteBackward()
 {
-    if (!editing_ || text_.empty()) return editing_;
-    auto points = codePoints(text_);
+    if (!editing_) return false;
+    const size_t at = std::min(caret_, utf16Length(text_));
+    if (at == 0) return true;
+    auto points = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at)));
     size_t last = points.back() >= 0x10000 ? 2 : 1;
-    size_t length = utf16Length(text_);
-    replaceText(length - last, last, "");
+    replaceText(at - last, last, "");
     return true;
 }
 
@@ -228,12 +268,48 @@ void TextField::layoutSubviews()
         right_->setFrame({b.width - f.width, (b.height - f.height) / 2, f.width, f.height});
         if (!right_->isHidden()) right += f.width;
     }
-    bool empty = text_.empty();
-    textLabel_->setText(empty ? placeholder_ : displayText());
+    layOutText({left, 0, std::max(0.0, b.width - left - right), b.height});
+}
+
+// The text (or the placeholder) in its place. While editing, a text wider than the place is
+// scrolled so the caret shows, uncut; otherwise the label cuts it.
+void TextField::layOutText(Rect place)
+{
+    textClip_->setFrame(place);
+    const bool empty = text_.empty();
+    const std::string shown = empty ? placeholder_ : displayText();
+    textLabel_->setText(shown);
     textLabel_->setFont(font_);
     textLabel_->setTextColor(empty ? Color::rgb(199, 199, 205) : textColor_);
     textLabel_->setTextAlignment(alignment_);
-    textLabel_->setFrame({left, 0, std::max(0.0, b.width - left - right), b.height});
+    const double room = place.width;
+    const double wide = empty ? 0 : TextMeasurer::lineWidth(shown, font_);
+    if (!editing_ || wide + InsertionCaret::kWidth <= room) {
+        scrollX_ = 0;
+        textLabel_->setFrame({0, 0, room, place.height});
+        const double spare = std::max(0.0, room - wide);
+        textX_ = alignment_ == TextAlignment::Center ? spare / 2 : alignment_ == TextAlignment::Right ? spare : 0;
+    }
+    if (!editing_) {
+        caretView_->conceal();
+        return;
+    }
+    // Where the insertion point lies in the text shown (a secret text shows a dot a character).
+    const std::string before = empty ? std::string() : std::string(utf16Prefix(text_, caret_));
+    size_t index = before.size();
+    if (secure_ && !empty) index = codePoints(before).size() * std::string("•").size();
+    const double caretX = empty ? 0 : TextMeasurer::insertionPoint(shown, font_, TextMeasurer::kNoLimit, index).x;
+    if (wide + InsertionCaret::kWidth > room) {
+        const double caretRoom = std::max(0.0, room - InsertionCaret::kWidth);
+        scrollX_ = std::clamp(scrollX_, caretX - caretRoom, caretX);
+        scrollX_ = std::clamp(scrollX_, 0.0, wide + InsertionCaret::kWidth - room);
+        textX_ = -scrollX_;
+        textLabel_->setFrame({textX_, 0, wide + InsertionCaret::kWidth, place.height});
+    }
+    const double line = TextMeasurer::lineHeight(font_);
+    const double half = InsertionCaret::kWidth / 2;
+    const double x = std::clamp(textX_ + caretX, half, std::max(half, room - half));
+    caretView_->place({x, (place.height - line) / 2, 0, line}, textColor_);
 }
 
 std::string TextField::displayText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/InsertionCaret.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -36,8 +37,11 @@ enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
 enum class BorderStyle { None, Line, Bezel, RoundedRect };
 
 // A one-line text input. A tap makes it the first responder (raising the keyboard) unless its
-// delegate refuses; typed text goes in at the end, within the maximum length and the keys of
-// its keyboard type; the return key asks the delegate and sends editing-did-end-on-exit.
+// delegate refuses, with the insertion point at the end; a tap on it while editing moves the
+// insertion point there. Typed text goes in at the insertion point, within the maximum length
+// and the keys of its keyboard type; the return key asks the delegate and sends
+// editing-did-end-on-exit. While editing, a caret blinks at the insertion point and a text wider
+// than the field shows the part around it; otherwise a text too wide is cut with "…".
 class TextField : public Control {
 public:
     TextField();
@@ -85,6 +89,10 @@ public:
     TextFieldDelegate* delegate() const { return delegate_.get(); }
 
     bool isEditing() const { return editing_; }
+    // The insertion point, in UTF-16 units from the start.
+    size_t insertionPoint() const { return caret_; }
+    // The caret while editing (after the layout pass), else null.
+    const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
@@ -92,6 +100,7 @@ public:
     bool takesKeyboard() const override { return true; }
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
+    void touchesEnded(const Touch& touch) override;
 
     void layoutSubviews() override;
     std::string displayText() const override;
@@ -121,6 +130,12 @@ private:
     std::shared_ptr<Button> clear_;
     std::shared_ptr<ImageView> backgroundView_;
     std::shared_ptr<Label> textLabel_;
+    std::shared_ptr<View> textClip_;   // the text's place, clipping a text scrolled to the caret
+    std::shared_ptr<InsertionCaret> caretView_;
+    size_t caret_ = 0;
+    double scrollX_ = 0;   // how far an edited text wider than its place is scrolled
+    double textX_ = 0;     // where the text starts in its place
+    Point touchedAt_;
     bool secure_ = false;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
@@ -131,6 +146,7 @@ private:
     bool shows(ViewMode mode) const;
     bool replaceText(size_t location, size_t length, const std::string& replacement);
     void ensureParts();
+    void layOutText(Rect place);
 };
 
 // The keys a keyboard type can type; others never reach an input.

@@ -5,6 +5,7 @@
 #include "platform/base/Utf16.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -21,6 +22,8 @@ TextView::TextView(Rect frame) : ScrollView(frame) { setShowsHorizontalScrollInd
 void TextView::setText(std::string text)
 {
     text_ = std::move(text);
+    caret_ = utf16Length(text_);
+    revealCaret_ = editing_;
     setNeedsLayout();
     textDidChange();
 }
@@ -72,6 +75,9 @@ bool TextView::resignFirstResponder()
 void TextView::didBecomeFirstResponder()
 {
     editing_ = true;
+    caret_ = utf16Length(text_);
+    revealCaret_ = true;
+    setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidBeginEditing(*this);
     Keyboard::inputDidBegin();
 }
@@ -79,6 +85,8 @@ void TextView::didBecomeFirstResponder()
 void TextView::didResignFirstResponder()
 {
     editing_ = false;
+    if (caretView_) caretView_->conceal();
+    setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidEndEditing(*this);
     didEndEditing();
     Keyboard::inputDidEnd();
@@ -86,8 +94,19 @@ void TextView::didResignFirstResponder()
 
 void TextView::touchesEnded(const Touch& touch)
 {
-    if (editable_ && pointInside(touch.locationIn(this))) {
-        becomeFirstResponder();
+    const Point at = touch.locationIn(this);
+    if (editable_ && pointInside(at)) {
+        if (!editing_) {
+            becomeFirstResponder();
+            return;
+        }
+        // The insertion point goes to the character boundary nearest to the tap.
+        const double width = std::max(1.0, bounds().width - textInsets_.left - textInsets_.right);
+        const size_t index = TextMeasurer::insertionIndexAt(text_, font_, width,
+                                                            {at.x - textInsets_.left, at.y - textInsets_.top});
+        caret_ = utf16Length(std::string_view(text_).substr(0, index));
+        revealCaret_ = true;
+        setNeedsLayout();
         return;
     }
     ScrollView::touchesEnded(touch);
@@ -105,6 +124,8 @@ bool TextView::replaceText(size_t location, size_t length, const std::string& re
     size_t from = utf16ToByteOffset(text_, location);
     size_t to = utf16ToByteOffset(text_, location + length);
     text_ = text_.substr(0, from) + replacement + text_.substr(to);
+    caret_ = location + utf16Length(replacement);
+    revealCaret_ = true;
     setNeedsLayout();
     textDidChange();
     return true;
@@ -118,15 +139,17 @@ bool TextView::insertText(const std::string& text)
     std::string typed = text == "\n" ? text : filterForKeyboard(text, keyboardType_);
     size_t length = utf16Length(text_);
     if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > length ? maxLength_ - length : 0);
-    if (!typed.empty()) replaceText(length, 0, typed);
+    if (!typed.empty()) replaceText(std::min(caret_, length), 0, typed);
     return true;
 }
 
 bool TextView::deleteBackward()
 {
-    if (!editing_ || text_.empty()) return editing_;
-    size_t last = codePoints(text_).back() >= 0x10000 ? 2 : 1;
-    replaceText(utf16Length(text_) - last, last, "");
+    if (!editing_) return false;
+    const size_t at = std::min(caret_, utf16Length(text_));
+    if (at == 0) return true;
+    size_t last = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at))).back() >= 0x10000 ? 2 : 1;
+    replaceText(at - last, last, "");
     return true;
 }
 
@@ -150,6 +173,51 @@ void TextView::layoutSubviews()
     textLabel_->setTextColor(empty ? Color::rgb(199, 199, 205) : textColor_);
     textLabel_->setTextAlignment(alignment_);
     textLabel_->setFrame({textInsets_.left, textInsets_.top, width, height - textInsets_.top - textInsets_.bottom});
+    followKeyboard();
+    placeCaret(width);
+}
+
+// While editing, the content may scroll out from under the keyboard's place where it covers
+// the view; the inset goes when editing ends.
+void TextView::followKeyboard()
+{
+    double covered = 0;
+    if (editing_ && avoidsKeyboard_ && Keyboard::isShown() && window()) {
+        const Rect shown = screenFrame();
+        covered = std::clamp(shown.maxY() - Keyboard::frame().y, 0.0, shown.height);
+    }
+    if (covered == keyboardInset_) return;
+    EdgeInsets inset = contentInset();
+    inset.bottom += covered - keyboardInset_;
+    keyboardInset_ = covered;
+    setContentInset(inset);
+    if (!editing_) setContentOffset({contentOffset().x, std::clamp(contentOffset().y, minimumOffset().y, maximumOffset().y)});
+}
+
+// The caret at the insertion point, and (after it moved) the view scrolled so that its line
+// shows above the keyboard's place.
+void TextView::placeCaret(double width)
+{
+    if (!caretView_) {
+        caretView_ = std::make_shared<InsertionCaret>();
+        addSubview(caretView_);
+    }
+    if (!editing_) {
+        caretView_->conceal();
+        return;
+    }
+    const size_t index = utf16ToByteOffset(text_, std::min(caret_, utf16Length(text_)));
+    Rect line = TextMeasurer::insertionPoint(text_, font_, width, index);
+    line.x = std::clamp(line.x + textInsets_.left, InsertionCaret::kWidth / 2, std::max(InsertionCaret::kWidth / 2, bounds().width - InsertionCaret::kWidth / 2));
+    line.y += textInsets_.top;
+    caretView_->place(line, textColor_);
+    if (!std::exchange(revealCaret_, false)) return;
+    const double visible = bounds().height - keyboardInset_;
+    double offset = contentOffset().y;
+    if (line.maxY() + textInsets_.bottom > offset + visible) offset = line.maxY() + textInsets_.bottom - visible;
+    if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
+    offset = std::clamp(offset, minimumOffset().y, maximumOffset().y);
+    if (offset != contentOffset().y) setContentOffset({contentOffset().x, offset});
 }
 
 std::string TextView::stateText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/InsertionCaret.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -28,7 +29,10 @@ public:
 };
 
 // A text input of several lines, scrolling when the text outgrows it. A tap makes it the first
-// responder when it is editable; the return key types a line break unless the delegate refuses.
+// responder when it is editable (the insertion point at the end), and moves the insertion point
+// while editing; the return key types a line break unless the delegate refuses. While editing a
+// caret blinks at the insertion point, and the view scrolls so the caret's line shows above the
+// keyboard's place (its content may scroll out from under that place).
 class TextView : public ScrollView {
 public:
     TextView();
@@ -59,8 +63,15 @@ public:
     size_t maxLength() const { return maxLength_; }
     void setMaxLength(size_t units) { maxLength_ = units; }
     void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
+    // Whether it makes room for the keyboard's place where that covers it (on unless its owner
+    // moves it above the keyboard itself).
+    void setAvoidsKeyboard(bool avoids) { avoidsKeyboard_ = avoids; setNeedsLayout(); }
 
     bool isEditing() const { return editing_; }
+    // The insertion point, in UTF-16 units from the start.
+    size_t insertionPoint() const { return caret_; }
+    // The caret while editing (after the layout pass), else null.
+    const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
     // The height the text needs at the current width (insets included).
     double contentHeightForText() const;
 
@@ -100,7 +111,14 @@ private:
     WeakRef<TextViewDelegate> delegate_;
     bool editing_ = false;
     std::shared_ptr<Label> textLabel_;
+    std::shared_ptr<InsertionCaret> caretView_;
+    size_t caret_ = 0;
+    bool revealCaret_ = false;
+    bool avoidsKeyboard_ = true;     // the caret moved: scroll to it on the next layout
+    double keyboardInset_ = 0;     // the part of the bottom inset that the keyboard's place adds
 
+    void placeCaret(double width);
+    void followKeyboard();
     bool replaceText(size_t location, size_t length, const std::string& replacement);
 };
 

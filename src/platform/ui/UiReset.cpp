@@ -31,6 +31,7 @@ void resetInterfaceState()
     StatusBar::setHidden(false);
     NaviBar::appearance() = NaviBar::Look{};
     UrlOpener::setFailureReporter(nullptr);
+    View::takeScreenDamage();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -357,6 +358,7 @@ ViewController* View::owningController() const
 
 namespace {
 uint64_t gDisplayGeneration = 0;
+Rect gScreenDamage;
 }  // namespace
 
 uint64_t View::displayGeneration() { return gDisplayGeneration; }
@@ -367,6 +369,24 @@ void View::setNeedsDisplay()
     needsDisplay_ = true;
     noteDisplayChange();
 }
+
+void View::setNeedsDisplayInRect(Rect rect)
+{
+    if (rect.isEmpty() || !isShownOnScreen()) return;
+    const Rect screen = convertRect(rect, nullptr);
+    if (gScreenDamage.isEmpty()) {
+        gScreenDamage = screen;
+        return;
+    }
+    const double minX = std::min(gScreenDamage.x, screen.x), minY = std::min(gScreenDamage.y, screen.y);
+    const double maxX = std::max(gScreenDamage.maxX(), screen.maxX());
+    const double maxY = std::max(gScreenDamage.maxY(), screen.maxY());
+    gScreenDamage = {minX, minY, maxX - minX, maxY - minY};
+}
+
+Rect View::screenDamage() { return gScreenDamage; }
+
+Rect View::takeScreenDamage() { return std::exchange(gScreenDamage, Rect{}); }
 
 void View::setNeedsLayout()
 {

@@ -155,6 +155,14 @@ public:
     // called from the row's own draw(); other views draw none.
     virtual void drawRowSeparator(const View& row, Painter& painter) const;
     void setNeedsDisplay();
+    // Only a rectangle (in this view's coordinates) looks different and nothing moved: a blink
+    // or a step of a spinner. The window redraws just that part of the screen; the display
+    // generation does not move. Nothing is noted for a view not shown.
+    void setNeedsDisplayInRect(Rect rect);
+    // The part of the screen (in screen points) such changes touched since the last take, and
+    // forgets it; empty when none.
+    static Rect takeScreenDamage();
+    static Rect screenDamage();
     bool needsDisplay() const { return needsDisplay_; }
     // Moves on whenever any view may look different (display, layout, geometry, look or tree),
     // so that a window redraws only after a change.
