@@ -650,6 +650,40 @@ TEST_F(WebViewTest, APageLeftWhileTheEngineIsAtItHoldsNoLaterPageBack)
     EXPECT_EQ(web_->displayText(), "other");
 }
 
+// A notice the engine takes long over though within every limit (thousands of floats), opened
+// and left 13 times while the engine lays it out: the builds left behind run on a few threads at most, those
+// not started yet never start, so threads and memory stay bounded; the next page still loads.
+TEST_F(WebViewTest, ASlowPageOpenedAndLeftAgainAndAgainKeepsThreadsAndMemoryBounded)
+{
+    constexpr int kFloats = 2000;
+    std::string floats = "<p>floats</p>";
+    for (int i = 0; i < kFloats; ++i) floats += "<div style=\"float:left;width:" + std::to_string(10 + i % 50) + "px\">" + std::to_string(i) + "</div>";
+    serve("pages/floats.html", floats);
+    serve("pages/after.html", "<p>after</p>");
+    // A few builds of that page at once (a dozen would take twice this), and the engine's own.
+    constexpr long kMostGrowthMegabytes = 64;
+    const long before = peakMegabytes();
+    size_t mostThreads = 0;
+    for (int opening = 0; opening < 13; ++opening) {
+        auto view = make<WebView>(Rect(0, 0, 320, 480));
+        window()->addSubview(view);
+        const size_t begun = PageBuilder::layoutsBegun();
+        view->loadRequest(url("pages/floats.html"));
+        ASSERT_TRUE(pumpUntil([&] { return PageBuilder::layoutsBegun() > begun; }, hangGuard(std::chrono::minutes(2))));
+        mostThreads = std::max(mostThreads, PageBuilder::engineThreads());
+        view->removeFromSuperview();
+    }
+    EXPECT_TRUE(loopTurns());
+    ASSERT_TRUE(pumpUntil([&] {
+        mostThreads = std::max(mostThreads, PageBuilder::engineThreads());
+        return PageBuilder::underWay() == 0;
+    }, hangGuard(std::chrono::minutes(5))));
+    EXPECT_LE(mostThreads, PageBuilder::kMostBuildsAtOnce);
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
+    load(url("pages/after.html"));
+    EXPECT_EQ(web_->displayText(), "after");
+}
+
 // A page laid out again (here at a new width) shows as it was until the new layout arrives.
 TEST_F(WebViewTest, APageLaidOutAgainAtANewWidthKeepsShowingUntilItArrives)
 {
