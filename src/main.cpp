@@ -237,7 +237,6 @@ int main(int argc, char** argv)
         }
     }
     if (!applyOptions(options)) return 1;
-    platform::setDebugLogEnabled(true);
 
     platform::RunLoop& loop = platform::RunLoop::main();
     loop.reset(false);

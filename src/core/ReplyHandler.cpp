@@ -1,6 +1,7 @@
 #include "core/ReplyHandler.h"
 
 #include "core/SecretMask.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/AlertBox.h"
@@ -32,10 +33,12 @@ ReplyHandler::Reply ReplyHandler::read(const FormRequest& request, std::string_v
     }
     if (!request.succeeded()) return reply;
 
+    const platform::Value body = parsed ? *parsed : platform::JsonCodec::parse(text);
+    // The log shows the value read here, never the body read again.
     if (platform::debugLogEnabled())
         platform::debugLog("reply %s tag %d: %s\n", SecretMask::addressText(request.url()).c_str(), request.tag(),
-                           SecretMask::replyText(text).c_str());
-    std::optional<ReplyEnvelope> envelope = parsed ? ReplyEnvelope::of(*parsed) : ReplyEnvelope::parse(text);
+                           SecretMask::replyText(body, text.size()).c_str());
+    std::optional<ReplyEnvelope> envelope = ReplyEnvelope::of(body);
     if (!envelope) {
         reply.outcome = Outcome::Failed;
         return reply;

@@ -46,11 +46,15 @@ Value SecretMask::masked(const Value& value)
     return value;
 }
 
-std::string SecretMask::replyText(std::string_view body)
+std::string SecretMask::replyText(std::string_view body) { return replyText(JsonCodec::parse(body), body.size()); }
+
+std::string SecretMask::replyText(const Value& parsed, size_t bodyBytes)
 {
-    Value parsed = JsonCodec::parse(body);
-    if (parsed.isDict() || parsed.isArray()) return JsonCodec::serialize(masked(parsed));
-    return "(" + std::to_string(body.size()) + " bytes, not JSON)";
+    const std::string length = std::to_string(bodyBytes) + " bytes";
+    if (!parsed.isDict() && !parsed.isArray()) return "(" + length + ", not JSON)";
+    JsonCodec::Head head = JsonCodec::serializeHead(parsed, kReplyHeadBytes, isSecretName, kMasked);
+    if (head.whole) return std::move(head.text);
+    return head.text + "... (" + length + " in all)";
 }
 
 std::string SecretMask::addressText(std::string_view address)

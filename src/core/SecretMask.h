@@ -21,7 +21,14 @@ public:
     static std::string addressText(std::string_view address);
     // A deep copy with the values under secret keys masked at every depth.
     static platform::Value masked(const platform::Value& value);
-    // A reply body for the log: JSON with its secrets masked; anything else only by its length,
-    // since an unknown body may hold anything.
+    // What the log shows of a reply at most: the start of its JSON text.
+    static constexpr size_t kReplyHeadBytes = 4096;
+
+    // A reply body for the log: JSON with its secrets masked, its first kReplyHeadBytes and its
+    // length when longer; anything else only by its length, since an unknown body may hold
+    // anything.
     static std::string replyText(std::string_view body);
+    // The same of a body parsed already (absent when it is not JSON), `bodyBytes` long, without
+    // reading the body again.
+    static std::string replyText(const platform::Value& parsed, size_t bodyBytes);
 };

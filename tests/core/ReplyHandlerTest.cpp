@@ -2,8 +2,10 @@
 
 #include "SimFixtures.h"
 #include "core/ReplyHandler.h"
+#include "core/SecretMask.h"
 #include "core/ServerRequest.h"
 #include "platform/base/Log.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ToastCenter.h"
 
@@ -301,4 +303,41 @@ TEST_F(ReplyHandlerTest, LoggedReplyMasksSecrets)
     platform::setDebugLogEnabled(false);
     EXPECT_NE(log.find("\"id\":1"), std::string::npos) << log;
     EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
+}
+
+// A reply of 15 MB (a school's exam lists) is logged as the start of the value read already,
+// masked, with its length: the log neither reads the body again nor writes it out whole.
+TEST_F(ReplyHandlerTest, ALargeReplysLogLineIsItsMaskedHeadAndLength)
+{
+    std::string big = R"({"ERRMSG":"","sessionId":"SECRET-S","STATUS":0,"result":[)";
+    const std::string padding(140, 'x');
+    for (int row = 0; big.size() < 15 * platform::TransferLimits::kMegabyte; ++row)
+        big += std::string(row ? "," : "") + R"({"token":"SECRET-T","id":)" + std::to_string(row) + R"(,"text":")" + padding + "\"}";
+    big += "]}";
+    ASSERT_LT(big.size(), platform::TransferLimits::kJsonReplyBytes);
+    http().script(kPath, body(big));
+    struct KeepingOwner : platform::RequestOwner {
+        bool done = false;
+        void handleRequest(FormRequest& request) override { done = done || request.succeeded() || request.failed(); }
+    } owner;
+    auto request = ServerRequest::signedIn(&owner, kPath).send(9529);
+    ASSERT_TRUE(pumpUntil([&] { return owner.done; }));
+    ASSERT_NE(request->parsedResponse(), nullptr);
+    // What the log shows comes from the value read, not from the body read again.
+    request->parsedResponse()->set("ERRMSG", Value("value read once"));
+
+    platform::setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
+    ReplyHandler::Reply reply = ReplyHandler::read(*request);
+    std::string log = testing::internal::GetCapturedStderr();
+    platform::setDebugLogEnabled(false);
+
+    EXPECT_TRUE(reply.succeeded());
+    EXPECT_EQ(log.find('\n'), log.size() - 2) << "one line";   // debugLog ends it once more
+    EXPECT_LT(log.size(), SecretMask::kReplyHeadBytes + 256);
+    EXPECT_NE(log.find(R"({"ERRMSG":"value read once","sessionId":"***","STATUS":0,"result":[{"token":"***","id":0)"),
+              std::string::npos)
+        << log.substr(0, 300);
+    EXPECT_EQ(log.find("SECRET"), std::string::npos);
+    EXPECT_NE(log.find("(" + std::to_string(big.size()) + " bytes in all)"), std::string::npos) << log.substr(log.size() - 200);
 }

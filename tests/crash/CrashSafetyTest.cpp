@@ -125,8 +125,9 @@ protected:
     std::unique_ptr<ChildProcess> startClient(const std::string& script, const std::string& data,
                                               const std::string& shots)
     {
+        // The moments are lines of the debug log.
         return std::make_unique<ChildProcess>(std::vector<std::string>{
-            TEACHER_CLIENT_PATH, "--headless", "--script", script, "--snapshots", shots, "--data-dir", data,
+            "/usr/bin/env", "TEACHER_LOG=1", TEACHER_CLIENT_PATH, "--headless", "--script", script, "--snapshots", shots, "--data-dir", data,
             "--platform-host", sim_.baseUrl()});
     }
 

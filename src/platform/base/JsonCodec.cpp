@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -95,7 +96,7 @@ private:
 };
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
-size_t utf8SequenceLength(const std::string& s, size_t i)
+size_t utf8SequenceLength(std::string_view s, size_t i)
 {
     auto byte = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
     auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
@@ -113,84 +114,122 @@ size_t utf8SequenceLength(const std::string& s, size_t i)
     return 0;
 }
 
-void appendEscaped(std::string& out, const std::string& s)
-{
-    out.push_back('"');
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            // Texts from sockets and files may hold broken UTF-8; what we write stays JSON.
-            size_t n = utf8SequenceLength(s, i);
-            if (n == 0) {
-                out += "\xEF\xBF\xBD";   // U+FFFD, the replacement character
-            } else {
-                out.append(s, i, n);
-                i += n - 1;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
+// Writes values as compact JSON, stopping once `most` bytes are written (the text may then end
+// a few bytes past it, and is cut back by the caller). Values under keys `hidden` names are
+// written as the text `replacement`.
+class BoundedJsonWriter {
+public:
+    BoundedJsonWriter(size_t most, const JsonCodec::KeyFilter* hidden, std::string_view replacement)
+        : most_(most), hidden_(hidden), replacement_(replacement)
+    {
     }
-    out.push_back('"');
-}
 
-void write(std::string& out, const Value& v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Absent:
-    case Value::Kind::Null: out += "null"; break;
-    case Value::Kind::Bool: out += v.toBool() ? "true" : "false"; break;
-    case Value::Kind::Int: out += v.description(); break;
-    case Value::Kind::Double: {
-        double d = v.toDouble();
-        out += std::isfinite(d) ? formatNumber(d) : "null";
-        break;
-    }
-    case Value::Kind::Text: appendEscaped(out, v.bytes()); break;
-    case Value::Kind::Data: appendEscaped(out, base64Encode(v.bytes(), false)); break;
-    case Value::Kind::Array: {
-        out.push_back('[');
-        bool first = true;
-        for (const Value& item : v.elements()) {
-            if (!first) out.push_back(',');
-            first = false;
-            write(out, item);
+    std::string out;
+
+    bool full() const { return out.size() >= most_; }
+    // Whether something was left out.
+    bool stopped() const { return stopped_; }
+
+    void write(const Value& v)
+    {
+        switch (v.kind()) {
+        case Value::Kind::Absent:
+        case Value::Kind::Null: out += "null"; break;
+        case Value::Kind::Bool: out += v.toBool() ? "true" : "false"; break;
+        case Value::Kind::Int: out += v.description(); break;
+        case Value::Kind::Double: {
+            double d = v.toDouble();
+            out += std::isfinite(d) ? formatNumber(d) : "null";
+            break;
         }
-        out.push_back(']');
-        break;
-    }
-    case Value::Kind::Dict: {
-        out.push_back('{');
-        bool first = true;
-        for (const auto& [key, item] : v.items()) {
-            if (item.isAbsent()) continue;
-            if (!first) out.push_back(',');
-            first = false;
-            appendEscaped(out, key);
-            out.push_back(':');
-            write(out, item);
+        case Value::Kind::Text: appendEscaped(v.bytes()); break;
+        case Value::Kind::Data: {
+            // Base64 takes three bytes to four characters: encode no more than can show.
+            const std::string& bytes = v.bytes();
+            const size_t room = most_ - std::min(most_, out.size());
+            const size_t taken = std::min(bytes.size(), (room / 4 + 1) * 3);
+            appendEscaped(base64Encode(taken == bytes.size() ? bytes : bytes.substr(0, taken), false));
+            break;
         }
-        out.push_back('}');
-        break;
+        case Value::Kind::Array: {
+            out.push_back('[');
+            bool first = true;
+            for (const Value& item : v.elements()) {
+                if (full()) return stop();
+                if (!first) out.push_back(',');
+                first = false;
+                write(item);
+            }
+            out.push_back(']');
+            break;
+        }
+        case Value::Kind::Dict: {
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, item] : v.items()) {
+                if (item.isAbsent()) continue;
+                if (full()) return stop();
+                if (!first) out.push_back(',');
+                first = false;
+                appendEscaped(key);
+                out.push_back(':');
+                if (hidden_ && (*hidden_)(key))
+                    appendEscaped(replacement_);
+                else
+                    write(item);
+            }
+            out.push_back('}');
+            break;
+        }
+        }
     }
+
+private:
+    void stop() { stopped_ = true; }
+
+    void appendEscaped(std::string_view s)
+    {
+        out.push_back('"');
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (full()) return stop();
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80) {
+                // Texts from sockets and files may hold broken UTF-8; what we write stays JSON.
+                size_t n = utf8SequenceLength(s, i);
+                if (n == 0) {
+                    out += "\xEF\xBF\xBD";   // U+FFFD, the replacement character
+                } else {
+                    out.append(s, i, n);
+                    i += n - 1;
+                }
+                continue;
+            }
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+            }
+        }
+        out.push_back('"');
     }
-}
+
+    size_t most_;
+    const JsonCodec::KeyFilter* hidden_;
+    std::string_view replacement_;
+    bool stopped_ = false;
+};
 
 }  // namespace
 
@@ -211,9 +250,26 @@ Value JsonCodec::parse(std::string_view text)
 
 std::string JsonCodec::serialize(const Value& value)
 {
-    std::string out;
-    write(out, value);
-    return out;
+    BoundedJsonWriter writer(std::numeric_limits<size_t>::max(), nullptr, {});
+    writer.write(value);
+    return std::move(writer.out);
+}
+
+JsonCodec::Head JsonCodec::serializeHead(const Value& value, size_t mostBytes, const KeyFilter& hidden,
+                                         std::string_view replacement)
+{
+    BoundedJsonWriter writer(mostBytes, hidden ? &hidden : nullptr, replacement);
+    writer.write(value);
+    Head head;
+    head.text = std::move(writer.out);
+    head.whole = !writer.stopped() && head.text.size() <= mostBytes;
+    if (head.text.size() > mostBytes) {
+        // Cut back to the start of a character.
+        size_t end = mostBytes;
+        while (end > 0 && (static_cast<unsigned char>(head.text[end]) & 0xC0) == 0x80) --end;
+        head.text.resize(end);
+    }
+    return head;
 }
 
 }  // namespace platform

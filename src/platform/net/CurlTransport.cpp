@@ -41,6 +41,7 @@ struct EasyState {
     bool tooLarge = false;
     int fileError = 0;   // errno of a failed write to the reply's file
     std::string redirectRefused;
+    int requestsSent = 0;   // counted for POSTs, which are never sent twice
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
@@ -131,6 +132,13 @@ void configureBody(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, plan.body.c_str());   // plan outlives the transfer
 }
 
+// Called by the library right before it sends the request, and again before each resend.
+int refuseResend(void* data, char*, char*, int, int)
+{
+    auto* state = static_cast<EasyState*>(data);
+    return state->requestsSent++ == 0 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
 void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 {
     curl_easy_setopt(easy, CURLOPT_URL, plan.url.c_str());
@@ -154,6 +162,11 @@ void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 
     if (plan.method == HttpTransferPlan::Method::Post) {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        // The library sends a request again on another connection when a kept one closes
+        // before any reply; a server may have acted on a POST already, so it goes out once and
+        // such a close fails it. GETs keep that resend.
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, refuseResend);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &state);
         configureBody(easy, plan, state);
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Geometry.h"
+#include "platform/web/PageStylesheet.h"
 
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@ class Painter;
 // it may be made and laid out off the run loop, then handed to it.
 class HtmlPage {
 public:
-    using Stylesheets = std::map<std::string, std::string>;   // absolute address -> text
+    using Stylesheets = std::map<std::string, PageStylesheet>;   // absolute address -> sheet
 
     // Tables nested deeper than this, made so by the page's styles (its tags are held to
     // HtmlBounds::kMostTableDepth), make the page unreadable: the engine lays a table out

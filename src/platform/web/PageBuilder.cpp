@@ -17,6 +17,7 @@ namespace platform {
 namespace {
 
 std::atomic<size_t> jobsAlive{0};
+std::atomic<size_t> layoutsBegunSoFar{0};
 
 // Test holds: a build takes the hold in force when it starts, or the one made for the next
 // build, and waits before each step while that hold is closed (true).
@@ -43,6 +44,8 @@ void waitWhileHeld(const std::shared_ptr<TestHold>& hold)
 // The engine's threads. Steps run one at a time in the order given, as on one thread; but a
 // step whose build was dropped while the engine is at it (a page it takes long over, left)
 // holds no later step back: that thread is left to it, and the next step goes to another.
+// There are kMostBuildsAtOnce threads at most: with every one at a dropped build, the next step
+// waits for one to finish; a step whose build is dropped before it started never starts.
 class EngineThreads {
 public:
     static EngineThreads& shared()
@@ -66,6 +69,12 @@ public:
         startNext();
     }
 
+    size_t threadCount()
+    {
+        std::lock_guard lock(mutex_);
+        return workers_.size();
+    }
+
 private:
     struct Step {
         std::weak_ptr<int> wanted;
@@ -80,13 +89,17 @@ private:
     // With the mutex held.
     void startNext()
     {
+        dropUnwanted();
         while (!pending_.empty()) {
             const bool wantedRunning = std::any_of(workers_.begin(), workers_.end(), [](const auto& worker) {
                 return worker->busy && !worker->wanted.expired();
             });
             if (wantedRunning) return;
             auto free = std::find_if(workers_.begin(), workers_.end(), [](const auto& worker) { return !worker->busy; });
-            if (free == workers_.end()) free = workers_.insert(workers_.end(), std::make_unique<Worker>());
+            if (free == workers_.end()) {
+                if (workers_.size() >= PageBuilder::kMostBuildsAtOnce) return;
+                free = workers_.insert(workers_.end(), std::make_unique<Worker>());
+            }
             Worker* worker = free->get();
             Step step = std::move(pending_.front());
             pending_.pop_front();
@@ -100,6 +113,20 @@ private:
                 worker->wanted.reset();
                 startNext();
             });
+        }
+    }
+
+    // Takes the waiting steps of dropped builds out, with the mutex held. Their builds end on
+    // the run loop, where their pages and pictures belong.
+    void dropUnwanted()
+    {
+        for (auto step = pending_.begin(); step != pending_.end();) {
+            if (!step->wanted.expired()) {
+                ++step;
+                continue;
+            }
+            RunLoop::main().post([dropped = std::move(step->run)] {});
+            step = pending_.erase(step);
         }
     }
 
@@ -145,6 +172,7 @@ struct PageBuilder::Job {
 
     static void layOut(Job& job)
     {
+        ++layoutsBegunSoFar;
         job.page->layout(job.viewport);
         job.page->prepareToShow();
     }
@@ -199,6 +227,10 @@ void PageBuilder::cancel()
 }
 
 size_t PageBuilder::underWay() { return jobsAlive.load(); }
+
+size_t PageBuilder::layoutsBegun() { return layoutsBegunSoFar.load(); }
+
+size_t PageBuilder::engineThreads() { return EngineThreads::shared().threadCount(); }
 
 void PageBuilder::holdForTest(bool held)
 {

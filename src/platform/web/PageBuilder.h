@@ -16,9 +16,14 @@ namespace platform {
 //
 // A new build replaces the one under way (its page never arrives), and so does going away;
 // the engine's steps run one at a time, but one whose build was dropped while the engine is still
-// at it holds no later build back (that thread is left to finish it).
+// at it holds no later build back (that thread is left to finish it). The engine has a few
+// threads at most, so that a slow page opened and left again and again costs no more than
+// those: a build waits for one of them, and one dropped before it started never starts.
 class PageBuilder {
 public:
+    // Builds on the engine's threads at once: the one wanted and those left to finish.
+    static constexpr size_t kMostBuildsAtOnce = 3;
+
     using Arrival = std::function<void(std::shared_ptr<HtmlPage>)>;
     enum class Missing { LayOut, Stop };   // a page listing stylesheets not among those given
 
@@ -36,6 +41,11 @@ public:
     // Builds in the whole program whose page has neither arrived nor been dropped (tests wait
     // for none).
     static size_t underWay();
+    // Layouts the engine has begun in the whole program so far (tests wait for the engine to be
+    // at a page).
+    static size_t layoutsBegun();
+    // The engine's threads in the whole program.
+    static size_t engineThreads();
     // Test hook: while held, builds started meanwhile wait before each step; releasing lets
     // every held build go.
     static void holdForTest(bool held);

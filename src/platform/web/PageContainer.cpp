@@ -64,7 +64,7 @@ char32_t codePointAt(const std::string_view text, size_t i, size_t& length)
 
 }  // namespace
 
-PageContainer::PageContainer(std::string pageAddress, const std::map<std::string, std::string>& stylesheets,
+PageContainer::PageContainer(std::string pageAddress, const std::map<std::string, PageStylesheet>& stylesheets,
                              PagePictures& pictures)
     : page_(std::move(pageAddress)), base_(page_), stylesheets_(stylesheets), pictures_(pictures)
 {
@@ -288,7 +288,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     // have the engine read them again until its stack ran out.
     if (!imported_.insert(address).second) return;
     if (auto found = stylesheets_.find(address); found != stylesheets_.end()) {
-        text = HtmlBounds::stylesheet(found->second, ruleRoom_);
+        text = HtmlBounds::stylesheet(found->second.text(), ruleRoom_);
         return;
     }
     if (std::find(missing_.begin(), missing_.end(), address) == missing_.end()) missing_.push_back(address);

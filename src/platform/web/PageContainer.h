@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Geometry.h"
+#include "platform/web/PageStylesheet.h"
 
 #include <litehtml.h>
 
@@ -22,7 +23,7 @@ class PagePictures;
 // line are drawn as one run.
 class PageContainer : public litehtml::document_container {
 public:
-    PageContainer(std::string pageAddress, const std::map<std::string, std::string>& stylesheets,
+    PageContainer(std::string pageAddress, const std::map<std::string, PageStylesheet>& stylesheets,
                   PagePictures& pictures);
 
     void setViewport(Size size) { viewport_ = size; }
@@ -97,7 +98,7 @@ private:
 
     std::string page_;
     std::string base_;
-    const std::map<std::string, std::string>& stylesheets_;
+    const std::map<std::string, PageStylesheet>& stylesheets_;
     PagePictures& pictures_;
     std::vector<std::string> missing_;
     std::unordered_set<std::string> imported_;

@@ -102,15 +102,18 @@ void PageLoad::fetchStylesheet(const std::string& address)
 
 void PageLoad::stylesheetArrived(const std::string& address, bool ok, HttpTransferResult& result)
 {
-    // A stylesheet that cannot be had is skipped: the page lays out without it.
-    stylesheets_[address] = ok ? pageTextAsUtf8(std::move(result.body), result.contentType) : "";
+    // A stylesheet that cannot be had is skipped: the page lays out without it. One that came
+    // is read in its charset by the engine, off the run loop.
+    stylesheets_[address] = ok ? PageStylesheet::fetched(std::move(result.body), std::move(result.contentType))
+                               : PageStylesheet();
     if (--pendingStylesheets_ == 0) build();
 }
 
 void PageLoad::build()
 {
     const auto missing = rounds_ < kStylesheetRounds ? PageBuilder::Missing::Stop : PageBuilder::Missing::LayOut;
-    // The builder belongs to this load, so its arrival may use it.
+    // The builder belongs to this load, so its arrival may use it. The sheets are shared with
+    // the build, not copied.
     builder_.build(HtmlPage::Source{html_, finalAddress_, stylesheets_, pictures_}, viewport_, missing,
                    [this](std::shared_ptr<HtmlPage> page) { built(std::move(page)); });
 }

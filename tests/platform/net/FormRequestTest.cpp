@@ -3,7 +3,9 @@
 #include "SimFixtures.h"
 #include "platform/base/JsonCodec.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using platform::FormRequest;
@@ -305,6 +307,60 @@ TEST_F(FormRequestTest, DroppedConnectionFails)
     EXPECT_FALSE(getOwner.succeeded);
     EXPECT_FALSE(getOwner.timedOut);
     EXPECT_EQ(http().requestsTo("files/readme.txt").size(), 1u) << "only a time-out is retried";
+}
+
+// A server that reads each request and drops the connection may have stored it: a POST reaches
+// it once for one send, however many kept connections the client holds to it; a GET, which
+// changes nothing, is still sent again on a fresh connection when a kept one closes under it.
+TEST_F(FormRequestTest, APostWhoseConnectionDropsReachesTheServerOnce)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<std::shared_ptr<FormRequest>(RecordingOwner&)> make;
+        size_t mostReceived;
+        size_t fewestReceived;
+    };
+    const std::string readme = "files/readme.txt";
+    const Case cases[] = {
+        {"form POST", "app/feedback/add.action",
+         [&](RecordingOwner& owner) {
+             auto request = postTo("app/feedback/add.action", owner);
+             request->addField("content", Value("反馈"));
+             return request;
+         },
+         1, 1},
+        {"multipart POST", "app/common/upload_pic.action",
+         [&](RecordingOwner& owner) {
+             auto request = postTo("app/common/upload_pic.action", owner);
+             request->addField("bisType", Value(4)).setFile("jpeg bytes", "image/jpeg");
+             return request;
+         },
+         1, 1},
+        {"GET", "files/gone.txt", [&](RecordingOwner& owner) { return FormRequest::get(&owner, url("files/gone.txt")); },
+         8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Kept connections to the server, as after a screen's first requests.
+        std::vector<std::unique_ptr<RecordingOwner>> warmers;
+        std::vector<std::shared_ptr<FormRequest>> warming;
+        for (int i = 0; i < 4; ++i) {
+            warmers.push_back(std::make_unique<RecordingOwner>());
+            warming.push_back(FormRequest::get(warmers.back().get(), url(readme)));
+            warming.back()->send();
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return std::all_of(warmers.begin(), warmers.end(), [](const auto& owner) { return owner->finished; });
+        }));
+        http().script(c.path, SimScript::drop().always());
+        RecordingOwner owner;
+        sendAndWait(c.make(owner), owner);
+        EXPECT_FALSE(owner.succeeded);
+        const size_t received = http().requestsTo(c.path).size();
+        EXPECT_LE(received, c.mostReceived);
+        EXPECT_GE(received, c.fewestReceived);
+    }
 }
 
 TEST_F(FormRequestTest, RedirectsAreFollowedOnlyToWebAddresses)

@@ -14,7 +14,12 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/base/TempFolder.h"
+#include "platform/net/TransferLimits.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/web/PageBuilder.h"
+#include "platform/web/PageFetches.h"
+#include "platform/web/PageLoad.h"
 
 #include <iconv.h>
 #include <sys/resource.h>
@@ -648,6 +653,93 @@ TEST_F(WebViewTest, APageLeftWhileTheEngineIsAtItHoldsNoLaterPageBack)
     PageBuilder::holdForTest(false);
     ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() == 0; }));
     EXPECT_EQ(web_->displayText(), "other");
+}
+
+// A notice the engine takes long over though within every limit (thousands of floats), opened
+// and left 13 times while the engine lays it out: the builds left behind run on a few threads at most, those
+// not started yet never start, so threads and memory stay bounded; the next page still loads.
+TEST_F(WebViewTest, ASlowPageOpenedAndLeftAgainAndAgainKeepsThreadsAndMemoryBounded)
+{
+    constexpr int kFloats = 2000;
+    std::string floats = "<p>floats</p>";
+    for (int i = 0; i < kFloats; ++i) floats += "<div style=\"float:left;width:" + std::to_string(10 + i % 50) + "px\">" + std::to_string(i) + "</div>";
+    serve("pages/floats.html", floats);
+    serve("pages/after.html", "<p>after</p>");
+    // A few builds of that page at once (a dozen would take twice this), and the engine's own.
+    constexpr long kMostGrowthMegabytes = 64;
+    const long before = peakMegabytes();
+    size_t mostThreads = 0;
+    for (int opening = 0; opening < 13; ++opening) {
+        auto view = make<WebView>(Rect(0, 0, 320, 480));
+        window()->addSubview(view);
+        const size_t begun = PageBuilder::layoutsBegun();
+        view->loadRequest(url("pages/floats.html"));
+        ASSERT_TRUE(pumpUntil([&] { return PageBuilder::layoutsBegun() > begun; }, hangGuard(std::chrono::minutes(2))));
+        mostThreads = std::max(mostThreads, PageBuilder::engineThreads());
+        view->removeFromSuperview();
+    }
+    EXPECT_TRUE(loopTurns());
+    ASSERT_TRUE(pumpUntil([&] {
+        mostThreads = std::max(mostThreads, PageBuilder::engineThreads());
+        return PageBuilder::underWay() == 0;
+    }, hangGuard(std::chrono::minutes(5))));
+    EXPECT_LE(mostThreads, PageBuilder::kMostBuildsAtOnce);
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
+    load(url("pages/after.html"));
+    EXPECT_EQ(web_->displayText(), "after");
+}
+
+// A 28 KB notice linking 400 stylesheets of 8 MB declared in GBK: the page takes the sheets its
+// bytes allow, they are read in their charset off the run loop, and every build of the page
+// (one at another width too) shares them instead of copying them, so the page costs the sheets
+// it holds once.
+TEST_F(WebViewTest, APagesLargeStylesheetsAreSharedWithItsBuildsNotCopied)
+{
+    constexpr int kSheets = 400;
+    constexpr size_t kSheetBytes = TransferLimits::kPageBytes - 4096;
+    std::string notice = "<html><head>";
+    for (int i = 0; i < kSheets; ++i) {
+        const std::string name = "pages/sheets/s" + std::to_string(i) + ".css";
+        sim().http().script(name, SimScript::sized(SimReply::text("p{color:red}", "text/css; charset=gbk"), kSheetBytes).always());
+        notice += "<link rel=\"stylesheet\" href=\"sheets/s" + std::to_string(i) + ".css\">\n";
+    }
+    notice += "</head><body>" + repeatedText("<p>通知 notice</p>", 500) + "</body></html>";
+    serve("pages/notice.html", notice);
+    TempFolder folder;
+    WebImageCache cache(folder.path() + "/pictures");
+    std::shared_ptr<HtmlPage> page;
+    bool failed = false;
+    PageLoad::Callbacks callbacks;
+    callbacks.finished = [&](std::shared_ptr<HtmlPage> arrived) { page = std::move(arrived); };
+    callbacks.failed = [&](const std::string&) { failed = true; };
+    // The sheets the page may pull, held once; those still coming, whose buffers grow to twice
+    // their bytes; and the engine's own.
+    constexpr long kMostGrowthMegabytes =
+        (PageFetches::kMostBytes + 2 * PageFetches::kMostAtOnce * TransferLimits::kPageBytes) / TransferLimits::kMegabyte + 64;
+    const long before = peakMegabytes();
+    PageLoad load(url("pages/notice.html"), {320, 480}, cache, callbacks);
+    load.start();
+    ASSERT_TRUE(pumpUntil([&] { return page || failed; }, hangGuard(std::chrono::minutes(2))));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(loopTurns());
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMegabytes() - before, kMostGrowthMegabytes); }
+
+    // The same sheets, not copies, go to a build at another width.
+    const HtmlPage::Stylesheets first = page->source().stylesheets, again = page->source().stylesheets;
+    size_t read = 0;
+    for (const auto& [address, sheet] : first) {
+        if (sheet.text().empty()) continue;
+        ++read;
+        EXPECT_TRUE(sheet.text().starts_with("p{color:red}"));
+        EXPECT_EQ(sheet.text().data(), again.at(address).text().data()) << address;
+    }
+    EXPECT_GT(read, 0u);
+    PageBuilder builder;
+    std::shared_ptr<HtmlPage> wider;
+    builder.build(page->source(), {640, 480}, PageBuilder::Missing::LayOut,
+                  [&](std::shared_ptr<HtmlPage> built) { wider = std::move(built); });
+    ASSERT_TRUE(pumpUntil([&] { return wider != nullptr; }));
+    EXPECT_NE(wider->text().find("通知"), std::string::npos);
 }
 
 // A page laid out again (here at a new width) shows as it was until the new layout arrives.

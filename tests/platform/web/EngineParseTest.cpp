@@ -78,7 +78,7 @@ TEST(EngineParseTest, TheEngineTakesTheOfferedParse)
     TempFolder folder;
     WebImageCache cache(folder / "pictures");
     PagePictures pictures(cache);
-    const std::map<std::string, std::string> sheets;
+    const std::map<std::string, PageStylesheet> sheets;
     PageContainer container("http://127.0.0.1:9/page.html", sheets, pictures);
     litehtml::context context;
     const std::string html = "<p>as sent</p>";
