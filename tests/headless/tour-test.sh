@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays a tour script headless: teacher-client in a fresh data folder against school-sim on a
-# free loopback port, with the desktop's opener replaced by `true`. Fails when a step fails,
+# free loopback port, with the desktop's opener replaced by `true` and the debug log on (its tail is
+# printed when the tour fails). Fails when a step fails,
 # when the program ends badly or when it has not ended within the guard.
 #
 # Arguments: teacher-client, school-sim, the script, the folder for its pictures, and
@@ -49,7 +50,7 @@ base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log
 
 rm -rf "$shots"
 mkdir -p "$shots"
-TEACHER_URL_OPENER=true "$client" --headless --platform-host "$base" --data-dir "$work/data" \
+TEACHER_LOG=1 TEACHER_URL_OPENER=true "$client" --headless --platform-host "$base" --data-dir "$work/data" \
   --script "$script" --snapshots "$shots" "${client_args[@]}" >"$work/client.log" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
