@@ -17,28 +17,28 @@ constexpr double kMostQueuedSoundSeconds = 2.0;
 constexpr size_t kMostQueuedSoundBytes = 1 << 20;
 
 // A 10 ms block at 48 kHz stereo.
-constexpr size_t kBlock = 480 * 2;
+constexpr size_t kSpanBlock = 480 * 2;
 
 // The loudest sample of each 10 ms block played.
-std::vector<float> blockPeaks(const std::vector<float>& played)
+std::vector<float> spanBlockPeaks(const std::vector<float>& played)
 {
     std::vector<float> peaks;
-    for (size_t from = 0; from + kBlock <= played.size(); from += kBlock) {
+    for (size_t from = 0; from + kSpanBlock <= played.size(); from += kSpanBlock) {
         float peak = 0;
-        for (size_t i = from; i < from + kBlock; ++i) peak = std::max(peak, std::fabs(played[i]));
+        for (size_t i = from; i < from + kSpanBlock; ++i) peak = std::max(peak, std::fabs(played[i]));
         peaks.push_back(peak);
     }
     return peaks;
 }
 
-double heardSeconds(const std::vector<float>& played)
+double spanHeardSeconds(const std::vector<float>& played)
 {
     int heard = 0;
-    for (float peak : blockPeaks(played)) heard += peak > 0.01f;
+    for (float peak : spanBlockPeaks(played)) heard += peak > 0.01f;
     return heard * 0.01;
 }
 
-size_t decodedPictures(const std::string& path)
+size_t spanDecodedPictures(const std::string& path)
 {
     MediaDecoder decoder;
     decoder.setAudioFormat(48000, 2);
@@ -66,7 +66,7 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
     for (const char* clip : {"hls-restart/clip.m3u8", "restart-10s.ts", "restart-30s.ts"}) {
         SCOPED_TRACE(clip);
         const double sound = decodedSound(media(clip)).seconds;
-        const size_t pictures = decodedPictures(media(clip));
+        const size_t pictures = spanDecodedPictures(media(clip));
         ASSERT_GT(sound, 15);
         device->takePlayed();
         Pane& pane = open(media(clip));
@@ -74,7 +74,7 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
         pane.engine->viewDidAppear();
         playToTheEnd(pane, sound + 5);
         EXPECT_FALSE(pane.engine->playing()) << "ended";
-        EXPECT_GE(heardSeconds(device->takePlayed()), 0.95 * sound);
+        EXPECT_GE(spanHeardSeconds(device->takePlayed()), 0.95 * sound);
         EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
         panes.clear();
     }
@@ -86,7 +86,7 @@ TEST_F(PlayerEngineSpanTest, SoundReadAheadOfThePicturesStaysWithinItsBound)
 {
     device->followClock(true);
     const std::string clip = media("picture-gap.ts");
-    const size_t pictures = decodedPictures(clip);
+    const size_t pictures = spanDecodedPictures(clip);
     Pane& pane = open(clip);
     pane.engine->viewDidAppear();
     double mostSeconds = 0;
@@ -122,7 +122,7 @@ TEST_F(PlayerEngineSpanTest, SoundBeforeTheFirstPictureIsHeard)
         if (c.seekToStart) pane.engine->updatePosition(0, true);
         else pane.engine->viewDidAppear();
         advance(3.0);
-        const std::vector<float> peaks = blockPeaks(device->takePlayed());
+        const std::vector<float> peaks = spanBlockPeaks(device->takePlayed());
         // The clips' first second of sound is louder (0.5) than the rest (0.2).
         size_t first = 0;
         while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
