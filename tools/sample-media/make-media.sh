@@ -109,3 +109,41 @@ for grey in 080808 F0F0F0; do
             -g 25 "$out/grey-$grey-$format.mp4"
     done
 done
+
+# Recordings whose clock restarts on the way (a recorder restarted): two parts of a tone under a
+# small picture, the second's timestamps starting again where the first's did: HLS of 8 s + 8 s
+# with a discontinuity between, and MPEG-TS of 10 s + 10 s and of 30 s + 30 s joined end to end.
+restartPart() {
+    local file=$1 seconds=$2 frequency=$3
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=$seconds" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=$seconds" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -f mpegts "$file"
+}
+mkdir -p "$out/hls-restart"
+restartPart "$out/hls-restart/clip-0.ts" 8 440
+restartPart "$out/hls-restart/clip-1.ts" 8 660
+printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MEDIA-SEQUENCE:0' \
+    '#EXTINF:8.0,' 'clip-0.ts' '#EXT-X-DISCONTINUITY' '#EXTINF:8.0,' 'clip-1.ts' '#EXT-X-ENDLIST' \
+    >"$out/hls-restart/clip.m3u8"
+for seconds in 10 30; do
+    restartPart "$out/restart-a.ts" $seconds 440
+    restartPart "$out/restart-b.ts" $seconds 660
+    cat "$out/restart-a.ts" "$out/restart-b.ts" >"$out/restart-${seconds}s.ts"
+    rm -f "$out/restart-a.ts" "$out/restart-b.ts"
+done
+# 20 s of a tone whose pictures stop from 5 s to 15 s (the sound read meanwhile runs 10 s ahead).
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" -ac 2 \
+    -vf "select='not(between(t\,5\,15))'" -fps_mode passthrough "${h264[@]}" -c:a aac -b:a 64k -f mpegts \
+    "$out/picture-gap.ts"
+# Pictures starting 1 s after the sound (5 s of pictures from 1.0, 6 s of sound from 0), the
+# sound's first second louder (0.5) than the rest (0.2).
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=5" "${h264[@]}" -an "$out/late-pictures.mp4"
+run -f lavfi -i "aevalsrc=exprs='if(lt(t\,1)\,0.5\,0.2)*sin(2*PI*440*t)':s=48000:d=6" -ac 2 -c:a aac -b:a 64k \
+    "$out/late-sound.m4a"
+run -itsoffset 1 -i "$out/late-pictures.mp4" -i "$out/late-sound.m4a" -map 0:v -map 1:a -c copy -movflags +faststart \
+    "$out/sound-first.mp4"
+rm -f "$out/late-pictures.mp4" "$out/late-sound.m4a"
+# MPEG-TS whose 33-bit clock wraps 12.34 s in (it starts at -12.34 s): 20 s, the sound's first
+# second louder than the rest as above.
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" \
+    -f lavfi -i "aevalsrc=exprs='if(lt(t\,1)\,0.5\,0.2)*sin(2*PI*440*t)':s=48000:d=20" -ac 2 \
+    "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset 95429.977688 -f mpegts "$out/wrapped-clock.ts"

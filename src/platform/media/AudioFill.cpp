@@ -12,12 +12,14 @@ void AudioFill::setSampleRate(double rate)
     secondsPerFrame_ = rate > 0 ? 1 / rate : 0;
 }
 
-void AudioFill::showPicture(double start, double end)
+void AudioFill::showPicture(double start, double end, int span)
 {
     std::lock_guard lock(mutex_);
     pictureStart_ = start;
     pictureEnd_ = std::max(start, end);
     sinceShown_ = 0;
+    if (span != pictureSpan_) spanWaited_ = 0;
+    pictureSpan_ = span;
 }
 
 double AudioFill::fill(float* data, int numFrames, int numChannels, FrameQueue& queue, bool followPictures)
@@ -26,13 +28,27 @@ double AudioFill::fill(float* data, int numFrames, int numChannels, FrameQueue& 
     const size_t frameBytes = static_cast<size_t>(std::max(numChannels, 0)) * sizeof(float);
     std::lock_guard lock(mutex_);
     const double clock = std::min(pictureStart_ + sinceShown_, pictureEnd_);
-    if (followPictures && numFrames > 0) sinceShown_ += numFrames * secondsPerFrame_;
+    const double blockSeconds = std::max(numFrames, 0) * secondsPerFrame_;
+    if (followPictures) sinceShown_ += blockSeconds;
+    const int span = pictureSpan_;
+    const bool waitForSpan = spanWaited_ < kSpanWait;
+    bool waitedForSpan = false;
+    bool held = false;
     while (numFrames > 0 && frameBytes > 0) {
         if (!current_) {
-            MovieFrameRef next = queue.takeFirst([followPictures, clock](const MovieFrame& first, size_t count) {
+            MovieFrameRef next = queue.takeFirst([&](const MovieFrame& first, size_t count) {
                 if (!followPictures) return FrameQueue::Verdict::Take;
+                if (span != kAnySpan && first.span < span) return FrameQueue::Verdict::Take;   // its pictures are gone
+                if (span != kAnySpan && first.span > span && waitForSpan) {
+                    waitedForSpan = true;   // its pictures are still to come
+                    held = true;
+                    return FrameQueue::Verdict::Keep;
+                }
                 double delta = clock - first.position;
-                if (delta < -kSyncWindow) return FrameQueue::Verdict::Keep;   // ahead: held back
+                if (delta < -kSyncWindow) {
+                    held = true;   // ahead: held back
+                    return FrameQueue::Verdict::Keep;
+                }
                 if (delta > kSyncWindow && count > 1) return FrameQueue::Verdict::Drop;   // behind
                 return FrameQueue::Verdict::Take;
             });
@@ -56,6 +72,8 @@ double AudioFill::fill(float* data, int numFrames, int numChannels, FrameQueue& 
         }
     }
     std::fill(data, data + static_cast<size_t>(std::max(numFrames, 0)) * std::max(numChannels, 0), 0.0f);
+    if (waitedForSpan) spanWaited_ += blockSeconds;
+    holding_ = held;
     return taken;
 }
 
@@ -65,6 +83,7 @@ void AudioFill::drop()
     std::lock_guard lock(mutex_);
     dropped = std::move(current_);
     currentPos_ = 0;
+    holding_ = false;
 }
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Decoded frames of one kind waiting to be shown or played, in order, with the seconds they
-// hold. The queue alone keeps that figure, under its own lock, so it is never left above 0
+// Decoded frames of one kind waiting to be shown or played, in order, with the seconds and bytes
+// they hold. The queue alone keeps those figures, under its own lock, so it is never left above 0
 // with nothing queued. Frames decoded before the latest seek (an older serial) are dropped as
 // they come. Safe from any thread.
 class FrameQueue {
@@ -20,6 +20,8 @@ public:
     // False (and the frame dropped) when it belongs to an older seek.
     bool push(MovieFrameRef frame, int serial);
     MovieFrameRef pop();
+    // The first frame, left queued (null when none is).
+    MovieFrameRef first() const;
     // Judges first frames under the lock (judge(frame, count queued)) until one is kept or
     // taken; dropped ones are removed. Returns the taken one.
     template <class Judge>
@@ -39,7 +41,8 @@ public:
     size_t size() const;
     bool empty() const { return size() == 0; }
     double duration() const;
-    // Where the latest frame queued since the last emptying ends (0 before any).
+    size_t bytes() const;
+    // Where the frames queued since the last emptying end, in the span of the latest (0 before any).
     double end() const;
 
 private:
@@ -49,7 +52,10 @@ private:
     std::deque<MovieFrameRef> frames_;
     int serial_ = 0;
     double duration_ = 0;
+    size_t bytes_ = 0;
     double end_ = 0;
+    int endSpan_ = 0;
+    bool ended_ = false;   // a frame was queued since the last emptying
 };
 
 }  // namespace platform

@@ -41,6 +41,12 @@ constexpr double kDecodingLead = 1;
 // Sound whose timestamps run off by more than this from where the frame before ended is taken
 // at its timestamp, as a jump in the stream.
 constexpr double kSoundJump = 1;
+// A stream's clock that goes back by more than this, or forward by more than the other, from
+// where its last frame ended has jumped (a recorder restarted): a new span begins.
+constexpr double kClockJumpBack = 1;
+constexpr double kClockJumpForward = 5;
+// Below this many pictures a second, a codec decodes each picture as it comes (no frame threads).
+constexpr double kFewPicturesASecond = 10;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 constexpr double kSameInstant = 1e-6;
@@ -128,6 +134,12 @@ struct MediaDecoder::Impl {
     // sound packets by: the one the stream opened with.
     double soundEnd = NAN;
     int stampedRate = 0;
+    // Where the last picture ended (NaN after a restart); the span each stream is in, and the
+    // latest span begun.
+    double pictureEnd = NAN;
+    int pictureSpan = 0;
+    int soundSpan = 0;
+    int spans = 0;
     // After a failed read is taken up again: what was delivered up to here is not delivered twice.
     double deliveredUpTo = -1e300;
     double fps = 25;
@@ -147,9 +159,30 @@ struct MediaDecoder::Impl {
     }
 
     AVStream* stream(int index) const { return format->streams[index]; }
+    int spanOf(double position, double lastEnd, int& own, int other);
+    void restartSpans();
     AVFrame* convertToRgb(const AVFrame* decoded);
     bool fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate, int outRate, int outChannels);
 };
+
+// The span of a stream's frame at this position, given where its last frame ended: a jump
+// leaves the stream's span for the one the other stream has already jumped to, or for a new one.
+int MediaDecoder::Impl::spanOf(double position, double lastEnd, int& own, int other)
+{
+    const bool jumped =
+        !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
+    if (jumped) own = other > own ? other : ++spans;
+    return own;
+}
+
+// Reading starts again elsewhere: both streams go on in the latest span, their clocks fresh.
+void MediaDecoder::Impl::restartSpans()
+{
+    soundEnd = NAN;
+    pictureEnd = NAN;
+    pictureSpan = spans;
+    soundSpan = spans;
+}
 
 // Sets the resampler up for sound of this shape unless it already is.
 bool MediaDecoder::Impl::fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate, int outRate,
@@ -298,6 +331,12 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
     }
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    // Frame threads hold a picture back for each thread: at a few pictures a second (slides)
+    // that is many seconds of sound decoded before the first picture, more than the pane keeps.
+    const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0 &&
+        av_q2d(rate) < kFewPicturesASecond)
+        context->thread_type = FF_THREAD_SLICE;
     // A stream that changes to a huge frame size later fails that frame instead of allocating it.
     context->max_pixels = kMaxPicturePixels;
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
@@ -393,6 +432,11 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     int timed = impl->videoStream >= 0 ? impl->videoStream : impl->audioStream;
     if (impl->stream(timed)->start_time != AV_NOPTS_VALUE)
         start = streamSeconds(impl->stream(timed)->start_time, impl->stream(timed)->time_base);
+    double earliest = start;
+    for (int index : {impl->videoStream, impl->audioStream}) {
+        if (index < 0 || impl->stream(index)->start_time == AV_NOPTS_VALUE) continue;
+        earliest = std::min(earliest, streamSeconds(impl->stream(index)->start_time, impl->stream(index)->time_base));
+    }
     if (impl->videoStream >= 0) {
         AVStream* stream = impl->stream(impl->videoStream);
         AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -408,6 +452,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
                     ? kUnknownDuration
                     : static_cast<double>(impl->format->duration) / AV_TIME_BASE;
     startTime_ = start;
+    earliestStart_ = earliest;
     position_ = 0;
     readPosition_ = 0;
     eof_ = false;
@@ -432,6 +477,7 @@ void MediaDecoder::closeFile()
     subtitleStreams_ = 0;
     duration_ = 0;
     startTime_ = 0;
+    earliestStart_ = 0;
     frameWidth_ = 0;
     frameHeight_ = 0;
 }
@@ -526,7 +572,7 @@ void MediaDecoder::restartDecoding(double dropUpTo)
     decodedAtRestart_ = framesDecoded_.load();
     impl_->drained = false;
     impl_->deliveredUpTo = dropUpTo;
-    impl_->soundEnd = NAN;
+    impl_->restartSpans();
     if (impl_->video) avcodec_flush_buffers(impl_->video);
     if (impl_->audio) avcodec_flush_buffers(impl_->audio);
     if (impl_->resampler) swr_init(impl_->resampler);
@@ -606,6 +652,8 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         else
             frame->duration = 1.0 / impl_->fps;
         av_frame_unref(decoded);
+        frame->span = impl_->spanOf(frame->position, impl_->pictureEnd, impl_->pictureSpan, impl_->soundSpan);
+        impl_->pictureEnd = frame->position + frame->duration;
         position_ = frame->position;
         batch.counted += frame->duration;
         batch.frames.push_back(std::move(frame));
@@ -634,7 +682,9 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
             continue;
         }
         frame->samples.resize(static_cast<size_t>(made) * channels_);
+        const double lastEnd = impl_->soundEnd;
         placeSound(*frame, *decoded, base);
+        frame->span = impl_->spanOf(frame->position, lastEnd, impl_->soundSpan, impl_->pictureSpan);
         av_frame_unref(decoded);
         if (frame->position + frame->duration <= impl_->deliveredUpTo + kSameInstant) continue;
         if (!validVideo_) {
@@ -686,10 +736,17 @@ void MediaDecoder::seekTo(double position)
 {
     impl_->held.clear();
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
+    // To the start, every stream is read from its first packet: the seek goes by the sound
+    // when it starts before the pictures (a demuxer moves the others to where that one lands),
+    // and the sound before the first keyframe is kept.
+    const bool fromStart = position <= earliestStart_ + kSameInstant;
+    const bool soundFirst = fromStart && decodeAudio_ && impl_->audioStream >= 0 && impl_->videoStream >= 0 &&
+                            earliestStart_ < startTime_ - kSameInstant;
+    if (soundFirst) index = impl_->audioStream;
     bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
     if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
-    if (sought && impl_->videoStream >= 0) findKeyframeAtOrBefore(position);
+    if (sought && impl_->videoStream >= 0) findKeyframeAtOrBefore(position, soundFirst);
 }
 
 // One seek by the timing stream: the demuxer moves every stream with it.
@@ -704,7 +761,7 @@ bool MediaDecoder::seekStream(int index, double position)
 // where it landed, reading goes forward to the last keyframe at or before the target; when the
 // first keyframe it meets lies past the target, the seek goes further back, down to before the
 // start time (with B-frames the first keyframe is decoded before the first picture's time).
-void MediaDecoder::findKeyframeAtOrBefore(double target)
+void MediaDecoder::findKeyframeAtOrBefore(double target, bool keepSound)
 {
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
     const double lowest = startTime_ - kDecodingLead;
@@ -713,7 +770,7 @@ void MediaDecoder::findKeyframeAtOrBefore(double target)
     for (int attempt = 0; attempt < kKeyframeSearches; ++attempt) {
         // Reading that ends before a keyframe (a target past the last one) goes back too.
         double found = target + 1;
-        if (readToKeyframe(base, target, &found) || from <= lowest) return;
+        if (readToKeyframe(base, target, &found, keepSound) || from <= lowest) return;
         impl_->held.clear();
         from = std::max(lowest, std::min(from, found) - step);
         step *= 2;
@@ -723,8 +780,20 @@ void MediaDecoder::findKeyframeAtOrBefore(double target)
 
 // Reads to the last video keyframe at or before the target and holds it with what follows it,
 // up to the first picture past the target; true when there is one. Otherwise holds the first
-// keyframe read (its time in *first), if any.
-bool MediaDecoder::readToKeyframe(AVRational base, double target, double* first)
+// keyframe read (its time in *first), if any. Sound read before the first keyframe is held
+// ahead of it when asked for.
+bool MediaDecoder::readToKeyframe(AVRational base, double target, double* first, bool keepSound)
+{
+    std::deque<PacketPtr> sound;
+    bool found = readToKeyframeHolding(base, target, first, keepSound ? &sound : nullptr);
+    while (!sound.empty()) {
+        impl_->held.push_front(std::move(sound.back()));
+        sound.pop_back();
+    }
+    return found;
+}
+
+bool MediaDecoder::readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound)
 {
     bool found = false;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
@@ -748,7 +817,11 @@ bool MediaDecoder::readToKeyframe(AVRational base, double target, double* first)
             impl_->held.push_back(std::move(packet));
             return found;
         }
-        if (impl_->held.empty()) continue;   // before the first keyframe: not decodable
+        if (impl_->held.empty()) {
+            // Before the first keyframe pictures are not decodable; sound is.
+            if (sound && packet->stream_index == impl_->audioStream) sound->push_back(std::move(packet));
+            continue;
+        }
         // No keyframe at or before the target comes after a picture decoded past it.
         int64_t decodedAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         const bool past = video && decodedAt != AV_NOPTS_VALUE && streamSeconds(decodedAt, base) > target + kSameInstant;

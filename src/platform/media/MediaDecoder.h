@@ -4,6 +4,7 @@
 #include "platform/media/PacketQueue.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,9 @@ public:
 
     double duration() const { return duration_; }
     double startTime() const { return startTime_; }
+    // Where the earliest of the streams in use starts (the sound may start before the pictures);
+    // reading from the start begins there.
+    double earliestStart() const { return earliestStart_; }
     double position() const { return position_; }
     bool isEOF() const { return eof_; }
     // The last read failed before the end (a dropped connection): the next batch reads on
@@ -130,6 +134,7 @@ private:
     std::atomic<int> subtitleStreams_{0};
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};
+    std::atomic<double> earliestStart_{0};
     std::atomic<double> position_{0};
     std::atomic<double> readPosition_{0};
     std::atomic<bool> eof_{false};
@@ -154,8 +159,9 @@ private:
     void resumeAfterReadError();
     void seekTo(double position);
     bool seekStream(int index, double position);
-    void findKeyframeAtOrBefore(double target);
-    bool readToKeyframe(AVRational base, double target, double* first);
+    void findKeyframeAtOrBefore(double target, bool keepSound);
+    bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
+    bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,13 +13,18 @@ namespace platform {
 enum class MovieFrameType { Video, Audio, Artwork, Subtitle };
 enum class VideoFrameFormat { RGB, YUV };
 
-// What the media decoder delivers: a kind, a position and a duration in media seconds.
+// What the media decoder delivers: a kind, a position and a duration in media seconds, and the
+// span of the stream's clock it belongs to: the clock starts a new span where it jumps (a
+// recorder restarted), and positions compare only within one span.
 struct MovieFrame {
     explicit MovieFrame(MovieFrameType t) : type(t) {}
     virtual ~MovieFrame() = default;
+    // The bytes it holds decoded.
+    virtual size_t bytes() const { return 0; }
     MovieFrameType type;
     double position = 0;
     double duration = 0;
+    int span = 0;
 };
 
 // A picture: the decoder's own reference-counted frame (planar YUV 4:2:0), or one converted to
@@ -35,12 +41,14 @@ struct VideoFrame : MovieFrame {
     std::shared_ptr<AVFrame> picture;
     const uint8_t* plane(int index) const;
     int lineSize(int index) const;
+    size_t bytes() const override;
 };
 
 // Interleaved 32-bit float samples at the audio output's rate and channel count.
 struct AudioFrame : MovieFrame {
     AudioFrame() : MovieFrame(MovieFrameType::Audio) {}
     std::vector<float> samples;
+    size_t bytes() const override { return samples.size() * sizeof(float); }
 };
 
 // The cover of media without video, as the file holds it (JPEG or PNG bytes).

@@ -25,6 +25,15 @@ constexpr double kClockSlack = 1e-6;
 // picture the decoding side has not yet made room for.
 constexpr size_t kQueuedPictures = 4;
 constexpr double kQueuedSound = 0.3;
+// Whatever a stream holds, the decoded sound queued stays within 2 s and 1 MB (some 2.7 s of
+// 48 kHz stereo), or where pictures last longer (slides, whose codec may hold one back), within
+// two pictures' time and as many bytes in proportion: decoding waits once it holds three
+// quarters of that, and sound decoded beyond it (no picture queued while one is due) pushes the
+// oldest held sound out. With the four pictures (at most some 33 MB at the pixel cap), that
+// bounds what a pane holds decoded.
+constexpr double kMostQueuedSound = 2.0;
+constexpr size_t kMostQueuedSoundBytes = 1 << 20;
+constexpr double kSoundQueueFull = 0.75;
 constexpr double kNothingDelivered = -1e300;
 
 // A task off the main loop hands its strong hold back to the loop: the engine's destructor
@@ -124,6 +133,8 @@ void PlayerEngine::setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const 
     decoder_ = std::move(decoder);
     // A pane with a picture and no sound of its own files no audio (nobody would take it).
     if (decoder_->validVideo() && !audioEnabled_) decoder_->setDecodeAudio(false);
+    // Reading begins at the earliest stream's start: there the clock stands until the first picture.
+    startClockAt(decoder_->earliestStart());
     readQueue_ = std::make_unique<SerialQueue>();
     decodeQueue_ = std::make_unique<SerialQueue>();
     applyThresholds();
@@ -292,10 +303,28 @@ void PlayerEngine::decodePackets()
     if (wantsPackets()) asyncRead();
 }
 
+// With the sound queue full, decoding waits for the fill to take from it; unless no picture is
+// queued while one is due (or the fill holds its sound back for it): that wait would be for
+// good, so decoding goes on and the oldest held sound makes room (fileFrames).
+// The sound queued is over that share of its bound.
+bool PlayerEngine::soundOver(double share) const
+{
+    const double scale = std::max(1.0, 2 * pictureDuration_.load() / kMostQueuedSound) * share;
+    return audioFrames_.duration() > kMostQueuedSound * scale ||
+           static_cast<double>(audioFrames_.bytes()) > static_cast<double>(kMostQueuedSoundBytes) * scale;
+}
+
+bool PlayerEngine::soundWaits() const
+{
+    const bool full = soundOver(kSoundQueueFull);
+    return full && !(countsVideo() && videoFrames_.empty() && (picturesDue_ || audioFill_.holding()));
+}
+
 bool PlayerEngine::wantsFrames() const
 {
     if (stillSerial_ != 0) return true;
     if (!playing_) return false;
+    if (soundWaits()) return false;
     if (!countsVideo()) return audioFrames_.duration() < kQueuedSound;
     return videoFrames_.size() < kQueuedPictures ||
            (audioEnabled_ && hasAudio() && audioFrames_.duration() < kQueuedSound);
@@ -334,6 +363,7 @@ void PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int seri
     const bool sound = hasAudio() && (!video || audioEnabled_);
     for (const auto& frame : frames) {
         if (frame->type == MovieFrameType::Video && video) {
+            pictureDuration_ = frame->duration;
             if (videoFrames_.push(frame, serial)) delivered_ = std::max(delivered_, frame->position);
         } else if (frame->type == MovieFrameType::Audio && sound) {
             if (audioFrames_.push(frame, serial) && !video) delivered_ = std::max(delivered_, frame->position);
@@ -342,6 +372,7 @@ void PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int seri
             artworkFrame_ = std::static_pointer_cast<ArtworkFrame>(frame);
         }
     }
+    while (soundOver(1)) audioFrames_.pop();
     if (stillSerial_ == serial && !(video ? videoFrames_.empty() : audioFrames_.empty())) answerStill(serial);
 }
 
@@ -412,7 +443,7 @@ void PlayerEngine::pause()
     playing_ = false;
     // A paused pane shows nothing more: its pending tick would put up the next picture early.
     cancelTick();
-    pausedRemainder_ = std::max(0.0, shownAt_ + (shownUntil_ - moviePosition_) - loopSeconds());
+    pausedRemainder_ = std::max(0.0, shownAt_ + shownFor_ - loopSeconds());
     enableAudio(false);
 }
 
@@ -443,6 +474,7 @@ void PlayerEngine::tick()
         // Buffered media is counted by time reached: a picture still on screen is not "nothing
         // left"; the pane starves only when the picture's time is up and no next one is there.
         bool starving = !buffered_ && (countsVideo() ? !shown : starved());
+        picturesDue_ = countsVideo() && (buffered_ || starving);
         if (starving && decodedToTheEnd() && inputEnded()) {
             interval = playTail();
             if (interval <= 0) {
@@ -515,6 +547,7 @@ double PlayerEngine::tickCorrection()
 {
     if (buffered_) return 0;
     double now = loopSeconds();
+    if (now < tickCorrectionTime_) return 0;   // a first picture stands until its own time begins
     if (tickCorrectionTime_ == 0) {
         tickCorrectionTime_ = now;
         tickCorrectionPosition_ = moviePosition_;
@@ -535,12 +568,20 @@ double PlayerEngine::presentFrame(bool* shown)
         auto frame = std::static_pointer_cast<VideoFrame>(videoFrames_.pop());
         if (!frame) return 0;
         if (pane) pane->drawVideoFrame(frame);
+        const double from = firstPicture_ ? standingFrom(*frame) : frame->position;
+        firstPicture_ = false;
         moviePosition_ = frame->position;
         shownUntil_ = frame->position + frame->duration;
-        audioFill_.showPicture(frame->position, shownUntil_);
+        shownFor_ = shownUntil_ - from;
+        audioFill_.showPicture(from, shownUntil_, frame->span);
         shownAt_ = loopSeconds();
+        if (from < frame->position) {
+            // The drift is measured from the picture's own time on.
+            tickCorrectionTime_ = shownAt_ + (frame->position - from);
+            tickCorrectionPosition_ = frame->position;
+        }
         if (shown) *shown = true;
-        return frame->duration;
+        return shownFor_;
     }
     if (hasAudio()) {
         std::shared_ptr<ArtworkFrame> artwork;
@@ -551,6 +592,24 @@ double PlayerEngine::presentFrame(bool* shown)
         if (artwork && pane) pane->drawArtwork(*artwork);
     }
     return 0;
+}
+
+// The first picture after a start stands from where the clock started when sound is queued
+// before it (the sound starts before the pictures): that sound is heard with it.
+double PlayerEngine::standingFrom(const MovieFrame& picture) const
+{
+    MovieFrameRef sound = audioEnabled_ && hasAudio() ? audioFrames_.first() : nullptr;
+    if (!sound || sound->span != picture.span) return picture.position;
+    const double from = std::max(clockStart_, sound->position);
+    return picture.position - from > AudioFill::kSyncWindow ? from : picture.position;
+}
+
+// Reading starts (again) here: the fill's clock stands there until the first picture is shown.
+void PlayerEngine::startClockAt(double position)
+{
+    clockStart_ = position;
+    firstPicture_ = true;
+    audioFill_.showPicture(position, position);
 }
 
 void PlayerEngine::updateHUD()
@@ -625,8 +684,10 @@ void PlayerEngine::updatePosition(double position, bool playMode)
     audioLeads_ = false;
     seekUnderWay_ = true;
     seekResumes_ = playMode;
-    // Targets count from the media's start, as the reports do.
-    position = std::min(decoder_->duration() - 1, std::max(0.0, position)) + startTime();
+    // Targets count from the media's start, as the reports do; the start itself is where the
+    // earliest stream starts, so that the sound before the first picture is read too.
+    position = std::min(decoder_->duration() - 1, std::max(0.0, position));
+    position = position > 0 ? position + startTime() : decoder_->earliestStart();
     // The lists take the new serial before the request is seen, so no frame of it is refused.
     const int serial = seekRequest_.nextSerial();
     emptyBuffers(serial);
@@ -643,7 +704,7 @@ void PlayerEngine::seekLanded(int serial, double position)
     seekUnderWay_ = false;
     playAfterSerial_ = 0;
     moviePosition_ = position;
-    audioFill_.showPicture(position, position);
+    startClockAt(position);
     play();
 }
 
@@ -653,11 +714,11 @@ void PlayerEngine::showStill(int serial)
     seekUnderWay_ = false;
     disableUpdateHUD_ = false;
     moviePosition_ = decoder_->position();
-    audioFill_.showPicture(moviePosition_, moviePosition_);
+    startClockAt(moviePosition_);
     bool shown = false;
     presentFrame(&shown);
     // The still picture's time has not begun: play keeps it up for all of it, as after a pause.
-    if (shown && !playing_) pausedRemainder_ = shownUntil_ - moviePosition_;
+    if (shown && !playing_) pausedRemainder_ = shownFor_;
     updateHUD();
 }
 

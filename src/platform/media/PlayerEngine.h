@@ -108,6 +108,8 @@ public:
     unsigned long long tickCounter() const { return tickCounter_; }
     size_t queuedVideoFrames() const { return videoFrames_.size(); }
     size_t queuedAudioFrames() const { return audioFrames_.size(); }
+    double queuedAudioSeconds() const { return audioFrames_.duration(); }
+    size_t queuedAudioBytes() const { return audioFrames_.bytes(); }
     size_t queuedPacketBytes() const { return packets_.bytes(); }
     // Pictures and sound decoded since the open (0 without a decoder).
     unsigned long long framesDecoded() const;
@@ -151,6 +153,8 @@ private:
     void asyncDecode();
     void decodePackets();
     bool wantsFrames() const;
+    bool soundWaits() const;
+    bool soundOver(double share) const;
     void fileEntry(PacketQueue::Entry& entry);
     void fileFrames(const std::vector<MovieFrameRef>& frames, int serial);
     void answerStill(int serial);
@@ -169,6 +173,8 @@ private:
     bool somethingToShow() const;
     double playTail();
     double presentFrame(bool* shown = nullptr);
+    double standingFrom(const MovieFrame& picture) const;
+    void startClockAt(double position);
     bool countsVideo() const;
     void enableAudio(bool on);
     void updateHUD();
@@ -217,12 +223,21 @@ private:
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
     std::atomic<bool> audioLeads_{false};
+    // The last tick found no picture to show when one was due.
+    std::atomic<bool> picturesDue_{false};
+    // How long the latest picture decoded lasts.
+    std::atomic<double> pictureDuration_{0};
     MediaClock tailClock_;
     // Where the picture on screen ends, when it was put up, and how long it had still to stay
     // when the pane paused.
     double shownUntil_ = 0;
     double shownAt_ = 0;
     double pausedRemainder_ = 0;
+    // How long the picture on screen stands (a first picture from where the clock started).
+    double shownFor_ = 0;
+    // Where the clock started (at the open, a seek), and whether the next picture is the first since.
+    double clockStart_ = 0;
+    bool firstPicture_ = true;
     // A seek under way (from the slider's move until it plays or shows its picture), and
     // whether it resumes playing: a later move merges into it and resumes as it would have,
     // unless a pause came meanwhile.

@@ -235,4 +235,74 @@ TEST_F(PlayerEngineRaceTest, StalledReadsWaitingReconnectsAndChangingSoundMeetSe
     sim.stop();
 }
 
+// A recorder that restarted (the clock goes back at 10 s, and at 8 s over HLS): seeks and pauses
+// across the jump, on either side of it, while batches of both spans are under way and the
+// audio thread plays the sound of the span before the jump out.
+TEST_F(PlayerEngineRaceTest, SeeksAndPausesAcrossAClockThatJumpsBack)
+{
+    Pane& ts = open(media("restart-10s.ts"));
+    Pane& hls = open(media("hls-restart/clip.m3u8"), false);
+    ASSERT_TRUE(ts.engine->hasDecoder() && hls.engine->hasDecoder());
+    startAudio();
+    ts.engine->viewDidAppear();
+    hls.engine->viewDidAppear();
+    rush(20);
+    for (double target : {9.0, 12.0, 7.0, 10.5, 0.0}) {
+        ts.engine->setMoviePosition(target);
+        hls.engine->setMoviePosition(target - 1);
+        rush(15);   // the seeks land and the reading sides cross the jump
+        ts.engine->pause();
+        rush(3);
+        ts.engine->play();
+        hls.engine->pause();
+        hls.engine->setMoviePosition(target);
+        rush(5);
+        hls.engine->play();
+        advance(1.5);   // both sides settled as the clock crosses the jump
+    }
+    EXPECT_FALSE(ts.host->drawn.empty() || hls.host->drawn.empty());
+    for (Pane* pane : {&ts, &hls}) pane->engine->viewWillDisappear();
+    panes.clear();
+    rush(20);
+    stopAudio();
+}
+
+// Pictures that stop for 10 s while the sound goes on: the sound queue fills, and reading and
+// decoding wait for the fill to take from it (or push its oldest sound out) while the audio
+// thread pulls, the main loop pauses and seeks, and one pane goes while its decoding waits.
+TEST_F(PlayerEngineRaceTest, AFullSoundQueueWithDecodingWaitingMeetsSeeksPausesAndGoing)
+{
+    Pane& staying = open(media("picture-gap.ts"));
+    Pane& going = open(media("picture-gap.ts"));
+    ASSERT_TRUE(staying.engine->hasDecoder() && going.engine->hasDecoder());
+    std::weak_ptr<PlayerEngine> gone = going.engine;
+    // The sound card's thread pulls at its own pace: the sound read ahead is not taken at once.
+    device->startPulling(480);
+    staying.engine->viewDidAppear();
+    going.engine->viewDidAppear();
+    // Into the gap: the sound read ahead fills the queue.
+    advance(6.0);
+    rush(30);
+    for (double target : {4.5, 6.0, 3.0}) {
+        staying.engine->pause();
+        rush(3);
+        staying.engine->play();
+        rush(20);
+        staying.engine->setMoviePosition(target);
+        advance(1.5);
+        rush(20);
+    }
+    // The other goes as its pane does, its decoding waiting for room in the sound queue.
+    going.engine->viewWillDisappear();
+    panes.erase(panes.begin() + 1);
+    rush(50);
+    EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return gone.expired(); }));
+    advance(3.0);
+    EXPECT_TRUE(staying.engine->playing());
+    staying.engine->viewWillDisappear();
+    panes.clear();
+    rush(20);
+    device->stopPulling();
+}
+
 }  // namespace

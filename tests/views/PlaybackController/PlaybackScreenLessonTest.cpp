@@ -1,6 +1,6 @@
 // The playback screen's panes with lessons as schools record them, over loopback HTTP: sound
-// only through a stall, slides with the teacher's voice, and the end rule meeting a seek that
-// waits on the network.
+// only through a stall, slides with the teacher's voice, the end rule meeting a seek that
+// waits on the network, a recorder that restarted, and sound that starts before the pictures.
 #include "PlaybackScreenHarness.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"
@@ -30,6 +30,17 @@ protected:
         screen->progressDidChange(*screen->progressSlider());
     }
     static bool spinning(PlaybackPane* pane) { return pane->activityIndicatorView()->isAnimating(); }
+    // The loudest sample of each 10 ms block played.
+    static std::vector<float> blockPeaks(const std::vector<float>& played)
+    {
+        std::vector<float> peaks;
+        for (size_t from = 0; from + 960 <= played.size(); from += 960) {
+            float peak = 0;
+            for (size_t i = from; i < from + 960; ++i) peak = std::max(peak, std::fabs(played[i]));
+            peaks.push_back(peak);
+        }
+        return peaks;
+    }
 };
 
 TEST_F(PlaybackScreenLessonTest, SoundOnlyPanePlaysOnAfterAStallAndTakesTheSlider)
@@ -136,6 +147,65 @@ TEST_F(PlaybackScreenLessonTest, TheEndRuleStopsAPaneWhoseSeekWaitsOnTheNetwork)
     for (PlaybackPane* pane : {teacher(), courseware()}) {
         EXPECT_FALSE(pane->playing()) << "still paused";
         EXPECT_LT(pane->engine().moviePosition(), 0.5);
+    }
+}
+
+// A lesson whose recorder restarted (HLS with a discontinuity: its clock goes back 8 s in): the
+// teacher's sound is heard through both parts and every picture is shown.
+TEST_F(PlaybackScreenLessonTest, SoundIsHeardThroughAClockThatGoesBack)
+{
+    device->followClock(true);
+    open("2", urls(Value(media("hls-restart/clip.m3u8")), Value("")));
+    ASSERT_TRUE(opened(*teacher()));
+    ASSERT_TRUE(teacher()->engine().hasAudio());
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    ASSERT_TRUE(teacher()->playing());
+    device->takePlayed();
+    size_t shown = 0;
+    for (int i = 0; i < 2000 && teacher()->playing(); ++i) {
+        const unsigned long long ticks = teacher()->engine().tickCounter();
+        ASSERT_TRUE(playFor(0.01, teacher()));
+        shown += teacher()->engine().tickCounter() != ticks;
+    }
+    EXPECT_FALSE(teacher()->playing()) << "ended";
+    int heard = 0;
+    for (float peak : blockPeaks(device->takePlayed())) heard += peak > 0.01f;
+    EXPECT_GE(heard * 0.01, 0.95 * 16);
+    EXPECT_GE(shown, 400u) << "every picture shown";
+}
+
+// Pictures that start 1 s after the sound: the pane with the sound, started by play (type "2",
+// the teacher pane) or by a seek to 0 (type "4" without a teacher video, the courseware pane),
+// is heard from the sound's first 0.1 s, and its position starts at 0.
+TEST_F(PlaybackScreenLessonTest, SoundBeforeTheFirstPictureIsHeard)
+{
+    device->followClock(true);
+    for (const char* type : {"2", "4"}) {
+        SCOPED_TRACE(type);
+        const bool teacherPane = std::string(type) == "2";
+        const Value clip(media("sound-first.mp4"));
+        device->takePlayed();
+        open(type, teacherPane ? urls(clip, Value("")) : urls(Value(""), clip));
+        PlaybackPane* pane = teacherPane ? teacher() : courseware();
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(opened(*pane));
+        ASSERT_TRUE(pane->engine().audioEnabled());
+        ASSERT_TRUE(playFor(3.0, pane));
+        const std::vector<float> peaks = blockPeaks(device->takePlayed());
+        // The clip's first second of sound is louder (0.5) than the rest (0.2).
+        size_t first = 0;
+        while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
+        ASSERT_LT(first, peaks.size()) << "heard";
+        int loud = 0, silent = 0;
+        for (size_t i = first; i < std::min(peaks.size(), first + 150); ++i) {
+            loud += peaks[i] > 0.35f;
+            silent += peaks[i] <= 0.01f;
+        }
+        EXPECT_GE(loud * 0.01, 0.85) << "the first second heard from its first 0.1 s";
+        EXPECT_LE(silent, 2) << "without a gap";
+        EXPECT_GE(pane->engine().moviePosition() - pane->engine().startTime(), 0);
+        screen->dismiss(false);
+        advance(ViewController::kPresentDuration);
     }
 }
 

@@ -1,0 +1,147 @@
+// The engine with recordings whose clock does not run plainly from 0: a clock that restarts on
+// the way, pictures that stop while the sound goes on, sound that starts before the pictures,
+// and a clock that starts below zero.
+#include "platform/media/PlayerEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+using namespace enginetest;
+
+namespace {
+
+// What a pane may hold of decoded sound, whatever its stream holds.
+constexpr double kMostQueuedSoundSeconds = 2.0;
+constexpr size_t kMostQueuedSoundBytes = 1 << 20;
+
+// A 10 ms block at 48 kHz stereo.
+constexpr size_t kSpanBlock = 480 * 2;
+
+// The loudest sample of each 10 ms block played.
+std::vector<float> spanBlockPeaks(const std::vector<float>& played)
+{
+    std::vector<float> peaks;
+    for (size_t from = 0; from + kSpanBlock <= played.size(); from += kSpanBlock) {
+        float peak = 0;
+        for (size_t i = from; i < from + kSpanBlock; ++i) peak = std::max(peak, std::fabs(played[i]));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+double spanHeardSeconds(const std::vector<float>& played)
+{
+    int heard = 0;
+    for (float peak : spanBlockPeaks(played)) heard += peak > 0.01f;
+    return heard * 0.01;
+}
+
+size_t spanDecodedPictures(const std::string& path)
+{
+    MediaDecoder decoder;
+    decoder.setAudioFormat(48000, 2);
+    size_t pictures = 0;
+    if (!decoder.openFile(path)) return 0;
+    for (int guard = 0; guard < 100000 && !decoder.isEOF(); ++guard)
+        for (auto& frame : decoder.decodeFrames(0.1)) pictures += frame->type == MovieFrameType::Video;
+    return pictures;
+}
+
+class PlayerEngineSpanTest : public PlayerEngineFixture {
+protected:
+    // Plays the pane until it ends by itself (at most the given seconds).
+    void playToTheEnd(Pane& pane, double most)
+    {
+        for (int i = 0; i < static_cast<int>(most * 10) && pane.engine->playing(); ++i) advance(0.1);
+    }
+};
+
+// A recorder that restarted: the clock goes back at the restart. The sound is heard through both
+// parts, and every picture is shown.
+TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
+{
+    device->followClock(true);
+    for (const char* clip : {"hls-restart/clip.m3u8", "restart-10s.ts", "restart-30s.ts"}) {
+        SCOPED_TRACE(clip);
+        const double sound = decodedSound(media(clip)).seconds;
+        const size_t pictures = spanDecodedPictures(media(clip));
+        ASSERT_GT(sound, 15);
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        pane.engine->viewDidAppear();
+        playToTheEnd(pane, sound + 5);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        EXPECT_GE(spanHeardSeconds(device->takePlayed()), 0.95 * sound);
+        EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
+        panes.clear();
+    }
+}
+
+// Pictures that stop for 10 s while the sound goes on: the sound read meanwhile runs ahead of
+// the pictures, and what the pane holds of it stays within the bound.
+TEST_F(PlayerEngineSpanTest, SoundReadAheadOfThePicturesStaysWithinItsBound)
+{
+    device->followClock(true);
+    const std::string clip = media("picture-gap.ts");
+    const size_t pictures = spanDecodedPictures(clip);
+    Pane& pane = open(clip);
+    pane.engine->viewDidAppear();
+    double mostSeconds = 0;
+    size_t mostBytes = 0;
+    for (int i = 0; i < 2500 && pane.engine->playing(); ++i) {
+        advance(0.01);
+        mostSeconds = std::max(mostSeconds, pane.engine->queuedAudioSeconds());
+        mostBytes = std::max(mostBytes, pane.engine->queuedAudioBytes());
+    }
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    EXPECT_GT(mostSeconds, 1.0) << "the sound ran ahead";
+    EXPECT_LE(mostSeconds, kMostQueuedSoundSeconds);
+    EXPECT_LE(mostBytes, kMostQueuedSoundBytes);
+    EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
+}
+
+// Sound that starts before the first picture (1 s before it, or with a clock that starts below
+// zero) is heard from its first 0.1 s, whether the pane starts by play or by a seek to 0; the
+// first picture stands meanwhile, and positions count from the pictures' start.
+TEST_F(PlayerEngineSpanTest, SoundBeforeTheFirstPictureIsHeard)
+{
+    device->followClock(true);
+    struct Case {
+        const char* clip;
+        bool seekToStart;
+    };
+    for (const Case& c : std::vector<Case>{{"sound-first.mp4", false}, {"sound-first.mp4", true},
+                                           {"wrapped-clock.ts", false}, {"wrapped-clock.ts", true}}) {
+        SCOPED_TRACE(std::string(c.clip) + (c.seekToStart ? " by a seek to 0" : " by play"));
+        device->takePlayed();
+        Pane& pane = open(media(c.clip));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        if (c.seekToStart) pane.engine->updatePosition(0, true);
+        else pane.engine->viewDidAppear();
+        advance(3.0);
+        const std::vector<float> peaks = spanBlockPeaks(device->takePlayed());
+        // The clips' first second of sound is louder (0.5) than the rest (0.2).
+        size_t first = 0;
+        while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
+        ASSERT_LT(first, peaks.size()) << "heard";
+        int loud = 0, silent = 0;
+        for (size_t i = first; i < std::min(peaks.size(), first + 150); ++i) {
+            loud += peaks[i] > 0.35f;
+            silent += peaks[i] <= 0.01f;
+        }
+        EXPECT_GE(loud * 0.01, 0.85) << "the first second heard from its first 0.1 s";
+        EXPECT_LE(silent, 2) << "without a gap";
+        ASSERT_FALSE(pane.host->drawn.empty());
+        EXPECT_NEAR(pane.host->drawn.front().position, pane.engine->startTime(), 1e-3) << "the first picture";
+        for (const auto& report : pane.host->reports) EXPECT_GE(report.first, -1e-6);
+        // 3 s on, less the start's 0.1 s (and the seek's 0.1 s): the clock ran from the sound's start.
+        EXPECT_NEAR(pane.engine->moviePosition() - pane.engine->decoder()->earliestStart(), 2.85, 0.2)
+            << "the pictures keep their time";
+        panes.clear();
+    }
+}
+
+}  // namespace
