@@ -1,6 +1,7 @@
 // The engine with recordings whose clock does not run plainly from 0: a clock that restarts on
 // the way, pictures that stop while the sound goes on, sound that starts before the pictures,
 // and a clock that starts below zero.
+#include "platform/media/HeardSound.h"
 #include "platform/media/PlayerEngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,10 @@ namespace {
 constexpr double kMostQueuedSoundSeconds = 2.0;
 constexpr size_t kMostQueuedSoundBytes = 1 << 20;
 
-// A 10 ms block at 48 kHz stereo.
-constexpr size_t kSpanBlock = 480 * 2;
-
-// The loudest sample of each 10 ms block played.
-std::vector<float> spanBlockPeaks(const std::vector<float>& played)
-{
-    std::vector<float> peaks;
-    for (size_t from = 0; from + kSpanBlock <= played.size(); from += kSpanBlock) {
-        float peak = 0;
-        for (size_t i = from; i < from + kSpanBlock; ++i) peak = std::max(peak, std::fabs(played[i]));
-        peaks.push_back(peak);
-    }
-    return peaks;
-}
-
 double spanHeardSeconds(const std::vector<float>& played)
 {
     int heard = 0;
-    for (float peak : spanBlockPeaks(played)) heard += peak > 0.01f;
+    for (float peak : heardBlockPeaks(played)) heard += peak > 0.01f;
     return heard * 0.01;
 }
 
@@ -122,18 +108,9 @@ TEST_F(PlayerEngineSpanTest, SoundBeforeTheFirstPictureIsHeard)
         if (c.seekToStart) pane.engine->updatePosition(0, true);
         else pane.engine->viewDidAppear();
         advance(3.0);
-        const std::vector<float> peaks = spanBlockPeaks(device->takePlayed());
-        // The clips' first second of sound is louder (0.5) than the rest (0.2).
-        size_t first = 0;
-        while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
-        ASSERT_LT(first, peaks.size()) << "heard";
-        int loud = 0, silent = 0;
-        for (size_t i = first; i < std::min(peaks.size(), first + 150); ++i) {
-            loud += peaks[i] > 0.35f;
-            silent += peaks[i] <= 0.01f;
-        }
-        EXPECT_GE(loud * 0.01, 0.85) << "the first second heard from its first 0.1 s";
-        EXPECT_LE(silent, 2) << "without a gap";
+        const std::vector<float> peaks = heardBlockPeaks(device->takePlayed());
+        expectFirstSecondHeardFromItsStart(peaks);
+        if (HasFatalFailure()) return;
         ASSERT_FALSE(pane.host->drawn.empty());
         EXPECT_NEAR(pane.host->drawn.front().position, pane.engine->startTime(), 1e-3) << "the first picture";
         for (const auto& report : pane.host->reports) EXPECT_GE(report.first, -1e-6);

@@ -2,6 +2,7 @@
 // only through a stall, slides with the teacher's voice, the end rule meeting a seek that
 // waits on the network, a recorder that restarted, and sound that starts before the pictures.
 #include "PlaybackScreenHarness.h"
+#include "platform/media/HeardSound.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/SampleMedia.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -30,17 +31,6 @@ protected:
         screen->progressDidChange(*screen->progressSlider());
     }
     static bool spinning(PlaybackPane* pane) { return pane->activityIndicatorView()->isAnimating(); }
-    // The loudest sample of each 10 ms block played.
-    static std::vector<float> blockPeaks(const std::vector<float>& played)
-    {
-        std::vector<float> peaks;
-        for (size_t from = 0; from + 960 <= played.size(); from += 960) {
-            float peak = 0;
-            for (size_t i = from; i < from + 960; ++i) peak = std::max(peak, std::fabs(played[i]));
-            peaks.push_back(peak);
-        }
-        return peaks;
-    }
 };
 
 TEST_F(PlaybackScreenLessonTest, SoundOnlyPanePlaysOnAfterAStallAndTakesTheSlider)
@@ -169,7 +159,7 @@ TEST_F(PlaybackScreenLessonTest, SoundIsHeardThroughAClockThatGoesBack)
     }
     EXPECT_FALSE(teacher()->playing()) << "ended";
     int heard = 0;
-    for (float peak : blockPeaks(device->takePlayed())) heard += peak > 0.01f;
+    for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
     EXPECT_GE(heard * 0.01, 0.95 * 16);
     EXPECT_GE(shown, 400u) << "every picture shown";
 }
@@ -191,18 +181,9 @@ TEST_F(PlaybackScreenLessonTest, SoundBeforeTheFirstPictureIsHeard)
         ASSERT_TRUE(opened(*pane));
         ASSERT_TRUE(pane->engine().audioEnabled());
         ASSERT_TRUE(playFor(3.0, pane));
-        const std::vector<float> peaks = blockPeaks(device->takePlayed());
-        // The clip's first second of sound is louder (0.5) than the rest (0.2).
-        size_t first = 0;
-        while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
-        ASSERT_LT(first, peaks.size()) << "heard";
-        int loud = 0, silent = 0;
-        for (size_t i = first; i < std::min(peaks.size(), first + 150); ++i) {
-            loud += peaks[i] > 0.35f;
-            silent += peaks[i] <= 0.01f;
-        }
-        EXPECT_GE(loud * 0.01, 0.85) << "the first second heard from its first 0.1 s";
-        EXPECT_LE(silent, 2) << "without a gap";
+        const std::vector<float> peaks = heardBlockPeaks(device->takePlayed());
+        expectFirstSecondHeardFromItsStart(peaks);
+        if (HasFatalFailure()) return;
         EXPECT_GE(pane->engine().moviePosition() - pane->engine().startTime(), 0);
         screen->dismiss(false);
         advance(ViewController::kPresentDuration);
