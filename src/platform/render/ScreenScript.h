@@ -10,7 +10,7 @@ namespace platform {
 
 // One step of a screen script.
 struct ScriptStep {
-    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, WaitForReplies, Snapshot, Signal };
+    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, WaitForGone, WaitForReplies, Snapshot, Signal };
     Kind kind = Kind::Wait;
     std::string text;      // TapText, WaitForText: the text shown; Type: the keys; Snapshot: the picture's name
     Point point;           // TapPoint, Hold, and where a Drag starts

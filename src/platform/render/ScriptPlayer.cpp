@@ -87,6 +87,7 @@ void ScriptPlayer::runNext()
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
     const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText ||
+                              step.kind == ScriptStep::Kind::WaitForGone ||
                               step.kind == ScriptStep::Kind::WaitForReplies || step.kind == ScriptStep::Kind::Snapshot;
     if (waitsForText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
         waitedForText_ += kTapRetrySeconds;
@@ -136,6 +137,9 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     case Kind::WaitForText:
         Window::layoutAll();
         return ViewQuery::allWithText(step.text).empty() ? "no view shows \"" + step.text + "\"" : std::string();
+    case Kind::WaitForGone:
+        Window::layoutAll();
+        return ViewQuery::allWithText(step.text).empty() ? std::string() : "a view still shows \"" + step.text + "\"";
     case Kind::WaitForReplies:
         return repliesToCome() ? "a request of the screen is still waiting for its reply" : std::string();
     case Kind::Snapshot:

@@ -79,6 +79,7 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("wait soon", "wait needs");
     expectRejected("wait -1", "wait needs");
     expectRejected("wait-for-replies 3", "wait-for-replies takes nothing");
+    expectRejected("wait-for-gone", "wait-for-gone needs a text");
     expectRejected("drag 1,2", "drag needs");
     expectRejected("hold 1,2", "hold needs");
     expectRejected("hold 1,2 soon", "hold needs");
@@ -234,6 +235,24 @@ TEST_F(ScriptPlayerTest, AWaitForATextGoesOnOnceItShowsAndFailsWhenItNeverDoes)
     advance(20);
     ASSERT_TRUE(never->isFinished());
     EXPECT_EQ(never->result().error, "line 1: no view shows \"99:99\"");
+}
+
+TEST_F(ScriptPlayerTest, AWaitForAGoneTextGoesOnOnceNoViewShowsItAndFailsWhileOneStillDoes)
+{
+    Button* titled = board->button;
+    titled->setTitle("提交中");
+    auto player = play("wait-for-gone 提交中\nsnapshot left\n");
+    advance(3);
+    EXPECT_FALSE(player->isFinished());
+    titled->setTitle("已提交");
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+
+    auto stays = play("wait-for-gone 已提交\n");
+    advance(20);
+    ASSERT_TRUE(stays->isFinished());
+    EXPECT_EQ(stays->result().error, "line 1: a view still shows \"已提交\"");
 }
 
 // A request of the screen, as far as the player sees it: sent, and answered or not yet.
