@@ -73,6 +73,10 @@ void drawPart(cairo_t* cairo, cairo_surface_t* surface, const Rect& from, const 
 
 // Sizes kept for one picture (a picture shows at a size or two); the oldest goes first.
 constexpr size_t kScaledPartsKept = 4;
+// A part larger than this either way is scaled each time it is drawn: cairo makes no picture
+// over 32,767 pixels (and one that fails leaves the drawing context failing everything after
+// it), and a kept copy of a long message's bubble would take hundreds of megabytes.
+constexpr int kKeptPartMostPixels = 4096;
 // How far from a whole pixel a device coordinate may be and still count as on it.
 constexpr double kOnPixel = 1e-6;
 
@@ -108,11 +112,16 @@ ScaledParts* partsOf(cairo_surface_t* surface)
     return parts;
 }
 
+// The part at width x height, scaled once and kept; null when cairo cannot make it.
 cairo_surface_t* scaledPart(ScaledParts& kept, cairo_surface_t* surface, const Rect& from, int width, int height)
 {
     for (const ScaledPart& part : kept.parts)
         if (part.from == from && part.width == width && part.height == height) return part.scaled;
     cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(scaled);
+        return nullptr;
+    }
     cairo_t* cairo = cairo_create(scaled);
     drawPart(cairo, surface, from, Rect(0, 0, width, height));
     cairo_destroy(cairo);
@@ -148,9 +157,11 @@ bool drawKeptPart(cairo_t* cairo, cairo_surface_t* surface, const Rect& from, co
     const int width = static_cast<int>(std::lround(right)) - x, height = static_cast<int>(std::lround(bottom)) - y;
     // Mirrored, empty, or at its own size (a copy would cost what drawing it costs).
     if (width <= 0 || height <= 0 || (width == from.width && height == from.height)) return false;
+    if (width > kKeptPartMostPixels || height > kKeptPartMostPixels) return false;
     ScaledParts* kept = partsOf(surface);
     if (!kept) return false;
     cairo_surface_t* scaled = scaledPart(*kept, surface, from, width, height);
+    if (!scaled) return false;
     cairo_save(cairo);
     cairo_identity_matrix(cairo);
     cairo_set_source_surface(cairo, scaled, x, y);

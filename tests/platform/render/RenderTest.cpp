@@ -161,6 +161,25 @@ TEST_F(RenderTest, PictureDrawnAgainIsScaledForWhereItIsNow)
     EXPECT_EQ(rows.front(), rows.back());
 }
 
+// A stretched picture far taller than any picture cairo makes (a long message's bubble, 40,000
+// pixels here) is drawn where it shows, and everything drawn after it still is.
+TEST_F(RenderTest, APictureStretchedBeyondThePicturesCairoMakesDrawsAndSoDoesWhatFollows)
+{
+    writeImage("render_test_tall", tinyPngOf(3, 3, [](uint32_t x, uint32_t y) {
+                   return x == 1 && y == 1 ? 0x00FF00FFu : 0x000000FFu;
+               }));
+    auto tall = add<ImageView>({10, -20000, 60, 20100});
+    tall->setImage(Image::named("render_test_tall")->stretchable(1, 1));
+    auto after = add({100, 10, 20, 20}, kPixelRed);
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        SCOPED_TRACE(drawing);
+        const Snapshot snapshot = picture();
+        EXPECT_TRUE(near(kPixelGreen, snapshot.pixelAt({40, 50})));
+        EXPECT_TRUE(near(Color::black(), snapshot.pixelAt({40, 99.75})));
+        EXPECT_TRUE(near(kPixelRed, snapshot.pixelAt({110, 20})));
+    }
+}
+
 TEST_F(RenderTest, MissingImageDrawsAPlaceholder)
 {
     auto view = add<ImageView>({20, 20, 40, 40});
