@@ -1,6 +1,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioMixer.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/SdlAudioDevice.h"
@@ -38,6 +39,10 @@ protected:
                                             std::string_view(reinterpret_cast<const char*>(known.data()), known.size() * 2),
                                             false));
         RunLoop::main().reset(true);
+        // The player panes' shared output keeps the last engine that played until another
+        // replaces it: in a process running many tests (the sanitized shards) an earlier test's
+        // player would otherwise play on into this device's file.
+        AudioOutput::shared().reset();
     }
     void TearDown() override
     {
