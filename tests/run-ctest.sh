@@ -2,6 +2,9 @@
 # Runs a build folder's tests: as many at once as there are cores ($TEST_JOBS, or every core),
 # and beside them the few that mostly wait on real time (tours, the window test), which take no
 # core of their own (CMakeLists.txt gives every other test one "cores" slot).
+# ctest starts the tests that took longest last time first, so that no long test is left running
+# alone at the end; those times are kept across build folders and checkouts in
+# $TEACHER_TEST_COSTS (a folder; "off" keeps none), a file per kind of build folder.
 # Usage: tests/run-ctest.sh BUILD_DIR [ctest arguments...]
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
@@ -11,5 +14,26 @@ waiting=8
 slots_file="$build_dir/cores.json"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "all", "slots": %d}]}]}\n' \
   "$cores" >"$slots_file"
-exec ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$slots_file" \
-  -j "$((cores + waiting))" "$@"
+
+costs_dir="${TEACHER_TEST_COSTS:-${XDG_CACHE_HOME:-$HOME/.cache}/teacher-client/test-costs}"
+costs_file="$build_dir/Testing/Temporary/CTestCostData.txt"
+kept=""
+if [ "$costs_dir" != off ]; then
+  kept="$costs_dir/$(basename "$build_dir").txt"
+  if [ ! -f "$costs_file" ] && [ -f "$kept" ]; then
+    mkdir -p "$(dirname "$costs_file")"
+    cp "$kept" "$costs_file"
+  fi
+fi
+
+status=0
+ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$slots_file" \
+  -j "$((cores + waiting))" "$@" || status=$?
+
+# Written apart and moved in whole: a run beside this one never reads half a file.
+if [ -n "$kept" ] && [ -f "$costs_file" ]; then
+  mkdir -p "$costs_dir"
+  scratch="$(mktemp "$costs_dir/.costs-XXXXXX")"
+  cp "$costs_file" "$scratch" && mv -f "$scratch" "$kept" || rm -f "$scratch"
+fi
+exit "$status"
