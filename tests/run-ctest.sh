@@ -20,9 +20,9 @@ costs_file="$build_dir/Testing/Temporary/CTestCostData.txt"
 kept=""
 if [ "$costs_dir" != off ]; then
   kept="$costs_dir/$(basename "$build_dir").txt"
+  # Only an order: a cache that cannot be read or written changes nothing else.
   if [ ! -f "$costs_file" ] && [ -f "$kept" ]; then
-    mkdir -p "$(dirname "$costs_file")"
-    cp "$kept" "$costs_file"
+    { mkdir -p "$(dirname "$costs_file")" && cp "$kept" "$costs_file"; } 2>/dev/null || true
   fi
 fi
 
@@ -32,8 +32,8 @@ ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$slots_f
 
 # Written apart and moved in whole: a run beside this one never reads half a file.
 if [ -n "$kept" ] && [ -f "$costs_file" ]; then
-  mkdir -p "$costs_dir"
-  scratch="$(mktemp "$costs_dir/.costs-XXXXXX")"
-  cp "$costs_file" "$scratch" && mv -f "$scratch" "$kept" || rm -f "$scratch"
+  if mkdir -p "$costs_dir" 2>/dev/null && scratch="$(mktemp "$costs_dir/.costs-XXXXXX" 2>/dev/null)"; then
+    { cp "$costs_file" "$scratch" && mv -f "$scratch" "$kept"; } 2>/dev/null || rm -f "$scratch"
+  fi
 fi
 exit "$status"
