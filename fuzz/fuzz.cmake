@@ -5,12 +5,7 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "The fuzz targets need clang (CC=clang CXX=clang++)")
 endif()
 
-# Optimised a little with line tables only (what libFuzzer's own guide uses): a finding's stack
-# still names every file and line, and the build takes far less than at -O2 with full debug data.
-foreach(config RELWITHDEBINFO RELEASE)
-  set(CMAKE_C_FLAGS_${config} "-O1 -g1 -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_${config} "-O1 -g1 -DNDEBUG")
-endforeach()
+optimise_lightly()
 set(FUZZ_SANITIZERS address,undefined)
 set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 

@@ -6,12 +6,7 @@
 # (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
 # asio's fences are not understood by the sanitizer (its locks are), which it warns about.
 set(TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
-# Optimised a little with line tables only, as the sanitized build: reports still name every
-# frame's file and line, and the build takes about a third less than at -O2 with full debug data.
-foreach(config RELWITHDEBINFO RELEASE)
-  set(CMAKE_C_FLAGS_${config} "-O1 -g1 -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_${config} "-O1 -g1 -DNDEBUG")
-endforeach()
+optimise_lightly()
 add_compile_options(${TSAN_FLAGS})
 add_link_options(-fsanitize=thread)
 

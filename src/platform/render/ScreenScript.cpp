@@ -121,15 +121,9 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.kind = Kind::WaitForReplies;
         return true;
     }
-    if (command == "wait-for-gone") {
-        if (argument.empty()) return why = "wait-for-gone needs a text", false;
-        step.kind = Kind::WaitForGone;
-        step.text = argument;
-        return true;
-    }
-    if (command == "wait-for") {
-        if (argument.empty()) return why = "wait-for needs a text", false;
-        step.kind = Kind::WaitForText;
+    if (command == "wait-for" || command == "wait-for-gone") {
+        if (argument.empty()) return why = command + " needs a text", false;
+        step.kind = command == "wait-for" ? Kind::WaitForText : Kind::WaitForGone;
         step.text = argument;
         return true;
     }

@@ -135,11 +135,11 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     case Kind::Wait:
         return {};
     case Kind::WaitForText:
-        Window::layoutAll();
-        return ViewQuery::allWithText(step.text).empty() ? "no view shows \"" + step.text + "\"" : std::string();
-    case Kind::WaitForGone:
-        Window::layoutAll();
-        return ViewQuery::allWithText(step.text).empty() ? std::string() : "a view still shows \"" + step.text + "\"";
+    case Kind::WaitForGone: {
+        const bool shown = !ViewQuery::allWithText(step.text).empty();   // laid out first
+        if (step.kind == Kind::WaitForText) return shown ? std::string() : "no view shows \"" + step.text + "\"";
+        return shown ? "a view still shows \"" + step.text + "\"" : std::string();
+    }
     case Kind::WaitForReplies:
         return repliesToCome() ? "a request of the screen is still waiting for its reply" : std::string();
     case Kind::Snapshot:
