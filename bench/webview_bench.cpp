@@ -13,6 +13,13 @@
 // counts too). Goal: the bounded layout within 1.1 times the plain one, warm and cold (the limits
 // cost nothing on pages that respect them); after the table, one line for each goes to standard
 // output, from the median of all the rounds of each.
+//
+// The worst-page rows build (parse and lay out) the page the style limits cost the engine most
+// on: a thousand elements, and a style block and a linked sheet each filled to the page's room
+// for style work with rules of the dearest declarations (shorthands the engine parses again for
+// every element), every rule matching every element (the universal selector, dearer than a tag's); against the same page with both sheets
+// empty. Goal: the styles within about a second of one core (HtmlBounds' budget); one line
+// after the table gives the style work counted and the processor time a unit took.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,8 +42,10 @@
 #include "platform/render/Snapshot.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/web/HtmlBounds.h"
 #include "platform/web/HtmlPage.h"
 #include "platform/web/PagePictures.h"
+#include "platform/web/PageStylesheet.h"
 #include "../tests/support/TinyPng.h"
 
 using namespace platform;
@@ -217,6 +226,20 @@ void printBoundsCost()
     }
 }
 
+// The style work of the last worst page built, and the processor time of each round.
+size_t worstStyleWork = 0;
+std::vector<double> worstRounds;
+
+void printWorstPageCost()
+{
+    if (worstRounds.empty()) return;
+    const double seconds = median(worstRounds);
+    std::printf("worst page: style work %zu units (budget %zu), built in %.2f s of processor time (median of %zu), "
+                "%.3f us a unit\n",
+                worstStyleWork, 2 * HtmlBounds::kMostStyleWork, seconds, worstRounds.size(),
+                worstStyleWork ? seconds * 1e6 / double(worstStyleWork) : 0.0);
+}
+
 void drawScrolledScreen(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -253,6 +276,51 @@ void drawFirstScreenAfterLayout(benchmark::State& state)
     }
 }
 BENCHMARK(drawFirstScreenAfterLayout)->Unit(benchmark::kMillisecond);
+
+// The worst page the style limits allow, or the same page with its sheets empty.
+struct WorstPage {
+    static constexpr int kElements = 1000;
+    static constexpr const char* kSheet = "http://127.0.0.1:9/worst.css";
+    std::string html;
+    HtmlPage::Stylesheets sheets;
+
+    explicit WorstPage(bool styled)
+    {
+        const std::string rule = "*{font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a}";
+        std::string elements;
+        for (int i = 0; i < kElements; ++i) elements += "<div>x</div>";
+        const auto page = [&](const std::string& block) {
+            return "<style>" + block + "</style><link rel=\"stylesheet\" href=\"" + kSheet + "\">" + elements;
+        };
+        const size_t room = HtmlBounds::styleRoom(page(""));
+        const size_t rules = styled ? room / HtmlBounds::styleWork(rule) : 0;
+        std::string filled;
+        for (size_t i = 0; i < rules; ++i) filled += rule;
+        html = page(filled);
+        sheets[kSheet] = PageStylesheet(filled);
+    }
+};
+
+void buildWorstPage(benchmark::State& state, bool styled)
+{
+    fixture();
+    const WorstPage worst(styled);
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        HtmlPage page(worst.html, "http://127.0.0.1:9/worst.html", worst.sheets, fixture().pictures);
+        page.layout(kScreen);
+        const double took = threadSeconds() - start;
+        state.SetIterationTime(took);
+        if (!styled) continue;
+        worstStyleWork = page.styleWork();
+        worstRounds.push_back(took);
+    }
+}
+
+void buildWorstStyledPage(benchmark::State& state) { buildWorstPage(state, true); }
+void buildWorstPageWithoutSheets(benchmark::State& state) { buildWorstPage(state, false); }
+BENCHMARK(buildWorstStyledPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(buildWorstPageWithoutSheets)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The runs one screen shows, each drawn straight where it lies.
 void drawVisibleRunsFloor(benchmark::State& state)
@@ -296,5 +364,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printBoundsCost();
+    printWorstPageCost();
     return 0;
 }

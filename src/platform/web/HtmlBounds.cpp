@@ -207,7 +207,7 @@ std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_m
 class BoundedWriter {
 public:
     enum class Mode { Write, Check };
-    BoundedWriter(Mode mode, size_t ruleRoom) : ruleRoom_(ruleRoom), writing_(mode == Mode::Write) {}
+    BoundedWriter(Mode mode, size_t styleRoom) : styleRoom_(styleRoom), writing_(mode == Mode::Write) {}
 
     std::string write(const GumboOutput& output)
     {
@@ -488,7 +488,7 @@ private:
     {
         if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) return;
         const std::string_view text = node->v.text.text;
-        const std::string_view kept = HtmlBounds::stylesheet(text, ruleRoom_);
+        const std::string_view kept = HtmlBounds::stylesheet(text, styleRoom_);
         if (kept.size() < text.size()) change();
         if (writing_) out_ += kept;
     }
@@ -541,7 +541,7 @@ private:
     int tables_ = 0;
     size_t elements_ = 0;
     size_t textBytes_ = 0;
-    size_t ruleRoom_;   // for the rules of the page's style blocks
+    size_t styleRoom_;   // for the rules of the page's style blocks
     bool cut_ = false;
     const bool writing_;
     bool changed_ = false;
@@ -642,32 +642,71 @@ std::string_view HtmlBounds::stylesheet(std::string_view css)
     return stylesheet(css, unbounded);
 }
 
-size_t HtmlBounds::ruleRoom(std::string_view html)
+namespace {
+
+// The elements a page's tags make: its start tags and the three the parser adds.
+size_t elementsByTags(std::string_view html)
 {
     size_t elements = 3;
     for (size_t at = html.find('<'); at != std::string_view::npos && at + 1 < html.size(); at = html.find('<', at + 1)) {
         const char next = html[at + 1];
         if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) ++elements;
     }
-    return kMostRuleMatches / elements;
+    return elements;
 }
 
-std::string_view HtmlBounds::stylesheet(std::string_view css, size_t& ruleRoom)
+// The elements of a parse: more than the tags when the parser made some of its own (an end tag
+// with no start, formatting elements cloned into later blocks).
+size_t elementsOf(const GumboOutput& output)
 {
-    css = css.substr(0, std::min(css.size(), kMostBytes));
+    size_t elements = 0;
+    std::vector<const GumboNode*> pending{output.document};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type != GUMBO_NODE_DOCUMENT && node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        if (node->type != GUMBO_NODE_DOCUMENT) ++elements;
+        const GumboVector& children = childrenOf(node);
+        for (unsigned i = 0; i < children.length; ++i) pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    return elements;
+}
+
+}  // namespace
+
+size_t HtmlBounds::styleRoom(std::string_view html) { return kMostStyleWork / elementsByTags(html); }
+
+namespace {
+
+// The bytes of the declarations of the rule whose block opens at `open`: the engine keeps them
+// as text with each selector, and parses them again for every element the selector matches.
+size_t declarationBytes(std::string_view css, size_t open)
+{
+    const size_t close = css.find('}', open + 1);
+    return (close == std::string_view::npos ? css.size() : close) - open - 1;
+}
+
+// Each rule of the sheet in turn, up to where a limit other than the room for style work cuts
+// it: `rule` gets the style work (per element) of each, and says whether the sheet goes on. The
+// part of the sheet kept.
+template <typename Rule>
+std::string_view eachRule(std::string_view css, Rule rule)
+{
+    css = css.substr(0, std::min(css.size(), HtmlBounds::kMostBytes));
     int depth = 0;
     size_t preludeStart = 0;   // where the text before the next block began, as the engine reads it
     for (size_t at = 0; at < css.size(); ++at) {
         switch (css[at]) {
         case '{':
-            if (at - preludeStart > kMostSelectorBytes) return css.substr(0, preludeStart);
+            if (at - preludeStart > HtmlBounds::kMostSelectorBytes) return css.substr(0, preludeStart);
             if (!atRuleStarts(css, preludeStart)) {
                 const SelectorCost cost = selectorCost(css.substr(preludeStart, at - preludeStart));
-                if (cost.mostBacktrackingSteps > kMostBacktrackingSteps || cost.selectors > ruleRoom)
-                    return css.substr(0, preludeStart);
-                ruleRoom -= cost.selectors;
+                if (cost.mostBacktrackingSteps > HtmlBounds::kMostBacktrackingSteps) return css.substr(0, preludeStart);
+                const size_t work = cost.selectors * (HtmlBounds::kSelectorWork + declarationBytes(css, at));
+                if (!rule(work)) return css.substr(0, preludeStart);
             }
-            if (++depth > kMostStyleNesting) return css.substr(0, at);
+            if (++depth > HtmlBounds::kMostStyleNesting) return css.substr(0, at);
             preludeStart = at + 1;
             break;
         case '}':
@@ -685,6 +724,27 @@ std::string_view HtmlBounds::stylesheet(std::string_view css, size_t& ruleRoom)
     return css;
 }
 
+}  // namespace
+
+std::string_view HtmlBounds::stylesheet(std::string_view css, size_t& styleRoom)
+{
+    return eachRule(css, [&](size_t work) {
+        if (work > styleRoom) return false;
+        styleRoom -= work;
+        return true;
+    });
+}
+
+size_t HtmlBounds::styleWork(std::string_view css)
+{
+    size_t total = 0;
+    eachRule(css, [&](size_t work) {
+        total += work;
+        return true;
+    });
+    return total;
+}
+
 struct HtmlBounds::Checked::Parse {
     parser_memory::ParserArena arena;
     const GumboOutput* output = nullptr;
@@ -698,9 +758,10 @@ HtmlBounds::Checked::Checked(std::string_view html) : parse_(std::make_unique<Pa
     if (!parse_->output) return;
     // The engine reads the page up to its first NUL.
     const bool whole = input.size() == html.size() && html.find('\0') == std::string_view::npos;
-    const size_t rules = ruleRoom(input);
-    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check, rules).withinLimits(*parse_->output);
-    if (!parse_->asItCame) written_ = BoundedWriter(BoundedWriter::Mode::Write, rules).write(*parse_->output);
+    // The parse may hold more elements than the page's tags make.
+    styleRoom_ = kMostStyleWork / std::max(elementsByTags(input), elementsOf(*parse_->output));
+    parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check, styleRoom_).withinLimits(*parse_->output);
+    if (!parse_->asItCame) written_ = BoundedWriter(BoundedWriter::Mode::Write, styleRoom_).write(*parse_->output);
 }
 
 HtmlBounds::Checked::~Checked() = default;
@@ -714,6 +775,8 @@ std::string_view HtmlBounds::Checked::html() const
     if (written_) return *written_;
     return readable() ? html_ : std::string_view();
 }
+
+size_t HtmlBounds::Checked::styleRoom() const { return styleRoom_; }
 
 const GumboInternalOutput* HtmlBounds::Checked::parse() const { return asItCame() ? parse_->output : nullptr; }
 

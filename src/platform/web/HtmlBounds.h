@@ -30,9 +30,12 @@ namespace platform {
 //   each rule it reads again), up to a rule with a selector of more than kMostBacktrackingSteps
 //   descendant or general-sibling steps (the engine tries every choice of ancestors or earlier
 //   siblings for them: ten steps over 60 nested blocks took it hours), and up to the rule past
-//   the page's room for rules: the engine matches every rule (each selector of a list) against
-//   every element, so the page's style blocks together, and its linked sheets together, hold at
-//   most kMostRuleMatches over its elements.
+//   the page's room for style work: the engine tests every rule (each selector of a list)
+//   against every element, and parses the rule's declarations again for every element it
+//   matches (the page's cost grows with elements × rules × declarations), so the page's style
+//   blocks together, and its linked sheets together, take at most kMostStyleWork over its
+//   elements, a selector taking kSelectorWork and one more for each byte of its rule's
+//   declarations (as though it matched every element).
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.
@@ -49,7 +52,14 @@ public:
     static constexpr int kMostStyleNesting = 16;
     static constexpr size_t kMostSelectorBytes = 4096;
     static constexpr int kMostBacktrackingSteps = 4;
-    static constexpr size_t kMostRuleMatches = size_t(1) << 22;
+    // Style work: a unit is about what the engine takes to apply one byte of declarations to
+    // one element; a selector tested and applied takes kSelectorWork of them besides. A page's
+    // sheets take at most 2 × kMostStyleWork (its blocks, its linked sheets): at the dearest
+    // rules (shorthands for every element) about 0.12 µs a unit of one core where this was
+    // measured, so about a second for the worst page the limits allow, and a few milliseconds
+    // for the same page without its sheets (bench/webview_bench's worst-page rows).
+    static constexpr size_t kSelectorWork = 8;
+    static constexpr size_t kMostStyleWork = size_t(1) << 22;
 
     // A page (UTF-8) checked against the limits, and the parse the check made of it: the engine
     // parses with the same parser, so for a page kept as it came it may take that parse instead of
@@ -69,23 +79,31 @@ public:
         std::string_view html() const;
         // The parse of the page when kept as it came (null otherwise), as long as this lives.
         const GumboInternalOutput* parse() const;
+        // The style work (per element) the page's style blocks, and its linked sheets, may each
+        // take: kMostStyleWork over the elements of its parse (the parser may make more than the
+        // page's tags), or of its tags when they are more.
+        size_t styleRoom() const;
 
     private:
         struct Parse;
         std::unique_ptr<Parse> parse_;
         std::string_view html_;
         std::optional<std::string> written_;
+        size_t styleRoom_ = 0;
     };
 
     // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
     static std::optional<std::string> bound(std::string_view html);
-    // The part of a stylesheet within the limits. Its rules take from `ruleRoom`, the room the
-    // page's sheets have left, which is left as the sheet leaves it.
-    static std::string_view stylesheet(std::string_view css, size_t& ruleRoom);
+    // The part of a stylesheet within the limits. Its rules take from `styleRoom`, the room for
+    // style work (per element) the page's sheets have left, which is left as the sheet leaves it.
+    static std::string_view stylesheet(std::string_view css, size_t& styleRoom);
     static std::string_view stylesheet(std::string_view css);
-    // The rules a page's stylesheets may hold together: kMostRuleMatches over its elements (its
-    // start tags, and the three the parser adds).
-    static size_t ruleRoom(std::string_view html);
+    // The style work (per element) a page's stylesheets may take together: kMostStyleWork over
+    // its elements (its start tags, and the three the parser adds).
+    static size_t styleRoom(std::string_view html);
+    // The style work (per element) the rules of a stylesheet take: each selector kSelectorWork
+    // and the bytes of its rule's declarations.
+    static size_t styleWork(std::string_view css);
 };
 
 }  // namespace platform

@@ -9,9 +9,12 @@
 #include "platform/web/PagePictures.h"
 
 #include <litehtml.h>
+#include <litehtml/el_before_after.h>
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 
@@ -65,6 +68,50 @@ bool tablesNestTooDeep(const litehtml::element::ptr& root)
             pending.push_back({visit.element->get_child(static_cast<int>(i)), tables});
     }
     return false;
+}
+
+// Where `what` (lower case) next occurs in the text from `from` on, in any case.
+size_t findNoCase(std::string_view text, std::string_view what, size_t from)
+{
+    const auto at = std::search(text.begin() + std::ptrdiff_t(std::min(from, text.size())), text.end(), what.begin(),
+                                what.end(), [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return at == text.end() ? std::string_view::npos : size_t(at - text.begin());
+}
+
+// The style work (per element) of the page's style blocks, as the engine reads them: raw text up
+// to the next end tag of a style.
+size_t styleBlocksWork(std::string_view html)
+{
+    size_t work = 0;
+    for (size_t at = findNoCase(html, "<style", 0); at != std::string_view::npos; at = findNoCase(html, "<style", at)) {
+        const size_t open = html.find('>', at);
+        if (open == std::string_view::npos) break;
+        const size_t close = findNoCase(html, "</style", open);
+        work += HtmlBounds::styleWork(html.substr(open + 1, (close == std::string_view::npos ? html.size() : close) - open - 1));
+        at = close;
+    }
+    return work;
+}
+
+// The style work the engine took on for the document's sheets (HtmlBounds' units): its
+// elements × the work per element of the sheets it got.
+size_t styleWorkOf(const litehtml::element::ptr& root, size_t sheetsWork)
+{
+    size_t elements = 0;
+    std::vector<litehtml::element::ptr> pending{root};
+    while (!pending.empty()) {
+        const litehtml::element::ptr element = std::move(pending.back());
+        pending.pop_back();
+        // Only tags take the sheets; the engine's own ::before and ::after take the rules their
+        // element matched, counted there.
+        if (!element || !dynamic_cast<litehtml::html_tag*>(element.get()) ||
+            dynamic_cast<litehtml::el_before_after_base*>(element.get()))
+            continue;
+        ++elements;
+        for (size_t i = 0; i < element->get_children_count(); ++i)
+            pending.push_back(element->get_child(static_cast<int>(i)));
+    }
+    return elements * sheetsWork;
 }
 
 }  // namespace
@@ -170,6 +217,8 @@ struct HtmlPage::Impl {
     std::unique_ptr<PageDrawing> drawing;
 
     bool failed = false;
+    size_t styleRoom = 0;   // for the linked sheets, at the start
+    size_t styleWork = 0;
 
     Impl(std::string address, Stylesheets sheets, std::shared_ptr<PagePictures> pics)
         : stylesheets(std::move(sheets)), pictures(std::move(pics)),
@@ -254,11 +303,17 @@ HtmlPage::HtmlPage(Source source)
         }
         if (!checked->asItCame()) impl_->html = std::string(checked->html());
     }
-    impl_->container.setRuleRoom(HtmlBounds::ruleRoom(impl_->html));
+    impl_->styleRoom = checked                ? checked->styleRoom()
+                       : source.styleRoom != 0 ? source.styleRoom
+                                               : HtmlBounds::styleRoom(impl_->html);
+    impl_->container.setStyleRoom(impl_->styleRoom);
     const EngineParse parsed(impl_->html, checked ? checked->parse() : nullptr);
     impl_->guarded([&] {
         impl_->document = litehtml::document::createFromUTF8(impl_->html.c_str(), &impl_->container, &sharedContext());
-        if (impl_->document && tablesNestTooDeep(impl_->document->root())) impl_->fail();
+        if (!impl_->document) return;
+        if (tablesNestTooDeep(impl_->document->root())) return impl_->fail();
+        impl_->styleWork = styleWorkOf(impl_->document->root(),
+                                       styleBlocksWork(impl_->html) + impl_->container.importedStyleWork());
     });
 }
 
@@ -281,10 +336,13 @@ void HtmlPage::prepareEngine() { (void)sharedContext(); }
 
 HtmlPage::Source HtmlPage::source() const
 {
-    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures, true};
+    return Source{impl_->html, impl_->container.pageAddress(), impl_->stylesheets, impl_->pictures, true,
+                  impl_->styleRoom};
 }
 
 bool HtmlPage::failed() const { return impl_->failed; }
+
+size_t HtmlPage::styleWork() const { return impl_->styleWork; }
 
 const std::string& HtmlPage::address() const { return impl_->container.pageAddress(); }
 

@@ -42,6 +42,9 @@ public:
         // The html is known to be within HtmlBounds' limits (a page's own source is): the page
         // made of it hands it to the engine unchecked.
         bool withinBounds = false;
+        // With withinBounds: the style work (per element) its linked sheets may take, as the check
+        // of the page found it (0: as its tags say, HtmlBounds::styleRoom).
+        size_t styleRoom = 0;
     };
 
     // html in UTF-8; address: the page's final address, relative ones resolve against it (or
@@ -64,6 +67,10 @@ public:
     // True once the engine could not read the page (it threw while parsing, laying out or
     // drawing it): the page then draws nothing, has no text and no links.
     bool failed() const;
+    // The style work the engine took on for the page's sheets, in HtmlBounds' units (at most
+    // 2 × HtmlBounds::kMostStyleWork): the elements of its document × the work per element of
+    // the style blocks and linked sheets it got.
+    size_t styleWork() const;
 
     const std::string& address() const;
     // Linked stylesheets not among those given (a failed one given as empty text is skipped).

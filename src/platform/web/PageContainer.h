@@ -27,8 +27,11 @@ public:
                   PagePictures& pictures);
 
     void setViewport(Size size) { viewport_ = size; }
-    // The rules the page's linked sheets may hold together (HtmlBounds::ruleRoom).
-    void setRuleRoom(size_t rules) { ruleRoom_ = rules; }
+    // The style work (per element) the page's linked sheets may take together
+    // (HtmlBounds::styleRoom).
+    void setStyleRoom(size_t room) { styleRoom_ = room; }
+    // The style work (per element) of the linked sheets the engine got.
+    size_t importedStyleWork() const { return importedStyleWork_; }
     const std::string& pageAddress() const { return page_; }
     // The address relative ones resolve against: the page's, or its <base>.
     const std::string& baseAddress() const { return base_; }
@@ -106,7 +109,8 @@ private:
     mutable std::unordered_map<std::string, std::string> resolved_;
     std::vector<PageFont> fonts_;
     Size viewport_;
-    size_t ruleRoom_ = 0;
+    size_t styleRoom_ = 0;
+    size_t importedStyleWork_ = 0;
     PageDrawing* drawing_ = nullptr;
     Run run_;
 };

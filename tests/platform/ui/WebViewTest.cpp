@@ -17,9 +17,13 @@
 #include "platform/base/TempFolder.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/net/WebImageCache.h"
+#include "platform/web/HtmlBounds.h"
+#include "platform/web/HtmlPage.h"
 #include "platform/web/PageBuilder.h"
 #include "platform/web/PageFetches.h"
 #include "platform/web/PageLoad.h"
+#include "platform/web/PagePictures.h"
+#include "platform/web/PageStylesheet.h"
 
 #include <iconv.h>
 #include <sys/resource.h>
@@ -95,6 +99,8 @@ protected:
     void SetUp() override
     {
         ScreenHarness::SetUp();
+        // The engine is idle: no build of an earlier test is still at it.
+        ASSERT_TRUE(engineIdle());
         web_ = make<WebView>(Rect(0, 0, 320, 480));
         web_->setDelegate(&delegate_);
         window()->addSubview(web_);
@@ -103,7 +109,16 @@ protected:
     {
         if (web_) web_->removeFromSuperview();
         web_.reset();
+        // Every build this test left (views gone, holds let go) ends before the next test.
+        PageBuilder::holdForTest(false);
+        EXPECT_TRUE(engineIdle());
         ScreenHarness::TearDown();
+    }
+    // Waits until no build is under way, dropped ones the engine is still at included: the
+    // engine's step ends and its build ends on the run loop.
+    [[nodiscard]] bool engineIdle()
+    {
+        return pumpUntil([] { return PageBuilder::underWay() == 0; }, hangGuard(std::chrono::minutes(2)));
     }
 
     std::string url(const std::string& path) const { return const_cast<WebViewTest*>(this)->sim().http().baseUrl() + path; }
@@ -610,6 +625,17 @@ TEST_F(WebViewTest, SelectorsAndRulesTheEngineWouldTakeHoursOverReachItCut)
     serve("pages/after.html", "<p>after</p>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The engine takes on no more style work than the limits allow: its page's blocks and its
+        // linked sheets at most kMostStyleWork each.
+        {
+            const std::string address = url("pages/" + c.name + ".html");
+            HtmlPage::Stylesheets sheets;
+            if (!c.sheet.empty()) sheets[url("pages/rules.css")] = PageStylesheet(c.sheet);
+            const HtmlPage page(c.body, address, sheets, std::make_shared<PagePictures>(WebImageCache::shared()));
+            EXPECT_TRUE(page.missingStylesheets().empty());
+            if (!c.sheet.empty()) { EXPECT_GT(page.styleWork(), 0u); }
+            EXPECT_LE(page.styleWork(), 2 * HtmlBounds::kMostStyleWork);
+        }
         serve("pages/" + c.name + ".html", c.body);
         if (!c.sheet.empty()) serve("pages/rules.css", c.sheet, "text/css");
         const long before = peakMegabytes();

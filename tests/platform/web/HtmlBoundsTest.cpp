@@ -227,25 +227,44 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
     EXPECT_NE(page.find(before), std::string::npos);
 }
 
-// Every rule (each selector of a list) is matched against every element: a page's sheets hold
-// as many as its elements leave room for, and are cut before the rule past it.
-TEST(HtmlBoundsTest, StylesheetsHoldTheRulesThePagesElementsLeaveRoomFor)
+// Every rule (each selector of a list) is tested against every element, and its declarations
+// parsed again for each element it matches: a page's sheets take as much style work as its
+// elements leave room for, and are cut before the rule past it.
+TEST(HtmlBoundsTest, StylesheetsTakeTheStyleWorkThePagesElementsLeaveRoomFor)
 {
     const std::string elements = repeatedText("<div>x</div>", 997);   // and html, head, body
-    const size_t room = HtmlBounds::ruleRoom(elements);
-    EXPECT_EQ(room, HtmlBounds::kMostRuleMatches / 1000);
+    const size_t room = HtmlBounds::styleRoom(elements);
+    EXPECT_EQ(room, HtmlBounds::kMostStyleWork / 1000);
+    // A selector and the 9 bytes of "color:red".
+    const size_t ruleWork = HtmlBounds::kSelectorWork + 9;
+    const size_t fit = room / ruleWork;
+    const std::string rules = repeatedText("div{color:red}", fit - 1);
     size_t left = room;
-    const std::string rules = repeatedText("div{color:red}", room - 1);
-    EXPECT_EQ(HtmlBounds::stylesheet(rules + "a,b{}", left), rules);
-    EXPECT_EQ(left, 1u);
+    // Two selectors of empty declarations: one fits in what is left, two do not.
+    const std::string pair = "a,b{" + std::string(ruleWork + room % ruleWork - HtmlBounds::kSelectorWork, ' ') + "}";
+    EXPECT_EQ(HtmlBounds::stylesheet(rules + pair, left), rules);
+    EXPECT_EQ(left, ruleWork + room % ruleWork);
     left = room;
-    EXPECT_EQ(HtmlBounds::stylesheet(rules + "a{}@media screen{b{}}", left), rules + "a{}@media screen{");
-    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(HtmlBounds::stylesheet(rules + "a{color:red}@media screen{b{color:red}}", left),
+              rules + "a{color:red}@media screen{");
+    EXPECT_EQ(left, room % ruleWork);
+    // Longer declarations take more: the engine parses them for every element.
+    left = room;
+    const std::string longRule = "div{" + repeatedText("font:bold 12px serif;", 20) + "}";
+    const size_t longWork = HtmlBounds::kSelectorWork + 20 * 21;
+    EXPECT_EQ(HtmlBounds::stylesheet(repeatedText(longRule, room / longWork + 1), left), repeatedText(longRule, room / longWork));
+    EXPECT_EQ(HtmlBounds::styleWork(longRule + "a,b{}"), longWork + 2 * HtmlBounds::kSelectorWork);
     // The page's style blocks share the room.
-    const size_t pageRoom = HtmlBounds::ruleRoom("<style></style><style></style>" + elements);
-    const std::string first = "<style>" + repeatedText("div{color:red}", pageRoom - 1) + "</style>";
-    const std::string page = boundedHtml(first + "<style>p{}q{}</style>" + elements);
-    EXPECT_NE(page.find("<style>p{}</style>"), std::string::npos);
+    const size_t pageRoom = HtmlBounds::styleRoom("<style></style><style></style>" + elements);
+    const std::string first = "<style>" + repeatedText("div{color:red}", pageRoom / ruleWork - 1) + "</style>";
+    const std::string page = boundedHtml(first + "<style>p{color:red}q{color:red}</style>" + elements);
+    EXPECT_NE(page.find("<style>p{color:red}</style>"), std::string::npos);
+    // Elements the parser makes of no start tag (a p for each end tag with none) count too.
+    const std::string stray = "<b>x</b>" + repeatedText("</p>", 996);
+    EXPECT_EQ(HtmlBounds::Checked(stray).styleRoom(), HtmlBounds::kMostStyleWork / 1000);
+    const size_t strayFit = HtmlBounds::kMostStyleWork / 1001 / ruleWork;   // and the style
+    const std::string strayPage = boundedHtml("<style>" + repeatedText("div{color:red}", strayFit + 1) + "</style>" + stray);
+    EXPECT_NE(strayPage.find(repeatedText("div{color:red}", strayFit) + "</style>"), std::string::npos);
 }
 
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
