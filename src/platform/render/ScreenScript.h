@@ -42,7 +42,8 @@ struct ScriptStep {
 //   wait-for-replies     until no request of the screens shown is still out
 //   wait-for-still       until no move is under way (a screen sliding, a list scrolling itself)
 //   snapshot 01-verify   a PNG picture of the screen, NAME.png in the snapshot folder, once
-//                        nothing moves, the pictures shown are decoded and carets are lit
+//                        nothing moves, the pictures shown are decoded, the web pages shown
+//                        are built and carets are lit
 class ScreenScript {
 public:
     // Nothing, and the line and reason in error, when a line is not a step.

@@ -13,6 +13,7 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewQuery.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -198,6 +199,7 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         // focused input shows its caret in every picture of it.
         if (waitedForText_ < kTapWaitSeconds) {
             if (picturesToCome()) return "pictures are still being decoded";
+            if (webPagesToCome()) return "a web page is still being built";
             if (caretDark()) return "a caret is in the dark half of its blink";
         }
         return takeSnapshot(step.text);
@@ -256,6 +258,14 @@ bool ScriptPlayer::repliesToCome()
     for (ViewController* shown = Window::frontViewController(); shown;
          shown = shown->parent() ? shown->parent() : shown->presentingViewController())
         if (shown->hasRequestsUnderWay()) return true;
+    return false;
+}
+
+// A web view shows no text until the engine, off the loop, has built its page.
+bool ScriptPlayer::webPagesToCome()
+{
+    for (View* page : ViewQuery::allOfClass(WebView::classInfo().name()))
+        if (page->displayText().empty()) return true;
     return false;
 }
 
