@@ -182,11 +182,11 @@ TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
                        "snapshot after-typing\n");
     player->onSnapshot([&](const std::string& path) { told.push_back(path); });
     advance(0);
-    // The picture waits for the ten seconds.
+    // The picture waits for the ten seconds (and for the field's caret to be lit).
     advance(9);
     EXPECT_FALSE(player->isFinished());
     EXPECT_TRUE(told.empty());
-    advance(1);
+    advance(1 + InsertionCaret::kBlinkInterval);
     ASSERT_TRUE(player->isFinished());
     EXPECT_TRUE(player->result().ok) << player->result().error;
     EXPECT_EQ(board->field->text(), "张三");
