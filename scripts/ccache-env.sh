@@ -1,6 +1,7 @@
 # Sourced by the build scripts. ccache shares objects between build folders and checkouts: paths
 # under the checkout are hashed relative to it and the working folder is not hashed, so a fresh
-# clone in another folder reuses what an earlier build of the same sources made. GCC's
+# clone in another folder reuses what an earlier build of the same sources made (the objects' debug
+# information names folders relative to the build folder: CMakeLists.txt maps them). GCC's
 # precompiled headers differ byte for byte from one build folder to the next, so ccache hashes the
 # digest the build writes beside them instead (pch_external_checksum, see CMakeLists.txt).
 checkout="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

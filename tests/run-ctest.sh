@@ -27,7 +27,8 @@ if [ "$costs_dir" != off ]; then
 fi
 
 status=0
-ctest --test-dir "$build_dir" --output-on-failure --resource-spec-file "$slots_file" \
+# A run that finds no test to run (none registered, or a -R that matches none) fails.
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --resource-spec-file "$slots_file" \
   -j "$((cores + waiting))" "$@" || status=$?
 
 # Written apart and moved in whole: a run beside this one never reads half a file.

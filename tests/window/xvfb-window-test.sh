@@ -5,11 +5,19 @@
 # empty), and closing the window ends the program cleanly.
 #
 # Arguments: teacher-client, school-sim, window-poke, the sample school's data folder.
-# Exit 77 (skipped) when no X server can be started here.
+# Exit 77 (skipped) when no X server can be started here, unless TEACHER_WINDOW_TEST=required
+# (CI, whose setup installs the virtual display): then that fails.
 set -uo pipefail
 source "$(dirname "$0")/../headless/stop-sim.sh"
 client="$1" sim="$2" poke="$3" sample_data="$4"
-skip() { echo "SKIP: $*"; exit 77; }
+skip() {
+  if [ "${TEACHER_WINDOW_TEST:-}" = required ]; then
+    echo "FAIL: $* (TEACHER_WINDOW_TEST=required)"
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
 fail() {
   echo "FAIL: $*"
   for log in "$work"/*.log "$work"/requests.jsonl; do [ -f "$log" ] && { echo "--- $log"; tail -n 30 "$log"; }; done

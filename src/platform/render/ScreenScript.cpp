@@ -116,9 +116,26 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.seconds = *seconds;
         return true;
     }
-    if (command == "wait-for-replies") {
-        if (!argument.empty()) return why = "wait-for-replies takes nothing", false;
-        step.kind = Kind::WaitForReplies;
+    if (command == "wait-for-replies" || command == "wait-for-still") {
+        if (!argument.empty()) return why = command + " takes nothing", false;
+        step.kind = command == "wait-for-replies" ? Kind::WaitForReplies : Kind::WaitForStill;
+        return true;
+    }
+    if (command == "wait-for-at") {
+        const size_t gap = argument.find_first_of(" \t");
+        auto at = gap == std::string::npos ? std::nullopt : point(argument.substr(0, gap));
+        std::string text = at ? trimmed(argument.substr(gap)) : std::string();
+        if (!at || text.empty()) return why = "wait-for-at needs a point and a text, X,Y TEXT", false;
+        step.kind = Kind::WaitForTextAt;
+        step.point = *at;
+        step.text = std::move(text);
+        return true;
+    }
+    if (command == "wait-for-class" || command == "wait-for-class-gone") {
+        if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
+            return why = command + " needs a class name", false;
+        step.kind = command == "wait-for-class" ? Kind::WaitForClass : Kind::WaitForClassGone;
+        step.text = argument;
         return true;
     }
     if (command == "wait-for" || command == "wait-for-gone") {

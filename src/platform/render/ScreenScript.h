@@ -10,10 +10,10 @@ namespace platform {
 
 // One step of a screen script.
 struct ScriptStep {
-    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, WaitForGone, WaitForReplies, Snapshot, Signal };
+    enum class Kind { TapText, TapPoint, Drag, Hold, Type, Return, Delete, Wait, WaitForText, WaitForTextAt, WaitForGone, WaitForClass, WaitForClassGone, WaitForReplies, WaitForStill, Snapshot, Signal };
     Kind kind = Kind::Wait;
-    std::string text;      // TapText, WaitForText: the text shown; Type: the keys; Snapshot: the picture's name
-    Point point;           // TapPoint, Hold, and where a Drag starts
+    std::string text;      // TapText, WaitForText(At): the text shown; WaitForClass(Gone): the class; Type: the keys; Snapshot: the picture's name
+    Point point;           // TapPoint, Hold, WaitForTextAt, and where a Drag starts
     Point to;              // where a Drag ends
     double seconds = 0;    // Wait, Hold
     int count = 1;         // Delete: how many characters
@@ -32,8 +32,18 @@ struct ScriptStep {
 //   delete [N]           N backspaces (1 when not given)
 //   wait 1.5             time passes, in seconds
 //   wait-for 确认         until a shown view has the text
+//   wait-for-at 160,400 大学英语
+//                        until a shown view with the text lies at the point (a state shown by
+//                        where things are, such as the day a timetable shows)
+//   wait-for-gone 提交中   until no shown view has the text
+//   wait-for-class NaviBar, wait-for-class-gone NaviBar
+//                        until a shown view is of the class (or a subclass), or none is: what
+//                        shows no text (a bar, a picture placed)
 //   wait-for-replies     until no request of the screens shown is still out
-//   snapshot 01-verify   a PNG picture of the screen, NAME.png in the snapshot folder
+//   wait-for-still       until no move is under way (a screen sliding, a list scrolling itself)
+//   snapshot 01-verify   a PNG picture of the screen, NAME.png in the snapshot folder, once
+//                        nothing moves, the pictures shown are decoded, the web pages shown
+//                        are built and carets are lit
 class ScreenScript {
 public:
     // Nothing, and the line and reason in error, when a line is not a step.

@@ -6,11 +6,14 @@
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/BundlePictures.h"
+#include "platform/ui/InsertionCaret.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/UISignal.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewQuery.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -23,6 +26,7 @@ namespace {
 // its way, a picture still being decoded), looking again at each interval, before the step fails.
 constexpr double kTapWaitSeconds = 15;
 constexpr double kTapRetrySeconds = 0.25;
+constexpr const char* kStillMoving = "the screen is still moving";
 
 // A button's title label shows the button's own text: only views not inside another match count.
 std::vector<View*> outermost(const std::vector<View*>& views)
@@ -34,6 +38,35 @@ std::vector<View*> outermost(const std::vector<View*>& views)
         if (!inner) kept.push_back(view);
     }
     return kept;
+}
+
+std::string pointText(Point point)
+{
+    auto number = [](double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+        return text;
+    };
+    return number(point.x) + "," + number(point.y);
+}
+
+// Steps that look at the screen again until it is as they need, or their wait is over.
+bool waitsForScreen(ScriptStep::Kind kind)
+{
+    using Kind = ScriptStep::Kind;
+    switch (kind) {
+    case Kind::TapText:
+    case Kind::WaitForText:
+    case Kind::WaitForTextAt:
+    case Kind::WaitForGone:
+    case Kind::WaitForClass:
+    case Kind::WaitForClassGone:
+    case Kind::WaitForReplies:
+    case Kind::WaitForStill:
+    case Kind::Snapshot: return true;
+    default: return false;
+    }
 }
 
 Point centreOnScreen(const View& view)
@@ -86,10 +119,7 @@ void ScriptPlayer::runNext()
     }
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
-    const bool waitsForText = step.kind == ScriptStep::Kind::TapText || step.kind == ScriptStep::Kind::WaitForText ||
-                              step.kind == ScriptStep::Kind::WaitForGone ||
-                              step.kind == ScriptStep::Kind::WaitForReplies || step.kind == ScriptStep::Kind::Snapshot;
-    if (waitsForText && !why.empty() && waitedForText_ < kTapWaitSeconds) {
+    if (waitsForScreen(step.kind) && !why.empty() && waitedForText_ < kTapWaitSeconds) {
         waitedForText_ += kTapRetrySeconds;
         scheduleNext(kTapRetrySeconds);
         return;
@@ -140,13 +170,38 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         if (step.kind == Kind::WaitForText) return shown ? std::string() : "no view shows \"" + step.text + "\"";
         return shown ? "a view still shows \"" + step.text + "\"" : std::string();
     }
+    case Kind::WaitForClass:
+    case Kind::WaitForClassGone: {
+        Window::layoutAll();
+        const bool shown = !ViewQuery::allOfClass(step.text).empty();
+        if (step.kind == Kind::WaitForClass) return shown ? std::string() : "no view of class " + step.text + " shows";
+        return shown ? "a view of class " + step.text + " still shows" : std::string();
+    }
+    case Kind::WaitForTextAt: {
+        const std::vector<View*> shown = ViewQuery::allWithText(step.text);   // laid out first
+        const bool there = std::any_of(shown.begin(), shown.end(), [&](View* view) {
+            Rect b = view->bounds();
+            Point origin = view->convertToScreen({b.x, b.y});
+            return Rect{origin.x, origin.y, b.width, b.height}.contains(step.point);
+        });
+        return there ? std::string() : "no view at " + pointText(step.point) + " shows \"" + step.text + "\"";
+    }
     case Kind::WaitForReplies:
         return repliesToCome() ? "a request of the screen is still waiting for its reply" : std::string();
+    case Kind::WaitForStill:
+        return Motion::underWay() > 0 ? kStillMoving : std::string();
     case Kind::Snapshot:
+        // A picture shows where a move ends, never a moment of it.
+        if (Motion::underWay() > 0) return kStillMoving;
         // Drawing asks for the remote pictures and the document pages shown, made off the
         // loop: the picture waits for them as a tap waits for its text, and once that wait is
-        // over is taken as it is.
-        if (waitedForText_ < kTapWaitSeconds && picturesToCome()) return "pictures are still being decoded";
+        // over is taken as it is. So it does for a caret's lit half of its blink, so that a
+        // focused input shows its caret in every picture of it.
+        if (waitedForText_ < kTapWaitSeconds) {
+            if (picturesToCome()) return "pictures are still being decoded";
+            if (webPagesToCome()) return "a web page is still being built";
+            if (caretDark()) return "a caret is in the dark half of its blink";
+        }
         return takeSnapshot(step.text);
     case Kind::Signal:
         return sendSignal(step.text);
@@ -203,6 +258,21 @@ bool ScriptPlayer::repliesToCome()
     for (ViewController* shown = Window::frontViewController(); shown;
          shown = shown->parent() ? shown->parent() : shown->presentingViewController())
         if (shown->hasRequestsUnderWay()) return true;
+    return false;
+}
+
+// A web view shows no text until the engine, off the loop, has built its page.
+bool ScriptPlayer::webPagesToCome()
+{
+    for (View* page : ViewQuery::allOfClass(WebView::classInfo().name()))
+        if (page->displayText().empty()) return true;
+    return false;
+}
+
+bool ScriptPlayer::caretDark()
+{
+    for (View* caret : ViewQuery::allOfClass(InsertionCaret::classInfo().name()))
+        if (!static_cast<InsertionCaret*>(caret)->isLit()) return true;
     return false;
 }
 

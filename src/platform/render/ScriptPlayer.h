@@ -59,6 +59,10 @@ private:
     // Draws the screen, which asks for the remote pictures and document pages it shows;
     // whether some are still being decoded or drawn.
     static bool picturesToCome();
+    // Whether a web view shown has no page built yet.
+    static bool webPagesToCome();
+    // Whether a caret shown is in the dark half of its blink.
+    static bool caretDark();
     // Whether a screen shown still waits for the reply to a request it sent.
     static bool repliesToCome();
     std::string takeSnapshot(const std::string& name);

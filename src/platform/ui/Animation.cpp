@@ -9,6 +9,7 @@ std::shared_ptr<Animation> Animation::run(double duration, std::function<void()>
 {
     auto animation = std::make_shared<Animation>();
     animation->completion_ = std::move(completion);
+    animation->motion_ = std::make_unique<Motion>();
     if (delay <= 0 && changes) changes();
     double total = delay + duration;
     // The loop keeps the animation (through the timer) until it ends.
@@ -37,6 +38,7 @@ bool Animation::isRunning() const { return timer_ && timer_->isValid(); }
 void Animation::finish(bool finished)
 {
     timer_.reset();
+    motion_.reset();
     auto completion = std::move(completion_);
     completion_ = nullptr;
     if (completion) completion(finished);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,8 @@ public:
 private:
     std::shared_ptr<Timer> timer_;
     std::function<void(bool)> completion_;
+    // What the completion does shows too: the move lasts until it has run.
+    std::unique_ptr<Motion> motion_;
     void finish(bool finished);
 };
 

@@ -95,6 +95,7 @@ void ScrollView::animateOffset(Point target, double duration, bool settling)
     decelerating_ = settling;
     auto step = std::make_shared<int>(0);
     std::weak_ptr<Responder> weak = weak_from_this();
+    animationMotion_ = std::make_unique<Motion>();
     animation_ = Timer::schedule(seconds(duration / steps), true, nullptr,
                                  [weak, this, from, target, steps, step, settling](Timer& timer) {
                                      auto keep = weak.lock();
@@ -105,6 +106,7 @@ void ScrollView::animateOffset(Point target, double duration, bool settling)
                                      if (*step < steps) return;
                                      timer.invalidate();
                                      animation_.reset();
+                                     animationMotion_.reset();
                                      moveOffset(target);
                                      if (settling) {
                                          decelerating_ = false;
@@ -122,6 +124,7 @@ void ScrollView::stopAnimation()
 {
     if (animation_) animation_->invalidate();
     animation_.reset();
+    animationMotion_.reset();
     decelerating_ = false;
 }
 

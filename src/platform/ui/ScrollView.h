@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -97,6 +98,7 @@ private:
     WeakRef<ScrollViewDelegate> delegate_;
     std::vector<ScrollViewDelegate*> observers_;
     std::shared_ptr<Timer> animation_;
+    std::unique_ptr<Motion> animationMotion_;
 
     bool canScrollVertically() const;
     bool canScrollHorizontally() const;

@@ -127,6 +127,7 @@ bool TabRouter::open(const std::string& name, bool animated)
         return true;
     }
     finishSwitch_ = finish;
+    switchMotion_ = std::make_unique<Motion>();
     switching_ = Timer::schedule(seconds(kSwitchDuration), false, nullptr, [this](Timer&) { finishSwitching(); });
     return true;
 }
@@ -136,6 +137,7 @@ void TabRouter::finishSwitching()
     if (!finishSwitch_) return;
     auto finish = std::move(finishSwitch_);
     finishSwitch_ = nullptr;
+    switchMotion_.reset();
     if (switching_) switching_->invalidate();
     switching_.reset();
     finish();
@@ -144,6 +146,7 @@ void TabRouter::finishSwitching()
 void TabRouter::reset()
 {
     finishSwitch_ = nullptr;
+    switchMotion_.reset();
     if (switching_) switching_->invalidate();
     switching_.reset();
     if (view_) view_->removeFromSuperview();

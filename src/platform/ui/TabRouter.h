@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -64,6 +65,7 @@ private:
     std::string currentName_;
     std::shared_ptr<Timer> switching_;
     std::function<void()> finishSwitch_;
+    std::unique_ptr<Motion> switchMotion_;
 
     void finishSwitching();
 };

@@ -46,6 +46,7 @@ void ViewController::willDestroy()
         if (auto timer = weak.lock()) timer->invalidate();
     timers_.clear();
     finishTransition_ = nullptr;
+    transitionMotion_.reset();
     if (transition_) transition_->invalidate();
     if (presented_ && presented_->isViewLoaded()) presented_->view()->removeFromSuperview();
 }
@@ -308,6 +309,7 @@ void ViewController::startTransition(double duration, bool animated, std::functi
         return;
     }
     finishTransition_ = std::move(finish);
+    transitionMotion_ = std::make_unique<Motion>();
     std::weak_ptr<Responder> weak = weak_from_this();
     transition_ = Timer::schedule(seconds(duration), false, nullptr, [weak, this](Timer&) {
         if (weak.lock()) finishRunningTransition();
@@ -319,6 +321,7 @@ void ViewController::finishRunningTransition()
     if (!finishTransition_) return;
     auto finish = std::move(finishTransition_);
     finishTransition_ = nullptr;
+    transitionMotion_.reset();
     if (transition_) transition_->invalidate();
     transition_.reset();
     if (transitionFrames_) transitionFrames_->invalidate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/RequestOwner.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 
@@ -141,6 +142,7 @@ private:
     std::shared_ptr<Timer> transition_;
     std::shared_ptr<Timer> transitionFrames_;
     std::function<void()> finishTransition_;
+    std::unique_ptr<Motion> transitionMotion_;
 
     ViewController* rootOfContainment();
     void rememberViewsAbove();

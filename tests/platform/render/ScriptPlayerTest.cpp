@@ -3,10 +3,14 @@
 
 #include "platform/render/ScreenScript.h"
 #include "platform/render/ScriptPlayer.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InsertionCaret.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ScreenBoard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UISignal.h"
 
@@ -40,11 +44,13 @@ TEST(ScreenScriptTest, ReadsEveryKindOfStep)
                                       "delete 3\n"
                                       "wait 1.5\n"
                                       "snapshot 01-verify\n"
-                                      "wait-for-replies\n",
+                                      "wait-for-replies\n"
+                                      "wait-for-still\n"
+                                      "wait-for-at 160,400.5 大学 英语\n",
                                       &error);
     ASSERT_TRUE(script) << error;
     const auto& steps = script->steps();
-    ASSERT_EQ(steps.size(), 10u);
+    ASSERT_EQ(steps.size(), 12u);
     using Kind = ScriptStep::Kind;
     EXPECT_EQ(steps[0].kind, Kind::TapText);
     EXPECT_EQ(steps[0].text, "身份验证");
@@ -62,6 +68,10 @@ TEST(ScreenScriptTest, ReadsEveryKindOfStep)
     EXPECT_EQ(steps[8].kind, Kind::Snapshot);
     EXPECT_EQ(steps[8].text, "01-verify");
     EXPECT_EQ(steps[9].kind, Kind::WaitForReplies);
+    EXPECT_EQ(steps[10].kind, Kind::WaitForStill);
+    EXPECT_EQ(steps[11].kind, Kind::WaitForTextAt);
+    EXPECT_EQ(steps[11].point, (Point{160, 400.5}));
+    EXPECT_EQ(steps[11].text, "大学 英语");
 }
 
 TEST(ScreenScriptTest, TextThatIsNotAPointIsTappedAsText)
@@ -79,6 +89,11 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("wait soon", "wait needs");
     expectRejected("wait -1", "wait needs");
     expectRejected("wait-for-replies 3", "wait-for-replies takes nothing");
+    expectRejected("wait-for-still 1", "wait-for-still takes nothing");
+    expectRejected("wait-for-at 大学英语", "wait-for-at needs a point and a text");
+    expectRejected("wait-for-at 160,400", "wait-for-at needs a point and a text");
+    expectRejected("wait-for-class", "wait-for-class needs a class name");
+    expectRejected("wait-for-class-gone Nav Bar", "wait-for-class-gone needs a class name");
     expectRejected("wait-for-gone", "wait-for-gone needs a text");
     expectRejected("drag 1,2", "drag needs");
     expectRejected("hold 1,2", "hold needs");
@@ -167,11 +182,11 @@ TEST_F(ScriptPlayerTest, TapsTypesWaitsAndTakesPictures)
                        "snapshot after-typing\n");
     player->onSnapshot([&](const std::string& path) { told.push_back(path); });
     advance(0);
-    // The picture waits for the ten seconds.
+    // The picture waits for the ten seconds (and for the field's caret to be lit).
     advance(9);
     EXPECT_FALSE(player->isFinished());
     EXPECT_TRUE(told.empty());
-    advance(1);
+    advance(1 + InsertionCaret::kBlinkInterval);
     ASSERT_TRUE(player->isFinished());
     EXPECT_TRUE(player->result().ok) << player->result().error;
     EXPECT_EQ(board->field->text(), "张三");
@@ -255,6 +270,60 @@ TEST_F(ScriptPlayerTest, AWaitForAGoneTextGoesOnOnceNoViewShowsItAndFailsWhileOn
     EXPECT_EQ(stays->result().error, "line 1: a view still shows \"已提交\"");
 }
 
+// What shows no text: a view of a class appearing and going.
+TEST_F(ScriptPlayerTest, AWaitForAClassGoesOnOnceAViewOfItShowsOrNoneDoes)
+{
+    auto picture = std::make_shared<ScrollView>(Rect{20, 300, 100, 100});
+    picture->setHidden(true);
+    board->view()->addSubview(picture);
+    auto shows = play("wait-for-class ScrollView\n");
+    advance(3);
+    EXPECT_FALSE(shows->isFinished());
+    picture->setHidden(false);
+    advance(1);
+    ASSERT_TRUE(shows->isFinished());
+    EXPECT_TRUE(shows->result().ok) << shows->result().error;
+
+    auto goes = play("wait-for-class-gone ScrollView\n");
+    advance(3);
+    EXPECT_FALSE(goes->isFinished());
+    picture->removeFromSuperview();
+    advance(1);
+    ASSERT_TRUE(goes->isFinished());
+    EXPECT_TRUE(goes->result().ok) << goes->result().error;
+
+    auto never = play("wait-for-class ScrollView\n");
+    advance(20);
+    ASSERT_TRUE(never->isFinished());
+    EXPECT_EQ(never->result().error, "line 1: no view of class ScrollView shows");
+}
+
+std::string pointText(Point point) { return std::to_string(point.x) + "," + std::to_string(point.y); }
+
+// A text shown in two places: only the view at the point counts.
+TEST_F(ScriptPlayerTest, AWaitForATextAtAPointGoesOnOnceAViewThereShowsIt)
+{
+    const Point onButton = board->button->convertToScreen({10, 10});
+    const Point onField = board->field->convertToScreen({10, 10});
+    auto there = play("wait-for-at " + pointText(onButton) + " 提交\n");
+    advance(1);
+    ASSERT_TRUE(there->isFinished());
+    EXPECT_TRUE(there->result().ok) << there->result().error;
+
+    auto later = play("wait-for-at " + pointText(onField) + " 提交\n");
+    advance(3);
+    EXPECT_FALSE(later->isFinished()) << "the title and the button show it elsewhere";
+    board->field->setText("提交");
+    advance(1);
+    ASSERT_TRUE(later->isFinished());
+    EXPECT_TRUE(later->result().ok) << later->result().error;
+
+    auto never = play("wait-for-at 5,5 提交\n");
+    advance(20);
+    ASSERT_TRUE(never->isFinished());
+    EXPECT_EQ(never->result().error, "line 1: no view at 5,5 shows \"提交\"");
+}
+
 // A request of the screen, as far as the player sees it: sent, and answered or not yet.
 class ScriptedRequest : public Cancellable {
 public:
@@ -287,6 +356,80 @@ TEST_F(ScriptPlayerTest, AWaitForRepliesGoesOnOnceTheScreensRequestsAreAnswered)
     advance(20);
     ASSERT_TRUE(waiting->isFinished());
     EXPECT_EQ(waiting->result().error, "line 1: a request of the screen is still waiting for its reply");
+}
+
+// Each move the screen makes by itself, started as the picture is asked for: the picture comes
+// at the move's end, never in the middle of it.
+TEST_F(ScriptPlayerTest, APictureWaitsForTheMoveUnderWayToEnd)
+{
+    BoardStack* stack = board->navigationController();
+    ASSERT_NE(stack, nullptr);
+    auto list = std::make_shared<ScrollView>(Rect{0, 300, 320, 100});
+    list->setContentSize({320, 1000});
+    board->view()->addSubview(list);
+    struct Case {
+        const char* move;
+        std::function<void()> start;
+        double lasts;   // its duration, in seconds
+    };
+    const Case cases[] = {
+        {"a screen pushed", [&] { stack->push(make<ScreenBoard>(), true); }, BoardStack::kPushDuration},
+        {"a screen popped", [&] { stack->pop(true); }, BoardStack::kPushDuration},
+        {"a screen presented", [&] { board->present(make<ScreenBoard>(), true); }, ViewController::kPresentDuration},
+        {"a screen dismissed", [&] { board->dismiss(true); }, ViewController::kPresentDuration},
+        {"a list scrolled to a place", [&] { list->setContentOffset({0, 400}, true); }, ScrollView::kScrollDuration},
+        {"a view hidden at an animation's end", [&] { Animation::run(0.3, nullptr, [list](bool) { list->setHidden(true); }); }, 0.3},
+    };
+    for (const Case& c : cases) {
+        c.start();
+        auto player = play("snapshot moved\n");
+        int movingInPicture = -1;
+        player->onSnapshot([&](const std::string&) { movingInPicture = Motion::underWay(); });
+        advance(c.lasts - 0.1);
+        EXPECT_FALSE(player->isFinished()) << c.move;
+        advance(1);
+        ASSERT_TRUE(player->isFinished()) << c.move;
+        EXPECT_TRUE(player->result().ok) << c.move << ": " << player->result().error;
+        EXPECT_EQ(movingInPicture, 0) << c.move;
+    }
+    EXPECT_EQ(list->contentOffset().y, 400);
+    EXPECT_TRUE(list->isHidden());
+}
+
+TEST_F(ScriptPlayerTest, AWaitForStillnessGoesOnOnceTheMoveEndsAndFailsWhileOneGoesOn)
+{
+    board->navigationController()->push(make<ScreenBoard>(), true);
+    auto player = play("wait-for-still\n");
+    advance(0);
+    EXPECT_FALSE(player->isFinished());
+    advance(BoardStack::kPushDuration + 0.25);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+
+    // A move that never ends: neither the wait nor a picture goes on.
+    Motion endless;
+    for (const char* line : {"wait-for-still\n", "snapshot never\n"}) {
+        auto stuck = play(line);
+        advance(20);
+        ASSERT_TRUE(stuck->isFinished()) << line;
+        EXPECT_EQ(stuck->result().error, "line 1: the screen is still moving") << line;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir() + "/pictures/never.png"));
+}
+
+TEST_F(ScriptPlayerTest, APictureOfAFocusedInputShowsItsCaret)
+{
+    tap(*board->field);
+    advance(InsertionCaret::kBlinkInterval + 0.1);
+    ASSERT_NE(board->field->caret(), nullptr);
+    ASSERT_FALSE(board->field->caret()->isLit()) << "the caret is in the dark half of its blink";
+    auto player = play("snapshot focused\n");
+    bool litInPicture = false;
+    player->onSnapshot([&](const std::string&) { litInPicture = board->field->caret() && board->field->caret()->isLit(); });
+    advance(2);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    EXPECT_TRUE(litInPicture);
 }
 
 TEST_F(ScriptPlayerTest, ASignalStepReachesTheScreenInFront)
