@@ -8,16 +8,23 @@
 #include "platform/base/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
-#include "platform/net/FormRequest.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UISignal.h"
+#include "timetable/VoiceClipFetch.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr const char* kScheduledStop = "stop";
+
+// A note's clip as the player reads it: AMR decoded to WAVE, anything else as it came.
+std::string decodedClip(std::string bytes)
+{
+    std::optional<std::string> wav = amrDataToWavData(bytes);
+    return wav ? std::move(*wav) : std::move(bytes);
+}
 
 }  // namespace
 
@@ -80,6 +87,7 @@ void VoiceView::handleUISignal_VoiceView(UISignal& signal)
 {
     if (!signal.is(OPERATE())) return;
     isPlay_ = !isPlay_;
+    ++playback_;
     showState();
     // Only the playback that scheduled a stop may be ended by it.
     RunLoop::main().cancelPerform(this, kScheduledStop);
@@ -93,36 +101,50 @@ void VoiceView::stop()
 {
     if (!isPlay_) return;
     isPlay_ = false;
+    ++playback_;
     RunLoop::main().cancelPerform(this, kScheduledStop);
     showState();
     if (audioPlayer_) audioPlayer_->stop();
 }
 
-// The cached clip, else one download kept under its key (a failed one keeps nothing).
-std::string VoiceView::clipData(const std::string& url)
-{
-    const std::string key = cacheKey(url);
-    KeyFileCache& cache = KeyFileCache::shared();
-    if (auto cached = cache.get(key)) return *cached;
-    FormRequest::BlockingReply reply = FormRequest::blockingGet(url, TransferLimits::kVoiceClipBytes);
-    if (!reply.succeeded) {
-        cache.remove(key);
-        return {};
-    }
-    cache.set(key, reply.data);
-    return reply.data;
-}
-
+// The cached clip at once, else the one fetch of its key (a tap while it is out starts none).
 void VoiceView::startPlaying()
 {
     AudioSession::shared().setCategory(AudioSession::Category::Playback);
-    std::string data = clipData(dictData_["voiceRecordUrl"].toText());
-    std::optional<std::string> wav = amrDataToWavData(data);
-    audioPlayer_ = AudioPlayer::withData(wav ? *wav : data);
-    if (audioPlayer_) audioPlayer_->play();
+    const std::string url = dictData_["voiceRecordUrl"].toText();
+    const std::string key = cacheKey(url);
+    const double length = dictData_["voiceRecordTime"].toDouble();
+    const std::uint64_t playback = playback_;
+    if (auto cached = KeyFileCache::shared().get(key)) {
+        clipArrived(playback, length, std::make_shared<const std::string>(std::move(*cached)));
+        return;
+    }
+    std::weak_ptr<Responder> weak = weak_from_this();
+    VoiceClipFetch::shared().fetch(url, key, [weak, this, playback, length](std::shared_ptr<const std::string> bytes) {
+        if (weak.lock()) clipArrived(playback, length, std::move(bytes));
+    });
+}
+
+void VoiceView::clipArrived(std::uint64_t playback, double length, std::shared_ptr<const std::string> bytes)
+{
+    if (playback != playback_) return;
     // The stop keeps the view until it runs, as a row may leave the table while its clip plays.
     auto self = std::static_pointer_cast<VoiceView>(shared_from_this());
-    RunLoop::Duration length = platform::seconds(dictData_["voiceRecordTime"].toDouble());
-    RunLoop::main().performAfter(self, kScheduledStop, Value(), length,
+    RunLoop::main().performAfter(self, kScheduledStop, Value(), platform::seconds(length),
                                  [self](const Value&) { self->stop(); });
+    if (!bytes) {
+        audioPlayer_.reset();
+        return;
+    }
+    std::weak_ptr<Responder> weak = self;
+    AudioPlayer::prepare(*bytes, decodedClip, [weak, this, playback](std::unique_ptr<AudioPlayer> player) {
+        if (weak.lock()) playerReady(playback, std::move(player));
+    });
+}
+
+void VoiceView::playerReady(std::uint64_t playback, std::unique_ptr<AudioPlayer> player)
+{
+    if (playback != playback_) return;
+    audioPlayer_ = std::move(player);
+    if (audioPlayer_) audioPlayer_->play();
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@ class UISignal;
 
 // The player of a note's voice clip: a bubble with a play icon and the clip's length. A tap
 // plays the clip (fetched once into the key-file cache), another tap stops it, and it stops by
-// itself after the note's stated length. Posting "stop_voice" stops every clip.
+// itself after the note's stated length, counted from when the clip is in hand. Posting
+// "stop_voice" stops every clip. The fetch, the decoding and the conversion run off the run
+// loop; the view shows its playing state meanwhile.
 class VoiceView : public platform::View {
 public:
     static constexpr const char* kStopNotice = "stop_voice";
@@ -41,13 +44,20 @@ public:
     platform::Label* timeLabel() const { return time_.get(); }
     platform::ImageView* imgStop() const { return imgStop_.get(); }
     platform::ImageView* imgPlay() const { return imgPlay_.get(); }
+    // The player of the current or last playback; null before one, or when the clip made none.
+    platform::AudioPlayer* audioPlayer() const { return audioPlayer_.get(); }
 
 private:
     void showState();
     void startPlaying();
-    static std::string clipData(const std::string& url);
+    // The clip of a playback in hand (null: it could not be fetched): it is made into a player
+    // off the loop, and the stop is scheduled from now, when that playback still goes on.
+    void clipArrived(std::uint64_t playback, double length, std::shared_ptr<const std::string> bytes);
+    void playerReady(std::uint64_t playback, std::unique_ptr<platform::AudioPlayer> player);
 
     bool isPlay_ = false;
+    // Every start and stop begins a new playback; what an earlier one set off is dropped.
+    std::uint64_t playback_ = 0;
     platform::Value dictData_;
     std::shared_ptr<platform::ImageView> imgStop_;
     std::shared_ptr<platform::ImageView> imgPlay_;

@@ -126,6 +126,13 @@ TEST(AmrCodecTest, FrameSizesFollowTheFileFormat)
     EXPECT_EQ(roundHalfUp(30.49), 30);
 }
 
+// A voice note lasts seconds to minutes: a longer clip decodes as its first ten minutes
+// (30,000 frames of 20 ms), whatever follows (4.16 MB of 130,000 frames here, 43 minutes).
+TEST(AmrCodecTest, AClipLongerThanTenMinutesDecodesAsItsFirstTen)
+{
+    check({"130,000 frames", kMagic + frames(130000), {Decoded::Wave, 30000}});
+}
+
 // Each input ends right before an unreadable page: following a hostile size crashes.
 TEST(AmrCodecTest, HostileSizesAreRefusedOrCutNeverFollowed)
 {

@@ -10,6 +10,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/OffLoopJson.h"
 #include "platform/render/Snapshot.h"
@@ -176,8 +177,11 @@ bool ScreenHarness::waitForRequestsTo(const std::string& path, size_t count)
 
 bool ScreenHarness::repliesHandled() const
 {
-    // A page's reply is handled once its page is built (off the run loop).
-    if (PageBuilder::underWay() != 0 || platform::OffLoopJson::underWay() != 0) return false;
+    // A page's reply is handled once its page is built, a voice clip's once its player is made
+    // (both off the run loop).
+    if (PageBuilder::underWay() != 0 || platform::OffLoopJson::underWay() != 0 ||
+        platform::AudioPlayer::preparationsUnderWay() != 0)
+        return false;
     const std::string base = sim_->baseUrl();
     std::map<std::string, size_t> waiting;   // by path
     for (const auto& transfer : CurlTransport::shared().liveTransfers()) {

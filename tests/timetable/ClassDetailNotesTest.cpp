@@ -17,6 +17,9 @@
 #include "platform/ui/SignalTextView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UserInput.h"
+#include "platform/base/RunLoop.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/VoiceView.h"
 
@@ -124,6 +127,18 @@ protected:
             if (r->dictNote()["id"].toInt() == id) return *r;
         throw std::out_of_range("no row");
     }
+    // Over an idle second after the window drew the screen: no repeating timer, nothing marked
+    // for the window to draw.
+    void expectStill()
+    {
+        Snapshot::ofScreen();
+        const uint64_t generation = View::displayGeneration();
+        View::takeScreenDamage();
+        advance(1);
+        EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
+        EXPECT_EQ(View::displayGeneration(), generation);
+        EXPECT_TRUE(View::screenDamage().isEmpty());
+    }
     // Taps the row's comment control left of the order button, which lies over the first row.
     [[nodiscard]] bool openBar(int id)
     {
@@ -132,6 +147,45 @@ protected:
         return board().toolBar() && !board().toolBar()->isHidden();
     }
 };
+
+// Every row's voice view starts its hidden play icon, as it is made; where nothing shows it,
+// it costs nothing.
+TEST_F(ClassDetailNotesTest, AStillDetailOfNotesWithoutVoiceTicksNothing)
+{
+    openShowing(Value::array({note(1, 8), note(2, 8), note(3, 8)}));
+    for (int id : {1, 2, 3}) {
+        VoiceView* voice = rowOf(id).voiceView();
+        EXPECT_TRUE(voice->isHidden());
+        EXPECT_TRUE(voice->imgPlay()->isAnimating()) << "started as it was made";
+    }
+    expectStill();
+}
+
+// A clip that plays steps its icon, redrawing the icon alone; stopped, the detail is still again.
+TEST_F(ClassDetailNotesTest, APlayingClipStepsItsIconAlone)
+{
+    Value voice = note(1, 8, "不显示");
+    voice.set("voiceRecordUrl", schoolUrl() + "files/voice/clip-5s.amr");
+    voice.set("voiceRecordTime", 5);
+    openShowing(Value::array({voice, note(2, 8)}));
+    expectStill();
+
+    VoiceView& view = *rowOf(1).voiceView();
+    tapAtLeft(view);
+    ASSERT_TRUE(pumpUntil([&] { return view.audioPlayer() != nullptr && repliesHandled(); }));
+    ASSERT_TRUE(view.isPlay());
+    Snapshot::ofScreen();
+    const uint64_t generation = View::displayGeneration();
+    View::takeScreenDamage();
+    advance(1.0 / 3);
+    EXPECT_EQ(view.imgPlay()->currentImage()->name(), "play1");
+    EXPECT_EQ(View::takeScreenDamage(), view.imgPlay()->screenFrame());
+    EXPECT_EQ(View::displayGeneration(), generation);
+
+    tapAtLeft(view);
+    EXPECT_FALSE(view.isPlay());
+    expectStill();
+}
 
 TEST_F(ClassDetailNotesTest, OrderTogglesWithItsImageAndOneRequestEach)
 {

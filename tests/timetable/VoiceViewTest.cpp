@@ -7,13 +7,17 @@
 #include "SimScript.h"
 
 #include "platform/media/AmrCodec.h"
+#include "platform/base/AppPaths.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/Value.h"
+#include "platform/base/RunLoop.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/CafFile.h"
 #include "platform/media/NullAudioDevice.h"
 #include "platform/media/PcmAudio.h"
 #include "platform/media/WaveFile.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "timetable/VoiceClipFetch.h"
 #include "timetable/VoiceView.h"
 
 #include <algorithm>
@@ -32,6 +37,37 @@ namespace {
 
 const std::string kClip = std::string(SCHOOL_SIM_GENERATED_DIR) + "/voice/clip-5s.amr";
 constexpr const char* kClipPath = "files/voice/a1b2.amr";
+// The sample clip as the simulator serves it from its generated files.
+constexpr const char* kSamplePath = "files/voice/clip-5s.amr";
+
+// The longest clip a player holds, in seconds.
+constexpr int kLongest = 600;
+
+// 16-bit mono silence at a rate, as WAVE and as the recorder's CAF.
+std::string waveAt(int rate, size_t samples)
+{
+    return WaveFile::write(PcmAudio{rate, 1, std::vector<int16_t>(samples, 0)});
+}
+
+std::string cafAt(const std::string& folder, double rate, size_t samples)
+{
+    CafFile caf(folder + "/clip.caf");
+    std::vector<int16_t> silence(samples, 0);
+    if (!caf.create(rate, 1) || !caf.append(silence.data(), silence.size()) || !caf.finish()) return {};
+    return FileIo::read(caf.path()).value_or("");
+}
+
+// Well-formed AMR of `count` 12.2 kbit/s frames (32 bytes each, 20 ms of sound each).
+std::string amrOfFrames(size_t count)
+{
+    std::string amr = "#!AMR\n";
+    amr.reserve(amr.size() + count * 32);
+    for (size_t i = 0; i < count; ++i) {
+        amr.push_back('\x3C');
+        for (int b = 1; b < 32; ++b) amr.push_back(static_cast<char>((i * 37 + static_cast<size_t>(b) * 11) & 0xFF));
+    }
+    return amr;
+}
 
 bool silent(const std::vector<float>& samples)
 {
@@ -54,6 +90,7 @@ protected:
     }
     void TearDown() override
     {
+        AudioPlayer::holdForTest(false);
         screen.reset();
         AudioOutput::shared().reset();
         AudioSession::shared().reset();
@@ -77,12 +114,31 @@ protected:
     {
         sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(clip, "audio/amr")));
     }
-    // A tap on the bubble, on its left part (the label lies beside it).
+    // A tap on the bubble, on its left part (the label lies beside it), and what it set off
+    // (the fetch, the player made off the loop) done.
     void tapBubble(VoiceView& voice)
+    {
+        pressBubble(voice);
+        ASSERT_TRUE(pumpUntil([this] { return settled(); }));
+    }
+    // The tap alone.
+    void pressBubble(VoiceView& voice)
     {
         Window::layoutAll();
         Rect f = voice.screenFrame();
         tap(Point{f.x + 20, f.y + 15});
+    }
+    bool settled() const
+    {
+        return VoiceClipFetch::shared().underWay() == 0 && AudioPlayer::preparationsUnderWay() == 0 &&
+               repliesHandled();
+    }
+    // A task posted now runs: the loop is not held.
+    bool loopTurns()
+    {
+        bool ran = false;
+        RunLoop::main().post([&ran] { ran = true; });
+        return pumpUntil([&ran] { return ran; });
     }
     bool playing(VoiceView& voice) const
     {
@@ -176,7 +232,7 @@ TEST_F(VoiceViewTest, AMissingOrZeroLengthStopsOnTheNextPass)
     for (Value seconds : {Value(), Value(0), Value("0")}) {
         SCOPED_TRACE(seconds.toText());
         VoiceView& voice = addVoice(note(kClipPath, seconds));
-        tapBubble(voice);
+        pressBubble(voice);   // a cached clip: the stop is set at the tap
         EXPECT_TRUE(voice.isPlay());
         advance(0);
         EXPECT_TRUE(idle(voice));
@@ -237,6 +293,117 @@ TEST_F(VoiceViewTest, StopVoiceStopsEveryClipAndReloadingKeepsTheState)
     EXPECT_TRUE(silent(device->pull(800)));
     first.loadData(note());
     EXPECT_TRUE(idle(first));
+}
+
+// Clips a server or an earlier run left that would take the program down: rates no sound
+// device takes are refused (no sound, no message), a clip longer than ten minutes plays its
+// first ten, and all of it is read and converted off the run loop, from the server and from
+// the cache after a restart alike.
+TEST_F(VoiceViewTest, HostileClipsAreRefusedOrCutAndReadOffTheLoop)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double seconds;   // what plays; 0: refused
+    };
+    const Case cases[] = {
+        {"WAVE at 1 Hz (20 KB)", waveAt(1, 10000), 0},
+        {"CAF at 1 Hz (20 KB)", cafAt(AppPaths::dataDir(), 1, 10000), 0},
+        // 43 minutes in 4.16 MB, under the voice clips' 4 MiB ceiling.
+        {"AMR of 130,000 frames", amrOfFrames(130000), kLongest},
+    };
+    // What a player of the longest clip holds at most: its own 8 kHz mono samples and as many
+    // converted for the 8 kHz mono device.
+    const size_t mostSamples = 2 * size_t{kLongest} * 8000;
+    for (bool restarted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (restarted ? ", cached, after a restart" : ", from the server"));
+            ASSERT_FALSE(c.bytes.empty());
+            const std::string path = "files/voice/hostile-" + std::to_string(&c - cases) + ".amr";
+            if (restarted) {
+                // A new screen on a reset loop, with the cache the first run left on disk.
+                sim().http().clearScripts();
+                replyStatus(path, 404);
+                screen.reset();
+                RunLoop::main().reset(true);
+                screen = make<ViewController>();
+                showScreen(screen);
+            } else {
+                sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(c.bytes, "audio/amr")));
+            }
+            AudioPlayer::holdForTest(true);
+            VoiceView& voice = addVoice(note(path, Value(5)));
+            pressBubble(voice);
+            // The clip waits for its worker; the loop turns and the view shows it plays.
+            ASSERT_TRUE(pumpUntil([&] { return AudioPlayer::preparationsUnderWay() == 1; }));
+            EXPECT_TRUE(loopTurns());
+            EXPECT_TRUE(playing(voice));
+            AudioPlayer::holdForTest(false);
+            ASSERT_TRUE(pumpUntil([this] { return settled(); }));
+
+            EXPECT_EQ(KeyFileCache::shared().get(VoiceView::cacheKey(path)), c.bytes) << "kept as it came";
+            EXPECT_EQ(requestsTo(path).size(), 1u) << "fetched once, by the first run";
+            if (c.seconds == 0) {
+                EXPECT_EQ(voice.audioPlayer(), nullptr);
+                EXPECT_TRUE(silent(device->pull(800)));
+            } else {
+                ASSERT_NE(voice.audioPlayer(), nullptr);
+                EXPECT_EQ(voice.audioPlayer()->duration(), c.seconds);
+                EXPECT_LE(voice.audioPlayer()->samplesHeld(), mostSamples);
+                EXPECT_TRUE(voice.audioPlayer()->isPlaying());
+            }
+            EXPECT_EQ(shownAlert(), nullptr);
+            EXPECT_EQ(tipText(), "");
+            EXPECT_TRUE(playing(voice));
+            advance(5);
+            EXPECT_TRUE(idle(voice));
+            voice.removeFromSuperview();
+        }
+    }
+}
+
+// A server that sends the clip slowly holds neither the window nor the stop: the loop turns
+// (taps land, the window's drawing runs), taps meanwhile fetch nothing more, and once the clip
+// is whole it plays, is kept, and stops after its length counted from then.
+TEST_F(VoiceViewTest, ATrickledClipLeavesTheWindowWorkingAndPlaysOnceWhole)
+{
+    sim().http().script(kSamplePath, schoolsim::SimScript::partialThenStall(clip.size() / 2));
+    VoiceView& voice = addVoice(note(kSamplePath));
+    VoiceView& other = addVoice(note(kClipPath), 200);
+    pressBubble(voice);
+    ASSERT_TRUE(pumpUntil([this] { return sim().http().stalledCount(kSamplePath) == 1; }));
+    EXPECT_TRUE(playing(voice));
+    EXPECT_TRUE(loopTurns());
+
+    // Input reaches another clip, which plays and is drawn playing; taps on the loading one
+    // (stop, play) start no fetch.
+    serveClip();
+    const uint64_t generation = View::displayGeneration();
+    pressBubble(other);
+    ASSERT_TRUE(pumpUntil([&] { return other.audioPlayer() != nullptr; }));
+    EXPECT_TRUE(playing(other));
+    EXPECT_GT(View::displayGeneration(), generation) << "marked for the window to draw";
+    pressBubble(other);
+    pressBubble(voice);
+    EXPECT_TRUE(idle(voice));
+    pressBubble(voice);
+    EXPECT_TRUE(playing(voice));
+    pumpFor(100);
+    EXPECT_EQ(requestsTo(kSamplePath).size(), 1u);
+    EXPECT_EQ(VoiceClipFetch::shared().underWay(), 1u);
+    EXPECT_FALSE(KeyFileCache::shared().has("clip-5s.amr")) << "nothing kept of a part";
+    advance(6);   // past the clip's length: its stop waits for the clip
+    EXPECT_TRUE(playing(voice));
+
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([this] { return settled(); }));
+    EXPECT_EQ(KeyFileCache::shared().get("clip-5s.amr"), clip);
+    ASSERT_NE(voice.audioPlayer(), nullptr);
+    EXPECT_FALSE(silent(device->pull(8000)));
+    advance(4.9);
+    EXPECT_TRUE(playing(voice));
+    advance(0.1);
+    EXPECT_TRUE(idle(voice));
 }
 
 }  // namespace

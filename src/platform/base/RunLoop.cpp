@@ -223,6 +223,16 @@ size_t RunLoop::pendingOneShotCount() const
     return count;
 }
 
+size_t RunLoop::repeatingTimerCount() const
+{
+    size_t count = 0;
+    for (const auto& [key, e] : state_->queue) {
+        std::shared_ptr<Timer> timer = e->timer.lock();
+        if (timer && timer->repeats()) ++count;
+    }
+    return count;
+}
+
 void RunLoop::blockFor(Duration d)
 {
     if (d <= Duration::zero()) return;

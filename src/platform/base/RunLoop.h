@@ -60,6 +60,9 @@ public:
     // Delayed calls and one-shot timers not yet run (repeating timers are not counted): what
     // a test compares before and after a step to see that nothing was left waiting.
     size_t pendingOneShotCount() const;
+    // Repeating timers scheduled now: what a test counts to see that a still screen ticks
+    // nothing.
+    size_t repeatingTimerCount() const;
 
     // Blocks the loop: nothing else runs during the wait. On the test clock the clock jumps
     // ahead and whatever fell due runs after the wait returns, in order.

@@ -2,6 +2,7 @@
 
 #include "platform/base/AppPaths.h"
 #include "platform/base/Log.h"
+#include "platform/media/PcmAudio.h"
 
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
@@ -16,6 +17,9 @@ constexpr size_t kFrameBufferBytes = 32;
 constexpr size_t kFrameSamples = 160;
 constexpr size_t kFramePcmBytes = kFrameSamples * 2;
 constexpr size_t kWavHeaderBytes = 48;
+constexpr int kAmrRate = 8000;
+// The longest clip a player takes: the frames past it are not decoded.
+constexpr size_t kMostFrames = platform::PcmAudio::longestFrames(kAmrRate) / kFrameSamples;
 constexpr int kSpeechBitRates[8] = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
 // Types 8 to 15 (comfort noise and no data), with the header byte.
 constexpr int kOtherFrameBytes[8] = {6, 7, 6, 6, 1, 1, 1, 1};
@@ -42,7 +46,8 @@ std::string decodeFrames(std::string_view amr, size_t pos, uint8_t* frame, int f
     const uint8_t* data = bytes(amr);
     const size_t length = amr.size();
     std::string wav;
-    wav.reserve(kWavHeaderBytes + (length - pos) / static_cast<size_t>(frameSize) * kFramePcmBytes);
+    const size_t mostFrames = std::min((length - pos) / static_cast<size_t>(frameSize), kMostFrames);
+    wav.reserve(kWavHeaderBytes + mostFrames * kFramePcmBytes);
     wav.resize(kWavHeaderBytes);
 
     void* decoder = Decoder_Interface_init();
@@ -55,7 +60,7 @@ std::string decodeFrames(std::string_view amr, size_t pos, uint8_t* frame, int f
         wav.append(reinterpret_cast<const char*>(samples), sizeof samples);
         ++frames;
         pos += taken;
-        taken = amrTakeNextFrame(data, pos, length, frame, frameSize, header);
+        taken = frames < kMostFrames ? amrTakeNextFrame(data, pos, length, frame, frameSize, header) : 0;
     } while (taken != 0);
     platform::debugLog("frame = %d", static_cast<int>(frames));
     Decoder_Interface_exit(decoder);
@@ -93,8 +98,8 @@ void appendWavHeader(std::string& out, uint32_t frames)
     appendLe32(out, 20);      // the format chunk is 20 bytes long, not the usual 16
     appendLe16(out, 1);       // linear PCM
     appendLe16(out, 1);       // mono
-    appendLe32(out, 8000);
-    appendLe32(out, 16000);   // bytes a second
+    appendLe32(out, kAmrRate);
+    appendLe32(out, 2 * kAmrRate);   // bytes a second
     appendLe16(out, 2);       // block alignment
     appendLe16(out, 16);
     appendLe32(out, 0);

@@ -12,8 +12,9 @@
 // state; each call makes and releases its own coder. They read only the bytes they are given
 // (hostile sizes are refused or cut, never followed) and never copy the input first.
 
-// WAVE data; or the AMR data itself when no first frame can be taken; or nothing (empty input,
-// or neither AMR nor a convertible 3GP).
+// WAVE data of at most the longest clip a player takes (PcmAudio: a longer clip gives its
+// first part); or the AMR data itself when no first frame can be taken; or nothing (empty
+// input, or neither AMR nor a convertible 3GP).
 std::optional<std::string> amrDataToWavData(std::string_view data);
 // An AMR-NB file; nothing when there is no audio after the CAF header.
 std::optional<std::string> cafDataToAmrData(std::string_view data, int channels, int bitsPerSample);

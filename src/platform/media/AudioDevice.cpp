@@ -1,5 +1,7 @@
 #include "platform/media/AudioDevice.h"
 
+#include "platform/media/PcmAudio.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -21,12 +23,18 @@ float channelSample(const int16_t* frame, int inChannels, int outChannel, int ou
 
 }  // namespace
 
+size_t AudioDevice::convertibleFrames(size_t frames, int rate)
+{
+    return PcmAudio::takesRate(rate) ? std::min(frames, PcmAudio::longestFrames(rate)) : 0;
+}
+
 // Linear interpolation between neighbouring frames; at the same rate it is an exact copy.
 std::vector<float> AudioDevice::convert(const int16_t* samples, size_t frames, int rate, int inChannels) const
 {
     const int outRate = sampleRate();
     const int outChannels = channels();
-    if (frames == 0 || rate <= 0 || inChannels <= 0 || outRate <= 0 || outChannels <= 0) return {};
+    frames = convertibleFrames(frames, rate);
+    if (frames == 0 || inChannels <= 0 || outRate <= 0 || outChannels <= 0) return {};
     const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) * outRate / rate);
     std::vector<float> out(outFrames * static_cast<size_t>(outChannels));
     const double step = static_cast<double>(rate) / outRate;

@@ -33,8 +33,13 @@ public:
     // Returns once every sample captured so far has been delivered; none follows.
     virtual void closeCapture() = 0;
 
-    // 16-bit PCM of any rate and channel count made into this device's floats.
+    // 16-bit PCM of a rate a device takes (PcmAudio; any other gives nothing) and any channel
+    // count made into this device's floats: its first frames up to the longest clip.
     virtual std::vector<float> convert(const int16_t* samples, size_t frames, int rate, int channels) const;
+
+protected:
+    // The input frames convert() takes: none at a rate no device takes, else up to the longest clip.
+    static size_t convertibleFrames(size_t frames, int rate);
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/media/AudioPlayer.h"
 
 #include "platform/base/FileIo.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SerialQueue.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/CafFile.h"
@@ -8,9 +10,30 @@
 #include "platform/media/PcmAudio.h"
 #include "platform/media/WaveFile.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace platform {
 
 namespace {
+
+std::atomic<size_t> preparationsAlive{0};
+std::mutex holdMutex;
+std::condition_variable holdChanged;
+bool workerHeld = false;
+
+void waitWhileHeld()
+{
+    std::unique_lock lock(holdMutex);
+    holdChanged.wait(lock, [] { return !workerHeld; });
+}
+
+SerialQueue& preparingQueue()
+{
+    static auto* queue = new SerialQueue;
+    return *queue;
+}
 
 std::optional<PcmAudio> readClip(std::string_view bytes)
 {
@@ -26,7 +49,48 @@ std::unique_ptr<PcmAudio> clipOrNothing(std::string_view bytes)
     return std::make_unique<PcmAudio>(std::move(*audio));
 }
 
+// One preparation: the worker fills it, then gives it up to the run loop. It is under way until
+// the loop has run its result or dropped it.
+struct Preparation {
+    Preparation() { ++preparationsAlive; }
+    ~Preparation() { --preparationsAlive; }
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+
+    std::string bytes;
+    AudioPlayer::Decode decode;
+    AudioPlayer::Ready ready;
+    std::unique_ptr<AudioPlayer> player;
+};
+
 }  // namespace
+
+void AudioPlayer::prepare(std::string bytes, Decode decode, Ready ready)
+{
+    auto job = std::make_shared<Preparation>();
+    job->bytes = std::move(bytes);
+    job->decode = std::move(decode);
+    job->ready = std::move(ready);
+    preparingQueue().async([job = std::move(job)]() mutable {
+        waitWhileHeld();
+        if (job->decode) job->bytes = job->decode(std::move(job->bytes));
+        job->player = withData(job->bytes);
+        job->bytes = std::string();
+        if (job->player) job->player->convertAhead();
+        RunLoop::main().post([job = std::move(job)] { job->ready(std::move(job->player)); });
+    });
+}
+
+size_t AudioPlayer::preparationsUnderWay() { return preparationsAlive.load(); }
+
+void AudioPlayer::holdForTest(bool held)
+{
+    {
+        std::lock_guard lock(holdMutex);
+        workerHeld = held;
+    }
+    holdChanged.notify_all();
+}
 
 std::unique_ptr<AudioPlayer> AudioPlayer::withData(std::string_view data)
 {
@@ -46,11 +110,24 @@ AudioPlayer::AudioPlayer(std::unique_ptr<PcmAudio> audio) : audio_(std::move(aud
 
 AudioPlayer::~AudioPlayer() { stop(); }
 
+void AudioPlayer::convertAhead()
+{
+    auto device = AudioMixer::shared().device();
+    convertedRate_ = device->sampleRate();
+    convertedChannels_ = device->channels();
+    converted_ = device->convert(audio_->samples.data(), audio_->frames(), audio_->sampleRate, audio_->channels);
+}
+
 bool AudioPlayer::play()
 {
     stop();
     auto device = AudioMixer::shared().device();
-    auto samples = device->convert(audio_->samples.data(), audio_->frames(), audio_->sampleRate, audio_->channels);
+    // What was converted ahead serves the first play, unless the device changed meanwhile.
+    std::vector<float> samples = std::move(converted_);
+    if (convertedRate_ != device->sampleRate() || convertedChannels_ != device->channels())
+        samples = device->convert(audio_->samples.data(), audio_->frames(), audio_->sampleRate, audio_->channels);
+    convertedRate_ = convertedChannels_ = 0;
+    converted_ = {};
     source_ = std::make_shared<ClipSource>(std::move(samples), device->channels());
     AudioMixer::shared().add(source_);
     return true;
@@ -64,6 +141,11 @@ void AudioPlayer::stop()
 }
 
 bool AudioPlayer::isPlaying() const { return source_ && !source_->finished(); }
+
+size_t AudioPlayer::samplesHeld() const
+{
+    return audio_->samples.size() + converted_.size() + (source_ ? source_->sampleCount() : 0);
+}
 
 double AudioPlayer::duration() const
 {

@@ -1,5 +1,6 @@
 #include "platform/media/CafFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -76,7 +77,7 @@ std::optional<PcmAudio> CafFile::read(std::string_view bytes)
             desc = readDescription(bytes.data() + pos);
         } else if (type == "data") {
             if (!desc || !desc->linearPcm || (desc->flags & kFloatFlag) || desc->bits != 16 || desc->channels < 1 ||
-                desc->channels > 2 || !(desc->sampleRate >= 1 && desc->sampleRate <= 1e6) || present < kEditCountBytes)
+                desc->channels > 2 || !PcmAudio::takesRate(desc->sampleRate) || present < kEditCountBytes)
                 return std::nullopt;
             // Only the AMR codec takes the edit count as samples; a player skips it.
             const size_t size = declared == UINT64_MAX || declared > present ? present : static_cast<size_t>(declared);
@@ -85,7 +86,8 @@ std::optional<PcmAudio> CafFile::read(std::string_view bytes)
             audio.sampleRate = static_cast<int>(desc->sampleRate);
             audio.channels = desc->channels;
             const size_t frameBytes = 2 * static_cast<size_t>(audio.channels);
-            audio.samples.resize(sampleBytes / frameBytes * static_cast<size_t>(audio.channels));
+            const size_t frames = std::min(sampleBytes / frameBytes, PcmAudio::longestFrames(audio.sampleRate));
+            audio.samples.resize(frames * static_cast<size_t>(audio.channels));
             const char* samples = bytes.data() + pos + kEditCountBytes;
             const bool little = desc->flags & kLittleEndianFlag;
             for (size_t i = 0; i < audio.samples.size(); ++i) {

@@ -15,8 +15,9 @@ namespace platform {
 class CafFile {
 public:
     static bool looksLikeCaf(std::string_view bytes);
-    // Walks the chunks for "desc" (linear PCM, 16-bit integer, 1 or 2 channels) and "data"
-    // (past its edit count, cut to the bytes present; a size of -1 runs to the end).
+    // Walks the chunks for "desc" (linear PCM, 16-bit integer, 1 or 2 channels, a rate a sound
+    // device takes) and "data" (past its edit count, cut to the bytes present and to the
+    // longest clip of PcmAudio; a size of -1 runs to the end).
     static std::optional<PcmAudio> read(std::string_view bytes);
 
     // Writing: the file is created anew; its data size is set by finish().

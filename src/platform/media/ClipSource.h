@@ -13,6 +13,7 @@ public:
     ClipSource(std::vector<float> samples, int channels);
     void render(float* out, int frames, int channels) override;
     bool finished() const { return position_.load() >= samples_.size(); }
+    size_t sampleCount() const { return samples_.size(); }
 
 private:
     const std::vector<float> samples_;

@@ -107,20 +107,44 @@ void SdlAudioDevice::closeCapture()
     capture_ = nullptr;
 }
 
+namespace {
+
+// Appends what the stream holds converted; false when SDL fails.
+bool drain(SDL_AudioStream* stream, std::vector<float>& out)
+{
+    const int available = SDL_AudioStreamAvailable(stream);
+    if (available <= 0) return available == 0;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(available) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+    out.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+    return got >= 0;
+}
+
+}  // namespace
+
+// SDL's resampler, fed a second at a time so that its own buffers stay small beside the output.
 std::vector<float> SdlAudioDevice::convert(const int16_t* samples, size_t frames, int rate, int channels) const
 {
-    if (frames == 0 || rate <= 0 || channels <= 0) return {};
+    frames = convertibleFrames(frames, rate);
+    if (frames == 0 || channels <= 0) return {};
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
                                                  static_cast<Uint8>(channels_), sampleRate_);
     if (!stream) return AudioDevice::convert(samples, frames, rate, channels);
     std::vector<float> out;
-    const int bytes = static_cast<int>(frames * static_cast<size_t>(channels) * sizeof(int16_t));
-    if (SDL_AudioStreamPut(stream, samples, bytes) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(float)));
-        out.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+    out.reserve((static_cast<size_t>(static_cast<double>(frames) * sampleRate_ / rate) + 1) *
+                static_cast<size_t>(channels_));
+    const size_t chunk = static_cast<size_t>(rate);
+    bool converted = true;
+    for (size_t done = 0; converted && done < frames; done += chunk) {
+        const size_t count = std::min(chunk, frames - done) * static_cast<size_t>(channels);
+        converted = SDL_AudioStreamPut(stream, samples + done * static_cast<size_t>(channels),
+                                       static_cast<int>(count * sizeof(int16_t))) == 0 &&
+                    drain(stream, out);
     }
+    converted = converted && SDL_AudioStreamFlush(stream) == 0 && drain(stream, out);
     SDL_FreeAudioStream(stream);
+    if (!converted) return {};
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/media/WaveFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -54,13 +55,15 @@ std::optional<PcmAudio> WaveFile::read(std::string_view bytes)
             audio.channels = le16(content + 2);
             audio.sampleRate = static_cast<int>(le32(content + 4));
             const uint16_t bits = le16(content + 14);
-            if (format != 1 || bits != 16 || audio.channels < 1 || audio.channels > 2 || audio.sampleRate <= 0)
+            if (format != 1 || bits != 16 || audio.channels < 1 || audio.channels > 2 ||
+                !PcmAudio::takesRate(le32(content + 4)))
                 return std::nullopt;
             haveFormat = true;
         } else if (type == "data") {
             if (!haveFormat) return std::nullopt;
             const size_t frameBytes = 2 * static_cast<size_t>(audio.channels);
-            audio.samples.resize(size / frameBytes * static_cast<size_t>(audio.channels));
+            const size_t frames = std::min(size / frameBytes, PcmAudio::longestFrames(audio.sampleRate));
+            audio.samples.resize(frames * static_cast<size_t>(audio.channels));
             // Less than one frame leaves no storage to copy into (memcpy to null is undefined).
             if (!audio.samples.empty()) std::memcpy(audio.samples.data(), content, audio.samples.size() * 2);
             return audio;

@@ -1,6 +1,5 @@
 #include "platform/ui/ImageView.h"
 
-#include "platform/base/RunLoop.h"
 #include "platform/gfx/Painter.h"
 
 #include <algorithm>
@@ -49,10 +48,7 @@ ImageView::ImageView(ImageRef image) : image_(std::move(image))
     if (image_) setFrame({0, 0, image_->size().width, image_->size().height});
 }
 
-ImageView::~ImageView()
-{
-    if (timer_) timer_->invalidate();
-}
+ImageView::~ImageView() = default;
 
 void ImageView::setImage(ImageRef image)
 {
@@ -74,27 +70,26 @@ double ImageView::animationDuration() const
 
 void ImageView::startAnimating()
 {
-    if (animationImages_.empty() || isAnimating()) return;
+    if (animationImages_.empty() || animating_) return;
+    animating_ = true;
     frame_ = 0;
     cycles_ = 0;
-    double step = animationDuration() / static_cast<double>(animationImages_.size());
-    std::weak_ptr<Responder> weak = weak_from_this();
-    timer_ = Timer::schedule(seconds(step), true, nullptr, [weak, this](Timer&) {
-        if (!weak.lock()) return;
-        frame_ = (frame_ + 1) % animationImages_.size();
-        if (frame_ == 0 && repeatCount_ > 0 && ++cycles_ >= repeatCount_) stopAnimating();
-        setNeedsDisplay();
-    });
+    stepper_.setInterval(animationDuration() / static_cast<double>(animationImages_.size()));
+    stepper_.setActive(true);
 }
 
 void ImageView::stopAnimating()
 {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
+    animating_ = false;
+    stepper_.setActive(false);
     frame_ = 0;
 }
 
-bool ImageView::isAnimating() const { return timer_ && timer_->isValid(); }
+void ImageView::step()
+{
+    frame_ = (frame_ + 1) % animationImages_.size();
+    if (frame_ == 0 && repeatCount_ > 0 && ++cycles_ >= repeatCount_) stopAnimating();
+}
 
 ImageRef ImageView::currentImage() const
 {
@@ -115,6 +110,7 @@ std::string ImageView::stateText() const
 
 void ImageView::draw(Painter& painter, Rect)
 {
+    if (animating_) stepper_.viewDrawn();
     const ImageRef image = currentImage();
     if (!image)
         return;

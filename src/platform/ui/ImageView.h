@@ -2,16 +2,17 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewTicker.h"
 
 #include <memory>
 #include <vector>
 
 namespace platform {
 
-class Timer;
-
 // Shows an image (drawn per the content mode), or cycles through animation images on the run
-// loop clock. Takes no touches unless made tappable.
+// loop clock. An animation keeps its started state while its view is hidden or off the screen,
+// but costs nothing there: it steps again once the view is drawn. Takes no touches unless made
+// tappable.
 class ImageView : public View {
 public:
     ImageView();
@@ -38,7 +39,10 @@ public:
     void setAnimationRepeatCount(int count) { repeatCount_ = count; }
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const;
+    // Started and not stopped (whether or not it shows).
+    bool isAnimating() const { return animating_; }
+    // Whether a timer steps it now.
+    bool isStepping() const { return stepper_.isTicking(); }
     // What is on screen now: the animation frame while animating, else the image.
     ImageRef currentImage() const;
 
@@ -56,7 +60,10 @@ private:
     int repeatCount_ = 0;
     size_t frame_ = 0;
     int cycles_ = 0;
-    std::shared_ptr<Timer> timer_;
+    bool animating_ = false;
+    ViewTicker stepper_{*this, 0, [this] { step(); }};
+
+    void step();
 };
 
 }  // namespace platform

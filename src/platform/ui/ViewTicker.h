@@ -21,6 +21,8 @@ public:
 
     // Steps wanted or not; turning them on (again) starts the interval from now.
     void setActive(bool active);
+    // The time between steps, from the next time they are turned on.
+    void setInterval(double interval) { interval_ = interval; }
     bool isActive() const { return active_; }
     // Whether a timer is running.
     bool isTicking() const;

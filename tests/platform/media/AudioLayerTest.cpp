@@ -208,6 +208,46 @@ TEST_F(AudioLayerTest, OnlyWaveOrCafMakesAPlayer)
     EXPECT_EQ(AudioPlayer::withData(wav.substr(0, 48 + 101))->duration(), 50 / 8000.0);
 }
 
+// A sound device takes 4,000 to 192,000 Hz: a clip at any other rate is unreadable, as WAVE
+// and as CAF, and is converted to nothing; a clip longer than ten minutes reads, converts and
+// plays as its first ten.
+TEST_F(AudioLayerTest, ClipsReadAtTheRatesADeviceTakesAndForTenMinutesAtMost)
+{
+    auto cafOf = [this](const PcmAudio& audio) {
+        CafFile caf(folder / "rate.caf");
+        EXPECT_TRUE(caf.create(audio.sampleRate, audio.channels) &&
+                    caf.append(audio.samples.data(), audio.samples.size()) && caf.finish());
+        return FileIo::read(caf.path()).value_or("");
+    };
+    struct Case {
+        int rate;
+        bool reads;
+    };
+    for (const Case& c : {Case{1, false}, Case{3999, false}, Case{4000, true}, Case{44100, true},
+                          Case{192000, true}, Case{192001, false}}) {
+        SCOPED_TRACE(c.rate);
+        const PcmAudio audio{c.rate, 1, std::vector<int16_t>(400, 1000)};
+        EXPECT_EQ(WaveFile::read(WaveFile::write(audio)).has_value(), c.reads);
+        EXPECT_EQ(CafFile::read(cafOf(audio)).has_value(), c.reads);
+        EXPECT_EQ(static_cast<bool>(AudioPlayer::withData(WaveFile::write(audio))), c.reads);
+        EXPECT_EQ(device->convert(audio.samples.data(), audio.frames(), c.rate, 1).empty(), !c.reads);
+    }
+
+    // Ten minutes and two seconds at 4,000 Hz (4.8 MB): ten minutes, 2,400,000 frames.
+    const PcmAudio longer{4000, 1, std::vector<int16_t>(602 * 4000, 1000)};
+    for (const std::string& bytes : {WaveFile::write(longer), cafOf(longer)}) {
+        const auto read = bytes.starts_with("caff") ? CafFile::read(bytes) : WaveFile::read(bytes);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->frames(), 2400000u);
+        auto player = AudioPlayer::withData(bytes);
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->duration(), 600);
+        ASSERT_TRUE(player->play());
+        EXPECT_EQ(player->samplesHeld(), 2400000u + 4800000u) << "its own samples and the device's (8 kHz)";
+    }
+    EXPECT_EQ(device->convert(longer.samples.data(), longer.frames(), 4000, 1).size(), 4800000u);
+}
+
 TEST_F(AudioLayerTest, TheWaveReaderWalksChunks)
 {
     PcmAudio stereo{22050, 2, {1, -1, 2, -2, 3, -3}};

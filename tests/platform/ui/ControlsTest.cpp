@@ -249,6 +249,7 @@ TEST_F(ControlsTest, LabelWithRunsIsCutWithAnEllipsis)
 TEST_F(ControlsTest, ImageViewCyclesAnimationImagesOnTheClock)
 {
     auto image = std::make_shared<ImageView>();
+    window->addSubview(image);   // an animation steps only where it shows
     image->setAnimationImages({Image::named("rec1"), Image::named("rec2"), Image::named("rec3")});
     image->setAnimationDuration(0.3);
     image->startAnimating();
