@@ -121,9 +121,16 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
         debugLog("pdf: %s claims %d pages, more than %d\n", path.c_str(), document->pages(), kMaxPages);
         return nullptr;
     }
-    if (PdfPageTree::read(path, 2 * kMaxPages + 1) == PdfPageTree::Shape::RepeatsNode) {
+    switch (PdfPageTree::read(path, 2 * kMaxPages + 1)) {
+    case PdfPageTree::Shape::RepeatsNode:
         debugLog("pdf: the page tree of %s lists a node twice\n", path.c_str());
         return nullptr;
+    case PdfPageTree::Shape::TooDeep:
+        debugLog("pdf: %s nests its values too deep to read\n", path.c_str());
+        return nullptr;
+    case PdfPageTree::Shape::Tree:
+    case PdfPageTree::Shape::Unread:
+        break;
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;

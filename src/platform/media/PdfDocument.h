@@ -39,7 +39,8 @@ public:
     ~PdfDocument();
 
     // Null when the file cannot be read as a PDF (missing, another type, damaged, locked) or
-    // its pages are more than kMaxPages or come from a page tree that lists a node twice.
+    // its pages are more than kMaxPages or come from a page tree that lists a node twice, or its
+    // objects nest values deeper than any real file.
     static std::unique_ptr<PdfDocument> open(const std::string& path);
     // open on a background thread; `done` gets the document (or null) on the run loop.
     static void openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done);

@@ -316,6 +316,49 @@ TEST(PdfDocumentTest, APageTreeThatRepeatsANodeOrHasTooManyPagesDoesNotOpen)
     if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
 }
 
+// 200 KB of "[" (or "<<") nested 100,000 deep in a page or in a page-tree node: deeper than any
+// real file nests its values, so the document is refused, without a stack frame for each level;
+// a few hundred levels still open.
+TEST(PdfDocumentTest, ValuesNestedBeyondAnyRealFileAreRefused)
+{
+    TempFolder folder;
+    const auto nested = [](int levels, bool dictionaries) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += dictionaries ? "<</A " : "[";
+        text += "0";
+        for (int i = 0; i < levels; ++i) text += dictionaries ? ">>" : "]";
+        return text;
+    };
+    const auto pdf = [](const std::string& inNode, const std::string& inPage, bool packed) {
+        PageTreePdf file;
+        file.add("<< /Type /Catalog /Pages 2 0 R >>");
+        file.add("<< /Type /Pages /X " + inNode + " /Kids [3 0 R] /Count 1 >>", packed);
+        file.add("<< /Type /Page /Parent 2 0 R /X " + inPage + " /MediaBox [0 0 200 100] >>", packed);
+        return file.bytes();
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"arrays in the page", pdf("0", nested(100'000, false), false), false},
+        {"dictionaries in the page", pdf("0", nested(100'000, true), false), false},
+        {"arrays in the node", pdf(nested(100'000, false), "0", false), false},
+        {"dictionaries in the node", pdf(nested(100'000, true), "0", false), false},
+        {"arrays in a packed page", pdf("0", nested(100'000, false), true), false},
+        {"200 levels", pdf(nested(200, false), nested(200, true), false), true},
+    };
+    const long before = peakMemoryBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PdfDocument::open(writeFile(folder, "nested.pdf", c.bytes));
+        EXPECT_EQ(document != nullptr, c.opens);
+        if (document) { EXPECT_EQ(document->pageCount(), 1); }
+    }
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
+}
+
 // Opening happens on a background thread: the run loop only hands over the outcome.
 TEST(PdfDocumentTest, OpensOffTheRunLoop)
 {
