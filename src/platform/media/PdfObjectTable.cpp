@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -64,6 +63,22 @@ std::string_view PdfObjectTable::object(long long number)
     if (!streamsRead_) readObjectStreams();
     auto found = packed_.find(number);
     return found == packed_.end() ? std::string_view() : found->second;
+}
+
+std::optional<std::vector<long long>> PdfObjectTable::kids(std::string_view node)
+{
+    PdfCursor cursor(node);
+    if (!cursor.findKey("Kids")) return std::vector<long long>();
+    PdfCursor list = cursor;
+    if (auto indirect = list.reference()) list = PdfCursor(object(*indirect));
+    if (!list.take("[")) return std::nullopt;
+    std::vector<long long> found;
+    while (!list.take("]")) {
+        auto kid = list.reference();
+        if (!kid) return std::nullopt;
+        found.push_back(*kid);
+    }
+    return found;
 }
 
 std::optional<long long> PdfObjectTable::root() const

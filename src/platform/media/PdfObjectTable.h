@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +27,8 @@ public:
     std::string_view file() const { return file_; }
     // The object's text (from after "obj" up to its end); empty when it cannot be found.
     std::string_view object(long long number);
+    // The object numbers a page-tree node's /Kids lists; none for a leaf; nullopt when unreadable.
+    std::optional<std::vector<long long>> kids(std::string_view node);
     // The catalog's number, from the last trailer (or cross-reference stream) of the file.
     std::optional<long long> root() const;
     // The data of the stream object `text` (an object's text), inflated when it is Flate-compressed;

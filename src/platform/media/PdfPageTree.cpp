@@ -10,31 +10,6 @@
 
 namespace platform {
 
-namespace {
-
-// The object numbers a node's /Kids lists; none for a leaf; nullopt when unreadable.
-std::optional<std::vector<long long>> kidsOf(PdfObjectTable& objects, std::string_view node)
-{
-    PdfCursor cursor(node);
-    if (!cursor.findKey("Kids")) return std::vector<long long>();
-    std::string_view arrayText = node;
-    PdfCursor list = cursor;
-    if (auto indirect = list.reference()) {
-        arrayText = objects.object(*indirect);
-        list = PdfCursor(arrayText);
-    }
-    if (!list.take("[")) return std::nullopt;
-    std::vector<long long> kids;
-    while (!list.take("]")) {
-        auto kid = list.reference();
-        if (!kid) return std::nullopt;
-        kids.push_back(*kid);
-    }
-    return kids;
-}
-
-}  // namespace
-
 PdfPageTree::Shape PdfPageTree::read(const std::string& path, int maxNodes)
 {
     try {
@@ -63,7 +38,7 @@ PdfPageTree::Shape PdfPageTree::walk(const std::string& path, int maxNodes)
         if (static_cast<int>(seen.size()) > maxNodes) return Shape::Tree;
         std::string_view node = objects.object(number);
         if (node.empty()) return Shape::Unread;
-        auto kids = kidsOf(objects, node);
+        auto kids = objects.kids(node);
         if (!kids) return Shape::Unread;
         stack.insert(stack.end(), kids->rbegin(), kids->rend());
     }
