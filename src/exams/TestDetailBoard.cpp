@@ -28,6 +28,9 @@ using namespace platform;
 
 namespace {
 
+// The longest a test runs: a day.
+constexpr long long kLongestTestMinutes = 24 * 60;
+
 constexpr double kDetailPanelWidth = 290, kDetailPanelHeight = 200;
 constexpr const char* kTick = "showCountDownTime";
 constexpr const char* kCount = "getStudentNum";
@@ -208,8 +211,9 @@ void TestDetailBoard::handleStartReply(const Value& result)
     showBarButton(BarSide::Right, BarButton::titled(kRunningTitle));
     navigationItem().setHidesBackButton(true);
     popView_->setHidden(false);
-    // A negative duration would never count down to its end.
-    countDownSecond_ = std::max(0LL, result["examTime"].toInt()) * 60;
+    // A negative duration would never count down to its end; one past the longest test, in
+    // seconds, past what the count holds.
+    countDownSecond_ = std::clamp(result["examTime"].toInt(), 0LL, kLongestTestMinutes) * 60;
 
     cancelPerform(kTick);
     performLater(kTick, 0, &TestDetailBoard::showCountDownTime);

@@ -27,6 +27,18 @@ bool isLive(const std::weak_ptr<FormRequest>& request)
     return r && (r->state() == FormRequest::State::Started || r->state() == FormRequest::State::Ready);
 }
 
+// The message kinds and content kinds of a send: a chat message of a text or a picture address.
+constexpr const char* kChatMessageKind = "1";
+constexpr const char* kTextContent = "1";
+constexpr const char* kPictureContent = "2";
+
+bool isMessageSent(const Value& message, const char* contentKind)
+{
+    const Value& content = message["content"];
+    return message["msgType"].toText() == kChatMessageKind && message["contentType"].toText() == contentKind &&
+           content.isText() && !content.toText().empty();
+}
+
 }  // namespace
 
 void ChatBoard::send()
@@ -99,8 +111,11 @@ void ChatBoard::handleRequest(FormRequest& request)
     }
     // Any other status, and a success without the message made, change nothing: the message
     // is checked as the poll checks what it files, and as a conversation it needs its sender.
+    // It is a chat message (kind 1) of what was sent (a text or a picture) with its content:
+    // another kind would file a conversation of that kind with oneself, no content an empty one.
     const Value& message = reply.envelope.result();
     if (!reply.succeeded() || !PollReplyFiler::carriesMessage(message) || message["sendUserId"].toText().empty()) return;
+    if (!isMessageSent(message, tag == kTagText ? kTextContent : kPictureContent)) return;
     fileSent(message, tag);
 }
 

@@ -35,6 +35,7 @@ protected:
     std::vector<Value> tests(size_t atLeast) { return waitForInstructions("3", atLeast); }
     size_t counts() const { return requestsTo(TestDetailBoard::kCountPath).size(); }
     void checkEndsAtOnce(const Value& examTime);
+    void checkRunsADay(const Value& examTime);
     ViewController* resultScreen() const { return dynamic_cast<HistoryTestDetailBoard*>(visibleScreen()); }
 };
 
@@ -173,6 +174,27 @@ void TestDetailBoardTest::checkEndsAtOnce(const Value& examTime)
 TEST_F(TestDetailBoardTest, AZeroDurationSendsOnlyTheFinishAndOpensTheResultAtOnce) { checkEndsAtOnce(Value(0)); }
 
 TEST_F(TestDetailBoardTest, ANegativeDurationCountsAsZero) { checkEndsAtOnce(Value("-3")); }
+
+// A duration past the longest test (a day) runs a day: the largest integer, as text or number,
+// would overflow its seconds and end the run for the whole class at once.
+void TestDetailBoardTest::checkRunsADay(const Value& examTime)
+{
+    TestDetailBoard& screen = openTest();
+    reply(TestDetailBoard::kStartPath, startReply(examTime));
+    ASSERT_NO_FATAL_FAILURE(start(screen));
+    EXPECT_EQ(screen.countDown()->text(), "24:00:00");
+    advance(1);
+    pumpFor();
+    EXPECT_EQ(screen.countDown()->text(), "23:59:59");
+    EXPECT_TRUE(screen.isTest());
+    EXPECT_EQ(resultScreen(), nullptr);
+    EXPECT_EQ(commands(instructions("3")), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(instructions("3")[0]["SUBJECT"]["examTime"], examTime);
+}
+
+TEST_F(TestDetailBoardTest, TheLargestDurationRunsADay) { checkRunsADay(Value("9223372036854775807")); }
+
+TEST_F(TestDetailBoardTest, ADurationOfAMinuteOverADayRunsADay) { checkRunsADay(Value(24 * 60 + 1)); }
 
 TEST_F(TestDetailBoardTest, OneFinishPressStopsTheResendsAndZeroOpensTheResultWithoutASecondFinish)
 {

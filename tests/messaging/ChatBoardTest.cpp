@@ -247,6 +247,12 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
         {"empty result", sent(Value::dict()), false},
         {"no sender", sent(Value::dict({{"msgType", 1}, {"contentType", 1}, {"content", "hi"}})), false},
         {"no kind", sent(Value::dict({{"sendUserId", kUserId}, {"contentType", 1}, {"content", "hi"}})), false},
+        {"a friend request", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 2}, {"contentType", 1}, {"content", "hi"}})), false},
+        {"a notice", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", "9"}, {"contentType", 1}, {"content", "hi"}})), false},
+        {"content null", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", Value::null()}})), false},
+        {"no content", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}})), false},
+        {"a picture for a text", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 2}, {"content", "hi"}})), false},
+        {"no content kind", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"content", "hi"}})), false},
     };
     start();
     open();
@@ -277,6 +283,15 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
     ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(shownAlert(), nullptr);
+    pressAlertButton("确定");
+    // A picture's reply that names a text is no picture sent.
+    reply(kSendPath, sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"}})));
+    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(10, 10));
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+    pumpFor();
+    EXPECT_EQ(storedChat(), "");
+    EXPECT_EQ(conversations(), "");
+    EXPECT_EQ(chat_->arrayMessage().count(), 0u);
 }
 
 // A message of 200,000 characters, delivered by the poll and kept in the store, costs a visit

@@ -8,6 +8,7 @@
 #include "platform/base/Md5.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
+#include "platform/media/PdfPageContent.h"
 #include "platform/media/PdfPageTree.h"
 
 #include <poppler-document.h>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -97,6 +99,9 @@ struct PdfDocument::Impl {
     bool changed = false;
     // The link map's reader, opened on first use on the opener's thread.
     mutable std::unique_ptr<PopplerDocument, GlibDocumentDeleter> linkReader;
+    // Per page, whether its content may be drawn: unknown until its first drawing reads it.
+    std::mutex drawableMutex;
+    std::vector<signed char> drawable;
     // Last, so that it goes first: a render under way ends before the document goes.
     std::unique_ptr<SerialQueue> queue;
 };
@@ -121,9 +126,16 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
         debugLog("pdf: %s claims %d pages, more than %d\n", path.c_str(), document->pages(), kMaxPages);
         return nullptr;
     }
-    if (PdfPageTree::read(path, 2 * kMaxPages + 1) == PdfPageTree::Shape::RepeatsNode) {
+    switch (PdfPageTree::read(path, 2 * kMaxPages + 1)) {
+    case PdfPageTree::Shape::RepeatsNode:
         debugLog("pdf: the page tree of %s lists a node twice\n", path.c_str());
         return nullptr;
+    case PdfPageTree::Shape::TooDeep:
+        debugLog("pdf: %s nests its values too deep to read\n", path.c_str());
+        return nullptr;
+    case PdfPageTree::Shape::Tree:
+    case PdfPageTree::Shape::Unread:
+        break;
     }
     auto impl = std::make_unique<Impl>();
     impl->path = path;
@@ -132,6 +144,7 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
         poppler::rectf box = page ? page->page_rect() : poppler::rectf();
         impl->pageSizes.push_back({box.width(), box.height()});
     }
+    impl->drawable.assign(impl->pageSizes.size(), 0);
     impl->document = std::move(document);
     Value archived = JsonCodec::parse(FileIo::read(archivePath(path)).value_or(""));
     impl->pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, std::max(1, static_cast<int>(impl->pageSizes.size())));
@@ -191,9 +204,21 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
         xres *= shrink;
         yres *= shrink;
     }
+    if (!contentDrawable(index)) return nullptr;
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
     if (!page) return nullptr;
     return drawPage(*page, xres, yres);
+}
+
+bool PdfDocument::contentDrawable(int index) const
+{
+    std::lock_guard<std::mutex> lock(impl_->drawableMutex);
+    signed char& known = impl_->drawable[static_cast<size_t>(index)];
+    if (known == 0) {
+        known = PdfPageContent::drawable(impl_->path, index, 2 * kMaxPages + 1) ? 1 : -1;
+        if (known < 0) debugLog("pdf: page %d of %s saves states too deep to draw\n", index + 1, impl_->path.c_str());
+    }
+    return known > 0;
 }
 
 double PdfDocument::scaleWithinCap(int index, double pixelsPerPoint) const
@@ -220,6 +245,7 @@ OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Re
     const double right = std::min(pageWidth, std::ceil(area.x + area.width));
     const double bottom = std::min(pageHeight, std::ceil(area.y + area.height));
     if (right <= left || bottom <= top || (right - left) * (bottom - top) > kMaxPagePixels) return nullptr;
+    if (!contentDrawable(index)) return nullptr;
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
     if (!page) return nullptr;
     const double resolution = 72.0 * pixelsPerPoint;

@@ -39,7 +39,8 @@ public:
     ~PdfDocument();
 
     // Null when the file cannot be read as a PDF (missing, another type, damaged, locked) or
-    // its pages are more than kMaxPages or come from a page tree that lists a node twice.
+    // its pages are more than kMaxPages or come from a page tree that lists a node twice, or its
+    // objects nest values deeper than any real file.
     static std::unique_ptr<PdfDocument> open(const std::string& path);
     // open on a background thread; `done` gets the document (or null) on the run loop.
     static void openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done);
@@ -58,7 +59,8 @@ public:
     // The page drawn on white scaled to the pixel size (uniformly when either side is zero or
     // below: that side follows the proportions), with the renderer's anti-aliasing; null for
     // an index outside the document or no size. A size over kMaxPagePixels is drawn smaller, in
-    // the same proportions, to fit it.
+    // the same proportions, to fit it. Null too for a page that saves graphics states deeper than
+    // any real page (PdfPageContent), which would take the renderer gigabytes.
     OffscreenPictureRef renderPicture(int index, int pixelWidth, int pixelHeight) const;
     // renderPicture on the document's serial queue; `done` runs on the run loop afterwards.
     void renderAsync(int index, int pixelWidth, int pixelHeight,
@@ -66,7 +68,7 @@ public:
     // Part of the page drawn as renderPicture draws it at `pixelsPerPoint`: `area` is in the
     // pixels of the whole page at that scale from its top left, and is cut to the page. Null
     // for an index outside the document, an area off the page, or a scale at which the whole
-    // page would be over kMaxPagePixels.
+    // page would be over kMaxPagePixels, and for a page renderPicture does not draw.
     OffscreenPictureRef renderTile(int index, double pixelsPerPoint, Rect area) const;
     // The scale, at most the one given, at which the whole page is within kMaxPagePixels (zero
     // for an index outside the document).
@@ -89,6 +91,8 @@ public:
 private:
     struct Impl;
     explicit PdfDocument(std::unique_ptr<Impl> impl);
+    // Whether the page's content asks the renderer to keep no more than it can (read once a page).
+    bool contentDrawable(int index) const;
     void onQueue(std::function<OffscreenPictureRef()> render,
                  std::function<void(OffscreenPictureRef)> done) const;
     std::unique_ptr<Impl> impl_;

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -263,6 +265,7 @@ struct CurlTransport::Impl {
     };
     std::unordered_map<Id, Live> live;
     Id nextId = 1;
+    std::set<std::string> sweptFolders;   // reply folders cleared of an earlier run's partial files
 
     // Handed from the run loop to the network thread.
     std::mutex mutex;
@@ -437,6 +440,12 @@ void CurlTransport::Impl::shutdown()
     }
     curl_multi_wakeup(multi);
     if (thread.joinable()) thread.join();
+    // A reply still on its way is partial: none outlives the program.
+    for (auto& [id, entry] : live) {
+        if (entry.replyFile.empty()) continue;
+        ::unlink(entry.replyFile.c_str());
+        entry.replyFile.clear();
+    }
 }
 
 void CurlTransport::Impl::deliverProgress(Id id)
@@ -464,6 +473,20 @@ void CurlTransport::Impl::deliverDone(Id id, HttpTransferResult&& result)
 }
 
 namespace {
+
+// The reply files a program that was killed during a download left in the folder.
+void removeLeftReplyFiles(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    const std::string_view prefix = std::string_view(kReplyFilePattern).substr(1, 7);
+    const size_t length = std::string_view(kReplyFilePattern).size() - 1;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == length && name.substr(0, prefix.size()) == prefix) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
 
 // A new empty file for a reply, readable by the user alone; made on the run loop, so that
 // the run loop alone ever removes it.
@@ -513,6 +536,8 @@ CurlTransport::Id CurlTransport::start(HttpTransferPlan plan, Callbacks callback
     transfer->id = id;
     Impl::Live entry{std::move(callbacks), plan.url, {}};
     if (!plan.replyFolder.empty()) {
+        // The first reply file of a run in a folder: what an earlier run left there is partial.
+        if (impl_->sweptFolders.insert(plan.replyFolder).second) removeLeftReplyFiles(plan.replyFolder);
         std::string error;
         transfer->replyFile = makeReplyFile(plan.replyFolder, entry.replyFile, error);
         if (transfer->replyFile < 0) {

@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace platform {
 
@@ -15,6 +16,16 @@ namespace {
 
 const Color kBar = Color::rgb(247, 247, 247);
 constexpr double kStatusBarHeight = 20;
+
+// A PDF carries its header in its first kilobyte, where the PDF readers look for it.
+bool hasPdfHeader(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string start(1024, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    return start.find("%PDF") != std::string::npos;
+}
 
 }  // namespace
 
@@ -69,9 +80,25 @@ void PreviewController::showItem(const std::string& path)
         opened_ = true;
         if (document)
             showDocument(std::move(document));
+        else if (hasPdfHeader(path))
+            showFailure();
         else
             handedToProgram_ = UrlOpener::openFile(path);
     });
+}
+
+// A PDF that the preview refuses (damaged, or one that would take more than any document
+// should) goes to no other program: another reader would take it whole.
+void PreviewController::showFailure()
+{
+    failed_ = true;
+    auto message = make<Label>(Rect{20, kBarHeight, view()->width() - 40, view()->height() - kBarHeight});
+    message->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    message->setText(kFailureText);
+    message->setFont(Font::system(15));
+    message->setTextColor(Color::rgb(128, 128, 128));
+    message->setTextAlignment(TextAlignment::Center);
+    view()->insertSubviewAt(message, 0);
 }
 
 void PreviewController::showDocument(std::shared_ptr<const PdfDocument> document)

@@ -26,7 +26,8 @@ public:
 // The system's file preview, presented modally: a bar with the title and a close button over
 // the first item. The file is opened off the run loop. A PDF shows its pages one below another
 // at the screen's width, a view made for each page only while it is on screen or a screen
-// away; any other file goes to the desktop's program for it (UrlOpener::openFile) and the
+// away; a PDF it cannot show (damaged, or refused as hostile) shows kFailureText; any other
+// file (no PDF header) goes to the desktop's program for it (UrlOpener::openFile) and the
 // preview shows the title alone.
 class PreviewController : public ViewController, public ScrollViewDelegate {
 public:
@@ -35,6 +36,7 @@ public:
 
     static constexpr double kBarHeight = 64;
     static constexpr const char* kCloseTitle = "完成";
+    static constexpr const char* kFailureText = "无法预览此文件";
 
     // Held weakly.
     void setDataSource(const std::shared_ptr<PreviewControllerDataSource>& source) { dataSource_ = source; }
@@ -45,6 +47,8 @@ public:
     bool isOpened() const { return opened_; }
     bool showsPdf() const { return pages_ != nullptr; }
     bool handedToProgram() const { return handedToProgram_; }
+    // Whether it was a PDF that could not be shown.
+    bool failed() const { return failed_; }
     // The pages of a PDF, a subview each for the pages on screen or a screen away; null for
     // other files. The PDF's page count.
     ScrollView* pages() const { return pages_.get(); }
@@ -58,6 +62,7 @@ protected:
 private:
     void buildBar();
     void showItem(const std::string& path);
+    void showFailure();
     void showDocument(std::shared_ptr<const PdfDocument> document);
     void showPagesInView();
 
@@ -65,6 +70,7 @@ private:
     std::string shownPath_;
     bool opened_ = false;
     bool handedToProgram_ = false;
+    bool failed_ = false;
     std::shared_ptr<ScrollView> pages_;
     std::shared_ptr<const PdfDocument> document_;
     std::vector<double> pageTops_;   // each page's top in the content

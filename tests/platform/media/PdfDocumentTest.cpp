@@ -1,4 +1,5 @@
 #include "platform/media/PdfDocument.h"
+#include "platform/media/PdfPageContent.h"
 
 #include "BuildPaths.h"
 
@@ -14,6 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 using platform::PdfDocument;
 
@@ -314,6 +318,175 @@ TEST(PdfDocumentTest, APageTreeThatRepeatsANodeOrHasTooManyPagesDoesNotOpen)
     }
     EXPECT_LT(PageTreePdf::repeatedTree(20).size(), 3000u);
     if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
+}
+
+// 200 KB of "[" (or "<<") nested 100,000 deep in a page or in a page-tree node: deeper than any
+// real file nests its values, so the document is refused, without a stack frame for each level;
+// a few hundred levels still open.
+TEST(PdfDocumentTest, ValuesNestedBeyondAnyRealFileAreRefused)
+{
+    TempFolder folder;
+    const auto nested = [](int levels, bool dictionaries) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += dictionaries ? "<</A " : "[";
+        text += "0";
+        for (int i = 0; i < levels; ++i) text += dictionaries ? ">>" : "]";
+        return text;
+    };
+    const auto pdf = [](const std::string& inNode, const std::string& inPage, bool packed) {
+        PageTreePdf file;
+        file.add("<< /Type /Catalog /Pages 2 0 R >>");
+        file.add("<< /Type /Pages /X " + inNode + " /Kids [3 0 R] /Count 1 >>", packed);
+        file.add("<< /Type /Page /Parent 2 0 R /X " + inPage + " /MediaBox [0 0 200 100] >>", packed);
+        return file.bytes();
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"arrays in the page", pdf("0", nested(100'000, false), false), false},
+        {"dictionaries in the page", pdf("0", nested(100'000, true), false), false},
+        {"arrays in the node", pdf(nested(100'000, false), "0", false), false},
+        {"dictionaries in the node", pdf(nested(100'000, true), "0", false), false},
+        {"arrays in a packed page", pdf("0", nested(100'000, false), true), false},
+        {"200 levels", pdf(nested(200, false), nested(200, true), false), true},
+    };
+    const long before = peakMemoryBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PdfDocument::open(writeFile(folder, "nested.pdf", c.bytes));
+        EXPECT_EQ(document != nullptr, c.opens);
+        if (document) { EXPECT_EQ(document->pageCount(), 1); }
+    }
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
+}
+
+namespace {
+
+std::string streamObject(const std::string& dictionary, const std::string& content, bool flate = false)
+{
+    std::string data = content;
+    if (flate) {
+        uLongf size = compressBound(content.size());
+        data.assign(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+                  content.size(), Z_BEST_COMPRESSION);
+        data.resize(size);
+    }
+    return "<< " + dictionary + (flate ? " /Filter /FlateDecode" : "") + " /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// One page (object 3) whose content is object 4 (unless `pageExtra` names its own), with `pageExtra` in its dictionary and
+// `objects` after it (object 5 on).
+std::string drawingPdf(const std::string& pageExtra, const std::string& content, const std::vector<std::string>& objects = {},
+                       bool flate = false)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    const bool ownContents = pageExtra.find("/Contents") != std::string::npos;
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] " + std::string(ownContents ? "" : "/Contents 4 0 R ") +
+            pageExtra + " >>");
+    pdf.add(streamObject("", content, flate));
+    for (const std::string& object : objects) pdf.add(object);
+    return pdf.bytes();
+}
+
+}  // namespace
+
+// 6 KB whose page saves the graphics state 3,000,000 times took the renderer to 5.6 GB; 18 KB
+// of 200,000 saves and 2,000,000 lines to 1.1 GB. Both are pages that fail, read within the
+// inflating bound and without drawing.
+TEST(PdfDocumentTest, APageThatSavesStatesBeyondAnyRealPageFails)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"3,000,000 saves", drawingPdf("", repeated("q ", 3'000'000), {}, true)},
+        {"200,000 saves and 2,000,000 lines",
+         drawingPdf("", repeated("q ", 200'000) + "0 0 m " + repeated("1 1 l ", 2'000'000) + "S", {}, true)},
+    };
+    const long before = peakMemoryBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 20'000u);
+        auto document = PdfDocument::open(writeFile(folder, "states.pdf", c.bytes));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->renderPicture(0, 200, 0), nullptr);
+        EXPECT_EQ(document->renderTile(0, 1, platform::Rect{0, 0, 200, 200}), nullptr);
+        EXPECT_EQ(document->renderPage(0, 200)->width(), 0);
+    }
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 100L * 1024 * 1024); }
+}
+
+// The nesting counts wherever the page's drawing saves states: its content streams in a row,
+// the forms it draws (inside one another), the tiling patterns it fills with, its annotations'
+// appearances. What only looks like an operator (in a string, a comment, an inline image's
+// bytes) is none, and a page nesting as deep as the bound is drawn.
+TEST(PdfDocumentTest, SavedStatesCountWhereverThePageDrawsThem)
+{
+    TempFolder folder;
+    const int bound = platform::PdfPageContent::kMaxStateDepth;
+    const auto saves = [](int n) { return repeated("q ", n); };
+    const auto form = [](const std::string& content, const std::string& extra = "") {
+        return streamObject("/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + extra, content);
+    };
+    const std::string square = "0 0 1 rg 0 0 100 100 re f ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"as deep as the bound", drawingPdf("", saves(bound) + square), true},
+        {"a level deeper", drawingPdf("", saves(bound + 1) + square), false},
+        {"saved and restored in turn", drawingPdf("", repeated("q Q ", 5 * bound) + square), true},
+        {"in strings, a comment and an image",
+         drawingPdf("", "(" + saves(2 * bound) + ") Tj <71> Tj %" + saves(2 * bound) + "\nBI /W 1 /H 1 /BPC 8 /CS /G ID " +
+                            saves(2 * bound) + " EI " + square),
+         true},
+        {"in two content streams", drawingPdf("/Contents [4 0 R 5 0 R]", saves(bound / 2 + 1), {streamObject("", saves(bound / 2) + square)}),
+         false},
+        {"in a form", drawingPdf("/Resources << /XObject << /F 5 0 R >> >>", "q /F Do Q " + square, {form(saves(bound))}), false},
+        {"in a form inside a form",
+         drawingPdf("/Resources << /XObject << /F 5 0 R >> >>", saves(bound / 2) + "/F Do",
+                    {form("/G Do", "/Resources << /XObject << /G 6 0 R >> >>"), form(saves(bound / 2))}),
+         false},
+        {"a form that draws itself",
+         drawingPdf("/Resources << /XObject << /F 5 0 R >> >>", "/F Do " + square,
+                    {form("q /F Do Q", "/Resources << /XObject << /F 5 0 R >> >>")}),
+         true},
+        {"in a tiling pattern",
+         drawingPdf("/Resources << /Pattern << /P 5 0 R >> >>", "/Pattern cs /P scn 0 0 100 100 re f",
+                    {streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                                  "/Resources << >>",
+                                  saves(bound + 1))}),
+         false},
+        {"in an annotation", drawingPdf("/Annots [5 0 R]", square,
+                                        {"<< /Type /Annot /Subtype /Square /Rect [0 0 50 50] /AP << /N 6 0 R >> >>",
+                                         form(saves(bound + 1))}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = PdfDocument::open(writeFile(folder, "states.pdf", c.bytes));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->renderPicture(0, 100, 0) != nullptr, c.drawn);
+    }
 }
 
 // Opening happens on a background thread: the run loop only hands over the outcome.

@@ -2,10 +2,15 @@
 
 #include "SimFixtures.h"
 #include "platform/base/JsonCodec.h"
+#include "platform/base/TempFolder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 using platform::FormRequest;
@@ -442,4 +447,79 @@ TEST_F(FormRequestTest, RefusedRequestFailsLaterWithoutSendingAnything)
     EXPECT_EQ(owner.tags, (std::vector<int>{9527, 9527}));
     EXPECT_EQ(request->errorText(), "no school address");
     EXPECT_EQ(http().connectionCount(), 0u);
+}
+
+namespace {
+
+// The names in the folder that are reply files on their way (".reply-" and six letters).
+std::vector<std::string> partialReplyFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() == 13 && name.rfind(".reply-", 0) == 0) names.push_back(name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+off_t sizeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+}  // namespace
+
+// A program killed during a download leaves its partial reply file: the next run's first
+// download into that folder removes it, and nothing else there.
+TEST_F(FormRequestTest, TheFirstDownloadOfARunRemovesThePartialReplyFilesAnEarlierRunLeft)
+{
+    http().script("files/readme.txt", SimScript::replyWith(SimReply::text("whole", "text/plain")));
+    TempFolder folder;
+    for (const char* name : {".reply-Ab12Cd", ".reply-zzzzzz", "keep.pdf", ".reply-longer-name"})
+        std::ofstream(folder / name) << std::string(1024, 'x');
+    RecordingOwner owner;
+    auto request = FormRequest::get(&owner, url("files/readme.txt"));
+    request->keepReplyIn(folder.path());
+    sendAndWait(request, owner);
+    ASSERT_TRUE(owner.succeeded);
+    // Only this run's whole reply is left, for its owner to take.
+    const std::string own = request->responseFile();
+    ASSERT_EQ(own.rfind(folder.path() + "/", 0), 0u) << own;
+    EXPECT_EQ(partialReplyFiles(folder.path()), std::vector<std::string>{own.substr(folder.path().size() + 1)});
+    EXPECT_EQ(sizeOf(folder / "keep.pdf"), 1024);
+    EXPECT_EQ(sizeOf(folder / ".reply-longer-name"), 1024);
+}
+
+// The program ends while a reply is on its way into a file: the partial file goes with it.
+TEST_F(FormRequestTest, AProgramEndingDuringADownloadLeavesNoPartOfIt)
+{
+    // The folder is the first run's: the process that ends inherits its name.
+    const char* kFolderVariable = "TEACHER_TEST_PARTIAL_REPLY_FOLDER";
+    std::optional<TempFolder> made;
+    if (!std::getenv(kFolderVariable)) {
+        made.emplace();
+        ::setenv(kFolderVariable, made->path().c_str(), 1);
+    }
+    const std::string folder = std::getenv(kFolderVariable);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            http().script("files/lesson.pdf", SimScript::partialThenStall(4096));
+            auto request = FormRequest::get(nullptr, url("files/lesson.pdf"));
+            request->keepReplyIn(folder);
+            request->send();
+            const bool arriving = pumpUntil([&] {
+                auto names = partialReplyFiles(folder);
+                return names.size() == 1 && sizeOf(folder + "/" + names[0]) > 0;
+            });
+            std::exit(arriving ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(partialReplyFiles(folder), std::vector<std::string>{});
+    ::unsetenv(kFolderVariable);
 }

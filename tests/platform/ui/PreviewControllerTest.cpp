@@ -1,15 +1,20 @@
 #include "platform/ui/PreviewController.h"
 
+#include "platform/base/FileIo.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/UrlOpener.h"
 #include "platform/base/TempFolder.h"
 #include "platform/media/PdfDocument.h"
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiReset.h"
+#include "support/OnePagePdf.h"
 #include "support/PageTreePdf.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 using namespace platform;
@@ -36,7 +41,62 @@ std::vector<int> pagesWithViews(const PreviewController& preview)
     return pages;
 }
 
+class RecordingOpener : public UrlOpener {
+public:
+    std::vector<std::string> opened;
+
+protected:
+    bool launch(const std::string& path) override
+    {
+        opened.push_back(path);
+        return true;
+    }
+};
+
 }  // namespace
+
+// A PDF the preview refuses (a million pages from a tree that repeats a node, more pages than it
+// takes, a damaged file)
+// ends in the preview's failure and goes to no other program, which would take it whole; only
+// a file with no PDF header goes to the desktop's program for its type.
+TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
+{
+    RunLoop::main().reset(true);
+    resetInterfaceState();
+    auto opener = std::make_shared<RecordingOpener>();
+    UrlOpener::setShared(opener);
+    const std::string folder = KeyFileCache::shared().folderPath();
+    ASSERT_TRUE(FileIo::makeFolder(folder));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"a million pages from a tree that repeats a node", PageTreePdf::repeatedTree(20), false},
+        {"more pages than the cap", PageTreePdf::flatTree(PdfDocument::kMaxPages + 1), false},
+        {"damaged", onePagePdf(200, 100, "0 0 m").substr(0, 40), false},
+        {"no header", "PK\3\4 a text that is no PDF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opener->opened.clear();
+        const std::string path = folder + "/refused-preview.pdf";
+        ASSERT_TRUE(FileIo::writeAtomically(path, c.bytes, false));
+        auto preview = make<PreviewController>();
+        auto source = std::make_shared<OneFile>(path);
+        preview->setDataSource(source);
+        preview->view();
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return preview->isOpened(); }));
+        EXPECT_FALSE(preview->showsPdf());
+        EXPECT_EQ(preview->handedToProgram(), c.handedOver);
+        EXPECT_EQ(opener->opened.size(), c.handedOver ? 1u : 0u);
+        EXPECT_EQ(preview->failed(), !c.handedOver);
+        std::remove(path.c_str());
+    }
+    UrlOpener::setShared(nullptr);
+    resetInterfaceState();
+}
 
 // A document of the most pages a preview takes lays them all out, but makes views only for
 // the pages on screen and a screen either side, whatever is scrolled to.
