@@ -59,7 +59,8 @@ std::optional<int> ChatRowHeights::cellHeight(const Value& row)
     switch (row["contentType"].toInt()) {
     case 1: {
         std::string text = row["content"].toText();
-        double h = MojiView::layout(text, kTextWidth).height;
+        // Laid out once per text and kept: reopening a chat does not walk its texts again.
+        double h = MojiView::keptSize(text, kTextWidth).height;
         return std::max(70, static_cast<int>(std::floor(h + 40)));
     }
     case 2:

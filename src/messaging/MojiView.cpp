@@ -1,6 +1,7 @@
 #include "messaging/MojiView.h"
 
 #include "core/EmojiTable.h"
+#include "core/GlyphWidthTable.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextLayout.h"
@@ -17,75 +18,20 @@ namespace {
 
 bool isBracketed(std::string_view piece) { return piece.size() >= 2 && piece.front() == '[' && piece.back() == ']'; }
 
-// The length of the UTF-8 sequence at the start of the text; a broken sequence counts as one
-// byte, so hostile texts still advance.
-size_t sequenceLength(std::string_view text)
-{
-    auto lead = static_cast<unsigned char>(text[0]);
-    size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (n > text.size()) return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
-    return n;
-}
-
-// The basic-plane character a sequence of sequenceLength() spells in its shortest form; false
-// for anything else (other planes, surrogates, overlong forms, broken bytes), which is looked up
-// by its bytes.
-bool basicPlaneCharacter(std::string_view glyph, char32_t& character)
-{
-    auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(glyph[i])); };
-    if (glyph.size() == 1) {
-        character = byte(0);
-        return character < 0x80;
-    }
-    if (glyph.size() == 2) {
-        character = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-        return character >= 0x80;
-    }
-    if (glyph.size() == 3) {
-        character = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        return character >= 0x800 && (character < 0xD800 || character > 0xDFFF);
-    }
-    return false;
-}
-
-// The measured width of each character at the view's font, kept for the life of the program:
-// a text measures each distinct character once, and a basic-plane character is found again by
-// an index, so a long text is laid out at the cost of a walk over it.
+// The width of each character at the view's font, kept for the life of the program (bounded by
+// the code space), each read from the font's advances on first sight.
 class MojiGlyphWidths {
 public:
-    double width(std::string_view glyph)
-    {
-        char32_t character = 0;
-        if (basicPlaneCharacter(glyph, character)) {
-            double& w = basicPlane_[character];
-            if (w < 0) w = measure(glyph);
-            return w;
-        }
-        auto found = others_.find(glyph);
-        if (found != others_.end()) return found->second;
-        return others_.emplace(std::string(glyph), measure(glyph)).first->second;
-    }
+    double width(std::string_view glyph) { return std::min(table_.width(glyph), MojiView::kWidthRule); }
     double height()
     {
         if (height_ < 0) height_ = std::min(TextMeasurer::lineHeight(Font::system(MojiView::kFontSize)), MojiView::kCharBoxHeight);
         return height_;
     }
+    size_t bytes() const { return table_.bytes(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    static double measure(std::string_view glyph)
-    {
-        const Font font = Font::system(MojiView::kFontSize);
-        return std::min(TextMeasurer::glyphWidth(std::string(glyph), font), MojiView::kWidthRule);
-    }
-
-    std::vector<double> basicPlane_ = std::vector<double>(0x10000, -1);
-    std::unordered_map<std::string, double, Hash, std::equal_to<>> others_;
+    GlyphWidthTable table_{Font::system(MojiView::kFontSize)};
     double height_ = -1;
 };
 
@@ -94,6 +40,8 @@ MojiGlyphWidths& mojiGlyphWidths()
     static MojiGlyphWidths widths;
     return widths;
 }
+
+size_t placedCharacters = 0;
 
 // Each character drawn as a one-line label of its own size would draw it, laid out once and kept
 // while the characters drawn stay few; the whole set is dropped past that, as a text of
@@ -184,9 +132,10 @@ Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit)
             continue;
         }
         while (!piece.empty()) {
-            std::string_view glyph = piece.substr(0, sequenceLength(piece));
+            std::string_view glyph = piece.substr(0, GlyphWidthTable::sequenceLength(piece));
             piece.remove_prefix(glyph.size());
             double w = widths.width(glyph);
+            ++placedCharacters;
             pen.beforeItem();
             visit(Piece{false, glyph, Rect{pen.x, pen.y, w, charHeight}});
             pen.afterItem(w);
@@ -201,34 +150,93 @@ Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* s
     return walk(text, maxWidth, *sink);
 }
 
+// A text laid out at a width: its items and the index of each line's first item (line n lies
+// n line heights down).
+struct MojiView::Laid {
+    std::string text;
+    double maxWidth = 0;
+    Size size;
+    std::vector<Placed> placed;
+    std::vector<uint32_t> lineFirst;
+
+    // The memory it uses: the room reserved for items and never written is never touched.
+    size_t bytes() const { return sizeof(Laid) + text.size() + placed.size() * sizeof(Placed) + lineFirst.size() * sizeof(uint32_t); }
+};
+
+// The layouts made so far, found by their text and width, while they hold at most kKeptBytes.
+class MojiView::KeptLayouts {
+public:
+    static KeptLayouts& shared()
+    {
+        static KeptLayouts kept;
+        return kept;
+    }
+
+    std::shared_ptr<const Laid> of(std::string_view text, double maxWidth)
+    {
+        const size_t key = std::hash<std::string_view>()(text) * 31 + std::hash<double>()(maxWidth);
+        auto [first, last] = kept_.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second->maxWidth == maxWidth && it->second->text == text) return it->second;
+        std::shared_ptr<const Laid> laid = layOut(text, maxWidth);
+        const size_t bytes = laid->bytes();
+        if (bytes > kKeptBytes) return laid;
+        if (bytes_ + bytes > kKeptBytes) {
+            kept_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += bytes;
+        kept_.emplace(key, laid);
+        return laid;
+    }
+    size_t bytes() const { return bytes_; }
+
+private:
+    std::unordered_multimap<size_t, std::shared_ptr<const Laid>> kept_;
+    size_t bytes_ = 0;
+};
+
+std::shared_ptr<const MojiView::Laid> MojiView::layOut(std::string_view text, double maxWidth)
+{
+    auto laid = std::make_shared<Laid>();
+    laid->text = std::string(text);
+    laid->maxWidth = maxWidth;
+    // Room for an item a byte, the most there can be, so the items are written once and never
+    // moved; the room they leave unused is never touched.
+    laid->placed.reserve(text.size());
+    const char* start = laid->text.data();
+    double nextLineTop = 0;
+    laid->size = walk(laid->text, maxWidth, [&](const Piece& piece) {
+        // Lines are the pen's: one starts where the item's top moves down.
+        while (nextLineTop <= piece.frame.y) {
+            laid->lineFirst.push_back(static_cast<uint32_t>(laid->placed.size()));
+            nextLineTop += kLineHeight;
+        }
+        // A character of no width draws nothing: only what can show is kept.
+        if (!piece.emoji && piece.frame.width <= 0) return;
+        Placed placed;
+        placed.begin = static_cast<uint32_t>(piece.text.data() - start);
+        placed.length = static_cast<uint32_t>(piece.text.size());
+        placed.emoji = piece.emoji;
+        placed.x = piece.frame.x;
+        laid->placed.push_back(placed);
+    });
+    return laid;
+}
+
+Size MojiView::keptSize(std::string_view text, double maxWidth) { return KeptLayouts::shared().of(text, maxWidth)->size; }
+
+size_t MojiView::charactersPlaced() { return placedCharacters; }
+
+size_t MojiView::keptBytes() { return KeptLayouts::shared().bytes() + mojiGlyphWidths().bytes(); }
+
+std::string MojiView::displayText() const { return laid_ ? laid_->text : std::string(); }
+
 void MojiView::setContent(std::string_view text, double maxWidth)
 {
-    if (maxWidth != maxWidth_ || text != text_) {
-        text_ = std::string(text);
-        maxWidth_ = maxWidth;
-        std::vector<Placed>().swap(placed_);
-        std::vector<uint32_t>().swap(lineFirst_);
-        // Room for an item a byte, the most there can be, so the items are written once and
-        // never moved; the room they leave unused is never touched.
-        placed_.reserve(text_.size());
-        const char* start = text_.data();
-        double nextLineTop = 0;
-        Size size = walk(text_, maxWidth, [&](const Piece& piece) {
-            // Lines are the pen's: one starts where the item's top moves down.
-            while (nextLineTop <= piece.frame.y) {
-                lineFirst_.push_back(static_cast<uint32_t>(placed_.size()));
-                nextLineTop += kLineHeight;
-            }
-            // A character of no width draws nothing: only what can show is kept.
-            if (!piece.emoji && piece.frame.width <= 0) return;
-            Placed placed;
-            placed.begin = static_cast<uint32_t>(piece.text.data() - start);
-            placed.length = static_cast<uint32_t>(piece.text.size());
-            placed.emoji = piece.emoji;
-            placed.x = piece.frame.x;
-            placed_.push_back(placed);
-        });
-        setFrame(Rect{0, 0, size.width, size.height});
+    if (!laid_ || laid_->maxWidth != maxWidth || laid_->text != text) {
+        laid_ = KeptLayouts::shared().of(text, maxWidth);
+        setFrame(Rect{0, 0, laid_->size.width, laid_->size.height});
         setNeedsDisplay();
         return;
     }
@@ -237,7 +245,7 @@ void MojiView::setContent(std::string_view text, double maxWidth)
 
 MojiView::Piece MojiView::pieceOf(const Placed& placed, size_t line) const
 {
-    std::string_view text = std::string_view(text_).substr(placed.begin, placed.length);
+    std::string_view text = std::string_view(laid_->text).substr(placed.begin, placed.length);
     const double y = static_cast<double>(line) * kLineHeight;
     if (placed.emoji) return Piece{true, text, Rect{placed.x, y, kEmojiSize, kEmojiSize}};
     MojiGlyphWidths& widths = mojiGlyphWidths();
@@ -249,15 +257,17 @@ MojiView::Piece MojiView::pieceOf(const Placed& placed, size_t line) const
 template <class Visit>
 void MojiView::forEachIn(const Rect& area, Visit&& visit) const
 {
-    if (lineFirst_.empty() || area.isEmpty()) return;
+    if (!laid_ || laid_->lineFirst.empty() || area.isEmpty()) return;
+    const std::vector<Placed>& placed = laid_->placed;
+    const std::vector<uint32_t>& lineFirst = laid_->lineFirst;
     // An item reaches at most its box's height below its line's top and the rule's width right.
     const double reach = std::max(kEmojiSize, kCharBoxHeight);
-    const double lines = static_cast<double>(lineFirst_.size());
+    const double lines = static_cast<double>(lineFirst.size());
     const double firstLine = std::clamp(std::floor((area.y - reach) / kLineHeight), 0.0, lines);
     const double lastLine = std::clamp(std::floor(area.maxY() / kLineHeight), -1.0, lines - 1);
     for (auto line = static_cast<size_t>(firstLine); static_cast<double>(line) <= lastLine; ++line) {
-        auto begin = placed_.begin() + lineFirst_[line];
-        auto end = line + 1 < lineFirst_.size() ? placed_.begin() + lineFirst_[line + 1] : placed_.end();
+        auto begin = placed.begin() + lineFirst[line];
+        auto end = line + 1 < lineFirst.size() ? placed.begin() + lineFirst[line + 1] : placed.end();
         begin = std::partition_point(begin, end, [&](const Placed& p) { return p.x + kWidthRule <= area.x; });
         for (auto it = begin; it != end && it->x < area.maxX(); ++it) {
             Piece piece = pieceOf(*it, line);

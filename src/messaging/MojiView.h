@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,8 @@
 // every bracketed piece an 18-point picture, on 18-point lines wrapped when the pen has reached
 // the maximum width. The view keeps the items' positions, not a view per item, and draws only
 // the items within the painter's clip, so a text of any length costs what the part shown costs.
-// The chat's row heights come from the same layout, without the view.
+// A text is laid out once per width and kept (see keptSize), so reopening a chat or showing a
+// row again does not walk its text.
 class MojiView : public platform::View {
 public:
     MojiView();
@@ -44,9 +46,19 @@ public:
     static void getImageRange(std::string_view text, std::vector<std::string_view>& pieces);
 
     // Shows the text laid out at the width (in place of what the view showed) and takes the
-    // size of the result. The same text at the same width again is not laid out again.
+    // size of the result. A text laid out at that width before is not laid out again.
     void setContent(std::string_view text, double maxWidth);
-    std::string displayText() const override { return text_; }
+    std::string displayText() const override;
+
+    // The size of the text laid out at the width (what layout() gives), from the kept layouts.
+    static platform::Size keptSize(std::string_view text, double maxWidth);
+    // Layouts are kept for the program while they hold at most this many bytes in all; past
+    // that the kept ones are let go (views showing one keep theirs).
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+    // For tests: characters placed by layouts and bytes held by the kept layouts and the width
+    // table.
+    static size_t charactersPlaced();
+    static size_t keptBytes();
 
     // The items the view draws within a rectangle of its own: every token and every character
     // that takes room (one of no width shows nothing), in order.
@@ -63,11 +75,11 @@ private:
         double x = 0;
     };
 
-    std::string text_;
-    double maxWidth_ = -1;
-    std::vector<Placed> placed_;
-    // The index in placed_ of each line's first item; line n lies n line heights down.
-    std::vector<uint32_t> lineFirst_;
+    struct Laid;
+    class KeptLayouts;
+    std::shared_ptr<const Laid> laid_;
+
+    static std::shared_ptr<const Laid> layOut(std::string_view text, double maxWidth);
 
     template <class Visit>
     static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit);

@@ -4,9 +4,13 @@
 #include "core/ReplyHandler.h"
 #include "core/SecretMask.h"
 #include "core/ServerRequest.h"
+#include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/ui/AlertView.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ToastCenter.h"
 
 using platform::AlertView;
@@ -340,4 +344,55 @@ TEST_F(ReplyHandlerTest, ALargeReplysLogLineIsItsMaskedHeadAndLength)
         << log.substr(0, 300);
     EXPECT_EQ(log.find("SECRET"), std::string::npos);
     EXPECT_NE(log.find("(" + std::to_string(big.size()) + " bytes in all)"), std::string::npos) << log.substr(log.size() - 200);
+}
+
+// A server's ERRMSG shows as a tip of at most four lines at most the tip's width, however long
+// it is, laid out from a bounded head of it; a short one, and the longest tips the screens give,
+// show whole as before.
+TEST_F(ReplyHandlerTest, AFailureTipIsAtMostFourLinesOfABoundedHead)
+{
+    std::string megabyte(size_t(1) << 20, 'E');
+    std::string lineBreaks;
+    for (int i = 0; i < 200; ++i) lineBreaks += "行\n";
+    struct Case {
+        const char* what;
+        std::string message;
+        bool whole;   // shown uncut
+    };
+    const Case cases[] = {
+        {"a megabyte", megabyte, false},
+        {"200 line breaks", lineBreaks, false},
+        {"a short one", "密码错误", true},
+        {"the longest tip a screen gives", "资源加载失败，请检查网络或者资源是否存在!", true},
+        {"an update's failure", "更新接口返回数据JSON解析失败!", true},
+    };
+    const platform::Font font = platform::Font::system(14);
+    const double lineHeight = platform::TextMeasurer::lineHeight(font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        http().script(kPath, body(platform::JsonCodec::serialize(Value::dict({{"STATUS", 1}, {"ERRMSG", c.message}}))));
+        HandlingOwner owner;
+        const size_t laidOutBefore = platform::TextMeasurer::charactersLaidOut();
+        ServerRequest::signedIn(&owner, kPath).send(1);
+        ASSERT_TRUE(pumpUntil([&] { return owner.finals > 0; }));
+        ASSERT_EQ(owner.last.outcome, Outcome::ServerFailed);
+        ASSERT_TRUE(ToastCenter::shared().isShowing());
+        platform::Snapshot::ofScreen();
+        EXPECT_LT(platform::TextMeasurer::charactersLaidOut() - laidOutBefore, 2000u);
+
+        const platform::View& tip = *ToastCenter::shared().tipView();
+        const platform::Label* label = nullptr;
+        for (const auto& view : tip.subviews())
+            if (auto* found = dynamic_cast<const platform::Label*>(view.get())) label = found;
+        ASSERT_NE(label, nullptr);
+        // The failure tip: its icon, the gap, the lines and a padding of 12 around.
+        EXPECT_LE(tip.frame().width, 200 + 2 * 12);
+        EXPECT_LE(label->frame().height, 4 * lineHeight + 0.01);
+        EXPECT_LE(tip.frame().height, 37 + 8 + 4 * lineHeight + 2 * 12 + 0.01);
+        if (c.whole) {
+            EXPECT_EQ(ToastCenter::shared().text(), c.message);
+            EXPECT_EQ(label->frame().height, platform::TextMeasurer::textSize(c.message, font, {200, platform::TextMeasurer::kNoLimit}).height);
+        }
+        ToastCenter::shared().dismiss();
+    }
 }

@@ -149,6 +149,64 @@ PangoAlignment pangoAlignment(TextAlignment alignment)
 }
 
 std::atomic<size_t> laidOutCharacters{0};
+std::atomic<size_t> advancedCharacters{0};
+
+// Whether a character laid out alone takes just its nominal glyph's advance (or the unknown
+// glyph's box): not so for marks (shaped on a dotted circle), format, control and separator
+// characters, spaces (given widths of their own), characters the shaper decomposes, default
+// ignorables and the private use of the fonts. Checked against layouts over every plane.
+bool advanceIsAlone(char32_t character)
+{
+    const auto c = static_cast<gunichar>(character);
+    switch (g_unichar_type(c)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+        return false;
+    case G_UNICODE_UNASSIGNED:
+        if ((c >= 0x2060 && c <= 0x206F) || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0xE0000 && c <= 0xE0FFF))
+            return false;
+        break;
+    default:
+        break;
+    }
+    const bool hangulSyllable = c >= 0xAC00 && c <= 0xD7A3;
+    gunichar a = 0, b = 0;
+    if (!hangulSyllable && g_unichar_decompose(c, &a, &b))
+        return false;
+    const GUnicodeScript script = g_unichar_get_script(c);
+    return script != G_UNICODE_SCRIPT_THAI && script != G_UNICODE_SCRIPT_LAO;
+}
+
+// Scripts whose shaper leaves a lone covered character its nominal glyph (jamo excepted).
+bool simpleScript(char32_t character)
+{
+    const auto c = static_cast<gunichar>(character);
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF))
+        return false;
+    if (g_unichar_type(c) == G_UNICODE_PRIVATE_USE)
+        return false;
+    switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_COMMON:
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_BOPOMOFO:
+    case G_UNICODE_SCRIPT_HANGUL:
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct ResultKey {
     std::string text;  // the text itself when short, else empty
@@ -302,6 +360,35 @@ public:
     {
         std::lock_guard lock(mutex_);
         return typefaceInstalled(family);
+    }
+
+    // The advance of the character's nominal glyph in the font the layout would pick for it
+    // alone (the unknown glyph's box where none has it); false when shaping it alone may give
+    // something else, so it has to be laid out.
+    bool advanceOf(char32_t character, const Font& font, double& width)
+    {
+        if (!drawable(font) || !advanceIsAlone(character))
+            return false;
+        std::lock_guard lock(mutex_);
+        PangoFont* chosen = pango_fontset_get_font(fontset(font), character);
+        if (!chosen)
+            return false;
+        hb_font_t* shaped = pango_font_get_hb_font(chosen);
+        hb_codepoint_t glyph = 0;
+        bool found = false;
+        if (shaped && hb_font_get_nominal_glyph(shaped, character, &glyph)) {
+            // A covered character of a script with a shaper of its own may be substituted.
+            found = simpleScript(character);
+            width = static_cast<double>(hb_font_get_glyph_h_advance(shaped, glyph)) / PANGO_SCALE;
+        } else if (shaped) {
+            PangoRectangle logical;
+            pango_font_get_glyph_extents(chosen, PANGO_GET_UNKNOWN_GLYPH(character), nullptr, &logical);
+            width = toPoints(logical.width);
+            found = true;
+        }
+        g_object_unref(chosen);
+        ++advancedCharacters;
+        return found;
     }
 
 private:
@@ -557,6 +644,18 @@ private:
                           kLargestFirstStretch);
     }
 
+    PangoFontset* fontset(const Font& font)
+    {
+        auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
+        auto found = fontsets_.find(key);
+        if (found != fontsets_.end())
+            return found->second;
+        PangoFontset* made = pango_font_map_load_fontset(pango_context_get_font_map(context_), context_,
+                                                         description(font), pango_context_get_language(context_));
+        fontsets_.emplace(std::move(key), made);
+        return made;
+    }
+
     const PangoFontDescription* description(const Font& font)
     {
         auto key = std::make_tuple(font.family, font.size, font.bold, font.italic);
@@ -607,6 +706,7 @@ private:
     PangoLayout* layout_ = nullptr;
     std::map<std::tuple<std::string, double, bool, bool>, PangoFontDescription*> descriptions_;
     std::map<std::string, bool> typefaces_;
+    std::map<std::tuple<std::string, double, bool, bool>, PangoFontset*> fontsets_;
     std::unordered_map<ResultKey, std::shared_ptr<const LaidLines>, ResultKeyHash> results_;
     std::unordered_map<ShortLayoutKey, PangoLayout*, ShortLayoutKeyHash> shortLayouts_;
     size_t rememberedBytes_ = 0;
@@ -679,6 +779,18 @@ size_t insertionIndexAt(const std::string& text, const Font& font, double width,
 }
 
 size_t charactersLaidOut() { return laidOutCharacters; }
+
+size_t charactersAdvanced() { return advancedCharacters; }
+
+double characterWidth(char32_t character, const Font& font)
+{
+    double width = 0;
+    if (Engine::shared().advanceOf(character, font, width))
+        return width;
+    char bytes[6];
+    const int length = g_unichar_to_utf8(static_cast<gunichar>(character), bytes);
+    return layLines(std::string(bytes, static_cast<size_t>(length)), font, {kNoLimit, kNoLimit}, 0)->width;
+}
 
 FontMetrics fontMetrics(const Font& font)
 {

@@ -91,4 +91,11 @@ void forgetResults();
 // Characters handed to pango since the program started.
 size_t charactersLaidOut();
 
+// The width of one character (a Unicode scalar value) laid out alone on a line, as layLines
+// measures it: the font's advance for its glyph where shaping it alone gives just that, else
+// laid out (marks, spaces, controls and the like, a few thousand in all).
+double characterWidth(char32_t character, const Font& font);
+// Characters whose width was read from the fonts' advances since the program started.
+size_t charactersAdvanced();
+
 }  // namespace platform::fontengine

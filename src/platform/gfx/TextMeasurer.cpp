@@ -100,4 +100,11 @@ bool TextMeasurer::hasTypeface(const std::string& family)
 
 size_t TextMeasurer::charactersLaidOut() { return fontengine::charactersLaidOut(); }
 
+double TextMeasurer::characterWidth(char32_t character, const Font& font)
+{
+    return fontengine::characterWidth(character, font);
+}
+
+size_t TextMeasurer::charactersAdvanced() { return fontengine::charactersAdvanced(); }
+
 }  // namespace platform

@@ -57,12 +57,19 @@ public:
     // once. clearCaches() forgets them and every text laid out so far.
     static double glyphWidth(const std::string& glyph, const Font& font);
     static void clearCaches();
+    // The width of one character (a Unicode scalar value) as glyphWidth gives it for the
+    // character alone, read from the font's advances where that is the same, so a text of
+    // thousands of distinct characters is not laid out a character at a time.
+    static double characterWidth(char32_t character, const Font& font);
     // Whether a typeface of that family name is installed (letter case ignored).
     static bool hasTypeface(const std::string& family);
 
     // Characters handed to the font engine to lay out since the program started, for tests that
     // check a long text is laid out only as far as it shows.
     static size_t charactersLaidOut();
+    // Characters whose width characterWidth read from the fonts' advances since the program
+    // started.
+    static size_t charactersAdvanced();
 };
 
 }  // namespace platform

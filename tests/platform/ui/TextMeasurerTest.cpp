@@ -171,3 +171,30 @@ TEST(TextMeasurer, ThreadsMeasureAlike)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
+
+// A character's width read from the font's advances is the width the character laid out alone
+// has, over every plane: letters, ideographs, symbols, characters no font has, and the kinds
+// the advance alone would get wrong (marks on their dotted circle, spaces, format characters,
+// characters the shaper decomposes or leaves out).
+TEST(TextMeasurer, ACharactersWidthIsItsWidthLaidOutAlone)
+{
+    std::vector<char32_t> characters = {0x41, 0x56, 0xAD, 0x300, 0x20, 0x3000, 0x2007, 0x200A, 0x200D, 0x2065, 0x9, 0x7F,
+                                        0xE33, 0xEB3, 0x1100, 0xAC00, 0xF6D1, 0xFFFD, 0x101FD, 0x1F600, 0x2F84D, 0xE0001,
+                                        0xE0100, 0xF0000, 0x10FFFD};
+    for (char32_t c = 0; c < 0x40000; c += 61)
+        if (c < 0xD800 || c > 0xDFFF) characters.push_back(c);
+    for (char32_t c = 0xE0000; c < 0xE0200; c += 7) characters.push_back(c);
+    for (const Font& font : {Font::system(14), Font{"", 17, true, false}}) {
+        for (char32_t c : characters) {
+            std::string utf8;
+            if (c < 0x80) utf8 = std::string(1, static_cast<char>(c));
+            else if (c < 0x800) utf8 = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            else if (c < 0x10000)
+                utf8 = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+            else
+                utf8 = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                        static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+            ASSERT_EQ(TextMeasurer::characterWidth(c, font), TextMeasurer::glyphWidth(utf8, font)) << std::hex << "U+" << uint32_t(c);
+        }
+    }
+}
