@@ -24,6 +24,21 @@ double spanHeardSeconds(const std::vector<float>& played)
     return heard * 0.01;
 }
 
+// The longest run of silent 10 ms blocks between the first block heard and the last, in seconds.
+double longestSilence(const std::vector<float>& played)
+{
+    const std::vector<float> peaks = heardBlockPeaks(played);
+    size_t first = 0, last = peaks.size();
+    while (first < last && peaks[first] <= 0.01f) ++first;
+    while (last > first && peaks[last - 1] <= 0.01f) --last;
+    int longest = 0, run = 0;
+    for (size_t i = first; i < last; ++i) {
+        run = peaks[i] <= 0.01f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest * 0.01;
+}
+
 size_t spanDecodedPictures(const std::string& path)
 {
     MediaDecoder decoder;
@@ -45,7 +60,7 @@ protected:
 };
 
 // A recorder that restarted: the clock goes back at the restart. The sound is heard through both
-// parts, and every picture is shown.
+// parts with no silence over 0.1 s around the restart, and every picture is shown.
 TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
 {
     device->followClock(true);
@@ -60,7 +75,9 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
         pane.engine->viewDidAppear();
         playToTheEnd(pane, sound + 5);
         EXPECT_FALSE(pane.engine->playing()) << "ended";
-        EXPECT_GE(spanHeardSeconds(device->takePlayed()), 0.95 * sound);
+        const std::vector<float> played = device->takePlayed();
+        EXPECT_GE(spanHeardSeconds(played), 0.95 * sound);
+        EXPECT_LE(longestSilence(played), 0.1 + 1e-9);
         EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
         panes.clear();
     }
