@@ -45,6 +45,9 @@ constexpr double kSoundJump = 1;
 // where its last frame ended has jumped (a recorder restarted): a new span begins.
 constexpr double kClockJumpBack = 1;
 constexpr double kClockJumpForward = 5;
+// A stream's clock that jumps is looked at against the other's next packet, read ahead at most
+// this far (the packets are held and read again first).
+constexpr size_t kLookAheadPackets = 256;
 // Below this many pictures a second, a codec decodes each picture as it comes (no frame threads).
 constexpr double kFewPicturesASecond = 10;
 // A read that fails within this of the duration is the end of the media.
@@ -74,6 +77,20 @@ std::string schemeOf(const std::string& path)
 }
 
 double streamSeconds(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
+
+// A clock at this position, after one that ended at lastEnd (NaN: none yet), has jumped.
+bool clockJumped(double lastEnd, double position)
+{
+    return !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
+}
+
+int64_t packetTime(const AVPacket& packet) { return packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts; }
+
+void shiftPacket(AVPacket& packet, int64_t by)
+{
+    if (packet.pts != AV_NOPTS_VALUE) packet.pts += by;
+    if (packet.dts != AV_NOPTS_VALUE) packet.dts += by;
+}
 
 // Seconds to a stream timestamp, saturating instead of overflowing.
 int64_t timestampOf(double secs, AVRational base)
@@ -140,6 +157,15 @@ struct MediaDecoder::Impl {
     int pictureSpan = 0;
     int soundSpan = 0;
     int spans = 0;
+    // The reading side's view of each stream's packets (pictures, sound): where the last ended,
+    // where it stood against the other's last, and what its timestamps are moved by.
+    struct PacketClock {
+        double end = NAN;
+        double last = NAN;
+        double relation = NAN;
+        int64_t offset = 0;
+    };
+    PacketClock packetClocks[2];
     // After a failed read is taken up again: what was delivered up to here is not delivered twice.
     double deliveredUpTo = -1e300;
     double fps = 25;
@@ -169,9 +195,7 @@ struct MediaDecoder::Impl {
 // leaves the stream's span for the one the other stream has already jumped to, or for a new one.
 int MediaDecoder::Impl::spanOf(double position, double lastEnd, int& own, int other)
 {
-    const bool jumped =
-        !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
-    if (jumped) own = other > own ? other : ++spans;
+    if (clockJumped(lastEnd, position)) own = other > own ? other : ++spans;
     return own;
 }
 
@@ -531,6 +555,7 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
             return ReadResult::End;
         }
     }
+    if (decodeAudio_) placePacket(*packet);
     const int index = packet->stream_index;
     const bool counted = index == (impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream);
     if (index != impl_->videoStream && index != impl_->artworkStream &&
@@ -548,6 +573,64 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
+}
+
+// A stream whose clock jumps while the other's runs on at the same place in the input (the sound's
+// recorder restarted alone, a capture of the pictures paused while the narration went on) is
+// placed afresh against the other: its timestamps go on from where it ended. Where both jump
+// (the recorder restarted), the spans take it up as they are decoded.
+void MediaDecoder::placePacket(AVPacket& packet)
+{
+    const int side = packet.stream_index == impl_->videoStream   ? 0
+                     : packet.stream_index == impl_->audioStream ? 1
+                                                                 : -1;
+    const int64_t ts = packetTime(packet);
+    if (side < 0 || impl_->videoStream < 0 || impl_->audioStream < 0 || ts == AV_NOPTS_VALUE) return;
+    Impl::PacketClock& own = impl_->packetClocks[side];
+    const Impl::PacketClock& other = impl_->packetClocks[1 - side];
+    const AVRational base = impl_->stream(packet.stream_index)->time_base;
+    shiftPacket(packet, own.offset);
+    double at = streamSeconds(ts + own.offset, base);
+    // A gap in one stream alone (pictures that stop while the sound goes on) ends level with the
+    // other at the same place; a jump leaves it apart from the other, where it was not before.
+    const bool apart = !std::isnan(own.relation) && !std::isnan(other.last) &&
+                       std::fabs(at - other.last) > kClockJumpBack &&
+                       std::fabs(at - other.last - own.relation) > kClockJumpBack;
+    if (apart && clockJumped(own.end, at) && !nextJumps(1 - side)) {
+        const int64_t by = timestampOf(own.end - at, base);
+        own.offset += by;
+        shiftPacket(packet, by);
+        at = streamSeconds(ts + own.offset, base);
+    }
+    const double duration = packet.duration > 0 ? streamSeconds(packet.duration, base)
+                            : side == 0         ? 1.0 / impl_->fps
+                                                : 0;
+    own.end = at + duration;
+    own.last = at;
+    if (!std::isnan(other.last)) own.relation = at - other.last;
+}
+
+// Whether that stream's next packet (read ahead and held, to be read again first) jumps too.
+bool MediaDecoder::nextJumps(int side)
+{
+    const int index = side == 0 ? impl_->videoStream : impl_->audioStream;
+    const Impl::PacketClock& clock = impl_->packetClocks[side];
+    for (size_t i = 0; i < kLookAheadPackets; ++i) {
+        if (i == impl_->held.size()) {
+            PacketPtr packet(av_packet_alloc());
+            if (!packet) return false;
+            startRead();
+            const int read = av_read_frame(impl_->format, packet.get());
+            reading_ = false;
+            if (read < 0) return false;   // met again by the next read
+            impl_->held.push_back(std::move(packet));
+        }
+        const AVPacket& next = *impl_->held[i];
+        const int64_t ts = packetTime(next);
+        if (next.stream_index != index || ts == AV_NOPTS_VALUE) continue;
+        return clockJumped(clock.end, streamSeconds(ts + clock.offset, impl_->stream(index)->time_base));
+    }
+    return false;
 }
 
 std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
@@ -735,6 +818,7 @@ void MediaDecoder::seekInput(double position)
 void MediaDecoder::seekTo(double position)
 {
     impl_->held.clear();
+    for (auto& clock : impl_->packetClocks) clock = Impl::PacketClock();
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
     // To the start, every stream is read from its first packet: the seek goes by the sound
     // when it starts before the pictures (a demuxer moves the others to where that one lands),

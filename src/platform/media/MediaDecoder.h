@@ -163,6 +163,8 @@ private:
     bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
+    void placePacket(AVPacket& packet);
+    bool nextJumps(int side);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);
     void receiveVideo(struct DecodeBatch& batch);

@@ -83,6 +83,51 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
     }
 }
 
+// The sound's clock alone jumping back, or forward, by 8 s halfway (the pictures' running on at
+// the same place in the file): the sound is heard whole.
+TEST_F(PlayerEngineSpanTest, SoundWhoseClockAloneJumpsIsHeardWhole)
+{
+    device->followClock(true);
+    for (const char* clip : {"sound-jump-back.ts", "sound-jump-forward.ts"}) {
+        SCOPED_TRACE(clip);
+        const double sound = decodedSound(media(clip)).seconds;
+        ASSERT_GT(sound, 19);
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        pane.engine->viewDidAppear();
+        playToTheEnd(pane, sound + 5);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+        panes.clear();
+    }
+}
+
+// The pictures' clock alone jumping 6 s forward at 6 s (a capture paused while the narration went
+// on), a white picture and a 40 ms tone at each whole second: after the jump, each white
+// picture is heard with its tone as before it.
+TEST_F(PlayerEngineSpanTest, PicturesWhoseClockAloneJumpsKeepTheirSound)
+{
+    device->followClock(true);
+    Pane& pane = open(media("picture-pause.ts"));
+    pane.engine->viewDidAppear();
+    playToTheEnd(pane, 20);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const auto& drawn = pane.host->drawn;
+    ASSERT_EQ(drawn.size(), 350u) << "every picture shown";
+    const std::vector<float> played = device->takePlayed();
+    for (int second = 7; second < 14; ++second) {
+        const double flashClock = drawn[static_cast<size_t>(second) * 25].clock;
+        size_t toneAt = played.size();
+        for (size_t i = static_cast<size_t>(std::max(0.0, flashClock - 0.5) * 48000) * 2; i < played.size(); ++i)
+            if (std::fabs(played[i]) > 0.05f) {
+                toneAt = i;
+                break;
+            }
+        // Within 0.1 s, and one picture and one pull of the output.
+        EXPECT_NEAR(static_cast<double>(toneAt / 2) / 48000, flashClock, 0.1 + 0.04 + 0.01) << "second " << second;
+    }
+}
+
 // Pictures that stop for 10 s while the sound goes on: the sound read meanwhile runs ahead of
 // the pictures, and what the pane holds of it stays within the bound.
 TEST_F(PlayerEngineSpanTest, SoundReadAheadOfThePicturesStaysWithinItsBound)
