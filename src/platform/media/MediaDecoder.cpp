@@ -50,6 +50,12 @@ constexpr double kClockJumpForward = 5;
 constexpr size_t kLookAheadPackets = 256;
 // Below this many pictures a second, a codec decodes each picture as it comes (no frame threads).
 constexpr double kFewPicturesASecond = 10;
+// A container's picture rate above this is no rate to believe (MPEG-TS gives its clock's 90000);
+// the first pictures' timestamps are counted over the first second instead, reading at most
+// this many packets and bytes ahead for it (held and read again first).
+constexpr double kMostPicturesASecond = 240;
+constexpr int kRatePackets = 4096;
+constexpr size_t kRateBytes = 8 << 20;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 constexpr double kSameInstant = 1e-6;
@@ -343,7 +349,17 @@ bool fail(std::string* error, const char* reason)
     return false;
 }
 
-AVCodecContext* openCodec(AVStream* stream, int threads)
+// The container's picture rate, or 0 where it gives none to believe.
+double containerRate(const AVStream* stream)
+{
+    const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMostPicturesASecond) return 0;
+    return av_q2d(rate);
+}
+
+// picturesASecond: 0 while the rate is not known. inOrder: the pictures are known to come in the
+// order shown (none reordered), so each may come out as soon as it is decoded.
+AVCodecContext* openCodec(AVStream* stream, int threads, double picturesASecond, bool inOrder = false)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
@@ -357,10 +373,11 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
     context->thread_count = threads;
     // Frame threads hold a picture back for each thread: at a few pictures a second (slides)
     // that is many seconds of sound decoded before the first picture, more than the pane keeps.
-    const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0 &&
-        av_q2d(rate) < kFewPicturesASecond)
+    // Nor are they chosen before the rate is known.
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && picturesASecond < kFewPicturesASecond)
         context->thread_type = FF_THREAD_SLICE;
+    // Without the stream's own word on reordering a codec holds pictures back in case they are.
+    if (inOrder) context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     // A stream that changes to a huge frame size later fails that frame instead of allocating it.
     context->max_pixels = kMaxPicturePixels;
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
@@ -427,13 +444,13 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
             } else if (impl->videoStream < 0 && !impl->video) {
                 if (overPixelCap(stream->codecpar->width, stream->codecpar->height))
                     return fail(error, "the video frame is too large");
-                impl->video = openCodec(stream, codecThreads_);
+                impl->video = openCodec(stream, codecThreads_, containerRate(stream));
                 if (impl->video) impl->videoStream = static_cast<int>(i);
             }
             break;
         case AVMEDIA_TYPE_AUDIO:
             if (impl->audioStream < 0 && !impl->audio) {
-                impl->audio = openCodec(stream, codecThreads_);
+                impl->audio = openCodec(stream, codecThreads_, 0);
                 if (impl->audio) {
                     impl->audioStream = static_cast<int>(i);
                     impl->stampedRate = impl->audio->sample_rate;
@@ -461,16 +478,24 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
         if (index < 0 || impl->stream(index)->start_time == AV_NOPTS_VALUE) continue;
         earliest = std::min(earliest, streamSeconds(impl->stream(index)->start_time, impl->stream(index)->time_base));
     }
-    if (impl->videoStream >= 0) {
-        AVStream* stream = impl->stream(impl->videoStream);
-        AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
-        if (rate.num > 0 && rate.den > 0) impl->fps = av_q2d(rate);
-        frameWidth_ = impl->video->width;
-        frameHeight_ = impl->video->height;
-        stream->discard = AVDISCARD_DEFAULT;
-    }
+    if (impl->videoStream >= 0) impl->stream(impl->videoStream)->discard = AVDISCARD_DEFAULT;
     if (impl->audioStream >= 0) impl->stream(impl->audioStream)->discard = AVDISCARD_DEFAULT;
     if (impl->artworkStream >= 0) impl->stream(impl->artworkStream)->discard = AVDISCARD_DEFAULT;
+    if (impl->videoStream >= 0) {
+        AVStream* stream = impl->stream(impl->videoStream);
+        double rate = containerRate(stream);
+        bool inOrder = false;
+        if (rate <= 0 && ((rate = judgeRate(*impl, &inOrder)) >= kFewPicturesASecond || inOrder)) {
+            // Nothing was decoded yet: the codec opens again, with frame threads, or for slides
+            // whose pictures come in order, each picture out as it comes.
+            avcodec_free_context(&impl->video);
+            impl->video = openCodec(stream, codecThreads_, rate, inOrder && rate < kFewPicturesASecond);
+            if (!impl->video) return fail(error, "the video codec cannot be opened");
+        }
+        if (rate > 0) impl->fps = rate;
+        frameWidth_ = impl->video->width;
+        frameHeight_ = impl->video->height;
+    }
 
     duration_ = impl->format->duration == AV_NOPTS_VALUE
                     ? kUnknownDuration
@@ -485,6 +510,41 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     validAudio_ = impl->audioStream >= 0;
     impl_ = std::move(impl);
     return true;
+}
+
+// The pictures a second, from the first pictures' timestamps: those within a second of the first,
+// counted once a later one is read. The packets read for it are held, to be read again first.
+// 0 when the input ends or the bound is reached before a picture a second on (a rate unknown).
+// *inOrder: a rate was judged and every picture read was decoded at its own time (none reordered).
+double MediaDecoder::judgeRate(Impl& impl, bool* inOrder)
+{
+    bool reordered = false;
+    const AVRational base = impl.stream(impl.videoStream)->time_base;
+    double first = NAN;
+    int pictures = 0;
+    size_t bytes = 0;
+    for (int packets = 0; packets < kRatePackets && bytes < kRateBytes; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return 0;
+        startRead();
+        const int read = av_read_frame(impl.format, packet.get());
+        reading_ = false;
+        if (read < 0) return 0;
+        bytes += static_cast<size_t>(std::max(packet->size, 0));
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool picture = packet->stream_index == impl.videoStream && ts != AV_NOPTS_VALUE;
+        if (picture) reordered = reordered || (packet->dts != AV_NOPTS_VALUE && packet->dts != packet->pts);
+        impl.held.push_back(std::move(packet));
+        if (!picture) continue;
+        const double at = streamSeconds(ts, base);
+        if (std::isnan(first)) first = at;
+        if (at >= first + 1) {
+            *inOrder = !reordered;
+            return pictures;
+        }
+        ++pictures;
+    }
+    return 0;
 }
 
 void MediaDecoder::markClosed()
@@ -562,6 +622,9 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
         (index != impl_->audioStream || !decodeAudio_))
         return ReadResult::Skipped;
     entry->kind = PacketQueue::Kind::Packet;
+    entry->stream = index == impl_->videoStream   ? PacketQueue::Stream::Pictures
+                    : index == impl_->audioStream ? PacketQueue::Stream::Sound
+                                                  : PacketQueue::Stream::Other;
     entry->duration = 0;
     if (counted) {
         AVRational base = impl_->stream(index)->time_base;

@@ -154,6 +154,7 @@ private:
     static int interruptThunk(void* opaque);
     bool redirectedToPlainHttp() const;
     void startRead();
+    double judgeRate(Impl& impl, bool* inOrder);
     static void setNetworkOptions(AVDictionary** options);
     bool endsTheMedia(int readResult) const;
     void resumeAfterReadError();
