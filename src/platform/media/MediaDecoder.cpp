@@ -45,8 +45,17 @@ constexpr double kSoundJump = 1;
 // where its last frame ended has jumped (a recorder restarted): a new span begins.
 constexpr double kClockJumpBack = 1;
 constexpr double kClockJumpForward = 5;
+// A stream's clock that jumps is looked at against the other's next packet, read ahead at most
+// this far (the packets are held and read again first).
+constexpr size_t kLookAheadPackets = 256;
 // Below this many pictures a second, a codec decodes each picture as it comes (no frame threads).
 constexpr double kFewPicturesASecond = 10;
+// A container's picture rate above this is no rate to believe (MPEG-TS gives its clock's 90000);
+// the first pictures' timestamps are counted over the first second instead, reading at most
+// this many packets and bytes ahead for it (held and read again first).
+constexpr double kMostPicturesASecond = 240;
+constexpr int kRatePackets = 4096;
+constexpr size_t kRateBytes = 8 << 20;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 constexpr double kSameInstant = 1e-6;
@@ -74,6 +83,20 @@ std::string schemeOf(const std::string& path)
 }
 
 double streamSeconds(int64_t ts, AVRational base) { return static_cast<double>(ts) * av_q2d(base); }
+
+// A clock at this position, after one that ended at lastEnd (NaN: none yet), has jumped.
+bool clockJumped(double lastEnd, double position)
+{
+    return !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
+}
+
+int64_t packetTime(const AVPacket& packet) { return packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts; }
+
+void shiftPacket(AVPacket& packet, int64_t by)
+{
+    if (packet.pts != AV_NOPTS_VALUE) packet.pts += by;
+    if (packet.dts != AV_NOPTS_VALUE) packet.dts += by;
+}
 
 // Seconds to a stream timestamp, saturating instead of overflowing.
 int64_t timestampOf(double secs, AVRational base)
@@ -140,6 +163,15 @@ struct MediaDecoder::Impl {
     int pictureSpan = 0;
     int soundSpan = 0;
     int spans = 0;
+    // The reading side's view of each stream's packets (pictures, sound): where the last ended,
+    // where it stood against the other's last, and what its timestamps are moved by.
+    struct PacketClock {
+        double end = NAN;
+        double last = NAN;
+        double relation = NAN;
+        int64_t offset = 0;
+    };
+    PacketClock packetClocks[2];
     // After a failed read is taken up again: what was delivered up to here is not delivered twice.
     double deliveredUpTo = -1e300;
     double fps = 25;
@@ -169,9 +201,7 @@ struct MediaDecoder::Impl {
 // leaves the stream's span for the one the other stream has already jumped to, or for a new one.
 int MediaDecoder::Impl::spanOf(double position, double lastEnd, int& own, int other)
 {
-    const bool jumped =
-        !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
-    if (jumped) own = other > own ? other : ++spans;
+    if (clockJumped(lastEnd, position)) own = other > own ? other : ++spans;
     return own;
 }
 
@@ -319,7 +349,17 @@ bool fail(std::string* error, const char* reason)
     return false;
 }
 
-AVCodecContext* openCodec(AVStream* stream, int threads)
+// The container's picture rate, or 0 where it gives none to believe.
+double containerRate(const AVStream* stream)
+{
+    const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMostPicturesASecond) return 0;
+    return av_q2d(rate);
+}
+
+// picturesASecond: 0 while the rate is not known. inOrder: the pictures are known to come in the
+// order shown (none reordered), so each may come out as soon as it is decoded.
+AVCodecContext* openCodec(AVStream* stream, int threads, double picturesASecond, bool inOrder = false)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
@@ -333,10 +373,11 @@ AVCodecContext* openCodec(AVStream* stream, int threads)
     context->thread_count = threads;
     // Frame threads hold a picture back for each thread: at a few pictures a second (slides)
     // that is many seconds of sound decoded before the first picture, more than the pane keeps.
-    const AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 && rate.den > 0 &&
-        av_q2d(rate) < kFewPicturesASecond)
+    // Nor are they chosen before the rate is known.
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && picturesASecond < kFewPicturesASecond)
         context->thread_type = FF_THREAD_SLICE;
+    // Without the stream's own word on reordering a codec holds pictures back in case they are.
+    if (inOrder) context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     // A stream that changes to a huge frame size later fails that frame instead of allocating it.
     context->max_pixels = kMaxPicturePixels;
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
@@ -403,13 +444,13 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
             } else if (impl->videoStream < 0 && !impl->video) {
                 if (overPixelCap(stream->codecpar->width, stream->codecpar->height))
                     return fail(error, "the video frame is too large");
-                impl->video = openCodec(stream, codecThreads_);
+                impl->video = openCodec(stream, codecThreads_, containerRate(stream));
                 if (impl->video) impl->videoStream = static_cast<int>(i);
             }
             break;
         case AVMEDIA_TYPE_AUDIO:
             if (impl->audioStream < 0 && !impl->audio) {
-                impl->audio = openCodec(stream, codecThreads_);
+                impl->audio = openCodec(stream, codecThreads_, 0);
                 if (impl->audio) {
                     impl->audioStream = static_cast<int>(i);
                     impl->stampedRate = impl->audio->sample_rate;
@@ -437,16 +478,24 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
         if (index < 0 || impl->stream(index)->start_time == AV_NOPTS_VALUE) continue;
         earliest = std::min(earliest, streamSeconds(impl->stream(index)->start_time, impl->stream(index)->time_base));
     }
-    if (impl->videoStream >= 0) {
-        AVStream* stream = impl->stream(impl->videoStream);
-        AVRational rate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
-        if (rate.num > 0 && rate.den > 0) impl->fps = av_q2d(rate);
-        frameWidth_ = impl->video->width;
-        frameHeight_ = impl->video->height;
-        stream->discard = AVDISCARD_DEFAULT;
-    }
+    if (impl->videoStream >= 0) impl->stream(impl->videoStream)->discard = AVDISCARD_DEFAULT;
     if (impl->audioStream >= 0) impl->stream(impl->audioStream)->discard = AVDISCARD_DEFAULT;
     if (impl->artworkStream >= 0) impl->stream(impl->artworkStream)->discard = AVDISCARD_DEFAULT;
+    if (impl->videoStream >= 0) {
+        AVStream* stream = impl->stream(impl->videoStream);
+        double rate = containerRate(stream);
+        bool inOrder = false;
+        if (rate <= 0 && ((rate = judgeRate(*impl, &inOrder)) >= kFewPicturesASecond || inOrder)) {
+            // Nothing was decoded yet: the codec opens again, with frame threads, or for slides
+            // whose pictures come in order, each picture out as it comes.
+            avcodec_free_context(&impl->video);
+            impl->video = openCodec(stream, codecThreads_, rate, inOrder && rate < kFewPicturesASecond);
+            if (!impl->video) return fail(error, "the video codec cannot be opened");
+        }
+        if (rate > 0) impl->fps = rate;
+        frameWidth_ = impl->video->width;
+        frameHeight_ = impl->video->height;
+    }
 
     duration_ = impl->format->duration == AV_NOPTS_VALUE
                     ? kUnknownDuration
@@ -461,6 +510,41 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     validAudio_ = impl->audioStream >= 0;
     impl_ = std::move(impl);
     return true;
+}
+
+// The pictures a second, from the first pictures' timestamps: those within a second of the first,
+// counted once a later one is read. The packets read for it are held, to be read again first.
+// 0 when the input ends or the bound is reached before a picture a second on (a rate unknown).
+// *inOrder: a rate was judged and every picture read was decoded at its own time (none reordered).
+double MediaDecoder::judgeRate(Impl& impl, bool* inOrder)
+{
+    bool reordered = false;
+    const AVRational base = impl.stream(impl.videoStream)->time_base;
+    double first = NAN;
+    int pictures = 0;
+    size_t bytes = 0;
+    for (int packets = 0; packets < kRatePackets && bytes < kRateBytes; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return 0;
+        startRead();
+        const int read = av_read_frame(impl.format, packet.get());
+        reading_ = false;
+        if (read < 0) return 0;
+        bytes += static_cast<size_t>(std::max(packet->size, 0));
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool picture = packet->stream_index == impl.videoStream && ts != AV_NOPTS_VALUE;
+        if (picture) reordered = reordered || (packet->dts != AV_NOPTS_VALUE && packet->dts != packet->pts);
+        impl.held.push_back(std::move(packet));
+        if (!picture) continue;
+        const double at = streamSeconds(ts, base);
+        if (std::isnan(first)) first = at;
+        if (at >= first + 1) {
+            *inOrder = !reordered;
+            return pictures;
+        }
+        ++pictures;
+    }
+    return 0;
 }
 
 void MediaDecoder::markClosed()
@@ -531,12 +615,16 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
             return ReadResult::End;
         }
     }
+    if (decodeAudio_) placePacket(*packet);
     const int index = packet->stream_index;
     const bool counted = index == (impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream);
     if (index != impl_->videoStream && index != impl_->artworkStream &&
         (index != impl_->audioStream || !decodeAudio_))
         return ReadResult::Skipped;
     entry->kind = PacketQueue::Kind::Packet;
+    entry->stream = index == impl_->videoStream   ? PacketQueue::Stream::Pictures
+                    : index == impl_->audioStream ? PacketQueue::Stream::Sound
+                                                  : PacketQueue::Stream::Other;
     entry->duration = 0;
     if (counted) {
         AVRational base = impl_->stream(index)->time_base;
@@ -548,6 +636,64 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
+}
+
+// A stream whose clock jumps while the other's runs on at the same place in the input (the sound's
+// recorder restarted alone, a capture of the pictures paused while the narration went on) is
+// placed afresh against the other: its timestamps go on from where it ended. Where both jump
+// (the recorder restarted), the spans take it up as they are decoded.
+void MediaDecoder::placePacket(AVPacket& packet)
+{
+    const int side = packet.stream_index == impl_->videoStream   ? 0
+                     : packet.stream_index == impl_->audioStream ? 1
+                                                                 : -1;
+    const int64_t ts = packetTime(packet);
+    if (side < 0 || impl_->videoStream < 0 || impl_->audioStream < 0 || ts == AV_NOPTS_VALUE) return;
+    Impl::PacketClock& own = impl_->packetClocks[side];
+    const Impl::PacketClock& other = impl_->packetClocks[1 - side];
+    const AVRational base = impl_->stream(packet.stream_index)->time_base;
+    shiftPacket(packet, own.offset);
+    double at = streamSeconds(ts + own.offset, base);
+    // A gap in one stream alone (pictures that stop while the sound goes on) ends level with the
+    // other at the same place; a jump leaves it apart from the other, where it was not before.
+    const bool apart = !std::isnan(own.relation) && !std::isnan(other.last) &&
+                       std::fabs(at - other.last) > kClockJumpBack &&
+                       std::fabs(at - other.last - own.relation) > kClockJumpBack;
+    if (apart && clockJumped(own.end, at) && !nextJumps(1 - side)) {
+        const int64_t by = timestampOf(own.end - at, base);
+        own.offset += by;
+        shiftPacket(packet, by);
+        at = streamSeconds(ts + own.offset, base);
+    }
+    const double duration = packet.duration > 0 ? streamSeconds(packet.duration, base)
+                            : side == 0         ? 1.0 / impl_->fps
+                                                : 0;
+    own.end = at + duration;
+    own.last = at;
+    if (!std::isnan(other.last)) own.relation = at - other.last;
+}
+
+// Whether that stream's next packet (read ahead and held, to be read again first) jumps too.
+bool MediaDecoder::nextJumps(int side)
+{
+    const int index = side == 0 ? impl_->videoStream : impl_->audioStream;
+    const Impl::PacketClock& clock = impl_->packetClocks[side];
+    for (size_t i = 0; i < kLookAheadPackets; ++i) {
+        if (i == impl_->held.size()) {
+            PacketPtr packet(av_packet_alloc());
+            if (!packet) return false;
+            startRead();
+            const int read = av_read_frame(impl_->format, packet.get());
+            reading_ = false;
+            if (read < 0) return false;   // met again by the next read
+            impl_->held.push_back(std::move(packet));
+        }
+        const AVPacket& next = *impl_->held[i];
+        const int64_t ts = packetTime(next);
+        if (next.stream_index != index || ts == AV_NOPTS_VALUE) continue;
+        return clockJumped(clock.end, streamSeconds(ts + clock.offset, impl_->stream(index)->time_base));
+    }
+    return false;
 }
 
 std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
@@ -735,6 +881,7 @@ void MediaDecoder::seekInput(double position)
 void MediaDecoder::seekTo(double position)
 {
     impl_->held.clear();
+    for (auto& clock : impl_->packetClocks) clock = Impl::PacketClock();
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
     // To the start, every stream is read from its first packet: the seek goes by the sound
     // when it starts before the pictures (a demuxer moves the others to where that one lands),

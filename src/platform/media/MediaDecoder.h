@@ -154,6 +154,7 @@ private:
     static int interruptThunk(void* opaque);
     bool redirectedToPlainHttp() const;
     void startRead();
+    double judgeRate(Impl& impl, bool* inOrder);
     static void setNetworkOptions(AVDictionary** options);
     bool endsTheMedia(int readResult) const;
     void resumeAfterReadError();
@@ -163,6 +164,8 @@ private:
     bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
+    void placePacket(AVPacket& packet);
+    bool nextJumps(int side);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);
     void drain(struct DecodeBatch& batch);
     void receiveVideo(struct DecodeBatch& batch);

@@ -12,6 +12,13 @@ namespace {
 
 size_t bytesOf(const PacketQueue::Entry& entry) { return entry.packet ? static_cast<size_t>(entry.packet->size) : 0; }
 
+size_t streamIndex(PacketQueue::Stream stream) { return static_cast<size_t>(stream); }
+
+bool isPacketOf(const PacketQueue::Entry& entry, PacketQueue::Stream stream)
+{
+    return entry.kind == PacketQueue::Kind::Packet && entry.stream == stream;
+}
+
 }  // namespace
 
 bool PacketQueue::put(Entry entry)
@@ -20,20 +27,48 @@ bool PacketQueue::put(Entry entry)
     if (entry.serial != serial_) return false;
     duration_ += entry.duration;
     bytes_ += bytesOf(entry);
+    if (entry.kind == Kind::Packet) ++packetsOf_[streamIndex(entry.stream)];
     entries_.push_back(std::move(entry));
     return true;
 }
 
-bool PacketQueue::take(Entry* entry)
+bool PacketQueue::take(Entry* entry) { return take(entry, Stream::Other); }
+
+size_t PacketQueue::firstTakeable(Stream passedOver) const
+{
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& next = entries_[i];
+        if (passedOver != Stream::Other && isPacketOf(next, passedOver)) continue;
+        if (next.kind != Kind::Packet && i > 0) break;
+        return i;
+    }
+    return entries_.size();
+}
+
+bool PacketQueue::take(Entry* entry, Stream passedOver)
 {
     std::lock_guard lock(mutex_);
-    if (entries_.empty()) return false;
-    *entry = std::move(entries_.front());
-    entries_.pop_front();
+    const size_t at = firstTakeable(passedOver);
+    if (at == entries_.size()) return false;
+    *entry = std::move(entries_[at]);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     bytes_ -= bytesOf(*entry);
+    if (entry->kind == Kind::Packet) --packetsOf_[streamIndex(entry->stream)];
     // Sums of seconds do not come back to 0 exactly: an empty queue holds nothing.
     duration_ = entries_.empty() ? 0 : duration_ - entry->duration;
     return true;
+}
+
+bool PacketQueue::canTake(Stream passedOver) const
+{
+    std::lock_guard lock(mutex_);
+    return firstTakeable(passedOver) < entries_.size();
+}
+
+size_t PacketQueue::packetsOf(Stream stream) const
+{
+    std::lock_guard lock(mutex_);
+    return packetsOf_[streamIndex(stream)];
 }
 
 void PacketQueue::flush(int serial)
@@ -45,6 +80,7 @@ void PacketQueue::flush(int serial)
         serial_ = serial;
         duration_ = 0;
         bytes_ = 0;
+        for (size_t& count : packetsOf_) count = 0;
     }
 }
 

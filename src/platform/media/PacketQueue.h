@@ -35,8 +35,12 @@ public:
         // Reading stopped for now (a failed read): what is decoded so far is all there is.
         Pause,
     };
+    // The stream a packet is of: the decoding side may take one stream's packets past the
+    // other's, which wait in the queue (never past a marker).
+    enum class Stream { Other, Pictures, Sound };
     struct Entry {
         Kind kind = Kind::Packet;
+        Stream stream = Stream::Other;
         PacketPtr packet;
         int serial = 0;
         // Seconds of the stream that counts (0 for a packet of one that does not).
@@ -48,6 +52,12 @@ public:
     bool put(Entry entry);
     // The first entry; false when there is none.
     bool take(Entry* entry);
+    // The first entry that is not a packet of the passed-over stream (Other: none is), unless a
+    // marker comes before it; false when there is none.
+    bool take(Entry* entry, Stream passedOver);
+    bool canTake(Stream passedOver) const;
+    // The packets of that stream queued.
+    size_t packetsOf(Stream stream) const;
     // Empties the queue and takes the serial of the seek now under way.
     void flush(int serial);
     int serial() const;
@@ -63,6 +73,9 @@ private:
     int serial_ = 0;
     double duration_ = 0;
     size_t bytes_ = 0;
+    size_t packetsOf_[3] = {};
+
+    size_t firstTakeable(Stream passedOver) const;
 };
 
 }  // namespace platform

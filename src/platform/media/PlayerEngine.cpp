@@ -34,6 +34,11 @@ constexpr double kQueuedSound = 0.3;
 constexpr double kMostQueuedSound = 2.0;
 constexpr size_t kMostQueuedSoundBytes = 1 << 20;
 constexpr double kSoundQueueFull = 0.75;
+// What waits to be decoded while the other stream's packets are decoded past it (sound behind or
+// ahead of its pictures at the same place in the input) waits as packets, within these bytes
+// (some 25 s of 1080p at 5 Mbit/s, a twentieth of the pictures it stands for decoded). Past
+// them packets are decoded in the order read again, and held sound makes room.
+constexpr size_t kMostQueuedPacketBytes = 16 << 20;
 constexpr double kNothingDelivered = -1e300;
 
 // A task off the main loop hands its strong hold back to the loop: the engine's destructor
@@ -249,9 +254,13 @@ bool PlayerEngine::wantsPackets() const
     if (!playing_) return false;
     // At least one counted packet waits, whatever the maximum (0 after a memory warning); while
     // buffering, reading goes on until more than the minimum is there, which ends it.
+    if (packets_.duration() <= 0) return true;
+    if (packets_.bytes() >= kMostQueuedPacketBytes) return false;
+    // Sound behind its pictures is read on to, its pictures waiting as packets.
+    if (passedOver() == PacketQueue::Stream::Pictures && packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
+        return true;
     const double buffered = bufferedDuration();
-    return packets_.duration() <= 0 || buffered < maxBufferedDuration_ ||
-           (buffered_ && buffered <= minBufferedDuration_);
+    return buffered < maxBufferedDuration_ || (buffered_ && buffered <= minBufferedDuration_);
 }
 
 void PlayerEngine::carryOut(const SeekRequest::Target& seek)
@@ -293,19 +302,16 @@ void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &Playe
 void PlayerEngine::decodePackets()
 {
     PacketQueue::Entry entry;
-    while (usable() && wantsFrames() && packets_.take(&entry)) {
+    while (usable() && wantsFrames() && packets_.take(&entry, passedOver())) {
         // Packets of a seek since overtaken by another are dropped, not decoded.
         if (entry.serial == seekRequest_.serial()) fileEntry(entry);
         entry = PacketQueue::Entry();
     }
     decoding_ = false;
-    if (usable() && wantsFrames() && !packets_.empty()) asyncDecode();
+    if (usable() && decodable()) asyncDecode();
     if (wantsPackets()) asyncRead();
 }
 
-// With the sound queue full, decoding waits for the fill to take from it; unless no picture is
-// queued while one is due (or the fill holds its sound back for it): that wait would be for
-// good, so decoding goes on and the oldest held sound makes room (fileFrames).
 // The sound queued is over that share of its bound.
 bool PlayerEngine::soundOver(double share) const
 {
@@ -314,21 +320,42 @@ bool PlayerEngine::soundOver(double share) const
            static_cast<double>(audioFrames_.bytes()) > static_cast<double>(kMostQueuedSoundBytes) * scale;
 }
 
-bool PlayerEngine::soundWaits() const
-{
-    const bool full = soundOver(kSoundQueueFull);
-    return full && !(countsVideo() && videoFrames_.empty() && (picturesDue_ || audioFill_.holding()));
-}
-
+// Decoded pictures stay within their bound, and decoded sound within its own: with the sound
+// queue full (three quarters of its bound), only pictures are decoded, the sound's packets waiting
+// in the queue; with the pictures' full, only the sound when it runs low. Either wait ends as the
+// pane plays the queued frames. Once no picture can come, a full sound queue waits for the fill;
+// unless no picture is queued while one is due (or the fill holds its sound back for it): that
+// wait would be for good, so decoding goes on and the oldest held sound makes room (fileFrames).
 bool PlayerEngine::wantsFrames() const
 {
     if (stillSerial_ != 0) return true;
     if (!playing_) return false;
-    if (soundWaits()) return false;
-    if (!countsVideo()) return audioFrames_.duration() < kQueuedSound;
+    const bool soundFull = soundOver(kSoundQueueFull);
+    if (!countsVideo()) return !soundFull && audioFrames_.duration() < kQueuedSound;
+    if (soundFull && !picturesToCome())
+        return videoFrames_.empty() && (picturesDue_ || audioFill_.holding());
     return videoFrames_.size() < kQueuedPictures ||
-           (audioEnabled_ && hasAudio() && audioFrames_.duration() < kQueuedSound);
+           (audioEnabled_ && hasAudio() && !soundFull && audioFrames_.duration() < kQueuedSound);
 }
+
+// A picture packet is queued, or the input may still bring one.
+bool PlayerEngine::picturesToCome() const
+{
+    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0;
+}
+
+// The stream whose packets the decoding side leaves in the queue for now (Other: none, all are
+// taken in the order read).
+PacketQueue::Stream PlayerEngine::passedOver() const
+{
+    if (stillSerial_ != 0 || !countsVideo() || packets_.bytes() >= kMostQueuedPacketBytes)
+        return PacketQueue::Stream::Other;
+    if (videoFrames_.size() >= kQueuedPictures) return PacketQueue::Stream::Pictures;
+    return soundOver(kSoundQueueFull) && picturesToCome() ? PacketQueue::Stream::Sound : PacketQueue::Stream::Other;
+}
+
+// Frames are wanted and the queue holds a packet to make them from.
+bool PlayerEngine::decodable() const { return wantsFrames() && packets_.canTake(passedOver()); }
 
 void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
 {
@@ -390,7 +417,7 @@ void PlayerEngine::answerStill(int serial)
 void PlayerEngine::refill()
 {
     if (wantsPackets()) asyncRead();
-    if (wantsFrames() && !packets_.empty()) asyncDecode();
+    if (decodable()) asyncDecode();
 }
 
 // Empties the frame lists for the seek of this serial (frames of an older one are refused as

@@ -153,7 +153,9 @@ private:
     void asyncDecode();
     void decodePackets();
     bool wantsFrames() const;
-    bool soundWaits() const;
+    bool picturesToCome() const;
+    PacketQueue::Stream passedOver() const;
+    bool decodable() const;
     bool soundOver(double share) const;
     void fileEntry(PacketQueue::Entry& entry);
     void fileFrames(const std::vector<MovieFrameRef>& frames, int serial);

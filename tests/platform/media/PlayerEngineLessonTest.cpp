@@ -1,6 +1,7 @@
 // The engine as lessons use it: sound-only lessons over a network that stalls, slides with a
 // voice, and seeks that a pause meets on the way.
 #include "SimHttpServer.h"
+#include "platform/media/HeardSound.h"
 #include "platform/media/PlayerEngineFixture.h"
 
 #include "BuildPaths.h"
@@ -110,6 +111,35 @@ TEST_F(PlayerEngineLessonTest, SlidesWithAVoiceAreHeardThroughout)
             EXPECT_NEAR(picture.clock - drawn.front().clock, picture.position - drawn.front().position, 0.1)
                 << picture.position;
         panes.clear();
+    }
+}
+
+// Slides over a voice in MPEG-TS and HLS, whose containers give no believable picture rate, are
+// heard from their first 0.1 s and as whole as their mp4 twins, a picture each 5 s and each 10 s.
+TEST_F(PlayerEngineLessonTest, SlidesInEveryContainerAreHeardAsTheirMp4Twins)
+{
+    device->followClock(true);
+    for (const char* every : {"5s", "10s"}) {
+        double twin = 0;
+        for (const std::string& clip : {std::string("slides-") + every + "-voice.mp4",
+                                        std::string("slides-") + every + "-voice.ts",
+                                        std::string("hls-slides-") + every + "/clip.m3u8"}) {
+            SCOPED_TRACE(clip);
+            device->takePlayed();
+            Pane& pane = open(media(clip));
+            ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+            pane.engine->viewDidAppear();
+            advance(21.0);
+            const std::vector<float> played = device->takePlayed();
+            expectFirstSecondHeardFromItsStart(heardBlockPeaks(played));
+            const double heard = heardSeconds(played);
+            if (twin == 0) {
+                twin = heard;
+                EXPECT_GE(twin, 19.5) << "the mp4 twin heard whole";
+            }
+            EXPECT_GE(heard, twin - 0.1);
+            panes.clear();
+        }
     }
 }
 

@@ -24,6 +24,21 @@ double spanHeardSeconds(const std::vector<float>& played)
     return heard * 0.01;
 }
 
+// The longest run of silent 10 ms blocks between the first block heard and the last, in seconds.
+double longestSilence(const std::vector<float>& played)
+{
+    const std::vector<float> peaks = heardBlockPeaks(played);
+    size_t first = 0, last = peaks.size();
+    while (first < last && peaks[first] <= 0.01f) ++first;
+    while (last > first && peaks[last - 1] <= 0.01f) --last;
+    int longest = 0, run = 0;
+    for (size_t i = first; i < last; ++i) {
+        run = peaks[i] <= 0.01f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest * 0.01;
+}
+
 size_t spanDecodedPictures(const std::string& path)
 {
     MediaDecoder decoder;
@@ -45,7 +60,7 @@ protected:
 };
 
 // A recorder that restarted: the clock goes back at the restart. The sound is heard through both
-// parts, and every picture is shown.
+// parts with no silence over 0.1 s around the restart, and every picture is shown.
 TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
 {
     device->followClock(true);
@@ -60,9 +75,56 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
         pane.engine->viewDidAppear();
         playToTheEnd(pane, sound + 5);
         EXPECT_FALSE(pane.engine->playing()) << "ended";
-        EXPECT_GE(spanHeardSeconds(device->takePlayed()), 0.95 * sound);
+        const std::vector<float> played = device->takePlayed();
+        EXPECT_GE(spanHeardSeconds(played), 0.95 * sound);
+        EXPECT_LE(longestSilence(played), 0.1 + 1e-9);
         EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
         panes.clear();
+    }
+}
+
+// The sound's clock alone jumping back, or forward, by 8 s halfway (the pictures' running on at
+// the same place in the file): the sound is heard whole.
+TEST_F(PlayerEngineSpanTest, SoundWhoseClockAloneJumpsIsHeardWhole)
+{
+    device->followClock(true);
+    for (const char* clip : {"sound-jump-back.ts", "sound-jump-forward.ts"}) {
+        SCOPED_TRACE(clip);
+        const double sound = decodedSound(media(clip)).seconds;
+        ASSERT_GT(sound, 19);
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        pane.engine->viewDidAppear();
+        playToTheEnd(pane, sound + 5);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+        panes.clear();
+    }
+}
+
+// The pictures' clock alone jumping 6 s forward at 6 s (a capture paused while the narration went
+// on), a white picture and a 40 ms tone at each whole second: after the jump, each white
+// picture is heard with its tone as before it.
+TEST_F(PlayerEngineSpanTest, PicturesWhoseClockAloneJumpsKeepTheirSound)
+{
+    device->followClock(true);
+    Pane& pane = open(media("picture-pause.ts"));
+    pane.engine->viewDidAppear();
+    playToTheEnd(pane, 20);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const auto& drawn = pane.host->drawn;
+    ASSERT_EQ(drawn.size(), 350u) << "every picture shown";
+    const std::vector<float> played = device->takePlayed();
+    for (int second = 7; second < 14; ++second) {
+        const double flashClock = drawn[static_cast<size_t>(second) * 25].clock;
+        size_t toneAt = played.size();
+        for (size_t i = static_cast<size_t>(std::max(0.0, flashClock - 0.5) * 48000) * 2; i < played.size(); ++i)
+            if (std::fabs(played[i]) > 0.05f) {
+                toneAt = i;
+                break;
+            }
+        // Within 0.1 s, and one picture and one pull of the output.
+        EXPECT_NEAR(static_cast<double>(toneAt / 2) / 48000, flashClock, 0.1 + 0.04 + 0.01) << "second " << second;
     }
 }
 
