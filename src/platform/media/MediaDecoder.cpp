@@ -129,6 +129,22 @@ PlaylistSize measurePlaylist(AVIOContext* input)
     return total > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::ReadThrough;
 }
 
+// Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
+// to the stream's tick; false when it takes not even the higher.
+bool seekToLowestTaken(AVFormatContext* format, int index, double high, double low)
+{
+    const AVRational base = format->streams[index]->time_base;
+    auto seek = [&](int64_t ts) { return av_seek_frame(format, index, ts, AVSEEK_FLAG_BACKWARD) >= 0; };
+    int64_t taken = timestampOf(high, base), refused = timestampOf(low, base);
+    if (!seek(taken)) return false;
+    if (seek(refused)) return true;
+    while (taken - refused > 1) {
+        const int64_t middle = refused + (taken - refused) / 2;
+        (seek(middle) ? taken : refused) = middle;
+    }
+    return seek(taken);
+}
+
 // FFmpeg's own messages go to the debug log, quiet unless it is on.
 void logFromLibrary(void* object, int level, const char* format, va_list args)
 {
@@ -844,6 +860,15 @@ void MediaDecoder::seekTo(double position)
     const bool soundFirst = fromStart && decodeAudio_ && impl_->audioStream >= 0 && impl_->videoStream >= 0 &&
                             earliestStart_ < startTime_ - kSameInstant;
     if (soundFirst) index = impl_->audioStream;
+    // HLS drops every packet up to the first of the seek's stream at or past its target by
+    // decoding time, and refuses targets below the first it read: to the start it goes by the
+    // pictures at the lowest target it takes, which keeps the first keyframe.
+    const bool segmented = impl_->format->iformat && std::strcmp(impl_->format->iformat->name, "hls") == 0;
+    if (fromStart && segmented && impl_->videoStream >= 0) {
+        if (seekToLowestTaken(impl_->format, impl_->videoStream, startTime_, startTime_ - kDecodingLead))
+            findKeyframeAtOrBefore(startTime_, true);
+        return;
+    }
     bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
     if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
