@@ -82,6 +82,17 @@ mkdir -p "$out/hls-1s"
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=12" "${h264[@]}" -an \
     -f hls -hls_time 4 -hls_list_size 0 -hls_segment_filename "$out/hls-1s/clip-%d.ts" "$out/hls-1s/clip.m3u8"
 
+# Ten seconds whose first second of sound is louder (0.5) than the rest (0.2), a keyframe every
+# 2 s as the tool encodes H.264 by default (B-frames): mp4, MPEG-TS, and HLS in 2 s segments.
+loud=(-f lavfi -i "testsrc2=s=64x48:r=25:d=10"
+    -f lavfi -i "aevalsrc=exprs='if(lt(t\,1)\,0.5\,0.2)*sin(2*PI*440*t)':s=48000:d=10" -ac 2
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k)
+run "${loud[@]}" -movflags +faststart "$out/loud-start.mp4"
+run "${loud[@]}" -f mpegts "$out/loud-start.ts"
+mkdir -p "$out/hls-loud-start"
+run "${loud[@]}" -f hls -hls_time 2 -hls_list_size 0 -hls_segment_filename "$out/hls-loud-start/clip-%d.ts" \
+    "$out/hls-loud-start/clip.m3u8"
+
 # Slides: a picture every 5 s (120 s: more pictures than a codec with the most threads holds back,
 # so one picture at a time comes out of it), and one a second (20 s), each picture a keyframe.
 slides=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -an -movflags +faststart)

@@ -1,5 +1,6 @@
 #include "platform/media/MediaDecoder.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/PixelLimits.h"
 
 extern "C" {
@@ -62,6 +63,15 @@ constexpr double kSameInstant = 1e-6;
 // FFmpeg's own reconnection of a dropped http(s) transfer waits at most this long (seconds)
 // between attempts before the read fails.
 constexpr const char* kReconnectDelayMax = "4";
+// A transfer that brings no byte for this long fails (microseconds): a server that sends its
+// headers and then nothing.
+constexpr const char* kReadTimeout = "10000000";
+// What an open may make before it counts as failed: the playlists and segments it opens
+// (a normal HLS lesson opens a few playlists and a few segments), and the bytes of any one
+// playlist (some 25,000 segments; a two-hour lesson in 2 s segments takes 150 KB).
+constexpr int kOpensInAnOpen = 64;
+constexpr int64_t kMostPlaylistBytes = 1 << 20;
+constexpr const char* kPlaylistTag = "#EXTM3U";
 // Certificates of https media are checked against the system's store.
 constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
 // RGB rows start aligned for the converter's vector stores; the tail lets them run past the last pixel.
@@ -122,6 +132,53 @@ bool isFullRange(const AVFrame* frame)
 }
 
 bool isBt709(const AVFrame* frame) { return frame->colorspace == AVCOL_SPC_BT709; }
+
+// Whether an input just opened is a playlist, and whether its size is within the bound (stated
+// by its server, else measured by reading it through). Anything else is left at its start.
+enum class PlaylistSize { NotOne, Within, Over, ReadThrough };
+
+PlaylistSize measurePlaylist(AVIOContext* input)
+{
+    const size_t tag = std::strlen(kPlaylistTag);
+    unsigned char head[16];
+    const int got = avio_read(input, head, static_cast<int>(tag));
+    if (got > 0) avio_seek(input, -got, SEEK_CUR);
+    if (got != static_cast<int>(tag) || std::memcmp(head, kPlaylistTag, tag) != 0) return PlaylistSize::NotOne;
+    const int64_t stated = avio_size(input);
+    if (stated >= 0) return stated > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::Within;
+    int64_t total = 0;
+    unsigned char chunk[16384];
+    for (int read; total <= kMostPlaylistBytes && (read = avio_read(input, chunk, sizeof chunk)) > 0;) total += read;
+    return total > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::ReadThrough;
+}
+
+// Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
+// to the stream's tick; false when it takes not even the higher.
+bool seekToLowestTaken(AVFormatContext* format, int index, double high, double low)
+{
+    const AVRational base = format->streams[index]->time_base;
+    auto seek = [&](int64_t ts) { return av_seek_frame(format, index, ts, AVSEEK_FLAG_BACKWARD) >= 0; };
+    int64_t taken = timestampOf(high, base), refused = timestampOf(low, base);
+    if (!seek(taken)) return false;
+    if (seek(refused)) return true;
+    while (taken - refused > 1) {
+        const int64_t middle = refused + (taken - refused) / 2;
+        (seek(middle) ? taken : refused) = middle;
+    }
+    return seek(taken);
+}
+
+// FFmpeg's own messages go to the debug log, quiet unless it is on.
+void logFromLibrary(void* object, int level, const char* format, va_list args)
+{
+    if (level > av_log_get_level() || !debugLogEnabled()) return;
+    char line[1024];
+    static thread_local int printPrefix = 1;
+    av_log_format_line2(object, level, format, args, line, sizeof line, &printPrefix);
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
+    if (length > 0) debugLog("ffmpeg: %s", line);
+}
 
 }  // namespace
 
@@ -279,7 +336,11 @@ AVFrame* MediaDecoder::Impl::convertToRgb(const AVFrame* decoded)
     return rgb;
 }
 
-MediaDecoder::MediaDecoder() = default;
+MediaDecoder::MediaDecoder()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&logFromLibrary); });
+}
 MediaDecoder::~MediaDecoder() { closeFile(); }
 
 void MediaDecoder::setInterruptCallback(std::function<bool()> callback) { interrupt_ = std::move(callback); }
@@ -307,7 +368,7 @@ int MediaDecoder::interruptThunk(void* opaque)
 {
     auto* self = static_cast<MediaDecoder*>(opaque);
     if (self->reading_) ++self->pollsInRead_;
-    if (self->redirectedToPlainHttp()) return 1;
+    if (self->overBounds_ || self->redirectedToPlainHttp()) return 1;
     return self->interrupt_ && self->interrupt_() ? 1 : 0;
 }
 
@@ -324,6 +385,48 @@ bool MediaDecoder::redirectedToPlainHttp() const
     const bool plain = std::strncmp(reinterpret_cast<const char*>(location), "https:", 6) != 0;
     av_free(location);
     return plain;
+}
+
+int MediaDecoder::openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                            AVDictionary** options)
+{
+    return static_cast<MediaDecoder*>(format->opaque)->openWithinBounds(format, input, url, flags, options);
+}
+
+// Each input is opened by FFmpeg's own opener, within the open's bounds: a playlist listing
+// itself as its variant, or a playlist of a million segments, fails the open instead of
+// making requests and memory without end.
+int MediaDecoder::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                                   AVDictionary** options)
+{
+    if (overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) return refuseOpen();
+    AVDictionary* again = nullptr;
+    if (options) av_dict_copy(&again, *options, 0);
+    int opened = libraryOpen_(format, input, url, flags, options);
+    if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
+        switch (measurePlaylist(*input)) {
+        case PlaylistSize::NotOne:
+        case PlaylistSize::Within: break;
+        case PlaylistSize::Over:
+            avio_closep(input);
+            opened = refuseOpen();
+            break;
+        case PlaylistSize::ReadThrough:
+            // Its server stated no size: it was read through to measure it, and is opened again.
+            avio_closep(input);
+            opened = inOpen_ && ++opensInOpen_ > kOpensInAnOpen ? refuseOpen()
+                                                                : libraryOpen_(format, input, url, flags, &again);
+            break;
+        }
+    }
+    av_dict_free(&again);
+    return opened;
+}
+
+int MediaDecoder::refuseOpen()
+{
+    overBounds_ = true;
+    return AVERROR(EPERM);
 }
 
 // Polls come with every transfer too, so a busy read also passes a few quickly: the read must
@@ -396,6 +499,10 @@ void MediaDecoder::setNetworkOptions(AVDictionary** options)
     av_dict_set(options, "reconnect_streamed", "1", 0);
     av_dict_set(options, "reconnect_on_network_error", "1", 0);
     av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
+    av_dict_set(options, "rw_timeout", kReadTimeout, 0);
+    // HLS reuses no connection behind our opener's back: each playlist (a live one's reloads
+    // too) and segment is opened through it.
+    av_dict_set(options, "http_persistent", "0", 0);
     av_dict_set(options, "tls_verify", "1", 0);
     av_dict_set(options, "ca_file", trustedCertificates().empty() ? kCaFile : trustedCertificates().c_str(), 0);
 }
@@ -421,17 +528,27 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     if (scheme == "https") secureInput_ = impl->format;
     impl->format->interrupt_callback.callback = &MediaDecoder::interruptThunk;
     impl->format->interrupt_callback.opaque = this;
+    // Every playlist and segment the open asks for comes through our opener.
+    impl->format->opaque = this;
+    libraryOpen_ = impl->format->io_open;
+    impl->format->io_open = &MediaDecoder::openThunk;
+    opensInOpen_ = 0;
+    overBounds_ = false;
+    inOpen_ = true;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", network ? kNetworkProtocols : kLocalProtocols, 0);
     if (network) setNetworkOptions(&options);
     int opened = avformat_open_input(&impl->format, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
+        inOpen_ = false;
         impl->format = nullptr;   // freed by the failed open
         secureInput_ = nullptr;
         return fail(error, "the input cannot be opened");
     }
-    if (avformat_find_stream_info(impl->format, nullptr) < 0) return fail(error, "no stream information");
+    const int found = avformat_find_stream_info(impl->format, nullptr);
+    inOpen_ = false;
+    if (found < 0 || overBounds_) return fail(error, "no stream information");
 
     int subtitles = 0;
     for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
@@ -890,6 +1007,15 @@ void MediaDecoder::seekTo(double position)
     const bool soundFirst = fromStart && decodeAudio_ && impl_->audioStream >= 0 && impl_->videoStream >= 0 &&
                             earliestStart_ < startTime_ - kSameInstant;
     if (soundFirst) index = impl_->audioStream;
+    // HLS drops every packet up to the first of the seek's stream at or past its target by
+    // decoding time, and refuses targets below the first it read: to the start it goes by the
+    // pictures at the lowest target it takes, which keeps the first keyframe.
+    const bool segmented = impl_->format->iformat && std::strcmp(impl_->format->iformat->name, "hls") == 0;
+    if (fromStart && segmented && impl_->videoStream >= 0) {
+        if (seekToLowestTaken(impl_->format, impl_->videoStream, startTime_, startTime_ - kDecodingLead))
+            findKeyframeAtOrBefore(startTime_, true);
+        return;
+    }
     bool sought = seekStream(index, position);
     // A raw stream has no timestamps to seek by: its start is still its first byte.
     if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);

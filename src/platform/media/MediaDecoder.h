@@ -12,6 +12,7 @@
 
 struct AVDictionary;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVPacket;
 struct AVRational;
 
@@ -148,10 +149,22 @@ private:
     std::atomic<unsigned long long> framesDecoded_{0};
     std::atomic<unsigned long long> decodedAtRestart_{0};
 
+    // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
+    // opened (playlists, segments), and whether it went past its bounds (everything stops).
+    int (*libraryOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    std::atomic<bool> inOpen_{false};
+    std::atomic<int> opensInOpen_{0};
+    std::atomic<bool> overBounds_{false};
+
     // An https input, its http layer watched for a redirect to plain http.
     AVFormatContext* secureInput_ = nullptr;
 
     static int interruptThunk(void* opaque);
+    static int openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options);
+    int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options);
+    int refuseOpen();
     bool redirectedToPlainHttp() const;
     void startRead();
     double judgeRate(Impl& impl, bool* inOrder);

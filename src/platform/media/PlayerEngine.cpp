@@ -131,7 +131,7 @@ void PlayerEngine::setMovieDecoder(std::shared_ptr<MediaDecoder> decoder, const 
 {
     opening_ = false;
     auto pane = host();
-    if (!error.empty() || !decoder) {
+    if (!error.empty() || !decoder || gaveUp_) {
         if (pane) pane->decoderFailed();
         return;
     }
@@ -807,6 +807,12 @@ void PlayerEngine::didReceiveMemoryWarning()
 
 void PlayerEngine::giveUp()
 {
+    if (opening_) {
+        // An open that never ends is stopped: it fails as any failed open does.
+        gaveUp_ = true;
+        stopInput_->store(true);
+        return;
+    }
     if (!usable()) return;
     gaveUp_ = true;
     RunLoop::main().cancelPerform(this, "updatePosition");

@@ -79,7 +79,8 @@ public:
     void applicationDidBecomeActive() { play(); }
     void didReceiveMemoryWarning();
     // The media brought nothing to show: playing stops and the decoder closes, leaving the
-    // engine as an open that failed does (a pane shown afterwards spins for good).
+    // engine as an open that failed does (a pane shown afterwards spins for good); an open
+    // still under way is stopped and ends as a failed one.
     void giveUp();
     // Asks the decoder for YUV frames; false when it gives RGB.
     bool setupVideoFrameFormat(bool yuv);

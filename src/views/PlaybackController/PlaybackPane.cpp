@@ -14,13 +14,22 @@
 #include "platform/ui/TapGesture.h"
 #include "views/PlaybackController/PlaybackPaneDelegate.h"
 
+#include <chrono>
+
 using namespace platform;
 
 namespace {
 
-// Media that opened but has decoded no picture and no sound this long after is taken for
-// unplayable (a server that cannot serve what the demuxer asks for).
+// Media that has brought no picture and no sound after the pane asked for it this long, from
+// the open's start, is taken for unplayable (a server that cannot serve what the demuxer asks
+// for, an open that never ends). Only time in which the pane asks counts: on screen while it
+// opens, playing once open; a pane paused or not yet shown waits as long as it likes.
 constexpr double kFirstFramesSeconds = 15;
+// How often the watch looks whether the pane is asking.
+constexpr double kWatchStep = 0.1;
+constexpr double kWatchSlack = 1e-6;
+
+double loopSeconds() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
 
 }  // namespace
 
@@ -39,6 +48,7 @@ PlaybackPane::PlaybackPane(const std::string& path, const Value& parameters, boo
 void PlaybackPane::start()
 {
     engine_->setHost(std::dynamic_pointer_cast<PlaybackPane>(shared_from_this()));
+    watchForFirstFrames();
     // Memory warnings reach the pane whether or not it is on screen.
     NoticeCenter::shared().addObserver(this, MemoryWarning::kNotice, [this](const Notice&) { didReceiveMemoryWarning(); });
 }
@@ -143,7 +153,6 @@ void PlaybackPane::reportPosition(double position, double duration)
 
 void PlaybackPane::decoderReady()
 {
-    watchForFirstFrames();
     if (!isViewLoaded()) return;
     setupPresentView();
     if (isSpinning()) {
@@ -156,16 +165,36 @@ void PlaybackPane::decoderReady()
 void PlaybackPane::watchForFirstFrames()
 {
     std::weak_ptr<Responder> weak = weak_from_this();
-    firstFramesWatch_ = Timer::schedule(seconds(kFirstFramesSeconds), false, nullptr, [weak, this](Timer&) {
-        auto alive = weak.lock();
-        if (!alive || engine_->framesDecoded() > 0 || !(engine_->hasVideo() || engine_->hasAudio())) return;
-        engine_->giveUp();
-        decoderFailed();
+    watchedAt_ = loopSeconds();
+    firstFramesWatch_ = Timer::schedule(seconds(kWatchStep), true, nullptr, [weak, this](Timer& timer) {
+        if (auto alive = weak.lock()) lookForFirstFrames(timer);
     });
 }
 
+void PlaybackPane::lookForFirstFrames(Timer& timer)
+{
+    const double now = loopSeconds();
+    if (askingForMedia()) askedFor_ += now - watchedAt_;
+    watchedAt_ = now;
+    if (engine_->framesDecoded() > 0 || (engine_->hasDecoder() && !(engine_->hasVideo() || engine_->hasAudio()))) {
+        timer.invalidate();
+        return;
+    }
+    if (askedFor_ < kFirstFramesSeconds - kWatchSlack) return;
+    timer.invalidate();
+    const bool opening = engine_->opening();
+    engine_->giveUp();
+    // A stopped open ends as a failed one, which alerts by itself.
+    if (!opening) decoderFailed();
+}
+
+// While it opens the pane asks for its media once on screen (its spinner turns then); once
+// open, while it plays.
+bool PlaybackPane::askingForMedia() const { return engine_->opening() ? isSpinning() : engine_->playing(); }
+
 void PlaybackPane::decoderFailed()
 {
+    if (firstFramesWatch_) firstFramesWatch_->invalidate();
     if (!isViewLoaded() || !view()->window()) return;
     setSpinning(false);
     if (engine_->interrupted()) return;

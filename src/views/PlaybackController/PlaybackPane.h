@@ -85,12 +85,17 @@ private:
     void observeApplication();
     void stopObserving();
     void watchForFirstFrames();
+    void lookForFirstFrames(platform::Timer& timer);
+    bool askingForMedia() const;
 
     std::shared_ptr<platform::PlayerEngine> engine_;
     std::shared_ptr<platform::ActivityIndicator> spinner_;
     std::shared_ptr<platform::VideoSurface> surface_;       // the frame view
     std::shared_ptr<platform::VideoSurface> pictureView_;   // RGB frames and covers without it
     std::shared_ptr<platform::Timer> firstFramesWatch_;
+    // The time the pane has asked for its media so far, and when the watch last looked.
+    double askedFor_ = 0;
+    double watchedAt_ = 0;
     bool hiddenHUD_ = false;
     bool fullscreen_ = false;
     bool savedIdleTimer_ = false;

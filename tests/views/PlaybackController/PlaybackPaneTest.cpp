@@ -308,6 +308,36 @@ TEST_F(PlaybackPaneTest, MediaThatNeverDecodesSpinsWithinTheBufferingTimeThenFai
     EXPECT_FALSE(pane->playing());
 }
 
+// The watch counts only the time a pane asks for its media: one paused before its first picture
+// (its read held up meanwhile), and one opened but not yet on screen, 16 s each, then play.
+TEST_F(PlaybackPaneTest, APanePausedOrNotYetShownPastFifteenSecondsPlaysAfterwardsWithoutAlert)
+{
+    for (bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst ? "paused" : "not yet shown");
+        AlertView::dismissAll();
+        const std::string path = served("sync-silent.mp4");
+        if (shownFirst) sim->script("files/media/sync-silent.mp4", schoolsim::SimScript::partialThenStall(3000));
+        auto pane = make<RoPlaybackCourseVideoViewController>(path);
+        if (shownFirst) window->setRootViewController(pane);
+        ASSERT_TRUE(opened(*pane));
+        ASSERT_TRUE(pane->engine().hasDecoder());
+        if (shownFirst) {
+            ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() >= 1; }));
+            ASSERT_EQ(pane->engine().framesDecoded(), 0u);
+            pane->pause();
+        }
+        advance(16);
+        sim->releaseStalls();
+        if (shownFirst) pane->play();
+        else window->setRootViewController(pane);
+        EXPECT_TRUE(playUntil(*pane, 5, [&] { return pane->surface() && pane->surface()->lastFrame(); }));
+        EXPECT_TRUE(pane->playing());
+        EXPECT_TRUE(AlertView::shownAlerts().empty());
+        window->setRootViewController(nullptr);
+        sim->clearScripts();
+    }
+}
+
 // A server that sends the file's start for every later range: a fast-start clip plays until the
 // slider sends the reader back, then nothing more decodes.
 TEST_F(PlaybackPaneTest, PicturesThatStopComingAfterASeekSpinWithinTheBufferingTimeWithoutAnAlert)

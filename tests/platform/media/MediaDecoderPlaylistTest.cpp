@@ -1,0 +1,110 @@
+// Playlists without bounds, served on loopback: an open makes at most 64 requests and takes no
+// playlist over 1 MB; FFmpeg's own messages go to the debug log only.
+#include "SimHttpServer.h"
+#include "platform/base/Log.h"
+#include "platform/media/MediaDecoder.h"
+#include "platform/media/SampleMedia.h"
+
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kOpensInAnOpen = 64;
+constexpr size_t kMostPlaylistBytes = 1 << 20;
+
+class MediaDecoderPlaylistTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+        ASSERT_TRUE(sim->start("127.0.0.1", 0));
+    }
+    void TearDown() override { sim->stop(); }
+    std::string url(const std::string& path) { return sim->baseUrl() + path; }
+    void serve(const std::string& path, schoolsim::SimScript script) { sim->script(path, std::move(script.always())); }
+    static schoolsim::SimReply playlist(std::string body)
+    {
+        return schoolsim::SimReply::text(std::move(body), "application/vnd.apple.mpegurl");
+    }
+    // Opens with a guard that stops an open gone past `most` requests to the path (an open
+    // without bounds would otherwise go on for good).
+    bool open(MediaDecoder& decoder, const std::string& path, const std::string& counted, size_t most)
+    {
+        decoder.setInterruptCallback([this, counted, most] { return sim->requestsTo(counted).size() > most; });
+        return decoder.openFile(url(path));
+    }
+
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
+};
+
+// A master playlist whose variants are itself.
+TEST_F(MediaDecoderPlaylistTest, ASelfListingPlaylistFailsTheOpenWithinItsRequests)
+{
+    serve("live/self.m3u8", schoolsim::SimScript::replyWith(playlist(
+                                "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nself.m3u8\n"
+                                "#EXT-X-STREAM-INF:BANDWIDTH=200000\nself.m3u8\n")));
+    MediaDecoder decoder;
+    EXPECT_FALSE(open(decoder, "live/self.m3u8", "live/self.m3u8", 4 * kOpensInAnOpen));
+    EXPECT_FALSE(decoder.validVideo() || decoder.validAudio());
+    EXPECT_LE(sim->requestsTo("live/self.m3u8").size(), kOpensInAnOpen);
+}
+
+// A playlist of a million segments (its size stated), and one that never ends (no size stated):
+// refused before its segments are parsed or asked for.
+TEST_F(MediaDecoderPlaylistTest, APlaylistPastItsBoundIsRefused)
+{
+    std::string million = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    million.reserve(million.size() + 1000000 * 16);
+    for (int i = 0; i < 1000000; ++i) million += "#EXTINF:2.0,\ns.ts\n";
+    million += "#EXT-X-ENDLIST\n";
+    ASSERT_GT(million.size(), 16 * kMostPlaylistBytes);
+    serve("big/list.m3u8", schoolsim::SimScript::replyWith(playlist(million)));
+    serve("endless/list.m3u8", schoolsim::SimScript::endless(
+                                   playlist("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\ns.ts\n"), '\n'));
+    for (const char* folder : {"big", "endless"}) {
+        SCOPED_TRACE(folder);
+        const std::string segments = std::string(folder) + "/s.ts";
+        MediaDecoder decoder;
+        EXPECT_FALSE(open(decoder, std::string(folder) + "/list.m3u8", segments, 2));
+        EXPECT_EQ(sim->requestsTo(segments).size(), 0u) << "no segment asked for";
+        EXPECT_LE(sim->requestsTo(std::string(folder) + "/list.m3u8").size(), 2u);
+    }
+}
+
+// A bounded playlist of the sample HLS lesson still opens and reads to its end.
+TEST_F(MediaDecoderPlaylistTest, AnOrdinaryPlaylistOpensAndPlaysThrough)
+{
+    MediaDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(url("files/media/hls/sample.m3u8")));
+    size_t packets = 0;
+    PacketQueue::Entry entry;
+    for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+        packets += read == MediaDecoder::ReadResult::Packet;
+    EXPECT_GT(packets, 250u) << "12 s of pictures at 25 a second";
+}
+
+// FFmpeg announces each input it opens ("Opening ... for reading"): on standard error only
+// with the debug log on.
+TEST_F(MediaDecoderPlaylistTest, FfmpegsOwnMessagesGoToTheDebugLog)
+{
+    for (bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "log on" : "log off");
+        setDebugLogEnabled(logging);
+        testing::internal::CaptureStderr();
+        {
+            MediaDecoder decoder;
+            EXPECT_TRUE(decoder.openFile(sampleMedia("hls/sample.m3u8")));
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("Opening") != std::string::npos, logging) << printed.substr(0, 400);
+    }
+    setDebugLogEnabled(false);
+}
+
+}  // namespace
