@@ -32,9 +32,7 @@ public:
     bool findKey(std::string_view key);
     void skipSpace();
 
-    std::string_view text() const { return text_; }
     size_t at() const { return at_; }
-    bool atEnd() { return skipSpace(), at_ >= text_.size(); }
 
 private:
     std::string_view text_;
