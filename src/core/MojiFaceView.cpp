@@ -6,6 +6,8 @@
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -14,6 +16,8 @@ const Color kFaceNameColor = Color::rgb(69, 108, 151);
 const Color kTextColor = Color::rgb(137, 137, 137);
 
 bool isBracketed(const std::string& s) { return s.size() >= 2 && s.front() == '[' && s.back() == ']'; }
+
+size_t placedCount = 0;
 
 }  // namespace
 
@@ -37,10 +41,21 @@ const ClassInfo& MojiFaceView::classInfo()
     return info;
 }
 
+void MojiFaceView::setCommentName(std::string name)
+{
+    if (name == commentName_) return;
+    commentName_ = std::move(name);
+    laidOut_ = false;
+    setNeedsDisplay();
+}
+
+// Rows show their comments again at every reload: the same runs at the same width keep their places.
 void MojiFaceView::showMessage(const Value& runs, double width)
 {
+    if (laidOut_ && width == viewWidth_ && runs == data_) return;
     data_ = runs;
     viewWidth_ = width;
+    laidOut_ = false;
     setNeedsDisplay();
 }
 
@@ -51,8 +66,13 @@ std::string MojiFaceView::displayText() const
     return text;
 }
 
-void MojiFaceView::draw(Painter& painter, Rect)
+size_t MojiFaceView::itemsPlaced() { return placedCount; }
+
+void MojiFaceView::layOut()
 {
+    laidOut_ = true;
+    placed_.clear();
+    images_.clear();
     if (!data_.isArray()) return;
     const EmojiTable& table = EmojiTable::shared();
     Pen pen{0, 0, viewWidth_ - kEmojiSize};
@@ -61,24 +81,51 @@ void MojiFaceView::draw(Painter& painter, Rect)
         const std::string* image = isBracketed(element) ? table.imageFor(element) : nullptr;
         if (image && Image::named(*image)->exists()) {
             pen.wrapIfPast();
-            painter.drawImage(*image, Rect{pen.x, pen.y, kEmojiSize, kEmojiSize});
+            images_.push_back(*image);
+            placed_.push_back({pen.x, pen.y, kEmojiSize, 0, static_cast<int>(images_.size() - 1), false});
+            ++placedCount;
             pen.x += kEmojiSize;
         } else {
-            drawText(painter, pen, element, element == commentName_ ? kFaceNameColor : kTextColor);
+            placeText(pen, element, element == commentName_);
         }
     }
 }
 
-// One UTF-16 unit at a time, as the line is measured by its hosts; a pair of units outside the
-// basic plane goes as one character, since half of one cannot be drawn.
-void MojiFaceView::drawText(Painter& painter, Pen& pen, const std::string& text, Color color) const
+// One character at a time, as the line is measured by its hosts; a character outside the basic
+// plane goes as one, since half of one cannot be drawn.
+void MojiFaceView::placeText(Pen& pen, const std::string& text, bool name)
 {
     const Font font = Font::system(kFontSize);
     for (char32_t codePoint : codePoints(text)) {
-        std::string glyph = toUtf8(codePoint);
-        double w = std::min(TextMeasurer::glyphWidth(glyph, font), viewWidth_);
+        double w = std::min(TextMeasurer::characterWidth(codePoint, font), viewWidth_);
         pen.wrapIfPast();
-        painter.drawText(glyph, font, color, Rect{pen.x, pen.y, w, height()}, TextAlignment::Left);
+        placed_.push_back({pen.x, pen.y, w, codePoint, -1, name});
+        ++placedCount;
         pen.x += w;
+    }
+}
+
+// Places go down line by line, so the first one reaching the area is found by halving and the
+// walk stops at the first line below it. A character is drawn from its place down to the view's
+// bottom as it always was; its ink stays within a line step, or a font size right of its advance.
+void MojiFaceView::draw(Painter& painter, Rect)
+{
+    if (!laidOut_) layOut();
+    const Rect clip = painter.clipBounds();
+    const double top = std::max(clip.y, 0.0), bottom = std::min(clip.maxY(), height());
+    const double left = std::max(clip.x, 0.0), right = std::min(clip.maxX(), width());
+    if (top >= bottom || left >= right) return;
+    const Font font = Font::system(kFontSize);
+    auto it = std::partition_point(placed_.begin(), placed_.end(),
+                                   [&](const Placed& p) { return p.y + kLineStep <= top; });
+    for (; it != placed_.end() && it->y < bottom; ++it) {
+        const Placed& p = *it;
+        if (p.x >= right || p.x + p.width + kFontSize <= left) continue;
+        if (p.image >= 0) {
+            painter.drawImage(images_[static_cast<size_t>(p.image)], Rect{p.x, p.y, kEmojiSize, kEmojiSize});
+            continue;
+        }
+        painter.drawText(toUtf8(p.character), font, p.name ? kFaceNameColor : kTextColor,
+                         Rect{p.x, p.y, p.width, height()}, TextAlignment::Left);
     }
 }

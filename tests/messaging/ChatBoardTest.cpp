@@ -345,79 +345,85 @@ std::string distinctCharacters(size_t length, char32_t first, size_t distinct)
     return text;
 }
 
+// A message of many distinct characters: `length` of them cycling through `distinct` code points
+// from `first`.
+struct DistinctMessage {
+    const char* what;
+    size_t length;
+    char32_t first;
+    size_t distinct;
+};
+
+void PrintTo(const DistinctMessage& m, std::ostream* os) { *os << m.what; }
+
+// One message per test, so that the heavy ones run apart.
+class ChatBoardDistinctTest : public ChatBoardTest, public ::testing::WithParamInterface<DistinctMessage> {};
+
 // Messages of many distinct characters, delivered by the poll, cost their chat what a short one
 // costs: each distinct character's width is read from the font once, not laid out on the loop
 // one character at a time; the row is laid out once for its height and its view, and reopening
 // the chat lays nothing out again; the memory they keep stays within 100 MB.
-TEST_F(ChatBoardTest, MessagesOfDistinctCharactersOpenAndReopenWithBoundedWork)
+TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBoundedWork)
 {
-    struct Case {
-        const char* what;
-        size_t length;
-        char32_t first;
-        size_t distinct;
-    };
-    const Case cases[] = {
-        {"one character", 200000, 0x5B57, 1},
-        {"basic plane", 200000, 0x4E00, 32000},
-        {"beyond the basic plane", 200000, 0x10000, 200000},
-        {"two million", 2000000, 0x10000, 250000},
-    };
+    const DistinctMessage& c = GetParam();
     start();
     pumpFor();
     const std::string shortText = "长消息 long message [微笑] 字";
     reply(kChatPollPath, sent(Value::array({chatMessage("s1", "13", 1, shortText, "20160301 10:00:00")})));
     const VisitCost shortVisit = visitChat("13");
-    int partner = 20;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string id = std::to_string(++partner);
-        const std::string text = distinctCharacters(c.length, c.first, c.distinct);
-        reply(kChatPollPath, sent(Value::array({chatMessage("m" + id, id, 1, text, "20160301 10:00:01")})));
-        open("13");   // its poll brings the message
-        MainBoard::sharedInstance()->stack()->pop(false);
-        pumpFor();
-        chat_.reset();
-        ASSERT_EQ(ChatDB::sharedInstance()->queryFriendMessage(id).count(), 1u);
+    const std::string id = "21";
+    const std::string text = distinctCharacters(c.length, c.first, c.distinct);
+    reply(kChatPollPath, sent(Value::array({chatMessage("m" + id, id, 1, text, "20160301 10:00:01")})));
+    open("13");   // its poll brings the message
+    MainBoard::sharedInstance()->stack()->pop(false);
+    pumpFor();
+    chat_.reset();
+    ASSERT_EQ(ChatDB::sharedInstance()->queryFriendMessage(id).count(), 1u);
 
-        const long peakBefore = peakMemoryBytes();
-        struct Work {
-            size_t laidOut, advanced, placed;
-        };
-        auto work = [] { return Work{TextMeasurer::charactersLaidOut(), TextMeasurer::charactersAdvanced(), MojiView::charactersPlaced()}; };
-        const Work before = work();
-        const VisitCost first = visitChatOnce(id);
-        const Work afterFirst = work();
-        const VisitCost again = visitChatOnce(id);
-        const Work afterAgain = work();
+    const long peakBefore = peakMemoryBytes();
+    struct Work {
+        size_t laidOut, advanced, placed;
+    };
+    auto work = [] { return Work{TextMeasurer::charactersLaidOut(), TextMeasurer::charactersAdvanced(), MojiView::charactersPlaced()}; };
+    const Work before = work();
+    const VisitCost first = visitChatOnce(id);
+    const Work afterFirst = work();
+    const VisitCost again = visitChatOnce(id);
+    const Work afterAgain = work();
 
-        // Pango lays out only the characters drawn, a screenful at each of the six places looked
-        // at, and once in the program each of the few kinds a font's advance does not give
-        // (marks and the like, some thousands in all of Unicode): not every distinct character.
-        EXPECT_LT(afterFirst.laidOut - before.laidOut, 5000u);
-        EXPECT_LT(afterAgain.laidOut - afterFirst.laidOut, 2000u);
-        // Each distinct character's width is read once, and the text is walked once for the
-        // row's height and its view together.
-        EXPECT_LE(afterFirst.advanced - before.advanced, c.distinct);
-        EXPECT_LE(afterFirst.placed - before.placed, c.length + 1000);
-        EXPECT_EQ(afterAgain.advanced - afterFirst.advanced, 0u);
-        EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
-        EXPECT_LE(first.views, shortVisit.views);
-        EXPECT_LE(again.views, shortVisit.views);
-        // What the layouts and the widths keep, counted, and the process's peak.
-        EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
-        if (kMemoryBoundsChecked) {
-            EXPECT_LT(peakMemoryBytes() - peakBefore, 100L << 20);
-        }
-        // The row is as high as the text laid out.
-        open(id);
-        const double laidHeight = MojiView::layout(text, 150).height;
-        EXPECT_EQ(chat_->arrayMessage().at(0)["height"].toText(), std::to_string(static_cast<int>(laidHeight + 40 + 30)));
-        MainBoard::sharedInstance()->stack()->pop(false);
-        pumpFor();
-        chat_.reset();
+    // Pango lays out only the characters drawn, a screenful at each of the six places looked
+    // at, and once in the program each of the few kinds a font's advance does not give
+    // (marks and the like, some thousands in all of Unicode): not every distinct character.
+    EXPECT_LT(afterFirst.laidOut - before.laidOut, 5000u);
+    EXPECT_LT(afterAgain.laidOut - afterFirst.laidOut, 2000u);
+    // Each distinct character's width is read once, and the text is walked once for the
+    // row's height and its view together.
+    EXPECT_LE(afterFirst.advanced - before.advanced, c.distinct);
+    EXPECT_LE(afterFirst.placed - before.placed, c.length + 1000);
+    EXPECT_EQ(afterAgain.advanced - afterFirst.advanced, 0u);
+    EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
+    EXPECT_LE(first.views, shortVisit.views);
+    EXPECT_LE(again.views, shortVisit.views);
+    // What the layouts and the widths keep, counted, and the process's peak.
+    EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
+    if (kMemoryBoundsChecked) {
+        EXPECT_LT(peakMemoryBytes() - peakBefore, 100L << 20);
     }
+    // The row is as high as the text laid out.
+    open(id);
+    const double laidHeight = MojiView::layout(text, 150).height;
+    EXPECT_EQ(chat_->arrayMessage().at(0)["height"].toText(), std::to_string(static_cast<int>(laidHeight + 40 + 30)));
+    MainBoard::sharedInstance()->stack()->pop(false);
+    pumpFor();
+    chat_.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, ChatBoardDistinctTest,
+                         ::testing::Values(DistinctMessage{"OneCharacter", 200000, 0x5B57, 1},
+                                           DistinctMessage{"BasicPlane", 200000, 0x4E00, 32000},
+                                           DistinctMessage{"BeyondTheBasicPlane", 200000, 0x10000, 200000},
+                                           DistinctMessage{"TwoMillion", 2000000, 0x10000, 250000}),
+                         [](const ::testing::TestParamInfo<DistinctMessage>& info) { return std::string(info.param.what); });
 
 TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker)
 {

@@ -1,16 +1,22 @@
+#include "core/DataUtils.h"
 #include "core/EmojiTable.h"
 #include "messaging/ChatRowHeights.h"
 #include "core/FaceSelectView.h"
 #include "core/MojiFaceView.h"
 #include "messaging/MojiView.h"
 #include "platform/gfx/RecordingPainter.h"
+#include "platform/base/Utf16.h"
 #include "platform/base/Value.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace platform;
 
@@ -292,41 +298,162 @@ TEST_F(ChatLayoutTest, EmojiCellTags)
     EXPECT_EQ(FaceSelectView::tokenForTag(999), "");
 }
 
-TEST_F(ChatLayoutTest, CommentLineColoursOnlyTheNameAndDrawsUnknownTokensAsText)
+// A painter that records what is drawn within a clip of its own.
+class ClippedPainter : public RecordingPainter {
+public:
+    explicit ClippedPainter(Rect clip) : clip_(clip) {}
+    Rect clipBounds() const override { return clip_; }
+
+private:
+    Rect clip_;
+};
+
+// What a comment line drew: each glyph ("B" blue, "G" grey) or picture ("I") at its place.
+struct Drawn {
+    std::string kinds;
+    std::vector<Point> places;
+};
+
+Drawn drawnBy(const RecordingPainter& painter)
 {
-    MojiFaceView line;
-    line.setCommentName("张老师:");
-    line.showMessage(Value::array({"张老师:", "好", "[微笑]", "[未知]", "张老师:"}), 240);
-    RecordingPainter painter;
-    line.draw(painter, line.bounds());
     const std::string blue = RecordingPainter::describe(Color::rgb(69, 108, 151));
     const std::string grey = RecordingPainter::describe(Color::rgb(137, 137, 137));
-    std::string drawn;   // each glyph, "B" blue or "G" grey, and "I" for a picture
+    Drawn drawn;
     for (const std::string& l : painter.lines()) {
-        if (l.rfind("image ", 0) == 0) drawn += "I";
-        if (l.rfind("text ", 0) != 0) continue;
-        drawn += l.find(blue) != std::string::npos ? "B" : l.find(grey) != std::string::npos ? "G" : "?";
+        const bool image = l.rfind("image ", 0) == 0;
+        if (image)
+            drawn.kinds += "I";
+        else if (l.rfind("text ", 0) == 0)
+            drawn.kinds += l.find(blue) != std::string::npos ? "B" : l.find(grey) != std::string::npos ? "G" : "?";
+        else
+            continue;
+        const std::string rect = l.substr(l.find("rect=") + 5);
+        const size_t comma = rect.find(',');
+        drawn.places.push_back({std::stod(rect.substr(0, comma)), std::stod(rect.substr(comma + 1))});
     }
-    // The name twice (both equal to it), "好", the face, then "[未知]" letter by letter.
-    EXPECT_EQ(drawn, "BBBBGIGGGGBBBB");
-    EXPECT_EQ(line.displayText(), "张老师:好[微笑][未知]张老师:");
+    return drawn;
 }
 
-TEST_F(ChatLayoutTest, CommentLineWrapsOncePastTheWidthLessAFace)
+// A comment line as its hosts show it: the height they reserve for the runs at the width, the
+// view framed so; then what it draws whole, and what it draws when clipped to its second line.
+struct CommentCase {
+    std::string what;
+    std::vector<std::string> runs;
+    std::string name;
+    double width;
+    double height;                                    // the reported size
+    std::string kinds;                                // what is drawn, in order
+    std::vector<std::pair<size_t, Point>> places;     // some of the items' places
+};
+
+void checkCommentLine(const CommentCase& c)
 {
-    MojiFaceView line;
+    SCOPED_TRACE(c.what);
     Value runs = Value::array();
-    for (int i = 0; i < 14; ++i) runs.append("[微笑]");
-    line.showMessage(runs, 240);
+    for (const std::string& run : c.runs) runs.append(run);
+    const double height = DataUtils::sharedInstance()->getContentSize(runs, c.width);
+    EXPECT_EQ(height, c.height);
+    MojiFaceView line;
+    line.setFrame({0, 0, c.width, height});
+    line.setCommentName(c.name);
+    line.showMessage(runs, c.width);
     RecordingPainter painter;
     line.draw(painter, line.bounds());
-    std::vector<std::string> rects;
-    for (const std::string& l : painter.lines())
-        if (l.rfind("image ", 0) == 0) rects.push_back(l.substr(l.find("rect=") + 5));
-    ASSERT_EQ(rects.size(), 14u);
-    // Thirteen faces end at 234, past 222: the fourteenth starts a line 24 lower.
-    EXPECT_EQ(rects[12], "216,0,18,18");
-    EXPECT_EQ(rects[13], "0,24,18,18");
+    const Drawn drawn = drawnBy(painter);
+    EXPECT_EQ(drawn.kinds, c.kinds);
+    ASSERT_EQ(drawn.places.size(), c.kinds.size());
+    for (const auto& [item, place] : c.places) {
+        ASSERT_LT(item, drawn.places.size());
+        EXPECT_NEAR(drawn.places[item].x, place.x, 1e-6) << item;
+        EXPECT_EQ(drawn.places[item].y, place.y) << item;
+    }
+    // Clipped to a band of the second line, exactly that line's items are drawn.
+    ClippedPainter band({0, MojiFaceView::kLineStep + 4, c.width, 8});
+    line.draw(band, line.bounds());
+    std::vector<Point> second;
+    for (const Point& p : drawn.places)
+        if (p.y == MojiFaceView::kLineStep) second.push_back(p);
+    EXPECT_EQ(drawnBy(band).places, second);
+}
+
+TEST_F(ChatLayoutTest, CommentLinesKeepTheirSizesAndPlaces)
+{
+    const double glyph = TextMeasurer::glyphWidth("一", Font::system(MojiFaceView::kFontSize));
+    ASSERT_GT(glyph, 12);
+    // Characters go on a line while the pen is at most the width less a face (222 of 240).
+    const size_t perLine = static_cast<size_t>(std::floor(222 / glyph)) + 1;
+    std::string line;
+    for (size_t i = 0; i < perLine; ++i) line += "一";
+    // Hosts reserve the height of the same rule with characters measured at 16 points.
+    const double hostGlyph = TextMeasurer::glyphWidth("一", Font::system(16));
+    const size_t hostPerLine = static_cast<size_t>(std::floor(222 / hostGlyph)) + 1;
+    auto hostHeight = [&](size_t characters) { return 24.0 * double((characters + hostPerLine - 1) / hostPerLine); };
+    const std::vector<std::string> faces13(13, "[微笑]");
+    const std::vector<std::string> faces14(14, "[微笑]");
+    const CommentCase cases[] = {
+        // The name twice (both equal to it), "好", the face, then "[未知]" letter by letter.
+        {"name coloured", {"张老师:", "好", "[微笑]", "[未知]", "张老师:"}, "张老师:", 240, 24, "BBBBGIGGGGBBBB", {{0, {0, 0}}}},
+        {"no runs", {}, "", 240, 24, "", {}},
+        {"thirteen faces", faces13, "", 240, 24, std::string(13, 'I'), {{12, {216, 0}}}},
+        // Thirteen faces end at 234, past 222: the fourteenth starts a line 24 lower.
+        {"fourteen faces", faces14, "", 240, 48, std::string(14, 'I'), {{12, {216, 0}}, {13, {0, 24}}}},
+        {"a face then text", {"[微笑]", "一一"}, "", 240, 24, "IGG", {{1, {18, 0}}, {2, {18 + glyph, 0}}}},
+        {"a full line", {line}, "", 240, hostHeight(perLine), std::string(perLine, 'G'), {{perLine - 1, {glyph * double(perLine - 1), 0}}}},
+        {"one past a full line", {line + "一"}, "", 240, hostHeight(perLine + 1), std::string(perLine + 1, 'G'), {{perLine, {0, 24}}}},
+        // Past 12 at once: a character a line.
+        {"narrow", {"一一一"}, "", 30, 72, "GGG", {{0, {0, 0}}, {1, {0, 24}}, {2, {0, 48}}}},
+    };
+    for (const CommentCase& c : cases) checkCommentLine(c);
+    MojiFaceView named;
+    named.setCommentName("张老师:");
+    named.showMessage(Value::array({"张老师:", "好", "[微笑]", "[未知]", "张老师:"}), 240);
+    EXPECT_EQ(named.displayText(), "张老师:好[微笑][未知]张老师:");
+}
+
+// A comment of 200,000 characters of many kinds from another user: a frame draws only the
+// characters within the clip, a screenful, and drawing it again places nothing again.
+TEST_F(ChatLayoutTest, ALongCommentDrawsOnlyWhatShowsAndIsPlacedOnce)
+{
+    std::string text;
+    for (size_t i = 0; i < 200000; ++i) text += toUtf8(static_cast<char32_t>(0x4E00 + i % 20000));
+    Value runs = Value::array({Value("张老师:"), Value(text)});
+    const double height = DataUtils::sharedInstance()->getContentSize(runs, 240);
+    ASSERT_GT(height, 100000);
+    MojiFaceView line;
+    line.setFrame({0, 0, 240, height});
+    line.setCommentName("张老师:");
+    const size_t before = MojiFaceView::itemsPlaced();
+    line.showMessage(runs, 240);
+    // A screen of 480 points scrolled into the middle: at most 21 lines of at most 17 glyphs.
+    const Rect screen{0, std::floor(height / 2), 240, 480};
+    const size_t bound = 21 * 17;
+    ClippedPainter first(screen);
+    line.draw(first, line.bounds());
+    const size_t placed = MojiFaceView::itemsPlaced() - before;
+    EXPECT_GE(placed, 200000u);
+    EXPECT_LE(placed, 200004u);
+    const Drawn drawn = drawnBy(first);
+    EXPECT_GT(drawn.kinds.size(), 100u);
+    EXPECT_LE(drawn.kinds.size(), bound);
+    const auto outside = std::count_if(drawn.places.begin(), drawn.places.end(), [&](const Point& p) {
+        return p.y + MojiFaceView::kLineStep <= screen.y || p.y >= screen.maxY();
+    });
+    EXPECT_EQ(outside, 0);
+    // Again, as at the next frame and after the row is shown again with the same comment.
+    line.showMessage(runs, 240);
+    ClippedPainter again(screen);
+    line.draw(again, line.bounds());
+    EXPECT_EQ(MojiFaceView::itemsPlaced() - before, placed);
+    EXPECT_EQ(drawnBy(again).places, drawn.places);
+    // Past the view's end nothing is drawn.
+    ClippedPainter below({0, height + 100, 240, 480});
+    line.draw(below, line.bounds());
+    EXPECT_EQ(drawnBy(below).kinds, "");
+    // A new width places it anew.
+    line.showMessage(runs, 200);
+    ClippedPainter narrower(screen);
+    line.draw(narrower, line.bounds());
+    EXPECT_GE(MojiFaceView::itemsPlaced() - before, 2 * placed);
 }
 
 }  // namespace
