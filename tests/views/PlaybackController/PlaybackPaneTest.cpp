@@ -338,6 +338,27 @@ TEST_F(PlaybackPaneTest, APanePausedOrNotYetShownPastFifteenSecondsPlaysAfterwar
     }
 }
 
+// A server that sends its headers and then nothing: the open never ends by itself; 15 s of the
+// pane on screen from the open's start, it fails as a failed open does.
+TEST_F(PlaybackPaneTest, AnOpenThatNeverEndsFailsWithTheAlertFifteenSecondsFromItsStart)
+{
+    const std::string path = served("sync.mp4");
+    sim->script("files/media/sync.mp4", schoolsim::SimScript::partialThenStall(0));
+    const double start = now();
+    auto pane = make<RoPlaybackCourseVideoViewController>(path);
+    window->setRootViewController(pane);
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() >= 1; }));
+    advance(14.9);
+    EXPECT_TRUE(pane->engine().opening());
+    EXPECT_TRUE(AlertView::shownAlerts().empty());
+    advance(start + 15.1 - now());
+    ASSERT_TRUE(opened(*pane));
+    EXPECT_FALSE(pane->engine().hasDecoder());
+    ASSERT_EQ(AlertView::shownAlerts().size(), 1u);
+    EXPECT_EQ(AlertView::topAlert()->message(), "教室视频不存在！");
+    EXPECT_FALSE(spinning(*pane));
+}
+
 // A server that sends the file's start for every later range: a fast-start clip plays until the
 // slider sends the reader back, then nothing more decodes.
 TEST_F(PlaybackPaneTest, PicturesThatStopComingAfterASeekSpinWithinTheBufferingTimeWithoutAnAlert)
