@@ -1,3 +1,4 @@
+#include "support/HangGuard.h"
 #include "support/PeakMemory.h"
 #include "support/RepeatedText.h"
 #include "support/ScreenHarness.h"
