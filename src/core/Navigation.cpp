@@ -70,3 +70,8 @@ void Navigation::leaveClass()
 {
     if (host()) host()->leaveClass();
 }
+
+void Navigation::signedOut(BoardStack* stack)
+{
+    if (host()) host()->signedOut(stack);
+}

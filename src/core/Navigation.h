@@ -23,6 +23,9 @@ public:
         virtual void openMainScreen(platform::BoardStack* stack) = 0;
         // Back from class: the main screen in the window again, the flag, the link, the cast.
         virtual void leaveClass() = 0;
+        // After signing out on this stack: the role choice in front, the signed-in screens'
+        // poll and timers stopped.
+        virtual void signedOut(platform::BoardStack* stack) = 0;
     };
 
     static void setHost(std::unique_ptr<Host> host);
@@ -44,6 +47,7 @@ public:
 
     static void openMainScreen(platform::BoardStack* stack);
     static void leaveClass();
+    static void signedOut(platform::BoardStack* stack);
 
 private:
     static std::unique_ptr<Host>& host();

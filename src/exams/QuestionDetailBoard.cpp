@@ -92,8 +92,10 @@ void QuestionDetailBoard::ask()
 {
     if (phase_ != Phase::Idle) return;
     phase_ = Phase::Asking;
+    askKeep_ = shared_from_this();
     sendAskQuestion();
-    ToastCenter::shared().showLoading(kLoadingTip);
+    // Over the page only: the bar's back button stays usable while the ask is on its way.
+    ToastCenter::shared().showLoading(kLoadingTip, view());
 }
 
 void QuestionDetailBoard::sendAskQuestion()
@@ -116,8 +118,13 @@ void QuestionDetailBoard::handleRequest(FormRequest& request)
             ReplyHandler::dismissTip();
             if (reply.succeeded()) handleAskReply(reply.envelope.result());
         }
+        if (phase_ != Phase::Running) letGo();
     }
 }
+
+// The screen kept from its ask until the question is idle again or its answers are on their
+// way; released after the current call, never inside it.
+void QuestionDetailBoard::letGo() { RunLoop::main().post([keep = std::move(askKeep_)] {}); }
 
 void QuestionDetailBoard::handleAskReply(const Value& result)
 {
@@ -161,6 +168,7 @@ void QuestionDetailBoard::didDoingFinished()
     // The pending call holds the screen until the answers open.
     RunLoop::main().performAfter(shared_from_this(), "showResultPage", {}, seconds(kResultDelay),
                                  [this](const Value&) { showResultPage(); });
+    letGo();
 }
 
 void QuestionDetailBoard::showResultPage()

@@ -148,7 +148,9 @@ void TestDetailBoard::start()
 {
     if (isTest_ || isStarting_) return;
     isStarting_ = true;
-    ToastCenter::shared().showLoading(kLoadingTip);
+    startKeep_ = shared_from_this();
+    // Over the page only: the bar's back button stays usable while the start is on its way.
+    ToastCenter::shared().showLoading(kLoadingTip, view());
     sendStartRequest();
 }
 
@@ -177,7 +179,11 @@ void TestDetailBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.outcome != ReplyHandler::Outcome::Pending) {
-        if (request.tag() == kTagStart) isStarting_ = false;
+        if (request.tag() == kTagStart) {
+            isStarting_ = false;
+            // Let go once this reply is handled, never inside its own handling.
+            RunLoop::main().post([keep = std::move(startKeep_)] {});
+        }
         const Value countedRun = request.tag() == kTagCount ? counts_.take(request) : Value();
         if (reply.failed() && request.tag() == kTagCount) {
             showCountAlert();

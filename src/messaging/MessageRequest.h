@@ -38,6 +38,9 @@ public:
     static const std::shared_ptr<MessageRequest>& sharedInstance();
     // Tests: stops the poller's timer, its request and its pending hiding, and forgets it.
     static void resetSharedInstance();
+    // Signing out: the timer, the request on its way and the pending hiding stop; a sign-in
+    // starts the poll again (setModel).
+    void stop();
 
     // The rate: every 5 s while a chat screen is open, else every 20 s; polls at once (unless
     // a poll is still out). Does nothing while signed out.
@@ -67,7 +70,6 @@ private:
     std::unique_ptr<PollReplyFiler> filing_;
 
     void startTimer(double intervalSeconds);
-    void stop();
     void checkMessage();
     void getAllMessage();
     void fileReply(const platform::Value& items);

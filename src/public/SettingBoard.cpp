@@ -2,6 +2,7 @@
 
 #include "core/BaseButton.h"
 #include "core/LoginStore.h"
+#include "core/Navigation.h"
 #include "platform/ui/AlertBox.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Image.h"
@@ -112,9 +113,11 @@ void SettingBoard::confirmLogout()
     alert->showFor(this);
 }
 
-// Only the flag goes: the record, the school and the role stay until the next sign-in.
+// Only the flag goes: the record, the school and the role stay until the next sign-in. The
+// sign-in path comes to the front, whichever screen the run started on.
 void SettingBoard::logout()
 {
-    if (auto* s = stack()) s->popToFirst(true);
+    auto keep = shared_from_this();
+    Navigation::signedOut(stack());
     LoginStore::setHasLogin(false);
 }

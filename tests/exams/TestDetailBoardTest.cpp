@@ -275,6 +275,36 @@ TEST_F(TestDetailBoardTest, LeavingMidRunGoesOnToTheEndAndOpensTheResultNowhere)
     EXPECT_TRUE(held.expired());
 }
 
+// The loading tip lies over the page alone: with a start that hangs, the bar's back button
+// still leaves, long before the start's time-out. The start answered late begins a run that
+// goes on with the screen off its stack, as one left while it runs.
+TEST_F(TestDetailBoardTest, BackLeavesWhileTheStartHangsAndALateStartRunsWithTheScreenGone)
+{
+    std::weak_ptr<ViewController> held;
+    {
+        TestDetailBoard& screen = openTest();
+        sim().http().script(TestDetailBoard::kStartPath, SimScript::stalled());
+        pressRightButton(screen);
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 1; }));
+        EXPECT_EQ(tipText(), "正在加载");
+        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+    }
+    EXPECT_EQ(dynamic_cast<TestDetailBoard*>(visibleScreen()), nullptr) << "back left at once";
+    ASSERT_FALSE(held.expired());
+    ViewController* left = visibleScreen();
+
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return held.expired() || dynamic_cast<TestDetailBoard*>(held.lock().get())->isTest(); }));
+    ASSERT_FALSE(held.expired());
+    EXPECT_EQ(commands(tests(1)), (std::vector<std::string>{"1"})) << "the classroom hears of the run";
+    advance(1);
+    EXPECT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
+    EXPECT_EQ(visibleScreen(), left) << "the screen left stays left";
+    EXPECT_EQ(resultScreen(), nullptr);
+}
+
 TEST_F(TestDetailBoardTest, FailingCountsRaiseOneAlertAtATimeWhileThePollGoesOn)
 {
     TestDetailBoard& screen = openTest();

@@ -2,6 +2,7 @@
 
 #include "core/LoginStore.h"
 #include "core/shell/MainBoard.h"
+#include "messaging/MessageRequest.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -12,6 +13,9 @@
 #include "platform/ui/Window.h"
 #include "public/SettingBoard.h"
 #include "views/login/ChooseRulerBoard.h"
+#include "views/login/LoginBoard.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -121,15 +125,47 @@ TEST_F(SettingLogoutTest, CancelKeepsTheLogin)
     EXPECT_TRUE(LoginStore::hasLogin());
 }
 
-TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginReturnsToTheMainScreen)
+// A run that started signed in has the main screen first on its stack: signing out still brings
+// the role choice to the front, the poll stops, and a new sign-in reaches the main screen once.
+TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsThePoll)
 {
     signIn();
     storeSchoolOfType("0");
     startApp();
+    Value record = LoginStore::ownRecord();
     openSettings();
     logOut();
-    EXPECT_EQ(visibleScreen(), MainBoard::sharedInstance().get());
+
+    auto* roles = dynamic_cast<ChooseRulerBoard*>(visibleScreen());
+    ASSERT_NE(roles, nullptr);
+    EXPECT_EQ(MainBoard::sharedInstance()->view()->window(), nullptr) << "the timetable and its tab bar are gone";
     EXPECT_FALSE(LoginStore::hasLogin());
+    EXPECT_EQ(LoginStore::ownRecord(), record) << "only the flag goes";
+    pumpFor();
+    const size_t polls = requestsTo(MessageRequest::kPath).size();
+    advance(60);
+    pumpFor();
+    EXPECT_EQ(requestsTo(MessageRequest::kPath).size(), polls) << "no poll after signing out";
+
+    auto login = make<LoginBoard>();
+    login->setDictUser(Value::dict({{"validStatus", true}, {"id", "7"}, {"phone", "13800000007"}, {"userLevel", "3"}}));
+    login->setDictSchool(LoginStore::school());
+    roles->stack()->push(login, false);
+    Window::layoutAll();
+    type(*login->field(LoginBoard::kFieldPassword), "secret-1");
+    View* signInButton = ViewQuery::findText(*login->view(), "登录");
+    ASSERT_NE(signInButton, nullptr);
+    tap(*signInButton);
+    ASSERT_TRUE(pumpUntil([] { return LoginStore::hasLogin(); }));
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen(), MainBoard::sharedInstance().get());
+    BoardStack* stack = MainBoard::sharedInstance()->stack();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(std::count_if(stack->viewControllers().begin(), stack->viewControllers().end(),
+                            [](auto& screen) { return screen == MainBoard::sharedInstance(); }),
+              1);
+    EXPECT_EQ(stack->viewControllers().front()->className(), "ChooseRulerBoard");
+    EXPECT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1)) << "the poll starts again";
 }
 
 TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)

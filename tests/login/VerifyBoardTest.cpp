@@ -295,4 +295,26 @@ TEST_F(VerifyBoardTest, ReturnMovesFromTheNameToTheStaffNumberAndABackgroundTapC
     EXPECT_FALSE(verify->field(VerifyBoard::kFieldName)->isFirstResponder());
 }
 
+// Tab goes between the typed fields as Return does, round to the first, and passes over the
+// fields that open a chooser; Shift+Tab goes back.
+TEST_F(VerifyBoardTest, TabGoesBetweenTheTypedFieldsInTheOrderReturnFollows)
+{
+    VerifyBoard* verify = startOnVerify();
+    ASSERT_NE(verify, nullptr);
+    TextField* name = verify->field(VerifyBoard::kFieldName);
+    TextField* staff = verify->field(VerifyBoard::kFieldStaffNumber);
+    type(*name, "张三");
+    for (TextField* next : {staff, name, staff}) {
+        EXPECT_TRUE(UserInput::tab());
+        EXPECT_TRUE(next->isFirstResponder());
+    }
+    EXPECT_TRUE(UserInput::tab(true));
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_TRUE(UserInput::tab(true));
+    EXPECT_TRUE(staff->isFirstResponder());
+    pumpFor();
+    EXPECT_EQ(alertTitle(), "") << "no field that needs a school first was tried";
+    EXPECT_EQ(chooser(), nullptr);
+}
+
 }  // namespace

@@ -4,11 +4,13 @@
 #include "core/SingalLetonButton.h"
 #include "core/shell/AppDelegate.h"
 #include "core/shell/MainBoard.h"
+#include "core/shell/StudentCheckin.h"
 #include "inclass/ListenMainBoard.h"
 #include "messaging/MessageRequest.h"
 #include "core/SocketData.h"
 #include "core/UdpSocketAirPlay.h"
 #include "platform/ui/BoardStack.h"
+#include "views/login/ChooseRulerBoard.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -40,4 +42,24 @@ void ShellNavigation::leaveClass()
     if (!app) return;
     if (SingalLetonButton* button = app->btn()) button->setSelected(false);
     app->bringCastButtonToFront();
+}
+
+// A stack that began at the role choice (a first use in this run) goes back to it; one that
+// began at the main screen (a start signed in) gives the window to a new role choice.
+void ShellNavigation::signedOut(BoardStack* stack)
+{
+    MessageRequest::sharedInstance()->stop();
+    MainBoard::sharedInstance()->checkin().cancelAll();
+    if (stack && !stack->viewControllers().empty() &&
+        dynamic_cast<ChooseRulerBoard*>(stack->viewControllers().front().get())) {
+        stack->popToFirst(true);
+        return;
+    }
+    AppDelegate* app = AppDelegate::shared();
+    if (!app || !app->window()) return;
+    // The role choice opens the verification as soon as it is made: back to it, as after a
+    // first use, both roles to choose.
+    auto roles = make<BoardStack>("root", make<ChooseRulerBoard>());
+    app->window()->setRootViewController(roles);
+    roles->popToFirst(false);
 }

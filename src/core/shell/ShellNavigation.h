@@ -13,4 +13,5 @@ public:
     platform::ViewController* classScreen() override;
     void openMainScreen(platform::BoardStack* stack) override;
     void leaveClass() override;
+    void signedOut(platform::BoardStack* stack) override;
 };

@@ -170,6 +170,11 @@ void StudentCheckin::scheduleCheckin(const Value& item, double delaySeconds)
                                  [this](const Value& argument) { autoCheckin(argument); });
 }
 
+void StudentCheckin::cancelAll()
+{
+    if (auto screen = target()) RunLoop::main().cancelPerform(screen.get(), kAutoCheckinCall);
+}
+
 void StudentCheckin::cancelCheckins(const Value& item)
 {
     if (auto screen = target()) RunLoop::main().cancelPerform(screen.get(), kAutoCheckinCall, item);

@@ -40,6 +40,8 @@ public:
 
     // Today's list from the cache when it is today's (then setTask), else from the server.
     void getSignTime();
+    // Every check-in waiting for its time is dropped (signing out).
+    void cancelAll();
     // Schedules the check-ins of every open item of arraySignList and caches the list.
     void setTask();
     // One check-in for the item, unless the phone is no phone with a SIM card.

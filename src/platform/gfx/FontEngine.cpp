@@ -778,6 +778,27 @@ size_t insertionIndexAt(const std::string& text, const Font& font, double width,
     return std::min(found, text.size());
 }
 
+std::vector<size_t> caretStops(std::string_view text)
+{
+    std::vector<size_t> stops{0};
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        // Malformed text: every byte is a character of its own.
+        for (size_t i = 1; i <= text.size(); ++i) stops.push_back(i);
+        return stops;
+    }
+    const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+    std::vector<PangoLogAttr> attrs(static_cast<size_t>(characters) + 1);
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_from_string("zh-cn"),
+                        attrs.data(), static_cast<int>(attrs.size()));
+    const char* at = text.data();
+    for (glong i = 1; i <= characters; ++i) {
+        at = g_utf8_next_char(at);
+        if (attrs[static_cast<size_t>(i)].is_cursor_position) stops.push_back(static_cast<size_t>(at - text.data()));
+    }
+    if (stops.back() != text.size()) stops.push_back(text.size());
+    return stops;
+}
+
 size_t charactersLaidOut() { return laidOutCharacters; }
 
 size_t charactersAdvanced() { return advancedCharacters; }

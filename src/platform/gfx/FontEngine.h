@@ -72,6 +72,10 @@ Rect insertionPoint(const std::string& text, const Font& font, double width, siz
 // The byte offset of the insertion point nearest to a point of that layout.
 size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point);
 
+// The byte offsets in text where an insertion point may stand (between whole characters as the
+// user sees them: never inside a letter and its combining marks), from 0 to the text's size.
+std::vector<size_t> caretStops(std::string_view text);
+
 // Where a font's line lies around its baseline, in points: the line box of an ideograph (the
 // box Chinese text is laid out in) and the height of a lower-case "x" (what a page layout places
 // text runs by).

@@ -98,6 +98,8 @@ bool TextMeasurer::hasTypeface(const std::string& family)
     return !family.empty() && fontengine::hasTypeface(family);
 }
 
+std::vector<size_t> TextMeasurer::caretStops(std::string_view text) { return fontengine::caretStops(text); }
+
 size_t TextMeasurer::charactersLaidOut() { return fontengine::charactersLaidOut(); }
 
 double TextMeasurer::characterWidth(char32_t character, const Font& font)

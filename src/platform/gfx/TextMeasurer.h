@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/gfx/Geometry.h"
 
@@ -51,6 +53,10 @@ public:
     static Rect insertionPoint(const std::string& text, const Font& font, double width, size_t index);
     // The byte offset of the insertion point nearest to a point of the text laid out so.
     static size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point);
+
+    // The byte offsets where an insertion point may stand: 0, the end, and between whole
+    // characters as the user sees them (a letter with its combining marks is one).
+    static std::vector<size_t> caretStops(std::string_view text);
 
     // The width of one character (a text of one glyph) on a line, kept once measured: texts
     // laid out a character at a time (runs mixed with emoji pictures) measure each character

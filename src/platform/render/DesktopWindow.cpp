@@ -5,6 +5,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
 #include "platform/gfx/Painter.h"
+#include "platform/render/RedrawPlanner.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/MainScreen.h"
@@ -37,7 +38,7 @@ struct DesktopWindow::State {
     int descriptor = -1;   // our own copy of the display connection's
     RunLoop* loop = nullptr;
     std::optional<asio::posix::stream_descriptor> watch;
-    uint64_t drawnGeneration = 0;
+    RedrawPlanner planner;
     bool dirty = true;   // something the generation does not count (input, exposure)
     bool fingerDown = false;
     bool textInput = false;
@@ -45,6 +46,7 @@ struct DesktopWindow::State {
 
     ~State()
     {
+        UserInput::setClipboard(nullptr);
         KeepAwake::shared().setFollower(nullptr);
         if (loop) loop->setAfterEachTurn(nullptr);
         watch.reset();
@@ -149,20 +151,34 @@ struct DesktopWindow::State {
 
     void handleKey(const SDL_KeyboardEvent& key)
     {
+        const Uint16 mod = key.keysym.mod;
+        const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL;
         switch (key.keysym.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             // Shift+Return types a line break where a text may hold one.
-            if (!(key.keysym.mod & KMOD_SHIFT) || !UserInput::typeLineBreak()) UserInput::pressReturn();
-            dirty = true;
+            if (!shift || !UserInput::typeLineBreak()) UserInput::pressReturn();
             break;
-        case SDLK_BACKSPACE:
-            UserInput::deleteBackward();
-            dirty = true;
+        case SDLK_BACKSPACE: UserInput::deleteBackward(); break;
+        case SDLK_DELETE: UserInput::deleteForward(); break;
+        case SDLK_LEFT: UserInput::moveInsertionPoint(CaretMove::Back); break;
+        case SDLK_RIGHT: UserInput::moveInsertionPoint(CaretMove::Forward); break;
+        case SDLK_HOME: UserInput::moveInsertionPoint(CaretMove::LineStart); break;
+        case SDLK_END: UserInput::moveInsertionPoint(CaretMove::LineEnd); break;
+        case SDLK_TAB: UserInput::tab(shift); break;
+        case SDLK_ESCAPE: UserInput::pressEscape(); break;
+        case SDLK_v:
+            if (!ctrl) return;
+            UserInput::paste();
+            break;
+        case SDLK_INSERT:
+            if (!shift) return;
+            UserInput::paste();
             break;
         default:
-            break;
+            return;
         }
+        dirty = true;
     }
 
     void scrollByWheel(const SDL_MouseWheelEvent& wheel)
@@ -226,16 +242,18 @@ struct DesktopWindow::State {
     // Draws when a view changed or something happened that the views do not count.
     bool drawIfNeeded()
     {
-        if (!dirty && View::displayGeneration() == drawnGeneration) {
-            // A blink or a spinner's step: only its rectangle is drawn again.
-            const Rect damage = View::takeScreenDamage();
-            if (damage.isEmpty()) return false;
-            drawPart(damage);
+        const RedrawPlanner::Plan plan = planner.next(dirty);
+        switch (plan.kind) {
+        case RedrawPlanner::Kind::Nothing:
+            return false;
+        case RedrawPlanner::Kind::Part:
+            drawPart(plan.part);
+            return true;
+        case RedrawPlanner::Kind::Whole:
+            draw();
             return true;
         }
-        draw();
-        View::takeScreenDamage();
-        return true;
+        return false;
     }
 
     // The screen's rectangle (in points) drawn again alone, on a canvas of its size.
@@ -268,7 +286,7 @@ struct DesktopWindow::State {
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (!target) {
             debugLog("desktop window: no surface: %s", SDL_GetError());
-            drawnGeneration = View::displayGeneration();
+            planner.drewWhole();
             return;
         }
         ScreenCanvas canvas(target->w, target->h, scale);
@@ -281,8 +299,7 @@ struct DesktopWindow::State {
             SDL_FreeSurface(picture);
             SDL_UpdateWindowSurface(window);
         }
-        // Laying out may itself have marked views; what is on screen now is this generation.
-        drawnGeneration = View::displayGeneration();
+        planner.drewWhole();
     }
 
     // After every turn of the loop: the events already queued, then the picture, until both
@@ -370,6 +387,14 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     state->descriptor = ::dup(descriptor);
     if (state->descriptor < 0) return fail("cannot watch the display connection");
     SDL_StopTextInput();
+    UserInput::setClipboard([] {
+        std::string text;
+        if (char* held = SDL_GetClipboardText()) {
+            text = held;
+            SDL_free(held);
+        }
+        return text;
+    });
     // The keep-awake switch holds the screensaver off while it is on.
     KeepAwake::shared().setFollower([](bool on) { on ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); });
     debugLog("desktop window: %s driver, %g pixels a point", SDL_GetCurrentVideoDriver(), state->scale);

@@ -177,8 +177,6 @@ void BoardStack::transition(const std::shared_ptr<ViewController>& from, const s
     bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     // A screen coming back lies under the one leaving; a new one slides in over it.
     bool back = !dropped.empty() && from && from->isViewLoaded() && from->view()->superview() == view();
-    // Going back, the leaving screen stays on top until the move ends: so does its bar.
-    holdBarLook_ = back && animated && onScreen;
     showView(*to, back ? from->view() : bar_.get());
     if (!onScreen) {
         if (from && from != to && from->isViewLoaded() && from->view()->superview() == view())
@@ -195,10 +193,6 @@ void BoardStack::transition(const std::shared_ptr<ViewController>& from, const s
     std::weak_ptr<Responder> weak = weak_from_this();
     auto finish = [weak, this, from, to, dropped = std::move(dropped)] {
         if (!weak.lock()) return;
-        if (holdBarLook_) {
-            holdBarLook_ = false;
-            bar_->refresh();
-        }
         if (from && from != to && from->isViewLoaded() && from->view()->superview() == view() && topViewController() != from.get())
             from->view()->removeFromSuperview();
         if (from) from->endAppearance();

@@ -42,8 +42,6 @@ public:
 
     NaviBar* naviBar();
     bool isNaviBarHidden() const { return barHidden_; }
-    // While a screen slides back off, the bar keeps its look until the screen below shows.
-    bool holdsBarLook() const { return holdBarLook_; }
     void setNaviBarHidden(bool hidden, bool animated);
 
     ViewController* visibleChild() const override { return topViewController(); }
@@ -65,7 +63,6 @@ private:
     std::vector<std::shared_ptr<ViewController>> entries_;
     std::shared_ptr<NaviBar> bar_;
     bool barHidden_ = false;
-    bool holdBarLook_ = false;
 
     void adopt(const std::shared_ptr<ViewController>& controller);
     void release(const std::shared_ptr<ViewController>& controller);

@@ -145,7 +145,6 @@ void NaviBar::sendTouched(bool left)
 
 void NaviBar::refresh()
 {
-    if (stack_ && stack_->holdsBarLook()) return;
     ViewController* owner = shownController();
     const NavigationItem* item = owner ? &owner->navigationItem() : nullptr;
     // Only a screen pushed on this stack goes back on it; a screen shown inside another (a tab's

@@ -1,5 +1,7 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/ui/CaretMotion.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/base/Utf16.h"
@@ -225,6 +227,22 @@ bool TextField::deleteBackward()
     auto points = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at)));
     size_t last = points.back() >= 0x10000 ? 2 : 1;
     replaceText(at - last, last, "");
+    return true;
+}
+
+bool TextField::deleteForward()
+{
+    if (!editing_) return false;
+    const size_t at = std::min(caret_, utf16Length(text_));
+    if (const size_t next = CaretMotion::characterAfter(text_, at)) replaceText(at, next, "");
+    return true;
+}
+
+bool TextField::moveInsertionPoint(CaretMove move)
+{
+    if (!editing_) return false;
+    caret_ = CaretMotion::moved(text_, caret_, move);
+    setNeedsLayout();
     return true;
 }
 

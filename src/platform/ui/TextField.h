@@ -86,6 +86,9 @@ public:
     size_t maxLength() const { return maxLength_; }
     void setMaxLength(size_t units) { maxLength_ = units; }
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
+    // Whether the tab key stops here (off for a field that opens a chooser instead of typing).
+    bool isTabStop() const { return tabStop_; }
+    void setTabStop(bool stop) { tabStop_ = stop; }
     TextFieldDelegate* delegate() const { return delegate_.get(); }
 
     bool isEditing() const { return editing_; }
@@ -100,6 +103,8 @@ public:
     bool takesKeyboard() const override { return true; }
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
+    bool deleteForward() override;
+    bool moveInsertionPoint(CaretMove move) override;
     void touchesEnded(const Touch& touch) override;
 
     void layoutSubviews() override;
@@ -140,6 +145,7 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
     size_t maxLength_ = 0;
+    bool tabStop_ = true;
     WeakRef<TextFieldDelegate> delegate_;
     bool editing_ = false;
 

@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.h"
 
+#include "platform/ui/CaretMotion.h"
+
 #include "platform/ui/TextField.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/base/Utf16.h"
@@ -150,6 +152,23 @@ bool TextView::deleteBackward()
     if (at == 0) return true;
     size_t last = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at))).back() >= 0x10000 ? 2 : 1;
     replaceText(at - last, last, "");
+    return true;
+}
+
+bool TextView::deleteForward()
+{
+    if (!editing_) return false;
+    const size_t at = std::min(caret_, utf16Length(text_));
+    if (const size_t next = CaretMotion::characterAfter(text_, at)) replaceText(at, next, "");
+    return true;
+}
+
+bool TextView::moveInsertionPoint(CaretMove move)
+{
+    if (!editing_) return false;
+    caret_ = CaretMotion::moved(text_, caret_, move);
+    revealCaret_ = true;
+    setNeedsLayout();
     return true;
 }
 

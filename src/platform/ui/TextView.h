@@ -81,6 +81,8 @@ public:
     bool takesKeyboard() const override { return true; }
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
+    bool deleteForward() override;
+    bool moveInsertionPoint(CaretMove move) override;
     void touchesEnded(const Touch& touch) override;
     // An editable text view takes its own taps, so a tap recogniser around it cannot swallow them.
     bool tracksTouchesItself() const override { return editable_; }

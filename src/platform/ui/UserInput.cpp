@@ -1,9 +1,11 @@
 #include "platform/ui/UserInput.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ContinuousGesture.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGesture.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -38,6 +40,7 @@ RunLoop::TimePoint gLastTapTime{};
 bool gHadTap = false;
 std::shared_ptr<Timer> gPendingSingle;
 bool gTypingLineBreak = false;
+std::function<std::string()> gClipboard;
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -306,11 +309,108 @@ bool UserInput::deleteBackward()
     return view && view->deleteBackward();
 }
 
+namespace {
+
+View* focusedView() { return dynamic_cast<View*>(Responder::firstResponder()); }
+
+// The alert's button a key presses: Return its affirmative one, Escape its cancel one; with a
+// single button, that one. -1: none.
+int alertButtonFor(const AlertView& alert, bool affirmative)
+{
+    const int count = alert.numberOfButtons(), cancel = alert.cancelButtonIndex();
+    if (count == 1) return 0;
+    if (!affirmative) return cancel;
+    for (int i = 0; i < count; ++i)
+        if (i != cancel) return i;
+    return -1;
+}
+
+bool pressAlertButton(bool affirmative)
+{
+    AlertView* alert = AlertView::topAlert();
+    if (!alert) return false;
+    const int index = alertButtonFor(*alert, affirmative);
+    if (index >= 0) alert->pressButton(index);
+    return true;
+}
+
+bool takesTab(View& view)
+{
+    if (!view.isShownOnScreen() || !view.canBecomeFirstResponder()) return false;
+    if (auto* field = dynamic_cast<TextField*>(&view)) return field->isTabStop();
+    return dynamic_cast<TextView*>(&view) != nullptr;
+}
+
+void collectTabStops(View& view, std::vector<View*>& stops)
+{
+    if (view.isHidden()) return;
+    if (takesTab(view)) stops.push_back(&view);
+    for (auto& child : view.subviews()) collectTabStops(*child, stops);
+}
+
+}  // namespace
+
 bool UserInput::pressReturn()
 {
-    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    if (pressAlertButton(true)) return true;
+    View* view = focusedView();
     return view && view->insertText("\n");
 }
+
+bool UserInput::pressEscape() { return pressAlertButton(false); }
+
+bool UserInput::moveInsertionPoint(CaretMove move)
+{
+    View* view = focusedView();
+    return view && view->moveInsertionPoint(move);
+}
+
+bool UserInput::deleteForward()
+{
+    View* view = focusedView();
+    return view && view->deleteForward();
+}
+
+bool UserInput::tab(bool backwards)
+{
+    View* view = focusedView();
+    Window* window = view ? view->window() : nullptr;
+    if (!window) return false;
+    std::vector<View*> stops;
+    collectTabStops(*window, stops);
+    auto at = std::find(stops.begin(), stops.end(), view);
+    if (at == stops.end() || stops.size() < 2) return at != stops.end();
+    const long count = static_cast<long>(stops.size()), here = at - stops.begin();
+    // The next one that takes the focus; one whose delegate refuses is passed over.
+    for (long step = 1; step < count; ++step) {
+        const long next = ((here + (backwards ? -step : step)) % count + count) % count;
+        if (stops[static_cast<size_t>(next)]->becomeFirstResponder()) return true;
+    }
+    return true;
+}
+
+bool UserInput::paste()
+{
+    View* view = focusedView();
+    if (!view || !gClipboard) return false;
+    std::string text = gClipboard();
+    if (text.empty()) return view->insertText(text);
+    if (dynamic_cast<TextField*>(view)) {
+        std::string line;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            line += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+        }
+        text = std::move(line);
+    }
+    // A pasted text is never the return key, even a lone line break.
+    gTypingLineBreak = true;
+    const bool typed = view->insertText(text);
+    gTypingLineBreak = false;
+    return typed;
+}
+
+void UserInput::setClipboard(std::function<std::string()> read) { gClipboard = std::move(read); }
 
 bool UserInput::typeLineBreak()
 {

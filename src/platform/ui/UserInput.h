@@ -2,11 +2,13 @@
 
 #include "platform/gfx/Geometry.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
 
 class View;
+enum class CaretMove;
 
 // Drives the interface as a user's finger and keyboard would: a touch lands on the view that
 // hit-testing finds at a screen point (over every shown window), controls and tap recognisers
@@ -50,6 +52,23 @@ public:
     static bool typeLineBreak();
     // True while typeLineBreak hands its line break to the text view.
     static bool typingLineBreak();
+
+    // The editing keys of a desktop keyboard. While an alert is up, Return (pressReturn) presses
+    // its button that is not the cancel button (its only button, when it has one) and Escape its
+    // cancel button (or its only button); otherwise they go to the first responder: the arrows,
+    // Home and End move the insertion point, Delete takes the character after it.
+    static bool moveInsertionPoint(CaretMove move);
+    static bool deleteForward();
+    static bool pressEscape();
+    // Tab (backwards: Shift+Tab) moves the focus to the next text input of the first responder's
+    // window in the order of its views, round to the first; inputs that are hidden, disabled or
+    // no tab stop are passed over.
+    static bool tab(bool backwards = false);
+    // The clipboard's text typed at the insertion point (Ctrl+V, Shift+Insert), within the
+    // input's limits as typing is; a one-line input takes line breaks as spaces.
+    static bool paste();
+    // Where paste reads the clipboard (the desktop window's; a test's own). None: nothing pastes.
+    static void setClipboard(std::function<std::string()> read);
 
     // Forgets the finger and any tap in progress (tests start clean).
     static void reset();

@@ -38,11 +38,41 @@ Rect View::frame() const
 void View::setFrame(Rect frame)
 {
     Size old = bounds_.size();
-    center_ = {frame.midX(), frame.midY()};
+    const Point newCenter{frame.midX(), frame.midY()};
+    // A move alone changes no size: the window is told of the place left and the place taken.
+    const bool moved = newCenter.x != center_.x || newCenter.y != center_.y;
+    if (moved) damageWhereShown();
+    center_ = newCenter;
     Size size = transform_.invertSize(frame.size());
     bounds_.width = size.width;
     bounds_.height = size.height;
+    if (moved) damageWhereShown();
     sizeChanged(old);
+}
+
+void View::damageWhereShown()
+{
+    if (isShownOnScreen()) setNeedsDisplayInRect(drawnExtent());
+}
+
+// The part of this view's coordinates that it and its shown subviews may draw on.
+Rect View::drawnExtent() const
+{
+    Rect extent = bounds_;
+    if (clipsToBounds_) return extent;
+    for (auto& child : subviews_) {
+        if (child->hidden_ || child->alpha_ < 0.01) continue;
+        const Rect inChild = child->drawnExtent();
+        const Point corners[4] = {{inChild.x, inChild.y}, {inChild.maxX(), inChild.y},
+                                  {inChild.x, inChild.maxY()}, {inChild.maxX(), inChild.maxY()}};
+        for (Point corner : corners) {
+            const Point p = child->toSuperview(corner);
+            const double minX = std::min(extent.x, p.x), minY = std::min(extent.y, p.y);
+            const double maxX = std::max(extent.maxX(), p.x), maxY = std::max(extent.maxY(), p.y);
+            extent = {minX, minY, maxX - minX, maxY - minY};
+        }
+    }
+    return extent;
 }
 
 void View::setBounds(Rect bounds)

@@ -19,6 +19,10 @@ class ViewController;
 class Window;
 
 // How a view follows its superview's size (the bits keep the platform's values).
+// Where an editing key moves the insertion point: a character (a whole one: a surrogate pair,
+// a letter with its combining marks) back or on, or the start or end of the line.
+enum class CaretMove { Back, Forward, LineStart, LineEnd };
+
 enum Autoresizing : unsigned {
     AutoresizingNone = 0,
     FlexibleLeftMargin = 1,
@@ -210,6 +214,10 @@ public:
     // Keys typed while this view is the first responder ("\n" is the return key).
     virtual bool insertText(const std::string&) { return false; }
     virtual bool deleteBackward() { return false; }
+    // The character after the insertion point goes (the delete key).
+    virtual bool deleteForward() { return false; }
+    // The insertion point moves a character back or on, or to the start or end of its line.
+    virtual bool moveInsertionPoint(CaretMove) { return false; }
 
     // Resigns the first responder if it is this view or inside it.
     bool endEditing(bool force = true);
@@ -229,6 +237,9 @@ protected:
     void notifyWindowChange(Window* oldWindow);
 
 private:
+    // Notes the screen's part the view and its shown subviews cover, when it is shown.
+    void damageWhereShown();
+    Rect drawnExtent() const;
     Point center_;
     Rect bounds_;
     Transform transform_;

@@ -119,6 +119,8 @@ void VerifyBoard::loadContent()
         text->setDelegate(this);
         text->setTag(i);
         if (i <= kFieldSubject) {
+            // These open a chooser: the tab key passes over them to the typed fields.
+            text->setTabStop(false);
             auto arrow = std::make_shared<ImageView>(Rect{0, 0, 30, 30});
             arrow->setImage(Image::named("arrow1"));
             text->setRightView(arrow, ViewMode::Always);

@@ -211,12 +211,13 @@ TEST_F(ScreenLifecycleTest, ContentStartsBelowTheBarUnlessTheScreenReachesUnderI
     EXPECT_EQ(a->view()->frame(), (Rect{0, 0, 320, 568}));
 }
 
-// Going back, the leaving screen stays in front until its move ends, and the bar with it: the
-// lower screen's title shows when its page does. A new screen shows with its bar at once.
-TEST_F(ScreenLifecycleTest, GoingBackTheBarChangesWhenThePageDoes)
+// Going back, the leaving screen stays in front until its move ends, but the bar shows the
+// returning screen's title and buttons from the move's start, as a new screen's does at once.
+TEST_F(ScreenLifecycleTest, GoingBackTheBarShowsTheReturningScreenFromTheStart)
 {
     auto a = make<TraceBoard>("A");
     a->setTitle("甲");
+    a->showBarButton(BarSide::Right, BarButton::titled("编辑"));
     auto stack = make<BoardStack>("root", a);
     window->setRootViewController(stack);
     auto b = make<TraceBoard>("B");
@@ -224,14 +225,17 @@ TEST_F(ScreenLifecycleTest, GoingBackTheBarChangesWhenThePageDoes)
     stack->push(b, true);
     NaviBar* bar = stack->naviBar();
     EXPECT_EQ(bar->title(), "乙");
+    EXPECT_EQ(bar->rightButton(), nullptr);
     advance(BoardStack::kPushDuration);
 
     stack->pop(true);
     Window::layoutAll();
     EXPECT_EQ(Window::hitTestScreen({160, 300})->viewController(), b.get()) << "the leaving page is in front";
-    EXPECT_EQ(bar->title(), "乙");
+    EXPECT_EQ(bar->title(), "甲");
+    EXPECT_NE(bar->rightButton(), nullptr);
+    EXPECT_EQ(bar->leftButton(), nullptr) << "the first screen has no way back";
     advance(BoardStack::kPushDuration - 0.01);
-    EXPECT_EQ(bar->title(), "乙");
+    EXPECT_EQ(bar->title(), "甲");
     advance(0.02);
     EXPECT_EQ(bar->title(), "甲");
     EXPECT_EQ(Window::hitTestScreen({160, 300})->viewController(), a.get());
