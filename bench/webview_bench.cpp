@@ -304,7 +304,7 @@ struct WorstPage {
         const auto page = [&](const std::string& block) {
             return "<style>" + block + "</style><link rel=\"stylesheet\" href=\"" + kSheet + "\">" + elements;
         };
-        const HtmlBounds::StyleRoom room = HtmlBounds::styleRoom(page(""));
+        const HtmlBounds::StyleRoom room = HtmlBounds::Checked(page("")).styleRoom();
         const size_t rules = styled ? room.work / HtmlBounds::styleWork(rule, room) : 0;
         std::string filled;
         for (size_t i = 0; i < rules; ++i) filled += rule;

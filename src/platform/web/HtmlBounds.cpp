@@ -736,7 +736,11 @@ HtmlBounds::StyleRoom shapeOf(const GumboOutput& output)
 
 }  // namespace
 
-HtmlBounds::StyleRoom HtmlBounds::styleRoom(std::string_view html) { return Checked(html).styleRoom(); }
+HtmlBounds::StyleRoom HtmlBounds::styleRoom(std::string_view html)
+{
+    // Without a parse, the deepest and widest shape a page within the limits may have.
+    return StyleRoom{kMostStyleWork / elementsByTags(html), size_t(kMostDepth) + 3, kMostElements + kMostTextBytes};
+}
 
 namespace {
 

@@ -110,7 +110,10 @@ public:
     // style work (per element) the page's sheets have left, which is left as the sheet leaves it.
     static std::string_view stylesheet(std::string_view css, StyleRoom& styleRoom);
     static std::string_view stylesheet(std::string_view css);
-    // The style work (per element) a page's stylesheets may take together, as Checked finds it.
+    // The style work (per element) a page within the limits may have its stylesheets take
+    // together, by its tags alone: kMostStyleWork over its elements (its start tags, and the
+    // three the parser adds), on the deepest and widest shape the limits allow (Checked finds
+    // the page's own).
     static StyleRoom styleRoom(std::string_view html);
     // The style work (per element) the rules of a stylesheet take on a page of `shape`: each
     // selector kSelectorWork, the bytes of its rule's declarations, and its tries.
