@@ -226,18 +226,23 @@ void printBoundsCost()
     }
 }
 
-// The style work of the last worst page built, and the processor time of each round.
-size_t worstStyleWork = 0;
-std::vector<double> worstRounds;
+// Of each worst page built: the style work of the last, and the processor time of each round.
+struct WorstCost {
+    size_t styleWork = 0;
+    std::vector<double> rounds;
+};
+std::map<std::string, WorstCost> worstCosts;
 
 void printWorstPageCost()
 {
-    if (worstRounds.empty()) return;
-    const double seconds = median(worstRounds);
-    std::printf("worst page: style work %zu units (budget %zu), built in %.2f s of processor time (median of %zu), "
-                "%.3f us a unit\n",
-                worstStyleWork, 2 * HtmlBounds::kMostStyleWork, seconds, worstRounds.size(),
-                worstStyleWork ? seconds * 1e6 / double(worstStyleWork) : 0.0);
+    for (const auto& [name, cost] : worstCosts) {
+        if (cost.rounds.empty()) continue;
+        const double seconds = median(cost.rounds);
+        std::printf("worst %s page: style work %zu units (budget %zu), built in %.2f s of processor time (median of "
+                    "%zu), %.3f us a unit\n",
+                    name.c_str(), cost.styleWork, 2 * HtmlBounds::kMostStyleWork, seconds, cost.rounds.size(),
+                    cost.styleWork ? seconds * 1e6 / double(cost.styleWork) : 0.0);
+    }
 }
 
 void drawScrolledScreen(benchmark::State& state)
@@ -277,23 +282,30 @@ void drawFirstScreenAfterLayout(benchmark::State& state)
 }
 BENCHMARK(drawFirstScreenAfterLayout)->Unit(benchmark::kMillisecond);
 
-// The worst page the style limits allow, or the same page with its sheets empty.
+// The worst pages the style limits allow, or the same pages with their sheets empty: a wide
+// page whose rules' declarations are the dearest to apply, and a page of 60 nested blocks whose
+// rules have the engine try every choice of two ancestors, in vain.
+enum class WorstShape { Wide, Deep };
+
 struct WorstPage {
     static constexpr int kElements = 1000;
+    static constexpr int kDepth = 60;
     static constexpr const char* kSheet = "http://127.0.0.1:9/worst.css";
     std::string html;
     HtmlPage::Stylesheets sheets;
 
-    explicit WorstPage(bool styled)
+    WorstPage(bool styled, WorstShape shape)
     {
-        const std::string rule = "*{font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a}";
+        const bool wide = shape == WorstShape::Wide;
+        const std::string rule = wide ? "*{font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a;font:0 a}"
+                                      : ".x div div{color:red}";
         std::string elements;
-        for (int i = 0; i < kElements; ++i) elements += "<div>x</div>";
+        for (int i = 0; i < (wide ? kElements : kDepth); ++i) elements += wide ? "<div>x</div>" : "<div>";
         const auto page = [&](const std::string& block) {
             return "<style>" + block + "</style><link rel=\"stylesheet\" href=\"" + kSheet + "\">" + elements;
         };
-        const size_t room = HtmlBounds::styleRoom(page(""));
-        const size_t rules = styled ? room / HtmlBounds::styleWork(rule) : 0;
+        const HtmlBounds::StyleRoom room = HtmlBounds::Checked(page("")).styleRoom();
+        const size_t rules = styled ? room.work / HtmlBounds::styleWork(rule, room) : 0;
         std::string filled;
         for (size_t i = 0; i < rules; ++i) filled += rule;
         html = page(filled);
@@ -301,10 +313,10 @@ struct WorstPage {
     }
 };
 
-void buildWorstPage(benchmark::State& state, bool styled)
+void buildWorstPage(benchmark::State& state, bool styled, WorstShape shape)
 {
     fixture();
-    const WorstPage worst(styled);
+    const WorstPage worst(styled, shape);
     for (auto _ : state) {
         const double start = threadSeconds();
         HtmlPage page(worst.html, "http://127.0.0.1:9/worst.html", worst.sheets, fixture().pictures);
@@ -312,15 +324,20 @@ void buildWorstPage(benchmark::State& state, bool styled)
         const double took = threadSeconds() - start;
         state.SetIterationTime(took);
         if (!styled) continue;
-        worstStyleWork = page.styleWork();
-        worstRounds.push_back(took);
+        WorstCost& cost = worstCosts[shape == WorstShape::Wide ? "wide" : "deep"];
+        cost.styleWork = page.styleWork();
+        cost.rounds.push_back(took);
     }
 }
 
-void buildWorstStyledPage(benchmark::State& state) { buildWorstPage(state, true); }
-void buildWorstPageWithoutSheets(benchmark::State& state) { buildWorstPage(state, false); }
+void buildWorstStyledPage(benchmark::State& state) { buildWorstPage(state, true, WorstShape::Wide); }
+void buildWorstPageWithoutSheets(benchmark::State& state) { buildWorstPage(state, false, WorstShape::Wide); }
+void buildWorstDeepStyledPage(benchmark::State& state) { buildWorstPage(state, true, WorstShape::Deep); }
+void buildWorstDeepPageWithoutSheets(benchmark::State& state) { buildWorstPage(state, false, WorstShape::Deep); }
 BENCHMARK(buildWorstStyledPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(buildWorstPageWithoutSheets)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(buildWorstDeepStyledPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(buildWorstDeepPageWithoutSheets)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The runs one screen shows, each drawn straight where it lies.
 void drawVisibleRunsFloor(benchmark::State& state)

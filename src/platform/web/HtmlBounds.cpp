@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -207,7 +209,7 @@ std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_m
 class BoundedWriter {
 public:
     enum class Mode { Write, Check };
-    BoundedWriter(Mode mode, size_t styleRoom) : styleRoom_(styleRoom), writing_(mode == Mode::Write) {}
+    BoundedWriter(Mode mode, HtmlBounds::StyleRoom styleRoom) : styleRoom_(styleRoom), writing_(mode == Mode::Write) {}
 
     std::string write(const GumboOutput& output)
     {
@@ -541,7 +543,7 @@ private:
     int tables_ = 0;
     size_t elements_ = 0;
     size_t textBytes_ = 0;
-    size_t styleRoom_;   // for the rules of the page's style blocks
+    HtmlBounds::StyleRoom styleRoom_;   // for the rules of the page's style blocks
     bool cut_ = false;
     const bool writing_;
     bool changed_ = false;
@@ -557,23 +559,50 @@ bool atRuleStarts(std::string_view css, size_t from)
     return first != std::string_view::npos && css[first] == '@';
 }
 
+// a × b, or `cap` when more.
+size_t timesWithin(size_t a, size_t b, size_t cap)
+{
+    return b != 0 && a > cap / b ? cap : std::min(a * b, cap);
+}
+
+// The tries past the first the engine may make matching a selector of `descendant` descendant
+// and `sibling` general-sibling steps against one element of a page of `shape`: the choices of
+// up to that many of its ancestors (each step goes higher), times the choices of an earlier
+// sibling (or none) at each sibling step; at most past the whole room for style work.
+size_t triesOf(int descendant, int sibling, const HtmlBounds::StyleRoom& shape)
+{
+    constexpr size_t cap = HtmlBounds::kMostStyleWork + 1;
+    size_t ancestors = 1, choices = 1;   // the choices of up to j ancestors, of exactly j
+    for (int j = 1; j <= descendant; ++j) {
+        choices = timesWithin(choices, shape.depth + 1 > size_t(j) ? shape.depth + 1 - size_t(j) : 0, cap) / size_t(j);
+        ancestors = std::min(ancestors + choices, cap);
+    }
+    size_t tries = ancestors;
+    for (int j = 0; j < sibling; ++j) tries = timesWithin(tries, shape.siblings + 1, cap);
+    return tries - 1;
+}
+
 // The selectors of a rule's prelude (a list) as the engine matches them: how many there are,
-// and the most steps one has that the engine backtracks over (descendant and general sibling).
+// the most steps one has that the engine backtracks over (descendant and general sibling), and
+// the tries they may take on one element of a page of its shape.
 struct SelectorCost {
     size_t selectors = 0;
     int mostBacktrackingSteps = 0;
+    size_t tries = 0;
 };
 
-SelectorCost selectorCost(std::string_view prelude)
+SelectorCost selectorCost(std::string_view prelude, const HtmlBounds::StyleRoom& shape)
 {
     SelectorCost cost;
-    int steps = 0, nesting = 0;
+    int descendant = 0, sibling = 0, nesting = 0;
     char quote = 0;
     bool inCompound = false, spaceAfterCompound = false;
     auto endSelector = [&] {
-        if (inCompound || steps > 0) ++cost.selectors;
-        cost.mostBacktrackingSteps = std::max(cost.mostBacktrackingSteps, steps);
-        steps = 0;
+        if (inCompound || descendant + sibling > 0) ++cost.selectors;
+        cost.mostBacktrackingSteps = std::max(cost.mostBacktrackingSteps, descendant + sibling);
+        if (cost.mostBacktrackingSteps <= HtmlBounds::kMostBacktrackingSteps)
+            cost.tries = std::min(cost.tries + triesOf(descendant, sibling, shape), HtmlBounds::kMostStyleWork + 1);
+        descendant = sibling = 0;
         inCompound = spaceAfterCompound = false;
     };
     for (size_t at = 0; at < prelude.size(); ++at) {
@@ -615,7 +644,7 @@ SelectorCost selectorCost(std::string_view prelude)
             spaceAfterCompound = false;
             continue;
         case '~':
-            ++steps;
+            ++sibling;
             spaceAfterCompound = false;
             continue;
         case '(':
@@ -626,7 +655,7 @@ SelectorCost selectorCost(std::string_view prelude)
             break;
         }
         // A compound goes on, or starts: after a space alone, that space was a descendant step.
-        if (spaceAfterCompound) ++steps;
+        if (spaceAfterCompound) ++descendant;
         spaceAfterCompound = false;
         inCompound = true;
     }
@@ -638,7 +667,7 @@ SelectorCost selectorCost(std::string_view prelude)
 
 std::string_view HtmlBounds::stylesheet(std::string_view css)
 {
-    size_t unbounded = SIZE_MAX;
+    StyleRoom unbounded{SIZE_MAX, 0, 0};
     return stylesheet(css, unbounded);
 }
 
@@ -673,9 +702,45 @@ size_t elementsOf(const GumboOutput& output)
     return elements;
 }
 
+bool isElement(const GumboNode* node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+// The shape of a parse as the engine's selectors see it: the most ancestors an element has, and
+// the most children one has (the engine makes an element of each word and space of text, so a
+// byte of text counts as one).
+HtmlBounds::StyleRoom shapeOf(const GumboOutput& output)
+{
+    HtmlBounds::StyleRoom shape;
+    std::vector<std::pair<const GumboNode*, size_t>> pending{{output.root, 0}};
+    while (!pending.empty()) {
+        const auto [node, ancestors] = pending.back();
+        pending.pop_back();
+        shape.depth = std::max(shape.depth, ancestors);
+        const GumboVector& children = childrenOf(node);
+        size_t siblings = 0;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (isElement(child)) {
+                ++siblings;
+                pending.emplace_back(child, ancestors + 1);
+            } else if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) {
+                siblings += std::strlen(child->v.text.text);
+            }
+        }
+        shape.siblings = std::max(shape.siblings, siblings);
+    }
+    return shape;
+}
+
 }  // namespace
 
-size_t HtmlBounds::styleRoom(std::string_view html) { return kMostStyleWork / elementsByTags(html); }
+HtmlBounds::StyleRoom HtmlBounds::styleRoom(std::string_view html)
+{
+    // Without a parse, the deepest and widest shape a page within the limits may have.
+    return StyleRoom{kMostStyleWork / elementsByTags(html), size_t(kMostDepth) + 3, kMostElements + kMostTextBytes};
+}
 
 namespace {
 
@@ -691,7 +756,7 @@ size_t declarationBytes(std::string_view css, size_t open)
 // it: `rule` gets the style work (per element) of each, and says whether the sheet goes on. The
 // part of the sheet kept.
 template <typename Rule>
-std::string_view eachRule(std::string_view css, Rule rule)
+std::string_view eachRule(std::string_view css, const HtmlBounds::StyleRoom& shape, Rule rule)
 {
     css = css.substr(0, std::min(css.size(), HtmlBounds::kMostBytes));
     int depth = 0;
@@ -701,9 +766,10 @@ std::string_view eachRule(std::string_view css, Rule rule)
         case '{':
             if (at - preludeStart > HtmlBounds::kMostSelectorBytes) return css.substr(0, preludeStart);
             if (!atRuleStarts(css, preludeStart)) {
-                const SelectorCost cost = selectorCost(css.substr(preludeStart, at - preludeStart));
+                const SelectorCost cost = selectorCost(css.substr(preludeStart, at - preludeStart), shape);
                 if (cost.mostBacktrackingSteps > HtmlBounds::kMostBacktrackingSteps) return css.substr(0, preludeStart);
-                const size_t work = cost.selectors * (HtmlBounds::kSelectorWork + declarationBytes(css, at));
+                const size_t work =
+                    cost.selectors * (HtmlBounds::kSelectorWork + declarationBytes(css, at)) + cost.tries;
                 if (!rule(work)) return css.substr(0, preludeStart);
             }
             if (++depth > HtmlBounds::kMostStyleNesting) return css.substr(0, at);
@@ -726,19 +792,19 @@ std::string_view eachRule(std::string_view css, Rule rule)
 
 }  // namespace
 
-std::string_view HtmlBounds::stylesheet(std::string_view css, size_t& styleRoom)
+std::string_view HtmlBounds::stylesheet(std::string_view css, StyleRoom& styleRoom)
 {
-    return eachRule(css, [&](size_t work) {
-        if (work > styleRoom) return false;
-        styleRoom -= work;
+    return eachRule(css, styleRoom, [&](size_t work) {
+        if (work > styleRoom.work) return false;
+        styleRoom.work -= work;
         return true;
     });
 }
 
-size_t HtmlBounds::styleWork(std::string_view css)
+size_t HtmlBounds::styleWork(std::string_view css, const StyleRoom& shape)
 {
     size_t total = 0;
-    eachRule(css, [&](size_t work) {
+    eachRule(css, shape, [&](size_t work) {
         total += work;
         return true;
     });
@@ -759,7 +825,8 @@ HtmlBounds::Checked::Checked(std::string_view html) : parse_(std::make_unique<Pa
     // The engine reads the page up to its first NUL.
     const bool whole = input.size() == html.size() && html.find('\0') == std::string_view::npos;
     // The parse may hold more elements than the page's tags make.
-    styleRoom_ = kMostStyleWork / std::max(elementsByTags(input), elementsOf(*parse_->output));
+    styleRoom_ = shapeOf(*parse_->output);
+    styleRoom_.work = kMostStyleWork / std::max(elementsByTags(input), elementsOf(*parse_->output));
     parse_->asItCame = whole && BoundedWriter(BoundedWriter::Mode::Check, styleRoom_).withinLimits(*parse_->output);
     if (!parse_->asItCame) written_ = BoundedWriter(BoundedWriter::Mode::Write, styleRoom_).write(*parse_->output);
 }
@@ -776,7 +843,7 @@ std::string_view HtmlBounds::Checked::html() const
     return readable() ? html_ : std::string_view();
 }
 
-size_t HtmlBounds::Checked::styleRoom() const { return styleRoom_; }
+HtmlBounds::StyleRoom HtmlBounds::Checked::styleRoom() const { return styleRoom_; }
 
 const GumboInternalOutput* HtmlBounds::Checked::parse() const { return asItCame() ? parse_->output : nullptr; }
 

@@ -34,8 +34,10 @@ namespace platform {
 //   against every element, and parses the rule's declarations again for every element it
 //   matches (the page's cost grows with elements × rules × declarations), so the page's style
 //   blocks together, and its linked sheets together, take at most kMostStyleWork over its
-//   elements, a selector taking kSelectorWork and one more for each byte of its rule's
-//   declarations (as though it matched every element).
+//   elements, a selector taking kSelectorWork, one more for each byte of its rule's
+//   declarations (as though it matched every element), and one for each choice of ancestors
+//   and earlier siblings its backtracking steps may try on the page (its nesting depth and
+//   most children bound them).
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.
@@ -61,6 +63,16 @@ public:
     static constexpr size_t kSelectorWork = 8;
     static constexpr size_t kMostStyleWork = size_t(1) << 22;
 
+    // The room for style work (per element) a page's sheets have, and the page's shape, which
+    // prices selectors the engine backtracks over: for k descendant steps it may try every
+    // choice of up to k of an element's ancestors, for k general-sibling steps up to k of its
+    // earlier siblings (each word of text one), a unit a try.
+    struct StyleRoom {
+        size_t work = 0;
+        size_t depth = 0;      // the most ancestors an element has
+        size_t siblings = 0;   // the most children one element has
+    };
+
     // A page (UTF-8) checked against the limits, and the parse the check made of it: the engine
     // parses with the same parser, so for a page kept as it came it may take that parse instead of
     // making its own. The text checked must outlive it.
@@ -82,28 +94,30 @@ public:
         // The style work (per element) the page's style blocks, and its linked sheets, may each
         // take: kMostStyleWork over the elements of its parse (the parser may make more than the
         // page's tags), or of its tags when they are more.
-        size_t styleRoom() const;
+        StyleRoom styleRoom() const;
 
     private:
         struct Parse;
         std::unique_ptr<Parse> parse_;
         std::string_view html_;
         std::optional<std::string> written_;
-        size_t styleRoom_ = 0;
+        StyleRoom styleRoom_;
     };
 
     // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
     static std::optional<std::string> bound(std::string_view html);
     // The part of a stylesheet within the limits. Its rules take from `styleRoom`, the room for
     // style work (per element) the page's sheets have left, which is left as the sheet leaves it.
-    static std::string_view stylesheet(std::string_view css, size_t& styleRoom);
+    static std::string_view stylesheet(std::string_view css, StyleRoom& styleRoom);
     static std::string_view stylesheet(std::string_view css);
-    // The style work (per element) a page's stylesheets may take together: kMostStyleWork over
-    // its elements (its start tags, and the three the parser adds).
-    static size_t styleRoom(std::string_view html);
-    // The style work (per element) the rules of a stylesheet take: each selector kSelectorWork
-    // and the bytes of its rule's declarations.
-    static size_t styleWork(std::string_view css);
+    // The style work (per element) a page within the limits may have its stylesheets take
+    // together, by its tags alone: kMostStyleWork over its elements (its start tags, and the
+    // three the parser adds), on the deepest and widest shape the limits allow (Checked finds
+    // the page's own).
+    static StyleRoom styleRoom(std::string_view html);
+    // The style work (per element) the rules of a stylesheet take on a page of `shape`: each
+    // selector kSelectorWork, the bytes of its rule's declarations, and its tries.
+    static size_t styleWork(std::string_view css, const StyleRoom& shape);
 };
 
 }  // namespace platform

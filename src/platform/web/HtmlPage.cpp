@@ -80,14 +80,14 @@ size_t findNoCase(std::string_view text, std::string_view what, size_t from)
 
 // The style work (per element) of the page's style blocks, as the engine reads them: raw text up
 // to the next end tag of a style.
-size_t styleBlocksWork(std::string_view html)
+size_t styleBlocksWork(std::string_view html, const HtmlBounds::StyleRoom& shape)
 {
     size_t work = 0;
     for (size_t at = findNoCase(html, "<style", 0); at != std::string_view::npos; at = findNoCase(html, "<style", at)) {
         const size_t open = html.find('>', at);
         if (open == std::string_view::npos) break;
         const size_t close = findNoCase(html, "</style", open);
-        work += HtmlBounds::styleWork(html.substr(open + 1, (close == std::string_view::npos ? html.size() : close) - open - 1));
+        work += HtmlBounds::styleWork(html.substr(open + 1, (close == std::string_view::npos ? html.size() : close) - open - 1), shape);
         at = close;
     }
     return work;
@@ -217,7 +217,7 @@ struct HtmlPage::Impl {
     std::unique_ptr<PageDrawing> drawing;
 
     bool failed = false;
-    size_t styleRoom = 0;   // for the linked sheets, at the start
+    HtmlBounds::StyleRoom styleRoom;   // for the linked sheets, at the start
     size_t styleWork = 0;
 
     Impl(std::string address, Stylesheets sheets, std::shared_ptr<PagePictures> pics)
@@ -304,7 +304,7 @@ HtmlPage::HtmlPage(Source source)
         if (!checked->asItCame()) impl_->html = std::string(checked->html());
     }
     impl_->styleRoom = checked                ? checked->styleRoom()
-                       : source.styleRoom != 0 ? source.styleRoom
+                       : source.styleRoom.work != 0 ? source.styleRoom
                                                : HtmlBounds::styleRoom(impl_->html);
     impl_->container.setStyleRoom(impl_->styleRoom);
     const EngineParse parsed(impl_->html, checked ? checked->parse() : nullptr);
@@ -313,7 +313,7 @@ HtmlPage::HtmlPage(Source source)
         if (!impl_->document) return;
         if (tablesNestTooDeep(impl_->document->root())) return impl_->fail();
         impl_->styleWork = styleWorkOf(impl_->document->root(),
-                                       styleBlocksWork(impl_->html) + impl_->container.importedStyleWork());
+                                       styleBlocksWork(impl_->html, impl_->styleRoom) + impl_->container.importedStyleWork());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Geometry.h"
+#include "platform/web/HtmlBounds.h"
 #include "platform/web/PageStylesheet.h"
 
 #include <map>
@@ -43,8 +44,8 @@ public:
         // made of it hands it to the engine unchecked.
         bool withinBounds = false;
         // With withinBounds: the style work (per element) its linked sheets may take, as the check
-        // of the page found it (0: as its tags say, HtmlBounds::styleRoom).
-        size_t styleRoom = 0;
+        // of the page found it, with its shape (work 0: HtmlBounds::styleRoom finds it).
+        HtmlBounds::StyleRoom styleRoom = {};
     };
 
     // html in UTF-8; address: the page's final address, relative ones resolve against it (or

@@ -288,9 +288,9 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     // have the engine read them again until its stack ran out.
     if (!imported_.insert(address).second) return;
     if (auto found = stylesheets_.find(address); found != stylesheets_.end()) {
-        const size_t room = styleRoom_;
+        const size_t room = styleRoom_.work;
         text = HtmlBounds::stylesheet(found->second.text(), styleRoom_);
-        importedStyleWork_ += room - styleRoom_;
+        importedStyleWork_ += room - styleRoom_.work;
         return;
     }
     if (std::find(missing_.begin(), missing_.end(), address) == missing_.end()) missing_.push_back(address);

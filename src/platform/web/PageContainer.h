@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Geometry.h"
+#include "platform/web/HtmlBounds.h"
 #include "platform/web/PageStylesheet.h"
 
 #include <litehtml.h>
@@ -29,7 +30,7 @@ public:
     void setViewport(Size size) { viewport_ = size; }
     // The style work (per element) the page's linked sheets may take together
     // (HtmlBounds::styleRoom).
-    void setStyleRoom(size_t room) { styleRoom_ = room; }
+    void setStyleRoom(const HtmlBounds::StyleRoom& room) { styleRoom_ = room; }
     // The style work (per element) of the linked sheets the engine got.
     size_t importedStyleWork() const { return importedStyleWork_; }
     const std::string& pageAddress() const { return page_; }
@@ -109,7 +110,7 @@ private:
     mutable std::unordered_map<std::string, std::string> resolved_;
     std::vector<PageFont> fonts_;
     Size viewport_;
-    size_t styleRoom_ = 0;
+    HtmlBounds::StyleRoom styleRoom_;
     size_t importedStyleWork_ = 0;
     PageDrawing* drawing_ = nullptr;
     Run run_;

@@ -619,6 +619,11 @@ TEST_F(WebViewTest, SelectorsAndRulesTheEngineWouldTakeHoursOverReachItCut)
         {"sibling-steps",
          "<style>.x" + repeatedText(" ~ p", 10) + "{color:red}</style>" + repeatedText("<p>sibling</p>", 300), "",
          "sibling"},
+        // Four steps are allowed, but over 60 nested blocks each such rule has the engine try
+        // hundreds of thousands of choices of ancestors for every block: a hundred took 24 s.
+        {"four-steps-deep", "<style>p{margin:0}" + repeatedText(".x div div div div{color:red}", 100) + "</style>" +
+                                repeatedText("<div>", 60) + "deep text",
+         "", "deep text"},
         {"rules-times-elements", "<link rel=\"stylesheet\" href=\"rules.css\"><p>first</p>" + repeatedText("<div>x</div>", 9000),
          repeatedText("div{color:red}", 70000), "first"},
     };

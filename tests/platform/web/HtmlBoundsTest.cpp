@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace platform;
@@ -233,38 +235,79 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
 TEST(HtmlBoundsTest, StylesheetsTakeTheStyleWorkThePagesElementsLeaveRoomFor)
 {
     const std::string elements = repeatedText("<div>x</div>", 997);   // and html, head, body
-    const size_t room = HtmlBounds::styleRoom(elements);
+    const HtmlBounds::StyleRoom shape = HtmlBounds::styleRoom(elements);
+    const size_t room = shape.work;
     EXPECT_EQ(room, HtmlBounds::kMostStyleWork / 1000);
     // A selector and the 9 bytes of "color:red".
     const size_t ruleWork = HtmlBounds::kSelectorWork + 9;
     const size_t fit = room / ruleWork;
     const std::string rules = repeatedText("div{color:red}", fit - 1);
-    size_t left = room;
+    HtmlBounds::StyleRoom left = shape;
     // Two selectors of empty declarations: one fits in what is left, two do not.
     const std::string pair = "a,b{" + std::string(ruleWork + room % ruleWork - HtmlBounds::kSelectorWork, ' ') + "}";
     EXPECT_EQ(HtmlBounds::stylesheet(rules + pair, left), rules);
-    EXPECT_EQ(left, ruleWork + room % ruleWork);
-    left = room;
+    EXPECT_EQ(left.work, ruleWork + room % ruleWork);
+    left = shape;
     EXPECT_EQ(HtmlBounds::stylesheet(rules + "a{color:red}@media screen{b{color:red}}", left),
               rules + "a{color:red}@media screen{");
-    EXPECT_EQ(left, room % ruleWork);
+    EXPECT_EQ(left.work, room % ruleWork);
     // Longer declarations take more: the engine parses them for every element.
-    left = room;
+    left = shape;
     const std::string longRule = "div{" + repeatedText("font:bold 12px serif;", 20) + "}";
     const size_t longWork = HtmlBounds::kSelectorWork + 20 * 21;
     EXPECT_EQ(HtmlBounds::stylesheet(repeatedText(longRule, room / longWork + 1), left), repeatedText(longRule, room / longWork));
-    EXPECT_EQ(HtmlBounds::styleWork(longRule + "a,b{}"), longWork + 2 * HtmlBounds::kSelectorWork);
+    EXPECT_EQ(HtmlBounds::styleWork(longRule + "a,b{}", shape), longWork + 2 * HtmlBounds::kSelectorWork);
     // The page's style blocks share the room.
-    const size_t pageRoom = HtmlBounds::styleRoom("<style></style><style></style>" + elements);
+    const size_t pageRoom = HtmlBounds::styleRoom("<style></style><style></style>" + elements).work;
     const std::string first = "<style>" + repeatedText("div{color:red}", pageRoom / ruleWork - 1) + "</style>";
     const std::string page = boundedHtml(first + "<style>p{color:red}q{color:red}</style>" + elements);
     EXPECT_NE(page.find("<style>p{color:red}</style>"), std::string::npos);
     // Elements the parser makes of no start tag (a p for each end tag with none) count too.
     const std::string stray = "<b>x</b>" + repeatedText("</p>", 996);
-    EXPECT_EQ(HtmlBounds::Checked(stray).styleRoom(), HtmlBounds::kMostStyleWork / 1000);
+    EXPECT_EQ(HtmlBounds::Checked(stray).styleRoom().work, HtmlBounds::kMostStyleWork / 1000);
     const size_t strayFit = HtmlBounds::kMostStyleWork / 1001 / ruleWork;   // and the style
     const std::string strayPage = boundedHtml("<style>" + repeatedText("div{color:red}", strayFit + 1) + "</style>" + stray);
     EXPECT_NE(strayPage.find(repeatedText("div{color:red}", strayFit) + "</style>"), std::string::npos);
+}
+
+// The engine matches a selector's descendant steps by trying every choice of the element's
+// ancestors, and its general-sibling steps every choice of earlier siblings: on a deep page a
+// few such steps cost hundreds of thousands of tries an element, while an ordinary page's keep
+// their sheet.
+TEST(HtmlBoundsTest, BacktrackingSelectorsTakeTheTriesThePagesShapeOffers)
+{
+    struct Case {
+        std::string name, sheet, body;
+        size_t kept;   // rules
+    };
+    const std::string deep = repeatedText("<div>", 60) + "deep";   // 61 ancestors for the last
+    const std::string nav = repeatedText("<div class=nav>", 11) + "<ul>" + repeatedText("<li><a>x</a></li>", 60) +
+                            "</ul>" + repeatedText("<p>x</p>", 120);   // 15 ancestors for an a
+    // With html, head, body and style: the room is 4,194,304 units over 64 elements, over 256.
+    const Case cases[] = {
+        // C(61,4) = 521,855 choices of four of the deepest div's ancestors: no such rule fits.
+        {"four-steps-deep", repeatedText(".x div div div div{color:red}", 100), deep, 0},
+        // Two steps: C(61,2) + 61 = 1,891 tries and 17 units, 34 rules of 65,536.
+        {"two-steps-deep", repeatedText(".x div div{color:red}", 100), deep, 34},
+        {"one-step-deep", repeatedText(".x div{color:red}", 100), deep, 100},
+        // Three steps over 15 ancestors: 575 tries and 17 units, 27 rules of 16,384; the one-step
+        // rules 32 and the plain ones 17 each.
+        {"ordinary-nav", repeatedText(".nav ul li a{color:red}", 10) + repeatedText(".nav p{color:red}", 100) +
+                             repeatedText("p{color:red}", 100),
+         nav, 210},
+        {"nav-many-steps", repeatedText(".nav ul li a{color:red}", 30), nav, 27},
+        // Sibling steps: each may try every earlier one of the 200 siblings, or none: 201 × 201
+        // past 20,560 (over 204 elements).
+        {"two-sibling-steps", repeatedText(".x ~ p ~ p{color:red}", 10), repeatedText("<p></p>", 200), 0},
+        {"one-sibling-step", repeatedText(".x ~ p{color:red}", 10), repeatedText("<p></p>", 200), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = boundedHtml("<style>" + c.sheet + "</style>" + c.body);
+        const size_t open = page.find("<style>") + 7;
+        const std::string kept = page.substr(open, page.find("</style>") - open);
+        EXPECT_EQ(size_t(std::count(kept.begin(), kept.end(), '{')), c.kept);
+    }
 }
 
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes
