@@ -92,10 +92,8 @@ void QuestionDetailBoard::ask()
 {
     if (phase_ != Phase::Idle) return;
     phase_ = Phase::Asking;
-    askKeep_ = shared_from_this();
     sendAskQuestion();
-    // Over the page only: the bar's back button stays usable while the ask is on its way.
-    ToastCenter::shared().showLoading(kLoadingTip, view());
+    ToastCenter::shared().showLoading(kLoadingTip);
 }
 
 void QuestionDetailBoard::sendAskQuestion()
@@ -118,13 +116,8 @@ void QuestionDetailBoard::handleRequest(FormRequest& request)
             ReplyHandler::dismissTip();
             if (reply.succeeded()) handleAskReply(reply.envelope.result());
         }
-        if (phase_ != Phase::Running) letGo();
     }
 }
-
-// The screen kept from its ask until the question is idle again or its answers are on their
-// way; released after the current call, never inside it.
-void QuestionDetailBoard::letGo() { RunLoop::main().post([keep = std::move(askKeep_)] {}); }
 
 void QuestionDetailBoard::handleAskReply(const Value& result)
 {
@@ -168,7 +161,6 @@ void QuestionDetailBoard::didDoingFinished()
     // The pending call holds the screen until the answers open.
     RunLoop::main().performAfter(shared_from_this(), "showResultPage", {}, seconds(kResultDelay),
                                  [this](const Value&) { showResultPage(); });
-    letGo();
 }
 
 void QuestionDetailBoard::showResultPage()

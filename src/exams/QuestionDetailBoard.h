@@ -73,9 +73,4 @@ private:
     std::shared_ptr<QuestionDoingView> qdView_;
     std::shared_ptr<platform::WebView> qWebView_;
     Phase phase_ = Phase::Idle;
-    // The screen itself from its ask until the question is finished: an ask answered after the
-    // screen was left still begins the question in the classroom, and the overlay over the
-    // window lets the user finish it.
-    std::shared_ptr<platform::Responder> askKeep_;
-    void letGo();
 };
