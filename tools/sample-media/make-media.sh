@@ -137,6 +137,21 @@ restartPart "$out/hls-restart/clip-1.ts" 8 660
 printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MEDIA-SEQUENCE:0' \
     '#EXTINF:8.0,' 'clip-0.ts' '#EXT-X-DISCONTINUITY' '#EXTINF:8.0,' 'clip-1.ts' '#EXT-X-ENDLIST' \
     >"$out/hls-restart/clip.m3u8"
+# And HLS of 30 s + 30 s in 4 s segments, the second part's after a discontinuity.
+mkdir -p "$out/hls-restart-30s"
+for part in a b; do
+    frequency=440
+    [ "$part" = b ] && frequency=660
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=30" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=30" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -f hls -hls_time 4 -hls_list_size 0 \
+        -hls_segment_filename "$out/hls-restart-30s/$part-%d.ts" "$out/hls-restart-30s/$part.m3u8"
+done
+{
+    grep -v '^#EXT-X-ENDLIST' "$out/hls-restart-30s/a.m3u8"
+    echo '#EXT-X-DISCONTINUITY'
+    grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE' "$out/hls-restart-30s/b.m3u8"
+} >"$out/hls-restart-30s/clip.m3u8"
+rm -f "$out/hls-restart-30s/a.m3u8" "$out/hls-restart-30s/b.m3u8"
 for seconds in 10 30; do
     restartPart "$out/restart-a.ts" $seconds 440
     restartPart "$out/restart-b.ts" $seconds 660

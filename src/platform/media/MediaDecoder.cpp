@@ -57,6 +57,22 @@ constexpr double kFewPicturesASecond = 10;
 constexpr double kMostPicturesASecond = 240;
 constexpr int kRatePackets = 4096;
 constexpr size_t kRateBytes = 8 << 20;
+// A clock that restarts on the way (MPEG-TS, whose timestamps may start again) is looked for at
+// this many places across the file and at its tail; a restart between two places is narrowed
+// down by halves to this many bytes and then read through, at most this many packets. A place
+// is read at most this many packets and bytes for a picture's time (slides come seconds apart).
+// A lesson holds at most so many parts.
+constexpr int kPartProbes = 32;
+constexpr int64_t kTailBytes = 256 << 10;
+constexpr int64_t kNarrowBytes = 64 << 10;
+constexpr int kNarrowPackets = 4096;
+constexpr int kProbePackets = 8192;
+constexpr int64_t kProbeBytes = 1 << 20;
+constexpr size_t kMostParts = 64;
+// A seek into a part starts reading this many of the part's seconds before the target's byte
+// (in proportion to the part's bytes), further back each time no keyframe at or before it came.
+constexpr double kSeekLeadSeconds = 2;
+constexpr int kPartSeekAttempts = 8;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 constexpr double kSameInstant = 1e-6;
@@ -227,8 +243,23 @@ struct MediaDecoder::Impl {
         double last = NAN;
         double relation = NAN;
         int64_t offset = 0;
+        // The other stream restarted by this much here: so does this one where its clock restarts.
+        double restartBy = NAN;
     };
     PacketClock packetClocks[2];
+    // The parts of a lesson whose clock restarted (none: its clock runs plainly). Each starts at a
+    // byte, its timing stream's clock running from rawStart to rawEnd; its packets are moved by
+    // shift so that played time runs on across the restarts. Each stream's part, and where its
+    // last packet ended by its own clock (a stream moves on to the next part when its clock restarts).
+    struct Part {
+        int64_t byteStart = 0;
+        double rawStart = 0;
+        double rawEnd = NAN;
+        double shift = 0;
+    };
+    std::vector<Part> parts;
+    int streamPart[2] = {-1, -1};
+    double streamRawEnd[2] = {NAN, NAN};
     // After a failed read is taken up again: what was delivered up to here is not delivered twice.
     double deliveredUpTo = -1e300;
     double fps = 25;
@@ -248,6 +279,20 @@ struct MediaDecoder::Impl {
     }
 
     AVStream* stream(int index) const { return format->streams[index]; }
+    int timingStream() const { return videoStream >= 0 ? videoStream : audioStream; }
+    struct Probe {
+        int64_t pos = -1;
+        double at = 0;
+        double end = 0;
+    };
+    bool readProbe(int index, Probe* probe);
+    bool probeAt(int64_t byte, int index, Probe* probe);
+    bool findRestart(Probe before, Probe after, int index, Probe* last, Probe* first);
+    void findParts();
+    std::vector<Part> partsOf(int64_t size);
+    size_t partAt(double position) const;
+    void placeInPart(AVPacket& packet);
+    void restartParts();
     int spanOf(double position, double lastEnd, int& own, int other);
     void restartSpans();
     AVFrame* convertToRgb(const AVFrame* decoded);
@@ -269,6 +314,143 @@ void MediaDecoder::Impl::restartSpans()
     pictureEnd = NAN;
     pictureSpan = spans;
     soundSpan = spans;
+}
+
+// The next packet of the stream with a decoding time: where it lies and when it is decoded;
+// false at the end, or when none comes within the packets a place is read for.
+bool MediaDecoder::Impl::readProbe(int index, Probe* probe)
+{
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return false;
+    const int64_t from = avio_tell(format->pb);
+    for (int i = 0; i < kProbePackets && avio_tell(format->pb) - from <= kProbeBytes; ++i) {
+        av_packet_unref(packet.get());
+        if (av_read_frame(format, packet.get()) < 0) return false;
+        const int64_t ts = packetTime(*packet);
+        if (packet->stream_index != index || ts == AV_NOPTS_VALUE || packet->pos < 0) continue;
+        const AVRational base = stream(index)->time_base;
+        probe->pos = packet->pos;
+        probe->at = streamSeconds(ts, base);
+        probe->end = probe->at + (packet->duration > 0 ? streamSeconds(packet->duration, base)
+                                  : index == videoStream ? 1.0 / fps
+                                                         : 0);
+        return true;
+    }
+    return false;
+}
+
+bool MediaDecoder::Impl::probeAt(int64_t byte, int index, Probe* probe)
+{
+    return av_seek_frame(format, -1, byte, AVSEEK_FLAG_BYTE) >= 0 && readProbe(index, probe);
+}
+
+// Between two places whose clock went back (before, then after), the last packet before a
+// restart and the first after it.
+bool MediaDecoder::Impl::findRestart(Probe before, Probe after, int index, Probe* last, Probe* first)
+{
+    // Within one part the decoding times only grow: a place at or past before's time is still in
+    // its part, one below it past a restart.
+    while (after.pos - before.pos > kNarrowBytes) {
+        Probe middle;
+        if (!probeAt(before.pos + (after.pos - before.pos) / 2, index, &middle) || middle.pos <= before.pos ||
+            middle.pos >= after.pos)
+            break;
+        (middle.at >= before.at ? before : after) = middle;
+    }
+    if (av_seek_frame(format, -1, before.pos, AVSEEK_FLAG_BYTE) < 0) return false;
+    Probe previous = before, next;
+    for (int i = 0; i < kNarrowPackets && readProbe(index, &next) && next.pos <= after.pos; ++i) {
+        if (next.at < previous.at - kClockJumpBack) {
+            *last = previous;
+            *first = next;
+            return true;
+        }
+        previous = next;
+    }
+    return false;
+}
+
+// A clock that starts again on the way makes a lesson of parts; they are found by the timing
+// stream's clock at places across the file (so work is bounded whatever its length: a part
+// shorter than the places' spacing may be missed), and reading goes back to the start after.
+void MediaDecoder::Impl::findParts()
+{
+    const AVInputFormat* kind = format->iformat;
+    if (!kind || !(kind->flags & AVFMT_TS_DISCONT) || (kind->flags & AVFMT_NO_BYTE_SEEK) || !format->pb ||
+        !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return;
+    const int64_t size = avio_size(format->pb);
+    if (size <= 0) return;
+    std::vector<Part> found = partsOf(size);
+    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (found.size() < 2) return;
+    // Each part goes on from where the one before ended.
+    for (size_t p = 1; p < found.size(); ++p)
+        found[p].shift = found[p - 1].rawEnd + found[p - 1].shift - found[p].rawStart;
+    if (format->duration != AV_NOPTS_VALUE && format->start_time != AV_NOPTS_VALUE)
+        found.back().rawEnd = static_cast<double>(format->start_time + format->duration) / AV_TIME_BASE;
+    parts = std::move(found);
+}
+
+std::vector<MediaDecoder::Impl::Part> MediaDecoder::Impl::partsOf(int64_t size)
+{
+    const int index = timingStream();
+    std::vector<Probe> places;
+    for (int k = 0; k <= kPartProbes; ++k) {
+        const int64_t byte = k < kPartProbes ? size / kPartProbes * k : std::max<int64_t>(0, size - kTailBytes);
+        Probe place;
+        if (probeAt(byte, index, &place) && (places.empty() || place.pos > places.back().pos)) places.push_back(place);
+    }
+    if (places.empty()) return {};
+    std::vector<Part> found{Part{0, places.front().at}};
+    for (size_t k = 0; k + 1 < places.size(); ++k) {
+        Probe before = places[k];
+        while (found.size() < kMostParts && places[k + 1].at < before.at - kClockJumpBack) {
+            Probe last, first;
+            if (!findRestart(before, places[k + 1], index, &last, &first)) break;
+            found.back().rawEnd = last.end;
+            found.push_back(Part{first.pos, first.at});
+            before = first;
+        }
+    }
+    return found;
+}
+
+// The part a played position lies in.
+size_t MediaDecoder::Impl::partAt(double position) const
+{
+    size_t p = 0;
+    while (p + 1 < parts.size() && position >= parts[p + 1].rawStart + parts[p + 1].shift - kSameInstant) ++p;
+    return p;
+}
+
+// Moves a packet by its part's shift. A stream is in the part its bytes lie in once its own clock
+// has restarted: the other stream may restart a little before or after it in the file, and a
+// stream whose clock runs on across the bytes of a restart (the pictures' alone) stays in its part.
+void MediaDecoder::Impl::placeInPart(AVPacket& packet)
+{
+    const int side = packet.stream_index == videoStream ? 0 : packet.stream_index == audioStream ? 1 : -1;
+    if (parts.empty() || side < 0 || packet.pos < 0) return;
+    size_t lies = 0;
+    while (lies + 1 < parts.size() && packet.pos >= parts[lies + 1].byteStart) ++lies;
+    int& own = streamPart[side];
+    const int64_t ts = packetTime(packet);
+    const AVRational base = stream(packet.stream_index)->time_base;
+    if (ts != AV_NOPTS_VALUE) {
+        const double at = streamSeconds(ts, base);
+        if (own < 0 || (static_cast<int>(lies) > own && clockJumped(streamRawEnd[side], at))) own = static_cast<int>(lies);
+        streamRawEnd[side] = at + (packet.duration > 0 ? streamSeconds(packet.duration, base) : 0);
+    } else if (own < 0) {
+        own = static_cast<int>(lies);
+    }
+    shiftPacket(packet, timestampOf(parts[static_cast<size_t>(own)].shift, base));
+}
+
+// Reading starts again elsewhere: each stream takes the part of the first packet it reads.
+void MediaDecoder::Impl::restartParts()
+{
+    streamPart[0] = streamPart[1] = -1;
+    streamRawEnd[0] = streamRawEnd[1] = NAN;
 }
 
 // Sets the resampler up for sound of this shape unless it already is.
@@ -598,6 +780,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     if (impl->videoStream >= 0) impl->stream(impl->videoStream)->discard = AVDISCARD_DEFAULT;
     if (impl->audioStream >= 0) impl->stream(impl->audioStream)->discard = AVDISCARD_DEFAULT;
     if (impl->artworkStream >= 0) impl->stream(impl->artworkStream)->discard = AVDISCARD_DEFAULT;
+    impl->findParts();
     if (impl->videoStream >= 0) {
         AVStream* stream = impl->stream(impl->videoStream);
         double rate = containerRate(stream);
@@ -614,9 +797,11 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
         frameHeight_ = impl->video->height;
     }
 
+    // A lesson of parts lasts as long as they together do: the last ends its shift on.
     duration_ = impl->format->duration == AV_NOPTS_VALUE
                     ? kUnknownDuration
-                    : static_cast<double>(impl->format->duration) / AV_TIME_BASE;
+                    : static_cast<double>(impl->format->duration) / AV_TIME_BASE +
+                          (impl->parts.empty() ? 0 : impl->parts.back().shift);
     startTime_ = start;
     earliestStart_ = earliest;
     position_ = 0;
@@ -732,7 +917,8 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
             return ReadResult::End;
         }
     }
-    if (decodeAudio_) placePacket(*packet);
+    impl_->placeInPart(*packet);
+    placePacket(*packet);
     const int index = packet->stream_index;
     const bool counted = index == (impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream);
     if (index != impl_->videoStream && index != impl_->artworkStream &&
@@ -765,21 +951,35 @@ void MediaDecoder::placePacket(AVPacket& packet)
                      : packet.stream_index == impl_->audioStream ? 1
                                                                  : -1;
     const int64_t ts = packetTime(packet);
-    if (side < 0 || impl_->videoStream < 0 || impl_->audioStream < 0 || ts == AV_NOPTS_VALUE) return;
+    if (side < 0 || ts == AV_NOPTS_VALUE) return;
+    const bool both = impl_->videoStream >= 0 && impl_->audioStream >= 0 && decodeAudio_;
     Impl::PacketClock& own = impl_->packetClocks[side];
-    const Impl::PacketClock& other = impl_->packetClocks[1 - side];
+    Impl::PacketClock& other = impl_->packetClocks[1 - side];
     const AVRational base = impl_->stream(packet.stream_index)->time_base;
     shiftPacket(packet, own.offset);
     double at = streamSeconds(ts + own.offset, base);
     // A gap in one stream alone (pictures that stop while the sound goes on) ends level with the
     // other at the same place; a jump leaves it apart from the other, where it was not before.
-    const bool apart = !std::isnan(own.relation) && !std::isnan(other.last) &&
+    const bool apart = both && !std::isnan(own.relation) && !std::isnan(other.last) &&
                        std::fabs(at - other.last) > kClockJumpBack &&
                        std::fabs(at - other.last - own.relation) > kClockJumpBack;
-    if (apart && clockJumped(own.end, at) && !nextJumps(1 - side)) {
-        const int64_t by = timestampOf(own.end - at, base);
-        own.offset += by;
-        shiftPacket(packet, by);
+    const bool jumped = clockJumped(own.end, at);
+    double by = NAN;
+    if (jumped && !std::isnan(own.restartBy)) {
+        by = own.restartBy;
+    } else if (apart && jumped) {
+        by = own.end - at;
+        // Both restarted (a recorder restarted): the other goes on by as much where its own clock
+        // restarts, so that played time runs on and the two keep their relation.
+        if (nextJumps(1 - side)) other.restartBy = by;
+    } else if (!both && !std::isnan(own.end) && at < own.end - kClockJumpBack) {
+        by = own.end - at;   // a lone stream's clock that restarted
+    }
+    if (!std::isnan(by)) {
+        const int64_t moved = timestampOf(by, base);
+        own.offset += moved;
+        own.restartBy = NAN;
+        shiftPacket(packet, moved);
         at = streamSeconds(ts + own.offset, base);
     }
     const double duration = packet.duration > 0 ? streamSeconds(packet.duration, base)
@@ -999,6 +1199,11 @@ void MediaDecoder::seekTo(double position)
 {
     impl_->held.clear();
     for (auto& clock : impl_->packetClocks) clock = Impl::PacketClock();
+    impl_->restartParts();
+    if (!impl_->parts.empty()) {
+        seekInParts(position);
+        return;
+    }
     int index = impl_->videoStream >= 0 ? impl_->videoStream : impl_->audioStream;
     // To the start, every stream is read from its first packet: the seek goes by the sound
     // when it starts before the pictures (a demuxer moves the others to where that one lands),
@@ -1020,6 +1225,44 @@ void MediaDecoder::seekTo(double position)
     // A raw stream has no timestamps to seek by: its start is still its first byte.
     if (!sought && position <= startTime_) av_seek_frame(impl_->format, -1, 0, AVSEEK_FLAG_BYTE);
     if (sought && impl_->videoStream >= 0) findKeyframeAtOrBefore(position, soundFirst);
+}
+
+// In a lesson of parts a time names one place only by its part: the seek goes by bytes, to where
+// the target lies in its part's bytes as it lies in the part's time, and from somewhat before
+// that reads on to the last keyframe at or before the target in that part (further back from
+// where it began when none came before the target, down to the part's start). To the start,
+// reading begins at the first byte, the sound before the first picture with it.
+void MediaDecoder::seekInParts(double position)
+{
+    const auto& parts = impl_->parts;
+    if (position <= earliestStart_ + kSameInstant || impl_->videoStream < 0) {
+        const size_t p = impl_->partAt(position);
+        const double share = (position - parts[p].shift - parts[p].rawStart) / (parts[p].rawEnd - parts[p].rawStart);
+        const int64_t end = p + 1 < parts.size() ? parts[p + 1].byteStart : avio_size(impl_->format->pb);
+        const int64_t byte = parts[p].byteStart +
+                             static_cast<int64_t>(std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0) *
+                                                  static_cast<double>(end - parts[p].byteStart));
+        av_seek_frame(impl_->format, -1, position <= earliestStart_ + kSameInstant ? 0 : byte, AVSEEK_FLAG_BYTE);
+        return;
+    }
+    const size_t p = impl_->partAt(position);
+    const Impl::Part& part = parts[p];
+    const int64_t partEnd = p + 1 < parts.size() ? parts[p + 1].byteStart : INT64_MAX;
+    const int64_t end = p + 1 < parts.size() ? partEnd : avio_size(impl_->format->pb);
+    const double target = position - part.shift;
+    const double length = part.rawEnd - part.rawStart;
+    const double bytesASecond = length > 0 ? static_cast<double>(end - part.byteStart) / length : 0;
+    const double into = std::max(0.0, target - part.rawStart);
+    const AVRational base = impl_->stream(impl_->videoStream)->time_base;
+    double lead = kSeekLeadSeconds;
+    for (int attempt = 0; attempt < kPartSeekAttempts; ++attempt, lead *= 2) {
+        const int64_t from = part.byteStart + static_cast<int64_t>(std::max(0.0, into - lead) * bytesASecond);
+        impl_->held.clear();
+        if (av_seek_frame(impl_->format, -1, std::min(from, end), AVSEEK_FLAG_BYTE) < 0) return;
+        double first = target + 1;
+        // Before the part's first keyframe, that keyframe is where it starts.
+        if (readToKeyframeHolding(base, target, &first, nullptr, partEnd) || from <= part.byteStart) return;
+    }
 }
 
 // One seek by the timing stream: the demuxer moves every stream with it.
@@ -1066,7 +1309,8 @@ bool MediaDecoder::readToKeyframe(AVRational base, double target, double* first,
     return found;
 }
 
-bool MediaDecoder::readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound)
+bool MediaDecoder::readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
+                                         int64_t partEnd)
 {
     bool found = false;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
@@ -1076,6 +1320,11 @@ bool MediaDecoder::readToKeyframeHolding(AVRational base, double target, double*
         int read = av_read_frame(impl_->format, packet.get());
         reading_ = false;
         if (read < 0) return found;
+        // The next part's clock has restarted: nothing there is at or before the target.
+        if (packet->pos >= partEnd) {
+            if (found) impl_->held.push_back(std::move(packet));
+            return found;
+        }
         const bool video = packet->stream_index == impl_->videoStream;
         if (video && (packet->flags & AV_PKT_FLAG_KEY)) {
             int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

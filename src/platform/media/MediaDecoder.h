@@ -4,6 +4,7 @@
 #include "platform/media/PacketQueue.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -175,7 +176,9 @@ private:
     bool seekStream(int index, double position);
     void findKeyframeAtOrBefore(double target, bool keepSound);
     bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
-    bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound);
+    bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
+                               int64_t partEnd = INT64_MAX);
+    void seekInParts(double position);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
     void placePacket(AVPacket& packet);
     bool nextJumps(int side);

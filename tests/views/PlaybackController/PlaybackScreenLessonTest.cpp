@@ -141,7 +141,8 @@ TEST_F(PlaybackScreenLessonTest, TheEndRuleStopsAPaneWhoseSeekWaitsOnTheNetwork)
 }
 
 // A lesson whose recorder restarted (HLS with a discontinuity: its clock goes back 8 s in): the
-// teacher's sound is heard through both parts and every picture is shown.
+// slider and the end rule see the whole 16 s, so the teacher's sound is heard through both parts
+// and every picture shown until the end rule stops the lesson 2 s before its real end.
 TEST_F(PlaybackScreenLessonTest, SoundIsHeardThroughAClockThatGoesBack)
 {
     device->followClock(true);
@@ -152,16 +153,85 @@ TEST_F(PlaybackScreenLessonTest, SoundIsHeardThroughAClockThatGoesBack)
     ASSERT_TRUE(teacher()->playing());
     device->takePlayed();
     size_t shown = 0;
-    for (int i = 0; i < 2000 && teacher()->playing(); ++i) {
+    double played = 0;
+    for (int i = 0; i < 2000 && screen->playingBoth(); ++i) {
         const unsigned long long ticks = teacher()->engine().tickCounter();
+        played = std::max(played, teacher()->engine().moviePosition() - teacher()->engine().startTime());
         ASSERT_TRUE(playFor(0.01, teacher()));
         shown += teacher()->engine().tickCounter() != ticks;
     }
-    EXPECT_FALSE(teacher()->playing()) << "ended";
+    EXPECT_FALSE(screen->playingBoth()) << "the end rule fired";
+    EXPECT_GE(played, 16 - 3.0) << "at the real end";
+    EXPECT_LT(played, 16 - 1.0);
     int heard = 0;
     for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
-    EXPECT_GE(heard * 0.01, 0.95 * 16);
-    EXPECT_GE(shown, 400u) << "every picture shown";
+    EXPECT_GE(heard * 0.01, 0.95 * played);
+    EXPECT_GE(static_cast<double>(shown), 0.95 * 25 * played) << "every picture shown";
+}
+
+// Lessons whose recorder restarted, as MPEG-TS: 10 s + 10 s is heard through both parts until the
+// end rule stops it 2 s before its real end; in 30 s + 30 s the slider released at 25 s plays the
+// first part (a 440 Hz tone) and at 35 s the second (660 Hz), each from its keyframe at or before
+// the time, and released at 55 s the lesson plays on to the end rule at its real end.
+TEST_F(PlaybackScreenLessonTest, ALessonWhoseClockRestartedEndsAtItsRealEndAndSeeksIntoItsParts)
+{
+    device->followClock(true);
+    auto playUntilTheEndRule = [&](double most) {
+        double played = 0;
+        for (int i = 0; i < static_cast<int>(most * 100) && screen->playingBoth(); ++i) {
+            played = std::max(played, teacher()->engine().moviePosition() - teacher()->engine().startTime());
+            if (!playFor(0.01, teacher())) return -1.0;
+        }
+        return played;
+    };
+    open("2", urls(Value(media("restart-10s.ts")), Value("")));
+    ASSERT_TRUE(opened(*teacher()));
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    device->takePlayed();
+    double played = playUntilTheEndRule(25);
+    EXPECT_FALSE(screen->playingBoth()) << "the end rule fired";
+    EXPECT_GE(played, 20 - 3.0) << "at the real end";
+    EXPECT_LT(played, 20 - 1.0);
+    int heard = 0;
+    for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
+    EXPECT_GE(heard * 0.01, 0.95 * played);
+    screen->dismiss(false);
+    advance(ViewController::kPresentDuration);
+
+    open("2", urls(Value(media("restart-30s.ts")), Value("")));
+    ASSERT_TRUE(opened(*teacher()));
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    ASSERT_TRUE(playFor(0.5, teacher()));
+    EXPECT_NEAR(screen->duration(), 60, 0.1) << "the slider spans the whole lesson";
+    struct Case {
+        double target;
+        double tone;
+    };
+    for (const Case& c : {Case{25, 440}, Case{35, 660}}) {
+        SCOPED_TRACE(c.target);
+        releaseSliderAt(static_cast<float>(c.target / screen->duration()));
+        ASSERT_TRUE(playFor(0.5, teacher()));
+        const double landed = teacher()->engine().moviePosition() - teacher()->engine().startTime();
+        device->takePlayed();
+        ASSERT_TRUE(playFor(1.0, teacher()));
+        const std::vector<float> after = device->takePlayed();
+        size_t changes = 0, loud = 0;
+        for (size_t i = 2; i < after.size(); i += 2) {
+            loud += std::fabs(after[i]) > 1e-4f;
+            changes += (after[i] > 0) != (after[i - 2] > 0) && std::fabs(after[i]) > 1e-4f;
+        }
+        ASSERT_GT(loud, 24000u) << "heard";
+        EXPECT_NEAR(static_cast<double>(changes) / 2 / (static_cast<double>(loud) / 48000), c.tone, 20)
+            << "the part asked for";
+        // The first picture after the seek stood from its keyframe, at most a second before the time.
+        EXPECT_LE(landed, c.target + 0.5 + 1e-3);
+        EXPECT_GE(landed, c.target - 1.0 - 1e-3);
+    }
+    releaseSliderAt(static_cast<float>(55 / screen->duration()));
+    played = playUntilTheEndRule(10);
+    EXPECT_FALSE(screen->playingBoth()) << "the end rule fired";
+    EXPECT_GE(played, 60 - 3.0) << "at the real end";
+    EXPECT_LT(played, 60 - 1.0);
 }
 
 // Pictures that start 1 s after the sound: the pane with the sound, started by play (type "2",
