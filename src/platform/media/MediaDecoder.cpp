@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/PixelLimits.h"
+#include "platform/media/HlsRestarts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -602,7 +603,17 @@ int MediaDecoder::openWithinBounds(AVFormatContext* format, AVIOContext** input,
         }
     }
     av_dict_free(&again);
+    if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
     return opened;
+}
+
+// Segments are closed here too: one read through a wrapper goes with its wrapper.
+int MediaDecoder::closeThunk(AVFormatContext* format, AVIOContext* input)
+{
+    auto* self = static_cast<MediaDecoder*>(format->opaque);
+    if (self->restarts_)
+        if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
+    return self->libraryClose_(format, input);
 }
 
 int MediaDecoder::refuseOpen()
@@ -714,6 +725,10 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     impl->format->opaque = this;
     libraryOpen_ = impl->format->io_open;
     impl->format->io_open = &MediaDecoder::openThunk;
+    libraryClose_ = impl->format->io_close2;
+    impl->format->io_close2 = &MediaDecoder::closeThunk;
+    if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
+    restarts_->clear();
     opensInOpen_ = 0;
     overBounds_ = false;
     inOpen_ = true;
@@ -731,6 +746,7 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     const int found = avformat_find_stream_info(impl->format, nullptr);
     inOpen_ = false;
     if (found < 0 || overBounds_) return fail(error, "no stream information");
+    if (impl->format->iformat && std::strcmp(impl->format->iformat->name, "hls") == 0) findRestartsOfHls(*impl);
 
     int subtitles = 0;
     for (unsigned i = 0; i < impl->format->nb_streams; ++i) {
@@ -812,6 +828,37 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     validAudio_ = impl->audioStream >= 0;
     impl_ = std::move(impl);
     return true;
+}
+
+// A finished HLS lesson's playlist (of its one variant), read again whole: where its clock restarts.
+void MediaDecoder::findRestartsOfHls(Impl& impl)
+{
+    std::string url = impl.format->url ? impl.format->url : path_;
+    std::string text = readPlaylist(impl.format, url);
+    const std::string variant = HlsRestarts::onlyVariant(text, url);
+    if (!variant.empty()) text = readPlaylist(impl.format, url = variant);
+    const int64_t first = impl.format->start_time == AV_NOPTS_VALUE
+                              ? 0
+                              : av_rescale(impl.format->start_time, 90000, AV_TIME_BASE);
+    restarts_->read(text, url, first);
+}
+
+// A playlist's text, within the bound of its bytes (empty past it, or when it cannot be read).
+std::string MediaDecoder::readPlaylist(AVFormatContext* format, const std::string& url)
+{
+    AVIOContext* input = nullptr;
+    AVDictionary* options = nullptr;
+    if (isNetworkPath(url)) setNetworkOptions(&options);
+    const int opened = libraryOpen_(format, &input, url.c_str(), AVIO_FLAG_READ, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !input) return {};
+    std::string text;
+    unsigned char chunk[16384];
+    for (int read; text.size() <= static_cast<size_t>(kMostPlaylistBytes) &&
+                   (read = avio_read(input, chunk, sizeof chunk)) > 0;)
+        text.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(read));
+    libraryClose_(format, input);
+    return text.size() > static_cast<size_t>(kMostPlaylistBytes) ? std::string() : text;
 }
 
 // The pictures a second, from the first pictures' timestamps: those within a second of the first,

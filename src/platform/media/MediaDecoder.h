@@ -19,6 +19,8 @@ struct AVRational;
 
 namespace platform {
 
+class HlsRestarts;
+
 // Demuxes and decodes one media file or http(s) address with FFmpeg for a player pane.
 //
 // It has a reading side (readPacket, seekInput: the demuxer) and a decoding side (decode,
@@ -153,6 +155,9 @@ private:
     // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
     // opened (playlists, segments), and whether it went past its bounds (everything stops).
     int (*libraryOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*libraryClose_)(AVFormatContext*, AVIOContext*) = nullptr;
+    // An HLS lesson whose clock restarts: its later parts' segments are read with their clock moved on.
+    std::unique_ptr<HlsRestarts> restarts_;
     std::atomic<bool> inOpen_{false};
     std::atomic<int> opensInOpen_{0};
     std::atomic<bool> overBounds_{false};
@@ -165,6 +170,9 @@ private:
                          AVDictionary** options);
     int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
+    static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    std::string readPlaylist(AVFormatContext* format, const std::string& url);
+    void findRestartsOfHls(Impl& impl);
     int refuseOpen();
     bool redirectedToPlainHttp() const;
     void startRead();

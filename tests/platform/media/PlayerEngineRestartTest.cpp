@@ -88,7 +88,7 @@ TEST_F(PlayerEngineRestartTest, ASeekLandsInThePartItsTimeNames)
         double target;
         double tone;
     };
-    for (const char* clip : {"restart-30s.ts"}) {
+    for (const char* clip : {"restart-30s.ts", "hls-restart-30s/clip.m3u8"}) {
         SCOPED_TRACE(clip);
         Pane& pane = open(media(clip));
         pane.engine->viewDidAppear();

@@ -1,0 +1,264 @@
+#include "platform/media/HlsRestarts.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kPacket = 188;
+constexpr uint8_t kSync = 0x47;
+constexpr int64_t kClockRate = 90000;
+constexpr int64_t kWrap = int64_t{1} << 33;
+// Whole packets read from the input at a time, and the wrapper's own buffer.
+constexpr size_t kBlock = kPacket * 64;
+constexpr int kBuffer = 32768;
+
+int64_t readStamp(const uint8_t* p)
+{
+    return (int64_t{p[0] & 0x0E} << 29) | (int64_t{p[1]} << 22) | (int64_t{p[2] & 0xFE} << 14) |
+           (int64_t{p[3]} << 7) | (p[4] >> 1);
+}
+
+// Keeps the field's 4-bit prefix and its marker bits.
+void writeStamp(uint8_t* p, int64_t stamp)
+{
+    stamp = ((stamp % kWrap) + kWrap) % kWrap;
+    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((stamp >> 29) & 0x0E));
+    p[1] = static_cast<uint8_t>(stamp >> 22);
+    p[2] = static_cast<uint8_t>((p[2] & 0x01) | ((stamp >> 14) & 0xFE));
+    p[3] = static_cast<uint8_t>(stamp >> 7);
+    p[4] = static_cast<uint8_t>((p[4] & 0x01) | ((stamp << 1) & 0xFE));
+}
+
+// The header of a sound or picture PES that starts in this packet, and how many of its bytes the
+// packet holds; null when none starts there.
+uint8_t* pesHeader(uint8_t* packet, size_t* room)
+{
+    if (packet[0] != kSync || !(packet[1] & 0x40)) return nullptr;
+    const int control = (packet[3] >> 4) & 0x3;
+    if (!(control & 0x1)) return nullptr;
+    size_t at = 4;
+    if (control & 0x2) at += 1 + packet[4];
+    if (at + 14 > kPacket) return nullptr;
+    uint8_t* pes = packet + at;
+    if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || pes[3] < 0xC0 || pes[3] > 0xEF) return nullptr;
+    *room = kPacket - at;
+    return pes;
+}
+
+std::string trimmed(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t from = 0;
+    while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
+    return line.substr(from);
+}
+
+bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+
+}  // namespace
+
+// Reads the input a block of whole packets at a time and moves each PES's timestamps by the
+// part's shift; a segment that does not start on a packet is passed on as it is.
+struct HlsRestarts::Reader {
+    HlsRestarts* owner = nullptr;
+    AVIOContext* input = nullptr;
+    AVIOContext* context = nullptr;
+    int part = 0;
+    int64_t start = 0;
+    std::vector<uint8_t> block;
+    size_t served = 0;
+    bool first = true;
+    bool aligned = true;
+
+    static int readThunk(void* opaque, uint8_t* buffer, int size)
+    {
+        return static_cast<Reader*>(opaque)->read(buffer, size);
+    }
+
+    int read(uint8_t* buffer, int size)
+    {
+        if (served == block.size()) {
+            block.resize(kBlock);
+            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            if (got <= 0) {
+                block.clear();
+                served = 0;
+                return got == 0 ? AVERROR_EOF : got;
+            }
+            block.resize(static_cast<size_t>(got));
+            served = 0;
+            if (first) aligned = block[0] == kSync;
+            first = false;
+            if (aligned) move();
+        }
+        const size_t count = std::min(block.size() - served, static_cast<size_t>(std::max(size, 0)));
+        std::memcpy(buffer, block.data() + served, count);
+        served += count;
+        return static_cast<int>(count);
+    }
+
+    void move()
+    {
+        for (size_t at = 0; at + kPacket <= block.size(); at += kPacket) {
+            size_t room = 0;
+            uint8_t* pes = pesHeader(block.data() + at, &room);
+            if (!pes) continue;
+            const int flags = pes[7] >> 6;
+            if (!(flags & 0x2)) continue;
+            const int64_t pts = readStamp(pes + 9);
+            const int64_t shift = owner->shiftFor(part, start, pts);
+            writeStamp(pes + 9, pts + shift);
+            if (flags == 0x3 && room >= 19) writeStamp(pes + 14, readStamp(pes + 14) + shift);
+        }
+    }
+};
+
+HlsRestarts::~HlsRestarts()
+{
+    // Wrappers the reader did not close: their inputs go with them.
+    for (Reader* reader : readers_) {
+        AVIOContext* context = reader->context;
+        av_freep(&context->buffer);
+        avio_context_free(&context);
+        avio_close(reader->input);
+        delete reader;
+    }
+}
+
+void HlsRestarts::clear()
+{
+    std::lock_guard lock(mutex_);
+    segments_.clear();
+    shifts_.clear();
+}
+
+bool HlsRestarts::read(const std::string& text, const std::string& address, int64_t firstStamp)
+{
+    clear();
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || !startsWith(trimmed(line), "#EXTM3U")) return false;
+    std::map<std::string, Segment> later;
+    double duration = 0, elapsed = 0;
+    int part = 0;
+    bool restart = false, finished = false;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (line.empty()) continue;
+        if (startsWith(line, "#EXTINF:")) {
+            duration = std::atof(line.c_str() + 8);
+        } else if (startsWith(line, "#EXT-X-DISCONTINUITY") && !startsWith(line, "#EXT-X-DISCONTINUITY-")) {
+            restart = true;
+        } else if (startsWith(line, "#EXT-X-ENDLIST")) {
+            finished = true;
+        } else if (startsWith(line, "#EXT-X-BYTERANGE") || startsWith(line, "#EXT-X-MAP") ||
+                   (startsWith(line, "#EXT-X-KEY") && line.find("METHOD=NONE") == std::string::npos)) {
+            return false;
+        } else if (line[0] != '#') {
+            if (restart) ++part;
+            restart = false;
+            if (part > 0)
+                later[resolve(line, address)] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
+            elapsed += std::max(0.0, duration);
+            duration = 0;
+        }
+    }
+    if (!finished || later.empty()) return false;
+    std::lock_guard lock(mutex_);
+    segments_ = std::move(later);
+    return true;
+}
+
+AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
+{
+    std::lock_guard lock(mutex_);
+    auto segment = segments_.find(address);
+    if (!input || segment == segments_.end()) return input;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buffer) return input;
+    auto* reader = new Reader;
+    reader->owner = this;
+    reader->input = input;
+    reader->part = segment->second.part;
+    reader->start = segment->second.start;
+    reader->context = avio_alloc_context(buffer, kBuffer, 0, reader, &Reader::readThunk, nullptr, nullptr);
+    if (!reader->context) {
+        av_free(buffer);
+        delete reader;
+        return input;
+    }
+    reader->context->seekable = 0;
+    readers_.push_back(reader);
+    return reader->context;
+}
+
+AVIOContext* HlsRestarts::unwrap(AVIOContext* context)
+{
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(readers_.begin(), readers_.end(), [&](Reader* r) { return r->context == context; });
+    if (found == readers_.end()) return nullptr;
+    Reader* reader = *found;
+    readers_.erase(found);
+    AVIOContext* input = reader->input;
+    av_freep(&context->buffer);
+    avio_context_free(&context);
+    delete reader;
+    return input;
+}
+
+// A part's timestamps move by as much as puts the first packet read of it (from the first of its
+// segments read) where the playlist's durations put that segment.
+int64_t HlsRestarts::shiftFor(int part, int64_t start, int64_t stamp)
+{
+    std::lock_guard lock(mutex_);
+    auto known = shifts_.find(part);
+    if (known != shifts_.end()) return known->second;
+    return shifts_[part] = start - stamp;
+}
+
+std::string HlsRestarts::onlyVariant(const std::string& text, const std::string& address)
+{
+    std::istringstream lines(text);
+    std::string line, variant;
+    int variants = 0;
+    bool next = false;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (startsWith(line, "#EXT-X-STREAM-INF")) {
+            ++variants;
+            next = true;
+        } else if (next && !line.empty() && line[0] != '#') {
+            variant = resolve(line, address);
+            next = false;
+        }
+    }
+    return variants == 1 ? variant : std::string();
+}
+
+// A segment's or variant's address as the HLS reader makes it from the playlist's.
+std::string HlsRestarts::resolve(const std::string& uri, const std::string& base)
+{
+    if (uri.find("://") != std::string::npos) return uri;
+    const std::string path = base.substr(0, base.find_first_of("?#"));
+    if (!uri.empty() && uri[0] == '/') {
+        const size_t scheme = path.find("://");
+        const size_t host = scheme == std::string::npos ? std::string::npos : path.find('/', scheme + 3);
+        return (host == std::string::npos ? (scheme == std::string::npos ? std::string() : path) : path.substr(0, host)) +
+               uri;
+    }
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + uri;
+}
+
+}  // namespace platform
