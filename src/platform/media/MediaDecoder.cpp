@@ -1282,16 +1282,6 @@ void MediaDecoder::seekTo(double position)
 void MediaDecoder::seekInParts(double position)
 {
     const auto& parts = impl_->parts;
-    if (position <= earliestStart_ + kSameInstant || impl_->videoStream < 0) {
-        const size_t p = impl_->partAt(position);
-        const double share = (position - parts[p].shift - parts[p].rawStart) / (parts[p].rawEnd - parts[p].rawStart);
-        const int64_t end = p + 1 < parts.size() ? parts[p + 1].byteStart : avio_size(impl_->format->pb);
-        const int64_t byte = parts[p].byteStart +
-                             static_cast<int64_t>(std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0) *
-                                                  static_cast<double>(end - parts[p].byteStart));
-        av_seek_frame(impl_->format, -1, position <= earliestStart_ + kSameInstant ? 0 : byte, AVSEEK_FLAG_BYTE);
-        return;
-    }
     const size_t p = impl_->partAt(position);
     const Impl::Part& part = parts[p];
     const int64_t partEnd = p + 1 < parts.size() ? parts[p + 1].byteStart : INT64_MAX;
@@ -1300,12 +1290,18 @@ void MediaDecoder::seekInParts(double position)
     const double length = part.rawEnd - part.rawStart;
     const double bytesASecond = length > 0 ? static_cast<double>(end - part.byteStart) / length : 0;
     const double into = std::max(0.0, target - part.rawStart);
+    auto byteAt = [&](double seconds) { return std::min(end, part.byteStart + static_cast<int64_t>(seconds * bytesASecond)); };
+    if (position <= earliestStart_ + kSameInstant || impl_->videoStream < 0) {
+        // Sound alone has no keyframes to look for.
+        av_seek_frame(impl_->format, -1, position <= earliestStart_ + kSameInstant ? 0 : byteAt(into), AVSEEK_FLAG_BYTE);
+        return;
+    }
     const AVRational base = impl_->stream(impl_->videoStream)->time_base;
     double lead = kSeekLeadSeconds;
     for (int attempt = 0; attempt < kPartSeekAttempts; ++attempt, lead *= 2) {
-        const int64_t from = part.byteStart + static_cast<int64_t>(std::max(0.0, into - lead) * bytesASecond);
+        const int64_t from = byteAt(std::max(0.0, into - lead));
         impl_->held.clear();
-        if (av_seek_frame(impl_->format, -1, std::min(from, end), AVSEEK_FLAG_BYTE) < 0) return;
+        if (av_seek_frame(impl_->format, -1, from, AVSEEK_FLAG_BYTE) < 0) return;
         double first = target + 1;
         // Before the part's first keyframe, that keyframe is where it starts.
         if (readToKeyframeHolding(base, target, &first, nullptr, partEnd) || from <= part.byteStart) return;

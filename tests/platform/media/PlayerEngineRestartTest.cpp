@@ -53,31 +53,39 @@ struct Lesson {
     const char* clip;
     double seconds;
 };
-const std::vector<Lesson> kLessons{{"restart-10s.ts", 20}, {"restart-30s.ts", 60}, {"hls-restart-30s/clip.m3u8", 60}};
+
+class PlayerEngineRestartPlayTest : public PlayerEngineRestartTest, public ::testing::WithParamInterface<Lesson> {};
 
 // Played through, the lesson lasts as long as both parts, its position only grows, it ends at its
 // real end and is heard whole.
-TEST_F(PlayerEngineRestartTest, PlayedTimeRunsOnAcrossTheRestart)
+TEST_P(PlayerEngineRestartPlayTest, PlayedTimeRunsOnAcrossTheRestart)
 {
+    const Lesson& lesson = GetParam();
     device->followClock(true);
-    for (const Lesson& lesson : kLessons) {
-        SCOPED_TRACE(lesson.clip);
-        device->takePlayed();
-        Pane& pane = open(media(lesson.clip));
-        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
-        EXPECT_NEAR(pane.engine->duration(), lesson.seconds, 0.1) << "the whole lesson";
-        pane.engine->viewDidAppear();
-        playToTheEnd(pane, lesson.seconds + 5);
-        EXPECT_FALSE(pane.engine->playing()) << "ended";
-        const auto& reports = pane.host->reports;
-        ASSERT_FALSE(reports.empty());
-        for (size_t i = 1; i < reports.size(); ++i)
-            ASSERT_GE(reports[i].first, reports[i - 1].first - 1e-6) << "report " << i << " goes back";
-        EXPECT_NEAR(reports.back().first, lesson.seconds, 0.2) << "ends at the real end";
-        EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.95 * lesson.seconds);
-        panes.clear();
-    }
+    device->takePlayed();
+    Pane& pane = open(media(lesson.clip));
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    EXPECT_NEAR(pane.engine->duration(), lesson.seconds, 0.1) << "the whole lesson";
+    pane.engine->viewDidAppear();
+    playToTheEnd(pane, lesson.seconds + 5);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const auto& reports = pane.host->reports;
+    ASSERT_FALSE(reports.empty());
+    for (size_t i = 1; i < reports.size(); ++i)
+        ASSERT_GE(reports[i].first, reports[i - 1].first - 1e-6) << "report " << i << " goes back";
+    EXPECT_NEAR(reports.back().first, lesson.seconds, 0.2) << "ends at the real end";
+    EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.95 * lesson.seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lessons, PlayerEngineRestartPlayTest,
+                         ::testing::Values(Lesson{"restart-10s.ts", 20}, Lesson{"restart-30s.ts", 60},
+                                           Lesson{"hls-restart-30s/clip.m3u8", 60}),
+                         [](const ::testing::TestParamInfo<Lesson>& info) {
+                             return std::string(info.param.clip).find("hls") == 0
+                                        ? std::string("Hls30And30")
+                                        : "Ts" + std::to_string(static_cast<int>(info.param.seconds) / 2) + "And" +
+                                              std::to_string(static_cast<int>(info.param.seconds) / 2);
+                         });
 
 // MPEG-TS: a seek to 25 s lands in the first part and one to 35 s in the second, at the keyframe
 // at or before the time, and plays on from there; a seek to 57 s plays to the real end.
