@@ -8,6 +8,7 @@
 #include "core/SingalLetonButton.h"
 #include "core/TabbarRules.h"
 #include "core/UserPage.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/MainScreen.h"
@@ -184,3 +185,18 @@ void BaseBoard::openTab(const std::string& tab, bool animated)
 int BaseBoard::numberOfRows(TableView&, int) { return 0; }
 
 std::shared_ptr<TableViewCell> BaseBoard::cellForRow(TableView&, IndexPath) { return nullptr; }
+
+void BaseBoard::keepAlive(const char* why)
+{
+    auto self = shared_from_this();
+    if (RunLoop::main().hasPendingPerform(self.get(), why)) return;
+    RunLoop::main().performAfter(self, why, {}, RunLoop::distantFuture(), [](const Value&) {});
+}
+
+void BaseBoard::letGo(const char* why)
+{
+    auto self = shared_from_this();
+    if (!RunLoop::main().hasPendingPerform(self.get(), why)) return;
+    RunLoop::main().cancelPerform(self.get(), why);
+    RunLoop::main().post([self = std::move(self)] {});
+}

@@ -103,6 +103,12 @@ protected:
     // The drop-down menu of the right bar button, built afresh each time.
     void showPopupMenu();
     void removePopup();
+    // Keeps the screen alive off its stack, for work the user may leave it during (a start
+    // on its way, a run): the hold lies in the run loop, so it ends with the loop's reset and
+    // never keeps the screen from a window gone at the program's end. letGo ends it after the
+    // current call, never inside it.
+    void keepAlive(const char* why);
+    void letGo(const char* why);
 
 private:
     void addMenuRow(platform::View& panel, int row, const std::string& signal, const std::string& text);

@@ -92,8 +92,10 @@ void QuestionDetailBoard::ask()
 {
     if (phase_ != Phase::Idle) return;
     phase_ = Phase::Asking;
+    keepAlive(kAskHold);
     sendAskQuestion();
-    ToastCenter::shared().showLoading(kLoadingTip);
+    // Over the page only: the bar's back button stays usable while the ask is on its way.
+    ToastCenter::shared().showLoading(kLoadingTip, view());
 }
 
 void QuestionDetailBoard::sendAskQuestion()
@@ -116,6 +118,7 @@ void QuestionDetailBoard::handleRequest(FormRequest& request)
             ReplyHandler::dismissTip();
             if (reply.succeeded()) handleAskReply(reply.envelope.result());
         }
+        if (phase_ != Phase::Running) letGo(kAskHold);
     }
 }
 
@@ -161,6 +164,7 @@ void QuestionDetailBoard::didDoingFinished()
     // The pending call holds the screen until the answers open.
     RunLoop::main().performAfter(shared_from_this(), "showResultPage", {}, seconds(kResultDelay),
                                  [this](const Value&) { showResultPage(); });
+    letGo(kAskHold);
 }
 
 void QuestionDetailBoard::showResultPage()

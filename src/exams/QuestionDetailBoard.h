@@ -73,4 +73,8 @@ private:
     std::shared_ptr<QuestionDoingView> qdView_;
     std::shared_ptr<platform::WebView> qWebView_;
     Phase phase_ = Phase::Idle;
+    // The screen is kept from its ask until the question is idle again or its answers are on
+    // their way: an ask answered after the screen was left still begins the question in the
+    // classroom, and the count-up over the window lets the user finish it.
+    static constexpr const char* kAskHold = "keepWhileAsked";
 };

@@ -148,7 +148,7 @@ void TestDetailBoard::start()
 {
     if (isTest_ || isStarting_) return;
     isStarting_ = true;
-    startKeep_ = shared_from_this();
+    keepAlive(kStartHold);
     // Over the page only: the bar's back button stays usable while the start is on its way.
     ToastCenter::shared().showLoading(kLoadingTip, view());
     sendStartRequest();
@@ -181,8 +181,7 @@ void TestDetailBoard::handleRequest(FormRequest& request)
     if (reply.outcome != ReplyHandler::Outcome::Pending) {
         if (request.tag() == kTagStart) {
             isStarting_ = false;
-            // Let go once this reply is handled, never inside its own handling.
-            RunLoop::main().post([keep = std::move(startKeep_)] {});
+            letGo(kStartHold);
         }
         const Value countedRun = request.tag() == kTagCount ? counts_.take(request) : Value();
         if (reply.failed() && request.tag() == kTagCount) {

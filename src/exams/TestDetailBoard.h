@@ -96,9 +96,9 @@ private:
     platform::Value examDic_;
     bool isTest_ = false;
     bool isStarting_ = false;
-    // The screen itself while its start is on its way: a start answered after the screen was
+    // The screen is kept while its start is on its way: a start answered after the screen was
     // left begins a run that goes on to its end, as one left while it runs does.
-    std::shared_ptr<platform::Responder> startKeep_;
+    static constexpr const char* kStartHold = "keepWhileStarting";
     long long countDownSecond_ = 0;
     std::shared_ptr<platform::WebView> webView_;
     std::shared_ptr<platform::View> popView_;

@@ -1,6 +1,7 @@
 #include "support/AppHarness.h"
 
 #include "SchoolSim.h"
+#include "platform/base/TempFolder.h"
 #include "SimHttpServer.h"
 
 #include "core/shell/AppDelegate.h"
@@ -14,12 +15,15 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/device/Application.h"
 #include "platform/device/Location.h"
+#include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -115,6 +119,27 @@ TEST_F(StartupTest, TheLaunchPictureIsDrawnBeforeTheWaitAndGoesWithIt)
     EXPECT_TRUE(Window::keyWindow() == window());
 }
 
+// Closing the window while the launch picture is up ends the program there: no first screen,
+// and nothing goes to the school, though a stored sign-in would ask for the poll, the own record
+// and the day at once.
+TEST_F(StartupTest, AWindowClosedDuringTheLaunchPictureEndsTheRunUnlaunched)
+{
+    signIn();
+    // What runs after each turn of the loop is the desktop window's: its first turn takes the close.
+    RunLoop::main().setAfterEachTurn([] { RunLoop::main().stop(); });
+    Application::shared().launch(std::make_shared<AppDelegate>());
+    RunLoop::main().setAfterEachTurn(nullptr);
+    EXPECT_TRUE(RunLoop::main().stopping()) << "the run ends with the launch";
+    EXPECT_EQ(app().window(), nullptr);
+    EXPECT_FALSE(MainBoard::hasSharedInstance());
+
+    // A request sent now arrives after any the launch had sent.
+    auto probe = FormRequest::post(nullptr, schoolUrl() + "probe");
+    probe->send();
+    ASSERT_TRUE(waitForRequestsTo("probe", 1));
+    EXPECT_EQ(requestPaths(), std::vector<std::string>{"probe"});
+}
+
 // An opener that cannot start is told to the user in a tip, naming the program.
 TEST_F(StartupTest, AnOpenerThatCannotStartShowsATip)
 {
@@ -125,6 +150,28 @@ TEST_F(StartupTest, AnOpenerThatCannotStartShowsATip)
     EXPECT_FALSE(UrlOpener::open("http://127.0.0.1/page"));
     AppSettings::setUrlOpener("");
     EXPECT_NE(tipText().find("/nonexistent/teacher-opener"), std::string::npos) << tipText();
+}
+
+// An opener that starts but has nothing to hand the address to (its exit status 3) is told
+// the same way, once it has ended; the run loop goes on meanwhile.
+TEST_F(StartupTest, AnOpenerThatStartsButFailsShowsTheSameTip)
+{
+    storeSchool();
+    LoginStore::setHasLogin(false);
+    startApp();
+    TempFolder folder;
+    const std::string opener = folder / "failing-opener";
+    {
+        std::ofstream file(opener);
+        file << "#!/bin/sh\nexit 3\n";
+    }
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(AppSettings::setUrlOpener(opener));
+    EXPECT_TRUE(UrlOpener::open("http://127.0.0.1/page")) << "it started";
+    AppSettings::setUrlOpener("");
+    ASSERT_TRUE(pumpUntil([&] { return tipText().find(opener) != std::string::npos; })) << tipText();
+    EXPECT_EQ(tipText().rfind("无法打开: 未能启动" + opener, 0), 0u) << tipText();
+    EXPECT_NE(tipText().find('3'), std::string::npos) << tipText();
 }
 
 // A refresh that fails or answers another status keeps the stored record.

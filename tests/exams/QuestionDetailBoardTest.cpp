@@ -215,6 +215,64 @@ TEST_F(QuestionDetailBoardTest, LeavingDuringTheWaitOpensTheAnswersNowhere)
     EXPECT_TRUE(held.expired());
 }
 
+// The loading tip lies over the page alone: with an ask that hangs, the bar's back button still
+// leaves. The ask answered late still starts the question in the classroom, and its count-up
+// over the window lets the teacher finish it.
+TEST_F(QuestionDetailBoardTest, BackLeavesWhileTheAskHangsAndALateAskStillStartsTheQuestion)
+{
+    std::weak_ptr<ViewController> held;
+    {
+        auto& screen = openQuestion("简述导数的几何意义");
+        sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
+        pressRightButton(screen);
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
+        EXPECT_EQ(tipText(), "正在加载");
+        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+    }
+    BoardStack& inClass = *ListenMainBoard::sharedInstance()->stack();
+    EXPECT_EQ(inClass.viewControllers().size(), 1u) << "back left at once";
+    ASSERT_FALSE(held.expired());
+
+    sim().http().releaseStalls();
+    auto* screen = dynamic_cast<QuestionDetailBoard*>(held.lock().get());
+    ASSERT_TRUE(pumpUntil([&] { return screen->phase() == QuestionDetailBoard::Phase::Running; }));
+    EXPECT_EQ(waitForInstructions("4", 1).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(finish(*screen));
+    screen = nullptr;
+    advance(QuestionDetailBoard::kResultDelay);
+    advance(BoardStack::kPushDuration);
+    pumpFor();
+    EXPECT_EQ(inClass.viewControllers().size(), 1u) << "the answers open nowhere";
+    EXPECT_EQ(instructions("4").size(), 2u);
+    EXPECT_TRUE(held.expired());
+}
+
+// A question left while its ask hung and begun by the late reply is still running when the
+// program ends: with the loop's work dropped, nothing keeps the screen (no hold of its own that
+// would outlive the window).
+TEST_F(QuestionDetailBoardTest, ALeftQuestionStillRunningAtTheEndIsHeldOnlyByTheLoop)
+{
+    std::weak_ptr<ViewController> held;
+    {
+        auto& screen = openQuestion("简述导数的几何意义");
+        sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
+        pressRightButton(screen);
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
+        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+    }
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* screen = dynamic_cast<QuestionDetailBoard*>(held.lock().get());
+        return screen && screen->phase() == QuestionDetailBoard::Phase::Running;
+    }));
+    RunLoop::main().reset(true);
+    EXPECT_TRUE(held.expired());
+}
+
 TEST_F(QuestionDetailBoardTest, ARefusedAskOrOneWithoutItsRecordLeavesTheScreenIdle)
 {
     auto& screen = openQuestion("简述导数的几何意义");

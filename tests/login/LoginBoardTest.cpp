@@ -8,7 +8,10 @@
 #include "core/ReplyHandler.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardPanel.h"
 #include "platform/ui/NaviBar.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/Window.h"
 #include "views/login/AppealBoard.h"
 #include "views/login/FindPasswordBoard.h"
@@ -234,3 +237,27 @@ TEST_F(LoginBoardTest, TheLinksHandOnThePhoneTypedAndTheVerifiedUser)
 }
 
 }  // namespace
+
+// Signed in while typing the password: the window's first picture after the reply (the state
+// the turn that handled it leaves) is the main screen with its tab bar, the keyboard panel
+// that would lie over it gone.
+TEST_F(LoginBoardTest, TheMainScreensFirstPictureHasItsTabBarAndNoKeyboard)
+{
+    LoginBoard* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    TextField* password = login->field(LoginBoard::kFieldPassword);
+    tap(*password);
+    UserInput::type("123456");
+    ASSERT_NE(KeyboardPanel::shown(), nullptr);
+    tapLogin(*login);
+    ASSERT_TRUE(pumpUntil([] { return LoginStore::hasLogin(); }));
+
+    EXPECT_EQ(KeyboardPanel::shown(), nullptr);
+    ASSERT_TRUE(mainBoardShown());
+    View* tabbar = ViewQuery::findClass(*MainBoard::sharedInstance()->view(), "AppTabbar_iPhone");
+    ASSERT_NE(tabbar, nullptr);
+    ASSERT_TRUE(tabbar->isShownOnScreen());
+    const Rect place = tabbar->screenFrame();
+    EXPECT_EQ(place.x, 0);
+    EXPECT_LT(place.y, MainScreen::bounds().height) << "on the screen, not pushed off it";
+}

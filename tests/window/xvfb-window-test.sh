@@ -2,7 +2,9 @@
 # The desktop window on a virtual X display: teacher-client opens on a fresh data folder, the
 # verification screen's school list reaches the simulator, clicks at the points of its controls
 # and typed text drive it (a click on the school field asks for the list again while it is
-# empty), and closing the window ends the program cleanly.
+# empty), and closing the window ends the program cleanly. Then, against the sample school's
+# list, the school chooser's close draws the chooser sliding down: the window's own pictures,
+# read back from the display, show it at several places on its way.
 #
 # Arguments: teacher-client, school-sim, window-poke, the sample school's data folder.
 # Exit 77 (skipped) when no X server can be started here, unless TEACHER_WINDOW_TEST=required
@@ -113,4 +115,33 @@ wait "$client_pid"
 status=$?
 [ "$status" -eq 0 ] || fail "teacher-client ended with status $status after its window closed"
 stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
-echo "PASS: the window drove the verification screen and closed cleanly"
+
+# The sample school's list this time, so that the school field opens its chooser.
+rm -f "$work/requests.jsonl"
+cp -r "$sample_data" "$work/school2"
+"$sim" --port 0 --data "$work/school2" --request-log "$work/requests.jsonl" >"$work/sim2.log" 2>&1 &
+sim_pid=$!
+pids+=("$sim_pid")
+base=""
+for _ in $(seq $((guard * 10))); do
+  base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim2.log")"
+  [ -n "$base" ] && break
+  sleep 0.1
+done
+[ -n "$base" ] || fail "the second school-sim did not start"
+TEACHER_LOG=1 "$client" --data-dir "$work/data2" --platform-host "$base" --scale 1 >"$work/client2.log" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+"$poke" teacher-client wait $guard || fail "the window did not open again"
+wait_requests "school_list.action" 1 $guard || fail "the second verification screen's school list did not reach the simulator"
+# The verification screen kept as it stands; the school field opens the chooser; its close
+# (the cross at 23,42) slides it down, its bar (read at 5,40) lying below row 66 on the way
+# until the verification screen stands again.
+"$poke" teacher-client wait $guard keep click 187 99 watch 23 42 5 40 66 3 2>"$work/poke.log" ||
+  { cat "$work/poke.log"; fail "the chooser's close was not drawn in motion"; }
+cat "$work/poke.log"
+"$poke" teacher-client wait $guard close || fail "could not close the window again"
+for _ in $(seq $((guard * 10))); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teacher-client the second time"
+stop_sim "$sim_pid" >>"$work/sim2.log" || fail "the second school-sim did not end cleanly"
+echo "PASS: the window drove the verification screen, drew the chooser's close in motion and closed cleanly"

@@ -9,6 +9,15 @@
 //     key NAME           a key by its X name (Return, BackSpace)
 //     pause MS           lets the program under test catch up
 //     close              asks the window to close, as its close button does
+//     keep               once the window's picture stands still, keeps it as the one a
+//                        later watch waits for
+//     watch X Y MX MY FROM MIN
+//                        once the picture stands still, reads the colour at MX,MY (a mark of
+//                        the screen about to leave, such as its bar), clicks at X,Y and reads
+//                        the window's picture again and again until it is the kept one; the
+//                        leaving screen's place in each picture is the first pixel of the
+//                        mark's colour in column MX from row FROM down. Fails when fewer
+//                        than MIN different places were drawn on the way.
 //
 // The display comes from DISPLAY. Exit status 0 when every command was done.
 #include <X11/Xatom.h>
@@ -16,6 +25,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +37,8 @@
 namespace {
 
 Display* display = nullptr;
+// How long a wait for the window's picture may take: only a guard against hangs.
+constexpr double kGuardSeconds = 60;
 Window target = 0;
 
 std::string windowName(Window window)
@@ -149,6 +161,75 @@ bool type(const std::string& text)
     return true;
 }
 
+// The window's picture as the display holds it: what the program last put there.
+std::vector<unsigned long> picture()
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, target, &attributes)) return {};
+    XImage* image = XGetImage(display, target, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<size_t>(attributes.width) * attributes.height + 1);
+    pixels.push_back(static_cast<unsigned long>(attributes.width));
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+unsigned long pixelAt(const std::vector<unsigned long>& pixels, int x, int y)
+{
+    const long width = pixels.empty() ? 0 : static_cast<long>(pixels[0]);
+    const size_t at = 1 + static_cast<size_t>(y) * width + x;
+    return x < width && at < pixels.size() ? pixels[at] : ~0UL;
+}
+
+// The picture once it has stood still for a fifth of a second (a screen with nothing moving);
+// empty when it never does within the guard.
+std::vector<unsigned long> stillPicture(double guardSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+    std::vector<unsigned long> last = picture();
+    int same = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pause(20);
+        std::vector<unsigned long> now = picture();
+        same = now == last && !now.empty() ? same + 1 : 0;
+        if (same >= 10) return now;
+        last = std::move(now);
+    }
+    return {};
+}
+
+std::vector<unsigned long> kept;
+
+// The places of the leaving screen the window drew between a click and the kept picture.
+int watchMove(int x, int y, int markX, int markY, int from, double guardSeconds)
+{
+    std::vector<unsigned long> before = stillPicture(guardSeconds);
+    if (before.empty() || kept.empty()) return -1;
+    const unsigned long mark = pixelAt(before, markX, markY);
+    click(x, y);
+    std::vector<int> places;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<unsigned long> now = picture();
+        if (now == kept) {
+            std::fprintf(stderr, "window-poke: the leaving screen was drawn at %zu places:", places.size());
+            for (int place : places) std::fprintf(stderr, " %d", place);
+            std::fprintf(stderr, "\n");
+            return static_cast<int>(places.size());
+        }
+        const long height = now.empty() ? 0 : static_cast<long>((now.size() - 1) / now[0]);
+        for (int row = from; row < height; ++row) {
+            if (pixelAt(now, markX, row) != mark) continue;
+            if (std::find(places.begin(), places.end(), row) == places.end()) places.push_back(row);
+            break;
+        }
+    }
+    return -1;
+}
+
 void closeWindow()
 {
     XEvent event{};
@@ -173,7 +254,7 @@ int fail(const char* what, const std::string& detail)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [type TEXT] [key NAME] [pause MS] [close]\n");
+        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [type TEXT] [key NAME] [pause MS] [close] [keep] [watch X Y MX MY FROM MIN]\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -202,6 +283,15 @@ int main(int argc, char** argv)
             pause(std::atoi(argv[++i]));
         } else if (command == "close") {
             closeWindow();
+        } else if (command == "keep") {
+            kept = stillPicture(kGuardSeconds);
+            if (kept.empty()) return fail("the window's picture never stood still", "");
+        } else if (command == "watch" && needs(6)) {
+            int values[6];
+            for (int& value : values) value = std::atoi(argv[++i]);
+            int places = watchMove(values[0], values[1], values[2], values[3], values[4], kGuardSeconds);
+            if (places < 0) return fail("the kept picture never came back after the click", "");
+            if (places < values[5]) return fail("too few places of the leaving screen were drawn:", std::to_string(places));
         } else {
             return fail("unknown or incomplete command", command);
         }

@@ -61,6 +61,9 @@ bool AppDelegate::didFinishLaunching()
     // closed during it. The application's window comes in front of it and it goes.
     std::shared_ptr<Window> launchWindow = showLaunchPicture();
     RunLoop::main().waitShowing(seconds(kLaunchWait));
+    // Closed during the picture: the program ends now, having asked nobody anything.
+    if (RunLoop::main().stopping()) return false;
+    launched_ = true;
     loadData();
     MessageRequest::sharedInstance()->setModel(false);
     setNavigationBarLook();
@@ -158,6 +161,9 @@ void AppDelegate::heartbeat() { SocketData::sharedInstance().keeplive(); }
 
 void AppDelegate::willEnterForeground() { Application::shared().clearKeepAliveTimeout(); }
 
-void AppDelegate::didBecomeActive() { MainBoard::sharedInstance()->getSignTime(); }
+void AppDelegate::didBecomeActive()
+{
+    if (launched_) MainBoard::sharedInstance()->getSignTime();
+}
 
 unsigned AppDelegate::supportedInterfaceOrientations() const { return OrientationAll; }

@@ -71,4 +71,6 @@ private:
 
     std::unique_ptr<platform::LocationManager> locationManager_;
     std::shared_ptr<platform::MapView> mapView_;
+    // Past the launch picture: a window closed during it ends the program unlaunched.
+    bool launched_ = false;
 };

@@ -369,6 +369,8 @@ void RunLoop::run()
 
 void RunLoop::setAfterEachTurn(std::function<void()> hook) { state_->afterEachTurn = std::move(hook); }
 
+bool RunLoop::stopping() const { return state_->stopRequested; }
+
 void RunLoop::stop()
 {
     state_->stopRequested = true;

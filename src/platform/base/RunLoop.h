@@ -78,6 +78,9 @@ public:
     // so a window can draw what changed and take events already queued. Empty: none.
     void setAfterEachTurn(std::function<void()> hook);
     void stop();
+    // Whether stop() was asked and the run it ends is still unwinding (the window was closed
+    // during a wait that shows).
+    bool stopping() const;
 
     // Test clock: moves time forward, running due timers and calls in time order at their
     // own moments; real I/O is polled in between.

@@ -1,6 +1,5 @@
 #include "platform/ui/PixelImageView.h"
 
-#include "platform/base/RunLoop.h"
 #include "platform/gfx/Painter.h"
 
 #include <algorithm>
@@ -30,26 +29,20 @@ void PixelImageView::setAnimationFrames(std::vector<PixelImageRef> frames, doubl
 
 void PixelImageView::startAnimating()
 {
-    if (frames_.empty() || isAnimating()) return;
+    if (frames_.empty() || animating_) return;
+    animating_ = true;
     frame_ = 0;
-    const double step = duration_ > 0 ? duration_ / static_cast<double>(frames_.size()) : 1.0 / 30;
-    std::weak_ptr<Responder> weak = weak_from_this();
-    timer_ = Timer::schedule(seconds(step), true, nullptr, [weak, this](Timer&) {
-        if (!weak.lock()) return;
-        frame_ = (frame_ + 1) % frames_.size();
-        setNeedsDisplay();
-    });
+    stepper_.setInterval(duration_ > 0 ? duration_ / static_cast<double>(frames_.size()) : 1.0 / 30);
+    stepper_.setActive(true);
     setNeedsDisplay();
 }
 
 void PixelImageView::stopAnimating()
 {
-    if (timer_) timer_->invalidate();
-    timer_.reset();
+    animating_ = false;
+    stepper_.setActive(false);
     frame_ = 0;
 }
-
-bool PixelImageView::isAnimating() const { return timer_ && timer_->isValid(); }
 
 const PixelImageRef& PixelImageView::currentPixels() const
 {
@@ -58,6 +51,7 @@ const PixelImageRef& PixelImageView::currentPixels() const
 
 void PixelImageView::draw(Painter& painter, Rect)
 {
+    if (animating_) stepper_.viewDrawn();
     const PixelImageRef& shown = currentPixels();
     if (!shown || shown->isEmpty() || width() <= 0 || height() <= 0) return;
     const double scale = std::max(width() / shown->width(), height() / shown->height());

@@ -2,13 +2,12 @@
 
 #include "platform/gfx/PixelImage.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewTicker.h"
 
 #include <memory>
 #include <vector>
 
 namespace platform {
-
-class Timer;
 
 // Shows a picture held as pixels (a picked or taken photo), filling the view with its middle
 // and cutting what sticks out, so thumbnails of any shape line up.
@@ -25,13 +24,17 @@ public:
     void setPixels(PixelImageRef pixels);
 
     // Frames shown in turn, each for an equal share of the duration, over and over while
-    // animating (a decoded GIF).
+    // animating (a decoded GIF). The animation keeps its started state while the view is
+    // hidden or off the screen, but steps (a timer, a redraw of its own rectangle) only while
+    // it shows.
     void setAnimationFrames(std::vector<PixelImageRef> frames, double duration);
     const std::vector<PixelImageRef>& animationFrames() const { return frames_; }
     double animationDuration() const { return duration_; }
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const;
+    bool isAnimating() const { return animating_; }
+    // Whether its timer runs (it shows and animates).
+    bool isStepping() const { return stepper_.isTicking(); }
     // What is on screen now: the animation frame while animating, else the pixels.
     const PixelImageRef& currentPixels() const;
 
@@ -42,7 +45,8 @@ private:
     std::vector<PixelImageRef> frames_;
     double duration_ = 0;
     size_t frame_ = 0;
-    std::shared_ptr<Timer> timer_;
+    bool animating_ = false;
+    ViewTicker stepper_{*this, 0, [this] { frame_ = (frame_ + 1) % frames_.size(); }};
 };
 
 }  // namespace platform

@@ -146,5 +146,7 @@ void LoginBoard::signedIn(const ReplyEnvelope& reply)
         ReplyHandler::showNetworkAlert();
         return;
     }
+    // The keyboard goes with the typing: the main screen's first picture shows its tab bar.
+    view()->endEditing(true);
     Navigation::openMainScreen(stack());
 }

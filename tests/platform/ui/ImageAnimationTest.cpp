@@ -4,6 +4,7 @@
 
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PixelImageView.h"
 
 #include <functional>
 
@@ -105,6 +106,87 @@ TEST_F(ImageAnimationTest, ARepeatCountEndsTheAnimationOnItsFirstImage)
     EXPECT_FALSE(image->isStepping());
     EXPECT_EQ(image->currentImage()->name(), "play2");
     EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
+}
+
+}  // namespace
+
+// A picture held as pixels (the recording indicator's GIF) follows the same rule.
+namespace {
+
+PixelImageRef onePixel(uint8_t red) { return std::make_shared<PixelImage>(1, 1, std::vector<uint8_t>{red, 0, 0}); }
+
+class PixelAnimationTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        holder = std::make_shared<View>(Rect{0, 0, 320, 568});
+        window->addSubview(holder);
+        picture = std::make_shared<PixelImageView>(Rect{80, 10, 160, 160});
+        frames = {onePixel(0), onePixel(1), onePixel(2)};
+        picture->setAnimationFrames(frames, 1);
+        holder->addSubview(picture);
+        Window::layoutAll();
+    }
+
+    void expectStill(size_t frame)
+    {
+        Snapshot::ofScreen();
+        const uint64_t generation = View::displayGeneration();
+        View::takeScreenDamage();
+        advance(1);
+        EXPECT_TRUE(picture->isAnimating()) << "the started state is kept";
+        EXPECT_FALSE(picture->isStepping());
+        EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
+        EXPECT_EQ(View::displayGeneration(), generation);
+        EXPECT_TRUE(View::screenDamage().isEmpty());
+        EXPECT_EQ(picture->currentPixels(), frames[frame]);
+    }
+    void expectStepping()
+    {
+        Snapshot::ofScreen();
+        ASSERT_TRUE(picture->isStepping());
+        View::takeScreenDamage();
+        advance(1.0 / 3);
+        EXPECT_EQ(picture->currentPixels(), frames[1]);
+        EXPECT_EQ(View::takeScreenDamage(), picture->screenFrame());
+        advance(1.0 / 3);
+        EXPECT_EQ(picture->currentPixels(), frames[2]);
+    }
+
+    std::shared_ptr<View> holder;
+    std::shared_ptr<PixelImageView> picture;
+    std::vector<PixelImageRef> frames;
+};
+
+TEST_F(PixelAnimationTest, AnAnimationWhereItDoesNotShowCostsNothingAndStepsOnceShownAndDrawn)
+{
+    struct Case {
+        const char* where;
+        std::function<void()> hide;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"hidden itself", [this] { picture->setHidden(true); }, [this] { picture->setHidden(false); }},
+        {"under a hidden view", [this] { holder->setHidden(true); }, [this] { holder->setHidden(false); }},
+        {"out of the window", [this] { picture->removeFromSuperview(); }, [this] { holder->addSubview(picture); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.hide();
+        picture->startAnimating();
+        expectStill(0);
+        c.show();
+        expectStepping();
+
+        // Hidden while it steps, as the recording indicator is once the button is let go.
+        c.hide();
+        advance(1.0 / 3);
+        expectStill(2);
+        c.show();
+        picture->stopAnimating();
+        EXPECT_FALSE(picture->isAnimating());
+    }
 }
 
 }  // namespace
