@@ -346,13 +346,22 @@ bool RunLoop::pumpUntil(const std::function<bool()>& condition, std::chrono::mil
 {
     auto deadline = std::chrono::steady_clock::now() + guard;
     runPending();
+    // Without outstanding work asio returns at once, and the wait would spin a core that the
+    // threads it waits for need: held work makes each turn sleep until a post or 5 ms.
+    const bool ownsWork = !state_->work.has_value();
+    if (ownsWork) state_->work.emplace(state_->io.get_executor());
+    bool held = true;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            held = false;
+            break;
+        }
         state_->io.restart();
         state_->io.run_one_for(std::chrono::milliseconds(5));
         if (testClock_) runDue(state_->testNow);
     }
-    return true;
+    if (ownsWork) state_->work.reset();
+    return held;
 }
 
 void RunLoop::run()

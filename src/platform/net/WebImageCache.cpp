@@ -303,6 +303,8 @@ WebImageCache::Ticket WebImageCache::load(const std::string& url, CountedComplet
 
 void WebImageCache::cancel(Ticket ticket) { state_->waiters.erase(ticket); }
 
+size_t WebImageCache::waitingLoads() const { return state_->waiters.size(); }
+
 void WebImageCache::prefetch(const std::string& url)
 {
     if (!isWebAddress(url) || state_->byUrl.count(url) || state_->inFlight.count(url)) return;

@@ -57,6 +57,9 @@ public:
     // Fetches into the cache ahead of use.
     void prefetch(const std::string& url);
     void clearMemory();
+    // Loads whose completion has not run yet (neither delivered nor cancelled): pictures a
+    // screen still waits for.
+    size_t waitingLoads() const;
 
     // The disk file of an address (whether or not it exists): named by the MD5 of the address,
     // so an address never becomes a path.

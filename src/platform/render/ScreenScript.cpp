@@ -131,6 +131,18 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
         step.text = std::move(text);
         return true;
     }
+    if (command == "wait-for-state") {
+        std::istringstream words(argument);
+        std::string at, state, extra;
+        words >> at >> state;
+        auto where = point(at);
+        if (!where || state.empty() || (words >> extra))
+            return why = "wait-for-state needs a point and a word, X,Y STATE", false;
+        step.kind = Kind::WaitForStateAt;
+        step.point = *where;
+        step.text = state;
+        return true;
+    }
     if (command == "wait-for-class" || command == "wait-for-class-gone") {
         if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
             return why = command + " needs a class name", false;
@@ -166,12 +178,36 @@ bool parseStep(const std::string& command, const std::string& argument, ScriptSt
 
 }  // namespace
 
+bool ScriptStep::waitsForScreen() const
+{
+    switch (kind) {
+    case Kind::TapText:
+    case Kind::WaitForText:
+    case Kind::WaitForTextAt:
+    case Kind::WaitForGone:
+    case Kind::WaitForClass:
+    case Kind::WaitForClassGone:
+    case Kind::WaitForStateAt:
+    case Kind::WaitForReplies:
+    case Kind::WaitForStill:
+    case Kind::Snapshot: return true;
+    default: return false;
+    }
+}
+
 std::optional<ScreenScript> ScreenScript::parse(const std::string& text, std::string* error)
 {
     ScreenScript script;
     std::istringstream lines(text);
     std::string raw;
     int lineNumber = 0;
+    // "within SECONDS": the bound of the next step's wait, and the line that gave it.
+    double within = 0;
+    int withinLine = 0;
+    auto fail = [&](int line, const std::string& why) {
+        if (error) *error = "line " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
     while (std::getline(lines, raw)) {
         ++lineNumber;
         std::string line = trimmed(raw);
@@ -179,15 +215,28 @@ std::optional<ScreenScript> ScreenScript::parse(const std::string& text, std::st
         size_t gap = line.find_first_of(" \t");
         std::string command = line.substr(0, gap);
         std::string argument = gap == std::string::npos ? std::string() : trimmed(line.substr(gap));
+        if (command == "within") {
+            auto seconds = number(argument);
+            if (!seconds || *seconds <= 0 || *seconds > 3600)
+                return fail(lineNumber, "within needs seconds, more than 0 up to 3600");
+            if (withinLine) return fail(lineNumber, "within follows another within");
+            within = *seconds;
+            withinLine = lineNumber;
+            continue;
+        }
         ScriptStep step;
         step.line = lineNumber;
         std::string why;
-        if (!parseStep(command, argument, step, why)) {
-            if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
-            return std::nullopt;
+        if (!parseStep(command, argument, step, why)) return fail(lineNumber, why);
+        if (withinLine) {
+            if (!step.waitsForScreen())
+                return fail(lineNumber, "within is followed by a step that does not wait for the screen");
+            step.waitSeconds = within;
+            withinLine = 0;
         }
         script.steps_.push_back(std::move(step));
     }
+    if (withinLine) return fail(withinLine, "within is followed by no step");
     return script;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/PdfDocument.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/BundlePictures.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace platform {
 
@@ -51,22 +53,24 @@ std::string pointText(Point point)
     return number(point.x) + "," + number(point.y);
 }
 
-// Steps that look at the screen again until it is as they need, or their wait is over.
-bool waitsForScreen(ScriptStep::Kind kind)
+double waitSecondsOf(const ScriptStep& step) { return step.waitSeconds > 0 ? step.waitSeconds : kTapWaitSeconds; }
+
+// Whether the view's screen rectangle holds the point.
+bool liesAt(const View& view, Point point)
 {
-    using Kind = ScriptStep::Kind;
-    switch (kind) {
-    case Kind::TapText:
-    case Kind::WaitForText:
-    case Kind::WaitForTextAt:
-    case Kind::WaitForGone:
-    case Kind::WaitForClass:
-    case Kind::WaitForClassGone:
-    case Kind::WaitForReplies:
-    case Kind::WaitForStill:
-    case Kind::Snapshot: return true;
-    default: return false;
-    }
+    Rect b = view.bounds();
+    Point origin = view.convertToScreen({b.x, b.y});
+    return Rect{origin.x, origin.y, b.width, b.height}.contains(point);
+}
+
+// Whether the state (as a view tells it, words apart) holds the word.
+bool hasStateWord(const View& view, const std::string& word)
+{
+    std::istringstream words(view.stateText());
+    std::string each;
+    while (words >> each)
+        if (each == word) return true;
+    return false;
 }
 
 Point centreOnScreen(const View& view)
@@ -119,7 +123,7 @@ void ScriptPlayer::runNext()
     }
     const ScriptStep& step = script_.steps()[next_];
     std::string why = perform(step);
-    if (waitsForScreen(step.kind) && !why.empty() && waitedForText_ < kTapWaitSeconds) {
+    if (step.waitsForScreen() && !why.empty() && waitedForText_ < waitSecondsOf(step)) {
         waitedForText_ += kTapRetrySeconds;
         scheduleNext(kTapRetrySeconds);
         return;
@@ -179,12 +183,16 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     }
     case Kind::WaitForTextAt: {
         const std::vector<View*> shown = ViewQuery::allWithText(step.text);   // laid out first
-        const bool there = std::any_of(shown.begin(), shown.end(), [&](View* view) {
-            Rect b = view->bounds();
-            Point origin = view->convertToScreen({b.x, b.y});
-            return Rect{origin.x, origin.y, b.width, b.height}.contains(step.point);
-        });
+        const bool there =
+            std::any_of(shown.begin(), shown.end(), [&](View* view) { return liesAt(*view, step.point); });
         return there ? std::string() : "no view at " + pointText(step.point) + " shows \"" + step.text + "\"";
+    }
+    case Kind::WaitForStateAt: {
+        const std::vector<View*> shown = ViewQuery::allOfClass(View::classInfo().name());   // laid out first
+        const bool there = std::any_of(shown.begin(), shown.end(), [&](View* view) {
+            return liesAt(*view, step.point) && hasStateWord(*view, step.text);
+        });
+        return there ? std::string() : "no view at " + pointText(step.point) + " is " + step.text;
     }
     case Kind::WaitForReplies:
         return repliesToCome() ? "a request of the screen is still waiting for its reply" : std::string();
@@ -193,12 +201,12 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
     case Kind::Snapshot:
         // A picture shows where a move ends, never a moment of it.
         if (Motion::underWay() > 0) return kStillMoving;
-        // Drawing asks for the remote pictures and the document pages shown, made off the
-        // loop: the picture waits for them as a tap waits for its text, and once that wait is
-        // over is taken as it is. So it does for a caret's lit half of its blink, so that a
-        // focused input shows its caret in every picture of it.
-        if (waitedForText_ < kTapWaitSeconds) {
-            if (picturesToCome()) return "pictures are still being decoded";
+        // Drawing asks for the remote pictures and the document pages shown, fetched and made
+        // off the loop: the picture waits for them as a tap waits for its text, and once that
+        // wait is over is taken as it is. So it does for a caret's lit half of its blink, so
+        // that a focused input shows its caret in every picture of it.
+        if (waitedForText_ < waitSecondsOf(step)) {
+            if (picturesToCome()) return "pictures are still being fetched or decoded";
             if (webPagesToCome()) return "a web page is still being built";
             if (caretDark()) return "a caret is in the dark half of its blink";
         }
@@ -279,7 +287,8 @@ bool ScriptPlayer::caretDark()
 bool ScriptPlayer::picturesToCome()
 {
     Snapshot::ofScreen();
-    return BundlePictures::decodingRemote() || PdfDocument::workingOffLoop();
+    return WebImageCache::shared().waitingLoads() > 0 || BundlePictures::decodingRemote() ||
+           PdfDocument::workingOffLoop();
 }
 
 std::string ScriptPlayer::takeSnapshot(const std::string& name)

@@ -57,7 +57,7 @@ private:
     // Empty when the step was done; why not otherwise.
     std::string perform(const ScriptStep& step);
     // Draws the screen, which asks for the remote pictures and document pages it shows;
-    // whether some are still being decoded or drawn.
+    // whether some are still being fetched, decoded or drawn.
     static bool picturesToCome();
     // Whether a web view shown has no page built yet.
     static bool webPagesToCome();

@@ -34,6 +34,8 @@ public:
     Rect pictureRect() const;
 
     void draw(Painter& painter, Rect dirty) override;
+    // "black" before its first frame or picture, "picture" once it has one.
+    std::string stateText() const override { return frame_ || picture_ ? "picture" : "black"; }
     // What the painter made of the last frame (tests look at it); null before the first draw.
     const PixelCache* drawnPicture() const { return cache_.get(); }
 

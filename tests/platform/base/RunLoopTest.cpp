@@ -440,6 +440,16 @@ TEST_F(RunLoopTest, PumpUntilGivesUpAfterItsGuard)
     EXPECT_FALSE(loop().pumpUntil([] { return false; }, std::chrono::milliseconds(20)));
 }
 
+// A test waiting for other threads must leave them the cores: with nothing posted the wait
+// sleeps between looks at its condition (every 5 ms) instead of spinning.
+TEST_F(RunLoopTest, AWaitWithNothingPostedSleepsBetweenLooksAtItsCondition)
+{
+    int looks = 0;
+    EXPECT_FALSE(loop().pumpUntil([&] { return ++looks, false; }, std::chrono::milliseconds(100)));
+    EXPECT_GE(looks, 1);
+    EXPECT_LE(looks, 100 / 5 + 2);
+}
+
 TEST(RunLoopRealClock, TimerFiresAndStopEndsRun)
 {
     RunLoop& main = RunLoop::main();

@@ -91,6 +91,17 @@ TEST(VideoSurfaceTest, APaintedSurfaceShowsTheWholePictureInItsFitRectangle)
     EXPECT_GT(snapshot.pixelAt({80, 30}).g, 200) << "the snapshot's white is left above the picture";
 }
 
+// Scripts wait for a pane's first picture by the surface's state.
+TEST(VideoSurfaceTest, TellsWhetherItHasAPictureYet)
+{
+    auto pictures = firstPictures("solid-64x32.mp4", VideoFrameFormat::YUV, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    auto surface = VideoSurface::create({0, 0, 160, 160}, 64, 32);
+    EXPECT_EQ(surface->stateText(), "black");
+    surface->render(pictures[0]);
+    EXPECT_EQ(surface->stateText(), "picture");
+}
+
 // Full-range (yuvj420p) and limited-range (yuv420p) greys near black and white are drawn as
 // their own value, through the YUV planes and through RGB frames.
 TEST(VideoSurfaceTest, GreysOfEitherRangeAreDrawnAsTheirValue)

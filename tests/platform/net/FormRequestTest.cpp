@@ -509,7 +509,12 @@ TEST_F(FormRequestTest, AProgramEndingDuringADownloadLeavesNoPartOfIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            http().script("files/lesson.pdf", SimScript::partialThenStall(4096));
+            // A reply of its own: the data folder has no such file, and a failed one's body
+            // is removed by the loop before any check could see it arrive.
+            SimScript partial = SimScript::replyWith(SimReply::text(std::string(8192, '%'), "application/pdf"));
+            partial.stallAfterPart = true;
+            partial.partBytes = 4096;
+            http().script("files/lesson.pdf", partial);
             auto request = FormRequest::get(nullptr, url("files/lesson.pdf"));
             request->keepReplyIn(folder);
             request->send();

@@ -142,6 +142,26 @@ TEST_F(WebImageCacheTest, CancelledTicketIsNeverCompletedButTheCacheIsFilled)
     EXPECT_FALSE(cancelled->done);
 }
 
+// What a script's picture waits for: loads whose completion has not run.
+TEST_F(WebImageCacheTest, LoadsAreWaitingUntilTheirCompletionRunsOrTheyAreCancelled)
+{
+    http().script("files/w.png", SimScript::replyWith(SimReply::text(pictureBytes(4, 4), "image/png")).stallFirst());
+    const std::string address = url("files/w.png");
+    EXPECT_EQ(cache_->waitingLoads(), 0u);
+    cache_->prefetch(address);
+    EXPECT_EQ(cache_->waitingLoads(), 0u) << "a prefetch is no one's wait";
+    WebImageCache::Ticket dropped = 0;
+    auto kept = load(address);
+    load(address, &dropped);
+    EXPECT_EQ(cache_->waitingLoads(), 2u);
+    cache_->cancel(dropped);
+    EXPECT_EQ(cache_->waitingLoads(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return http().stalledCount() == 1; }));
+    http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return kept->done; }));
+    EXPECT_EQ(cache_->waitingLoads(), 0u);
+}
+
 TEST_F(WebImageCacheTest, PrefetchFillsTheCacheAhead)
 {
     serve("files/next.png", pictureBytes(30, 40));

@@ -1,8 +1,12 @@
 // Screen scripts: their lines, and playing them against a screen as a user would.
 #include "support/ScreenHarness.h"
 
+#include "SchoolSim.h"
+#include "SimHttpServer.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/render/ScreenScript.h"
 #include "platform/render/ScriptPlayer.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -109,6 +113,42 @@ TEST(ScreenScriptTest, RejectsLinesThatAreNoStep)
     expectRejected("snapshot", "snapshot needs");
     expectRejected("signal MY_NOTE", "signal needs");
     expectRejected("signal BaseBoard.", "signal needs");
+}
+
+TEST(ScreenScriptTest, ReadsAStateAtAPointAndTheBoundOfTheNextStepsWait)
+{
+    std::string error;
+    auto script = ScreenScript::parse("wait-for-state 185,476.5 animating\n"
+                                      "within 120\n"
+                                      "# the media open\n"
+                                      "wait-for-state 160,130 picture\n"
+                                      "wait-for 0:01\n",
+                                      &error);
+    ASSERT_TRUE(script) << error;
+    const auto& steps = script->steps();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].kind, ScriptStep::Kind::WaitForStateAt);
+    EXPECT_EQ(steps[0].point, (Point{185, 476.5}));
+    EXPECT_EQ(steps[0].text, "animating");
+    EXPECT_DOUBLE_EQ(steps[0].waitSeconds, 0);
+    EXPECT_EQ(steps[1].line, 4);
+    EXPECT_DOUBLE_EQ(steps[1].waitSeconds, 120) << "the step after within";
+    EXPECT_DOUBLE_EQ(steps[2].waitSeconds, 0) << "only that one";
+}
+
+TEST(ScreenScriptTest, WithinBoundsOnlyAStepThatWaitsForTheScreen)
+{
+    expectRejected("within soon", "within needs seconds");
+    expectRejected("within 0", "within needs seconds");
+    expectRejected("within 5", "within is followed by no step");
+    expectRejected("wait-for-state 1,2", "wait-for-state needs a point and a word");
+    expectRejected("wait-for-state 1,2 a b", "wait-for-state needs a point and a word");
+    expectRejected("wait-for-state animating", "wait-for-state needs a point and a word");
+    for (const char* next : {"tap 1,2", "wait 3", "within 9"}) {
+        std::string error;
+        EXPECT_FALSE(ScreenScript::parse(std::string("within 5\n") + next + "\n", &error)) << next;
+        EXPECT_EQ(error.rfind("line 2: within ", 0), 0u) << next << " -> " << error;
+    }
 }
 
 TEST(ScreenScriptTest, LoadTellsAMissingFile)
@@ -324,6 +364,48 @@ TEST_F(ScriptPlayerTest, AWaitForATextAtAPointGoesOnOnceAViewThereShowsIt)
     EXPECT_EQ(never->result().error, "line 1: no view at 5,5 shows \"提交\"");
 }
 
+// A state shown by moving alone (a spinner, an icon animating): only the view at the point counts.
+TEST_F(ScriptPlayerTest, AWaitForAStateAtAPointGoesOnOnceAViewThereHasIt)
+{
+    auto spinner = std::make_shared<ActivityIndicator>(ActivityStyle::Gray);
+    spinner->setHidesWhenStopped(false);
+    spinner->setFrame({200, 300, 40, 40});
+    board->view()->addSubview(spinner);
+    const Point onSpinner = spinner->convertToScreen({20, 20});
+    auto there = play("wait-for-state " + pointText(onSpinner) + " spinning\n");
+    advance(3);
+    EXPECT_FALSE(there->isFinished()) << "stopped";
+    spinner->startAnimating();
+    advance(1);
+    ASSERT_TRUE(there->isFinished());
+    EXPECT_TRUE(there->result().ok) << there->result().error;
+
+    auto elsewhere = play("wait-for-state 5,5 spinning\n");
+    advance(20);
+    ASSERT_TRUE(elsewhere->isFinished());
+    EXPECT_EQ(elsewhere->result().error, "line 1: no view at 5,5 is spinning");
+}
+
+// What load can stretch waits longer than the usual 15 s when the script says so, and still ends.
+TEST_F(ScriptPlayerTest, WithinLetsTheNextStepWaitLongerAndStillEndsIt)
+{
+    auto usual = play("wait-for 已提交\n");
+    auto patient = play("within 60\nwait-for 已提交\n");
+    auto bounded = play("within 40\nwait-for 从未\n");
+    advance(30);
+    ASSERT_TRUE(usual->isFinished());
+    EXPECT_EQ(usual->result().error, "line 1: no view shows \"已提交\"");
+    EXPECT_FALSE(patient->isFinished());
+    EXPECT_FALSE(bounded->isFinished());
+    board->field->setText("已提交");
+    advance(1);
+    ASSERT_TRUE(patient->isFinished());
+    EXPECT_TRUE(patient->result().ok) << patient->result().error;
+    advance(15);
+    ASSERT_TRUE(bounded->isFinished());
+    EXPECT_EQ(bounded->result().error, "line 2: no view shows \"从未\"");
+}
+
 // A request of the screen, as far as the player sees it: sent, and answered or not yet.
 class ScriptedRequest : public Cancellable {
 public:
@@ -394,6 +476,23 @@ TEST_F(ScriptPlayerTest, APictureWaitsForTheMoveUnderWayToEnd)
     }
     EXPECT_EQ(list->contentOffset().y, 400);
     EXPECT_TRUE(list->isHidden());
+}
+
+// A remote picture a screen asked for (an avatar) shows once fetched: the picture waits for it.
+TEST_F(ScriptPlayerTest, APictureWaitsForARemotePictureOnItsWay)
+{
+    sim().http().script("files/avatars/2001.png", schoolsim::SimScript::stalled());
+    bool arrived = false;
+    WebImageCache::shared().load(sim().baseUrl() + "files/avatars/2001.png", [&](const WebPictureRef&) { arrived = true; });
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+    auto player = play("snapshot avatar\n");
+    advance(5);
+    EXPECT_FALSE(player->isFinished()) << "taken before the avatar came";
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return arrived; }));
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
 }
 
 TEST_F(ScriptPlayerTest, AWaitForStillnessGoesOnOnceTheMoveEndsAndFailsWhileOneGoesOn)
