@@ -236,8 +236,6 @@ TEST_F(LoginBoardTest, TheLinksHandOnThePhoneTypedAndTheVerifiedUser)
     EXPECT_EQ(appeal->strUid(), "7");
 }
 
-}  // namespace
-
 // Signed in while typing the password: the window's first picture after the reply (the state
 // the turn that handled it leaves) is the main screen with its tab bar, the keyboard panel
 // that would lie over it gone.
@@ -261,3 +259,5 @@ TEST_F(LoginBoardTest, TheMainScreensFirstPictureHasItsTabBarAndNoKeyboard)
     EXPECT_EQ(place.x, 0);
     EXPECT_LT(place.y, MainScreen::bounds().height) << "on the screen, not pushed off it";
 }
+
+}  // namespace
