@@ -187,6 +187,9 @@ struct DecodeBatch {
     double counted = 0;
     double minDuration = 0;
     bool finished = false;
+    // Pictures taken from the video codec at most (a drain gives back only what the pane has room for).
+    size_t mostPictures = std::numeric_limits<size_t>::max();
+    size_t pictures = 0;
 };
 
 struct MediaDecoder::Impl {
@@ -233,6 +236,8 @@ struct MediaDecoder::Impl {
     double deliveredUpTo = -1e300;
     double fps = 25;
     bool drained = false;
+    // The drained video codec still holds pictures not yet taken.
+    bool picturesHeld = false;
 
     ~Impl()
     {
@@ -813,6 +818,22 @@ bool MediaDecoder::nextJumps(int side)
     return false;
 }
 
+bool MediaDecoder::levelLaggingStream()
+{
+    if (!impl_ || impl_->videoStream < 0 || impl_->audioStream < 0) return false;
+    const double soundAhead = impl_->packetClocks[1].last - impl_->packetClocks[0].last;
+    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return false;
+    const int side = soundAhead < 0 ? 1 : 0;
+    Impl::PacketClock& behind = impl_->packetClocks[side];
+    const AVRational base = impl_->stream(side == 0 ? impl_->videoStream : impl_->audioStream)->time_base;
+    const int64_t by = timestampOf(std::fabs(soundAhead), base);
+    behind.offset += by;
+    behind.end += streamSeconds(by, base);
+    behind.last += streamSeconds(by, base);
+    behind.relation = NAN;
+    return true;
+}
+
 std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
 {
     DecodeBatch batch;
@@ -821,19 +842,26 @@ std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
     return std::move(batch.frames);
 }
 
-std::vector<MovieFrameRef> MediaDecoder::drainDecoders()
+std::vector<MovieFrameRef> MediaDecoder::drainDecoders(size_t mostPictures)
 {
     DecodeBatch batch;
     batch.minDuration = kUnknownDuration;
-    if (impl_ && (validVideo_ || validAudio_)) drain(batch);
+    batch.mostPictures = mostPictures;
+    if (impl_ && (validVideo_ || validAudio_)) {
+        if (!impl_->drained) drain(batch);
+        else if (impl_->picturesHeld) receiveVideo(batch);
+    }
     return std::move(batch.frames);
 }
+
+bool MediaDecoder::picturesHeld() const { return impl_ && impl_->drained && impl_->picturesHeld; }
 
 void MediaDecoder::restartDecoding(double dropUpTo)
 {
     if (!impl_) return;
     decodedAtRestart_ = framesDecoded_.load();
     impl_->drained = false;
+    impl_->picturesHeld = false;
     impl_->deliveredUpTo = dropUpTo;
     impl_->restartSpans();
     if (impl_->video) avcodec_flush_buffers(impl_->video);
@@ -884,7 +912,8 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
 {
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
-    while (avcodec_receive_frame(impl_->video, decoded) == 0) {
+    impl_->picturesHeld = batch.pictures >= batch.mostPictures;
+    while (!impl_->picturesHeld && avcodec_receive_frame(impl_->video, decoded) == 0) {
         ++framesDecoded_;
         auto frame = std::make_shared<VideoFrame>();
         frame->width = decoded->width;
@@ -921,6 +950,7 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         batch.counted += frame->duration;
         batch.frames.push_back(std::move(frame));
         if (batch.counted > batch.minDuration) batch.finished = true;
+        impl_->picturesHeld = ++batch.pictures >= batch.mostPictures;
     }
 }
 

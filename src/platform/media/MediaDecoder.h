@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     // Reads the next packet of a stream in use into the entry (a Packet), with the seconds it
     // counts for; End at the end of the media, Failed when a read fails before it.
     ReadResult readPacket(PacketQueue::Entry* entry);
+    // The stream whose timestamps lie behind the other's at the place read, by more than a clock
+    // jump, is placed afresh level with it: its timestamps from there on go on as the other's.
+    // True when one was moved (the pane would otherwise hold the other's packets for the lag).
+    bool levelLaggingStream();
     // Moves the input to the keyframe at or before the position (the decoders are not told).
     void seekInput(double position);
     // Where the counted stream's packets have been read up to.
@@ -100,8 +105,10 @@ public:
 
     // ---- the decoding side ----
     std::vector<MovieFrameRef> decode(const AVPacket* packet);
-    // At the end of the input: what the codecs still hold.
-    std::vector<MovieFrameRef> drainDecoders();
+    // At the end of the input: what the codecs still hold, of the pictures at most that many (the
+    // rest come with the next calls, while picturesHeld).
+    std::vector<MovieFrameRef> drainDecoders(size_t mostPictures = std::numeric_limits<size_t>::max());
+    bool picturesHeld() const;
     // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
     // or before dropUpTo are not delivered.
     void restartDecoding(double dropUpTo);

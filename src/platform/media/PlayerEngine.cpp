@@ -19,6 +19,8 @@ constexpr double kSeekDelay = 0.1;
 constexpr double kShortestTick = 0.01;
 // While the sound plays on past the last picture, the clock is looked at this often.
 constexpr double kTailTick = 0.1;
+// While a picture stands longer, the sides are asked for more this often.
+constexpr double kFeedEvery = 0.1;
 constexpr double kClockSlack = 1e-6;
 // Decoded pictures waiting to be shown (a 1080p one is some 3 MB): the buffer's seconds are
 // held as packets. Sound is decoded at least this far ahead, so the fill never waits on a
@@ -82,7 +84,7 @@ std::shared_ptr<PlayerEngine> PlayerEngine::create(const std::string& path, cons
 PlayerEngine::PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
                            PositionHistory* history)
     : path_(std::move(path)), parameters_(std::move(parameters)), audioEnabled_(audioEnabled),
-      keys_(std::move(keys)), history_(history)
+      keys_(std::move(keys)), history_(history), mostPacketBytes_(kMostQueuedPacketBytes)
 {
 }
 
@@ -232,6 +234,8 @@ void PlayerEngine::readPackets()
         if (read == MediaDecoder::ReadResult::Packet) {
             entry.serial = serial;
             packets_.put(std::move(entry));
+            // Streams apart by more than the queue holds: the one behind is placed afresh.
+            if (packets_.bytes() >= mostPacketBytes_) decoder_->levelLaggingStream();
         } else if (read != MediaDecoder::ReadResult::Skipped) {
             // The end, or a failed read taken up again by the next task: what was read is all.
             putMarker(read == MediaDecoder::ReadResult::End ? PacketQueue::Kind::End : PacketQueue::Kind::Pause,
@@ -255,7 +259,7 @@ bool PlayerEngine::wantsPackets() const
     // At least one counted packet waits, whatever the maximum (0 after a memory warning); while
     // buffering, reading goes on until more than the minimum is there, which ends it.
     if (packets_.duration() <= 0) return true;
-    if (packets_.bytes() >= kMostQueuedPacketBytes) return false;
+    if (packets_.bytes() >= mostPacketBytes_) return false;
     // Sound behind its pictures is read on to, its pictures waiting as packets.
     if (passedOver() == PacketQueue::Stream::Pictures && packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
         return true;
@@ -302,7 +306,13 @@ void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &Playe
 void PlayerEngine::decodePackets()
 {
     PacketQueue::Entry entry;
-    while (usable() && wantsFrames() && packets_.take(&entry, passedOver())) {
+    while (usable() && wantsFrames()) {
+        if (drainingEnd()) {
+            if (pictureRoom() == 0) break;
+            drainOn();
+            continue;
+        }
+        if (!packets_.take(&entry, passedOver())) break;
         // Packets of a seek since overtaken by another are dropped, not decoded.
         if (entry.serial == seekRequest_.serial()) fileEntry(entry);
         entry = PacketQueue::Entry();
@@ -338,24 +348,50 @@ bool PlayerEngine::wantsFrames() const
            (audioEnabled_ && hasAudio() && !soundFull && audioFrames_.duration() < kQueuedSound);
 }
 
-// A picture packet is queued, or the input may still bring one.
+// A picture packet is queued, or the input or the codecs may still bring one.
 bool PlayerEngine::picturesToCome() const
 {
-    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0;
+    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0 || drainingEnd();
+}
+
+// The codecs are giving back what they held at the input's end of the current seek.
+bool PlayerEngine::drainingEnd() const { return drainSerial_ >= 0 && drainSerial_ == seekRequest_.serial(); }
+
+size_t PlayerEngine::pictureRoom() const
+{
+    if (!countsVideo()) return std::numeric_limits<size_t>::max();
+    const size_t queued = videoFrames_.size();
+    return queued < kQueuedPictures ? kQueuedPictures - queued : 0;
+}
+
+// At the input's end the codecs give back what they hold (frame threads keep a picture each),
+// the pictures only as far as their queue has room.
+void PlayerEngine::drainOn()
+{
+    const int serial = drainSerial_;
+    fileFrames(decoder_->drainDecoders(pictureRoom()), serial);
+    if (decoder_->picturesHeld()) return;
+    drainSerial_ = -1;
+    endSerial_ = serial;
+    answerStill(serial);
 }
 
 // The stream whose packets the decoding side leaves in the queue for now (Other: none, all are
 // taken in the order read).
 PacketQueue::Stream PlayerEngine::passedOver() const
 {
-    if (stillSerial_ != 0 || !countsVideo() || packets_.bytes() >= kMostQueuedPacketBytes)
-        return PacketQueue::Stream::Other;
+    if (stillSerial_ != 0 || !countsVideo()) return PacketQueue::Stream::Other;
     if (videoFrames_.size() >= kQueuedPictures) return PacketQueue::Stream::Pictures;
+    if (packets_.bytes() >= mostPacketBytes_) return PacketQueue::Stream::Other;
     return soundOver(kSoundQueueFull) && picturesToCome() ? PacketQueue::Stream::Sound : PacketQueue::Stream::Other;
 }
 
 // Frames are wanted and the queue holds a packet to make them from.
-bool PlayerEngine::decodable() const { return wantsFrames() && packets_.canTake(passedOver()); }
+bool PlayerEngine::decodable() const
+{
+    if (!wantsFrames()) return false;
+    return drainingEnd() ? pictureRoom() > 0 : packets_.canTake(passedOver());
+}
 
 void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
 {
@@ -370,9 +406,8 @@ void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
         decoder_->restartDecoding(delivered_);
         break;
     case PacketQueue::Kind::End:
-        fileFrames(decoder_->drainDecoders(), entry.serial);
-        endSerial_ = entry.serial;
-        answerStill(entry.serial);
+        drainSerial_ = entry.serial;
+        drainOn();
         break;
     case PacketQueue::Kind::Pause: answerStill(entry.serial); break;
     }
@@ -480,9 +515,28 @@ void PlayerEngine::scheduleTick(double delay)
     auto self = shared_from_this();
     std::shared_ptr<PlayerEngineHost> pane = host();
     RunLoop::main().performAfter(self, "tick", Value(), seconds(delay), [self, pane](const Value&) { self->tick(); });
+    RunLoop::main().cancelPerform(this, "feed");
+    if (delay > kFeedEvery && audioEnabled_ && hasAudio()) scheduleFeed();
 }
 
-void PlayerEngine::cancelTick() { RunLoop::main().cancelPerform(this, "tick"); }
+// While a picture stands longer than the sound queued lasts (a slide, a first picture the sound
+// starts long before), the sides are asked for more between ticks: the sound played meanwhile
+// is read and decoded as it is needed.
+void PlayerEngine::scheduleFeed()
+{
+    auto self = shared_from_this();
+    RunLoop::main().performAfter(self, "feed", Value(), seconds(kFeedEvery), [self](const Value&) {
+        if (!self->playing_ || !self->tickPending()) return;
+        self->refill();
+        self->scheduleFeed();
+    });
+}
+
+void PlayerEngine::cancelTick()
+{
+    RunLoop::main().cancelPerform(this, "tick");
+    RunLoop::main().cancelPerform(this, "feed");
+}
 
 bool PlayerEngine::tickPending() const { return RunLoop::main().hasPendingPerform(this, "tick"); }
 

@@ -1,0 +1,79 @@
+// The engine with streams apart at the same place in the input: sound whose timestamps lie
+// behind or ahead of its pictures', and pictures that start seconds after the sound.
+#include "platform/media/HeardSound.h"
+#include "platform/media/PlayerEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace enginetest;
+
+namespace {
+
+// What a pane may hold: decoded pictures, and packets waiting to be decoded.
+constexpr size_t kMostQueuedPictures = 4;
+constexpr size_t kMostQueuedPacketBytes = 16 << 20;
+// The largest packet of the small clips here (a key picture of 64x48): the read that reaches a
+// bound may pass it by that much.
+constexpr size_t kLargestPacket = 4 << 10;
+
+class PlayerEngineLagTest : public PlayerEngineFixture {
+protected:
+    struct Held {
+        size_t pictures = 0;
+        size_t packetBytes = 0;
+    };
+    // Plays the pane for that long (or until it ends), noting the most it held.
+    Held playFor(Pane& pane, double seconds)
+    {
+        Held most;
+        for (int i = 0; i < static_cast<int>(seconds * 100) && pane.engine->playing(); ++i) {
+            advance(0.01);
+            most.pictures = std::max(most.pictures, pane.engine->queuedVideoFrames());
+            most.packetBytes = std::max(most.packetBytes, pane.engine->queuedPacketBytes());
+        }
+        return most;
+    }
+};
+
+// Sound 10 s and 20 s behind its pictures all through, and sound whose clock alone jumps back 8 s:
+// the pictures wait as packets, never more than four decoded, and the sound is heard whole.
+TEST_F(PlayerEngineLagTest, PicturesStayWithinTheirBoundWhileTheSoundLags)
+{
+    device->followClock(true);
+    for (const char* clip : {"sound-behind-10s.ts", "sound-behind-20s.ts", "sound-jump-back.ts"}) {
+        SCOPED_TRACE(clip);
+        const double sound = decodedSound(media(clip)).seconds;
+        ASSERT_GT(sound, 13);
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        pane.engine->viewDidAppear();
+        const Held most = playFor(pane, sound + 1);
+        EXPECT_LE(most.pictures, kMostQueuedPictures);
+        EXPECT_LE(most.packetBytes, kMostQueuedPacketBytes);
+        EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+        panes.clear();
+    }
+}
+
+// Sound 10 s behind its pictures, with the packets' bound (made small here) reached before the
+// lag is covered: the sound is placed afresh level with the pictures, so the pane holds no more
+// than its bounds, and every second of it is heard (after a silence as long as the lag).
+TEST_F(PlayerEngineLagTest, PastThePacketBoundTheLaggingSoundIsPlacedAfresh)
+{
+    constexpr size_t kBound = 8 << 10;
+    device->followClock(true);
+    const double sound = decodedSound(media("sound-behind-10s.ts")).seconds;
+    Pane& pane = open(media("sound-behind-10s.ts"));
+    pane.engine->setMostPacketBytesForTest(kBound);
+    pane.engine->viewDidAppear();
+    const Held most = playFor(pane, sound + 12);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    EXPECT_LE(most.pictures, kMostQueuedPictures);
+    EXPECT_GE(most.packetBytes, kBound) << "the bound was reached";
+    EXPECT_LE(most.packetBytes, kBound + kLargestPacket);
+    EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+}
+
+}  // namespace
