@@ -236,8 +236,6 @@ struct MediaDecoder::Impl {
     double deliveredUpTo = -1e300;
     double fps = 25;
     bool drained = false;
-    // The drained video codec still holds pictures not yet taken.
-    bool picturesHeld = false;
 
     ~Impl()
     {
@@ -849,19 +847,38 @@ std::vector<MovieFrameRef> MediaDecoder::drainDecoders(size_t mostPictures)
     batch.mostPictures = mostPictures;
     if (impl_ && (validVideo_ || validAudio_)) {
         if (!impl_->drained) drain(batch);
-        else if (impl_->picturesHeld) receiveVideo(batch);
+        else if (impl_->video) drainPictures(batch);
     }
     return std::move(batch.frames);
 }
 
-bool MediaDecoder::picturesHeld() const { return impl_ && impl_->drained && impl_->picturesHeld; }
+std::vector<MovieFrameRef> MediaDecoder::drainPictures(size_t mostPictures)
+{
+    DecodeBatch batch;
+    batch.minDuration = kUnknownDuration;
+    batch.mostPictures = mostPictures;
+    if (impl_ && impl_->video && validVideo_) drainPictures(batch);
+    return std::move(batch.frames);
+}
+
+void MediaDecoder::drainPictures(DecodeBatch& batch)
+{
+    if (!picturesDrained_) {
+        picturesDrained_ = true;
+        picturesHeld_ = avcodec_send_packet(impl_->video, nullptr) == 0;
+    }
+    if (picturesHeld_) receiveVideo(batch);
+}
+
+bool MediaDecoder::picturesToDrain() const { return validVideo_ && (!picturesDrained_ || picturesHeld_); }
 
 void MediaDecoder::restartDecoding(double dropUpTo)
 {
     if (!impl_) return;
     decodedAtRestart_ = framesDecoded_.load();
     impl_->drained = false;
-    impl_->picturesHeld = false;
+    picturesDrained_ = false;
+    picturesHeld_ = false;
     impl_->deliveredUpTo = dropUpTo;
     impl_->restartSpans();
     if (impl_->video) avcodec_flush_buffers(impl_->video);
@@ -904,7 +921,7 @@ void MediaDecoder::drain(DecodeBatch& batch)
 {
     if (impl_->drained) return;
     impl_->drained = true;
-    if (impl_->video && avcodec_send_packet(impl_->video, nullptr) == 0) receiveVideo(batch);
+    if (impl_->video) drainPictures(batch);
     if (impl_->audio && decodeAudio_ && avcodec_send_packet(impl_->audio, nullptr) == 0) receiveAudio(batch);
 }
 
@@ -912,8 +929,8 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
 {
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
-    impl_->picturesHeld = batch.pictures >= batch.mostPictures;
-    while (!impl_->picturesHeld && avcodec_receive_frame(impl_->video, decoded) == 0) {
+    bool full = batch.pictures >= batch.mostPictures;
+    while (!full && avcodec_receive_frame(impl_->video, decoded) == 0) {
         ++framesDecoded_;
         auto frame = std::make_shared<VideoFrame>();
         frame->width = decoded->width;
@@ -950,8 +967,10 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         batch.counted += frame->duration;
         batch.frames.push_back(std::move(frame));
         if (batch.counted > batch.minDuration) batch.finished = true;
-        impl_->picturesHeld = ++batch.pictures >= batch.mostPictures;
+        full = ++batch.pictures >= batch.mostPictures;
     }
+    // A drained codec that gave all it held gives nothing more.
+    if (picturesDrained_ && !full) picturesHeld_ = false;
 }
 
 void MediaDecoder::receiveAudio(DecodeBatch& batch)

@@ -108,7 +108,12 @@ public:
     // At the end of the input: what the codecs still hold, of the pictures at most that many (the
     // rest come with the next calls, while picturesHeld).
     std::vector<MovieFrameRef> drainDecoders(size_t mostPictures = std::numeric_limits<size_t>::max());
-    bool picturesHeld() const;
+    // The input holds no more pictures: what the video codec still holds, at most that many.
+    std::vector<MovieFrameRef> drainPictures(size_t mostPictures);
+    // The drained video codec still holds pictures (from any thread).
+    bool picturesHeld() const { return picturesDrained_ && picturesHeld_; }
+    // The video codec has not given back all it holds since the last restart (from any thread).
+    bool picturesToDrain() const;
     // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
     // or before dropUpTo are not delivered.
     void restartDecoding(double dropUpTo);
@@ -138,6 +143,9 @@ private:
     std::atomic<VideoFrameFormat> frameFormat_{VideoFrameFormat::RGB};
 
     std::atomic<bool> validVideo_{false};
+    // The video codec was told the input's end, and still holds pictures.
+    std::atomic<bool> picturesDrained_{false};
+    std::atomic<bool> picturesHeld_{false};
     std::atomic<bool> validAudio_{false};
     std::atomic<int> subtitleStreams_{0};
     std::atomic<double> duration_{0};
@@ -184,6 +192,7 @@ private:
     bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
+    void drainPictures(struct DecodeBatch& batch);
     void placePacket(AVPacket& packet);
     bool nextJumps(int side);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);

@@ -312,6 +312,10 @@ void PlayerEngine::decodePackets()
             drainOn();
             continue;
         }
+        if (picturesLeftInCodec() && pictureRoom() > 0) {
+            fileFrames(decoder_->drainPictures(pictureRoom()), seekRequest_.serial());
+            continue;
+        }
         if (!packets_.take(&entry, passedOver())) break;
         // Packets of a seek since overtaken by another are dropped, not decoded.
         if (entry.serial == seekRequest_.serial()) fileEntry(entry);
@@ -342,8 +346,9 @@ bool PlayerEngine::wantsFrames() const
     if (!playing_) return false;
     const bool soundFull = soundOver(kSoundQueueFull);
     if (!countsVideo()) return !soundFull && audioFrames_.duration() < kQueuedSound;
-    if (soundFull && !picturesToCome())
-        return videoFrames_.empty() && (picturesDue_ || audioFill_.holding());
+    // No picture can come: the pane plays the sound on as it comes, so a full queue waits for it,
+    // unless the clock has passed it.
+    if (soundFull && !picturesToCome()) return tailPassedSound_;
     return videoFrames_.size() < kQueuedPictures ||
            (audioEnabled_ && hasAudio() && !soundFull && audioFrames_.duration() < kQueuedSound);
 }
@@ -351,7 +356,25 @@ bool PlayerEngine::wantsFrames() const
 // A picture packet is queued, or the input or the codecs may still bring one.
 bool PlayerEngine::picturesToCome() const
 {
-    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0 || drainingEnd();
+    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0 ||
+           decoder_->picturesToDrain() || drainingEnd();
+}
+
+// The input's end is queued with only sound before it: the pictures the video codec holds are
+// taken now, not after all that sound (more than its queue holds, when it runs ahead of them).
+bool PlayerEngine::picturesLeftInCodec() const
+{
+    return countsVideo() && packets_.serial() == seekRequest_.serial() && packets_.soundAloneBeforeEnd() &&
+           decoder_->picturesToDrain();
+}
+
+// Every picture of the input is decoded: the input's end of the current seek is reached (its
+// marker queued with only sound before it, or taken) and the codecs hold none.
+bool PlayerEngine::picturesOver() const
+{
+    const int serial = seekRequest_.serial();
+    const bool ended = endSerial_ == serial || (packets_.serial() == serial && packets_.soundAloneBeforeEnd());
+    return decoder_->isEOF() && ended && !decoder_->picturesToDrain() && !drainingEnd();
 }
 
 // The codecs are giving back what they held at the input's end of the current seek.
@@ -390,7 +413,8 @@ PacketQueue::Stream PlayerEngine::passedOver() const
 bool PlayerEngine::decodable() const
 {
     if (!wantsFrames()) return false;
-    return drainingEnd() ? pictureRoom() > 0 : packets_.canTake(passedOver());
+    if (drainingEnd()) return pictureRoom() > 0;
+    return packets_.canTake(passedOver()) || (pictureRoom() > 0 && picturesLeftInCodec());
 }
 
 void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
@@ -476,6 +500,7 @@ void PlayerEngine::play()
     disableUpdateHUD_ = false;
     tailClock_.stop();
     audioLeads_ = false;
+    tailPassedSound_ = false;
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
     // The input's silence counts from when the pane asks for more.
@@ -556,7 +581,7 @@ void PlayerEngine::tick()
         // left"; the pane starves only when the picture's time is up and no next one is there.
         bool starving = !buffered_ && (countsVideo() ? !shown : starved());
         picturesDue_ = countsVideo() && (buffered_ || starving);
-        if (starving && decodedToTheEnd() && inputEnded()) {
+        if (starving && (audioLeads_ || (picturesOver() && !decoding_)) && inputEnded()) {
             interval = playTail();
             if (interval <= 0) {
                 pause();
@@ -612,11 +637,20 @@ double PlayerEngine::playTail()
     const double soundEnd = audioFrames_.end();
     if (!tailClock_.running()) tailClock_.set(std::max(moviePosition_.load(), shownUntil_), loopSeconds());
     double position = tailClock_.at(loopSeconds());
+    // The clock has passed the sound decoded while more is to come (nothing played it out):
+    // decoding goes on, the oldest held sound making room.
+    tailPassedSound_ = position >= soundEnd - kClockSlack;
+    if (tailPassedSound_ && !decodedToTheEnd()) {
+        audioLeads_ = true;
+        moviePosition_ = position;
+        return kTailTick;
+    }
     if (position >= soundEnd - kClockSlack) {
         // Where the sound ran on, the pane ends at its end; else at the last picture.
         if (audioLeads_) moviePosition_ = std::max(moviePosition_.load(), soundEnd);
         tailClock_.stop();
         audioLeads_ = false;
+        tailPassedSound_ = false;
         return 0;
     }
     audioLeads_ = true;
@@ -763,6 +797,7 @@ void PlayerEngine::updatePosition(double position, bool playMode)
     if (!decoder_) return;
     tailClock_.stop();
     audioLeads_ = false;
+    tailPassedSound_ = false;
     seekUnderWay_ = true;
     seekResumes_ = playMode;
     // Targets count from the media's start, as the reports do; the start itself is where the

@@ -158,6 +158,8 @@ private:
     bool wantsFrames() const;
     bool picturesToCome() const;
     bool drainingEnd() const;
+    bool picturesLeftInCodec() const;
+    bool picturesOver() const;
     size_t pictureRoom() const;
     void drainOn();
     PacketQueue::Stream passedOver() const;
@@ -236,6 +238,8 @@ private:
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
     std::atomic<bool> audioLeads_{false};
+    // The clock of that sound has passed what is decoded of it.
+    std::atomic<bool> tailPassedSound_{false};
     // The last tick found no picture to show when one was due.
     std::atomic<bool> picturesDue_{false};
     // How long the latest picture decoded lasts.

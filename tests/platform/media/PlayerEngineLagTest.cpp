@@ -13,6 +13,7 @@ namespace {
 // What a pane may hold: decoded pictures, and packets waiting to be decoded.
 constexpr size_t kMostQueuedPictures = 4;
 constexpr size_t kMostQueuedPacketBytes = 16 << 20;
+constexpr double kMostQueuedSoundSeconds = 2.0;
 // The largest packet of the small clips here (a key picture of 64x48): the read that reaches a
 // bound may pass it by that much.
 constexpr size_t kLargestPacket = 4 << 10;
@@ -74,6 +75,54 @@ TEST_F(PlayerEngineLagTest, PastThePacketBoundTheLaggingSoundIsPlacedAfresh)
     EXPECT_GE(most.packetBytes, kBound) << "the bound was reached";
     EXPECT_LE(most.packetBytes, kBound + kLargestPacket);
     EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+}
+
+// Sound 10 s ahead of its pictures all through: it waits as packets until the pictures reach it,
+// and is heard from then on, whole, the decoded sound within its bound.
+TEST_F(PlayerEngineLagTest, SoundAheadOfItsPicturesIsHeardWhenThePicturesReachIt)
+{
+    device->followClock(true);
+    const double sound = decodedSound(media("sound-ahead-10s.ts")).seconds;
+    ASSERT_GT(sound, 15);
+    Pane& pane = open(media("sound-ahead-10s.ts"));
+    pane.engine->viewDidAppear();
+    double mostSound = 0;
+    Held most;
+    for (int i = 0; i < 3000 && pane.engine->playing(); ++i) {
+        const Held step = playFor(pane, 0.01);
+        most.pictures = std::max(most.pictures, step.pictures);
+        most.packetBytes = std::max(most.packetBytes, step.packetBytes);
+        mostSound = std::max(mostSound, pane.engine->queuedAudioSeconds());
+    }
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const std::vector<float> peaks = heardBlockPeaks(device->takePlayed());
+    size_t first = 0;
+    while (first < peaks.size() && peaks[first] <= 0.01f) ++first;
+    // The pictures start 0.1 s after play, and reach the sound 10 s later.
+    EXPECT_NEAR(first * 0.01, 10.1, 0.15) << "heard from when the pictures reach it";
+    int heard = 0;
+    for (float peak : peaks) heard += peak > 0.01f;
+    EXPECT_GE(heard * 0.01, sound - 0.2);
+    EXPECT_LE(most.pictures, kMostQueuedPictures);
+    EXPECT_LE(most.packetBytes, kMostQueuedPacketBytes);
+    EXPECT_LE(mostSound, kMostQueuedSoundSeconds);
+}
+
+// Pictures that start 3 s after the sound: the sound is heard from its first 0.1 s, and the first
+// picture stands from then until the second's time, 3 s on.
+TEST_F(PlayerEngineLagTest, PicturesLateAfterTheSoundLoseNoneOfItAndTheFirstStandsItsTime)
+{
+    device->followClock(true);
+    Pane& pane = open(media("pictures-late-3s.mp4"));
+    const double start = RecordingHost::clock();
+    pane.engine->viewDidAppear();
+    playFor(pane, 4.0);
+    expectFirstSecondHeardFromItsStart(heardBlockPeaks(device->takePlayed()));
+    const auto& drawn = pane.host->drawn;
+    ASSERT_GE(drawn.size(), 2u);
+    // Up at the first tick, and standing until the sound's 3 s and its own 40 ms are over.
+    EXPECT_LE(drawn[0].clock - start, 0.1 + 0.01);
+    EXPECT_NEAR(drawn[1].clock - start, 3.04, 0.05) << "the first picture stands";
 }
 
 }  // namespace
