@@ -515,7 +515,8 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     closeFile();
     path_ = path;
     framesDecoded_ = 0;
-    decodedAtRestart_ = 0;
+    framesDelivered_ = 0;
+    deliveredAtRestart_ = 0;
     std::string scheme = schemeOf(path);
     bool network = !scheme.empty() && scheme != "file";
     if (path.empty() || (network && scheme != "http" && scheme != "https"))
@@ -875,7 +876,7 @@ bool MediaDecoder::picturesToDrain() const { return validVideo_ && (!picturesDra
 void MediaDecoder::restartDecoding(double dropUpTo)
 {
     if (!impl_) return;
-    decodedAtRestart_ = framesDecoded_.load();
+    deliveredAtRestart_ = framesDelivered_.load();
     impl_->drained = false;
     picturesDrained_ = false;
     picturesHeld_ = false;
@@ -966,6 +967,7 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         position_ = frame->position;
         batch.counted += frame->duration;
         batch.frames.push_back(std::move(frame));
+        ++framesDelivered_;
         if (batch.counted > batch.minDuration) batch.finished = true;
         full = ++batch.pictures >= batch.mostPictures;
     }
@@ -1004,6 +1006,7 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
             batch.counted += frame->duration;
         }
         batch.frames.push_back(std::move(frame));
+        ++framesDelivered_;
         if (!validVideo_ && batch.counted > batch.minDuration) batch.finished = true;
     }
 }

@@ -117,10 +117,12 @@ public:
     // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
     // or before dropUpTo are not delivered.
     void restartDecoding(double dropUpTo);
-    // Pictures and sound the codecs have made since the open, delivered or passed over, and
-    // whether any came since the last restart: bytes that decode to nothing leave both still.
+    // Pictures and sound the codecs have made since the open, delivered or passed over.
     unsigned long long framesDecoded() const { return framesDecoded_; }
-    bool decodedSinceRestart() const { return framesDecoded_ != decodedAtRestart_; }
+    // Those handed out (not passed over as already delivered) since the open, and whether any
+    // came since the last restart: bytes that decode to nothing new leave both still.
+    unsigned long long framesDelivered() const { return framesDelivered_; }
+    bool decodedSinceRestart() const { return framesDelivered_ != deliveredAtRestart_; }
 
     // Test hook: the decoder is inside a read that has waited several interruption polls and
     // a while.
@@ -162,7 +164,8 @@ private:
 
     std::atomic<bool> readFailed_{false};
     std::atomic<unsigned long long> framesDecoded_{0};
-    std::atomic<unsigned long long> decodedAtRestart_{0};
+    std::atomic<unsigned long long> framesDelivered_{0};
+    std::atomic<unsigned long long> deliveredAtRestart_{0};
 
     // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
     // opened (playlists, segments), and whether it went past its bounds (everything stops).

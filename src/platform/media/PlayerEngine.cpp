@@ -504,7 +504,7 @@ void PlayerEngine::play()
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
     // The input's silence counts from when the pane asks for more.
-    decodedSeen_ = decoder_->framesDecoded();
+    decodedSeen_ = decoder_->framesDelivered();
     decodedSeenAt_ = loopSeconds();
     refill();
     // One chain of ticks a pane: a tick still pending from before a pause or a seek would
@@ -609,8 +609,8 @@ bool PlayerEngine::decodedToTheEnd() const
     return decoder_->isEOF() && endSerial_ == seekRequest_.serial() && packets_.empty() && !decoding_;
 }
 
-// The input's end, unless not one picture or sound was decoded since reading began there: bytes
-// that decode to nothing (a server sending the wrong ones) are a stall, not the end. A pane that
+// The input's end, unless not one picture or sound was delivered since reading began there: bytes
+// that decode to nothing new (a server sending the wrong ones) are a stall, not the end. A pane that
 // keeps no buffer (after a memory warning) never waits, and ends there.
 bool PlayerEngine::inputEnded() const
 {
@@ -619,13 +619,13 @@ bool PlayerEngine::inputEnded() const
 
 void PlayerEngine::noteInput()
 {
-    const unsigned long long decoded = decoder_->framesDecoded();
+    const unsigned long long decoded = decoder_->framesDelivered();
     if (decoded == decodedSeen_) return;
     decodedSeen_ = decoded;
     decodedSeenAt_ = loopSeconds();
 }
 
-// Nothing decoded for the buffer's minimum, while the pane had nothing left to show.
+// Nothing new delivered for the buffer's minimum, while the pane had nothing left to show.
 bool PlayerEngine::inputQuiet() const { return loopSeconds() - decodedSeenAt_ >= minBufferedDuration_ - kClockSlack; }
 
 bool PlayerEngine::somethingToShow() const { return countsVideo() ? !videoFrames_.empty() : !audioFrames_.empty(); }

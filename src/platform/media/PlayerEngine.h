@@ -262,7 +262,7 @@ private:
     bool seekResumes_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
-    // The decoded count the clock last saw, and when it changed (or playing began).
+    // The delivered count the clock last saw, and when it changed (or playing began).
     unsigned long long decodedSeen_ = 0;
     double decodedSeenAt_ = 0;
     bool gaveUp_ = false;
