@@ -260,8 +260,10 @@ bool PlayerEngine::wantsPackets() const
     // buffering, reading goes on until more than the minimum is there, which ends it.
     if (packets_.duration() <= 0) return true;
     if (packets_.bytes() >= mostPacketBytes_) return false;
-    // Sound behind its pictures is read on to, its pictures waiting as packets.
-    if (passedOver() == PacketQueue::Stream::Pictures && packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
+    // Sound behind its pictures is read on to, its pictures waiting as packets (a pane that plays
+    // no sound has none to read on to).
+    if (audioEnabled_ && hasAudio() && passedOver() == PacketQueue::Stream::Pictures &&
+        packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
         return true;
     const double buffered = bufferedDuration();
     return buffered < maxBufferedDuration_ || (buffered_ && buffered <= minBufferedDuration_);

@@ -125,4 +125,27 @@ TEST_F(PlayerEngineLagTest, PicturesLateAfterTheSoundLoseNoneOfItAndTheFirstStan
     EXPECT_NEAR(drawn[1].clock - start, 3.04, 0.05) << "the first picture stands";
 }
 
+// Without sound to read on to (a pane that plays none, a clip that has none), the packets read
+// stay within the buffer's seconds (local media: 0.4 s) however many pictures wait decoded.
+TEST_F(PlayerEngineLagTest, APaneWithoutSoundReadsNoFurtherThanItsBuffer)
+{
+    struct Case {
+        const char* clip;
+        bool audio;
+    };
+    for (const Case& c : std::vector<Case>{{"sync.mp4", false}, {"sync-silent.mp4", true}}) {
+        SCOPED_TRACE(c.clip);
+        Pane& pane = open(media(c.clip), c.audio);
+        pane.engine->viewDidAppear();
+        double most = 0;
+        for (int i = 0; i < 200 && pane.engine->playing(); ++i) {
+            advance(0.01);
+            most = std::max(most, pane.engine->bufferedDuration());
+        }
+        // The maximum, and the picture read as it was reached.
+        EXPECT_LE(most, 0.4 + 0.04 + 1e-6);
+        panes.clear();
+    }
+}
+
 }  // namespace
