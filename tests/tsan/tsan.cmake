@@ -41,7 +41,8 @@ function(add_tsan_test name)
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt")
 endfunction()
 
-set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp PlayerQueuesTest.cpp)
+set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp PlayerQueuesTest.cpp
+    PlayerEngineLagTest.cpp)
 list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
 add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
 

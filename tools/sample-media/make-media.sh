@@ -177,23 +177,38 @@ run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" \
     "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset 95429.977688 -f mpegts "$out/wrapped-clock.ts"
 
 # A steady tone under small pictures, 64x48, as MPEG-TS, whose timestamps are then moved without
-# moving a packet.
+# moving a packet: the sound behind its pictures by 10 s and 20 s all through (the pictures moved
+# forward, so the sound at a place in the file is that far behind them), and ahead by 10 s.
 toneTs() {
     local file=$1 seconds=$2
     run -f lavfi -i "testsrc2=s=64x48:r=25:d=$seconds" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
         -ac 2 "${h264[@]}" -c:a aac -b:a 64k -f mpegts "$file"
 }
+toneTs "$out/tone-14s.ts" 14
+"$tsShift" "$out/tone-14s.ts" "$out/sound-behind-10s.ts" video 0 10
+toneTs "$out/tone-24s.ts" 24
+"$tsShift" "$out/tone-24s.ts" "$out/sound-behind-20s.ts" video 0 20
+toneTs "$out/tone-16s.ts" 16
+"$tsShift" "$out/tone-16s.ts" "$out/sound-ahead-10s.ts" audio 0 10
 # The sound alone jumping back, and forward, by 8 s at 10 s of 20.
 toneTs "$out/tone-20s.ts" 20
 "$tsShift" "$out/tone-20s.ts" "$out/sound-jump-back.ts" audio 10 -8
 "$tsShift" "$out/tone-20s.ts" "$out/sound-jump-forward.ts" audio 10 8
-rm -f "$out/tone-20s.ts"
+rm -f "$out/tone-14s.ts" "$out/tone-24s.ts" "$out/tone-16s.ts" "$out/tone-20s.ts"
 # The pictures alone jumping 6 s forward at 6 s of 14 (a capture paused while the narration went
 # on): a white picture and a 40 ms tone at each whole second, as sync.mp4, at 64x48.
 run -f lavfi -i "color=c=black:s=64x48:r=25:d=14,geq=lum='if(lt(mod(T\,1)\,0.04)\,235\,16)':cb=128:cr=128" \
     -f lavfi -i "${tone/d=5/d=14}" "${h264[@]}" -c:a aac -b:a 96k -f mpegts "$out/flash-14s.ts"
 "$tsShift" "$out/flash-14s.ts" "$out/picture-pause.ts" video 6 6
 rm -f "$out/flash-14s.ts"
+# Pictures starting 3 s after the sound (5 s of pictures from 3.0, 8 s of sound from 0), the
+# sound's first second louder (0.5) than the rest (0.2).
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=5" "${h264[@]}" -an "$out/late-pictures.mp4"
+run -f lavfi -i "aevalsrc=exprs='if(lt(t\,1)\,0.5\,0.2)*sin(2*PI*440*t)':s=48000:d=8" -ac 2 -c:a aac -b:a 64k \
+    "$out/late-sound.m4a"
+run -itsoffset 3 -i "$out/late-pictures.mp4" -i "$out/late-sound.m4a" -map 0:v -map 1:a -c copy -movflags +faststart \
+    "$out/pictures-late-3s.mp4"
+rm -f "$out/late-pictures.mp4" "$out/late-sound.m4a"
 # Slides over a voice, a picture every 5 s and every 10 s for 20 s, the voice's first second
 # louder than the rest as above: mp4, MPEG-TS (which gives no believable frame rate) and HLS.
 for every in 5 10; do

@@ -204,6 +204,9 @@ struct DecodeBatch {
     double counted = 0;
     double minDuration = 0;
     bool finished = false;
+    // Pictures taken from the video codec at most (a drain gives back only what the pane has room for).
+    size_t mostPictures = std::numeric_limits<size_t>::max();
+    size_t pictures = 0;
 };
 
 struct MediaDecoder::Impl {
@@ -705,7 +708,8 @@ bool MediaDecoder::openFile(const std::string& path, std::string* error)
     closeFile();
     path_ = path;
     framesDecoded_ = 0;
-    decodedAtRestart_ = 0;
+    framesDelivered_ = 0;
+    deliveredAtRestart_ = 0;
     std::string scheme = schemeOf(path);
     bool network = !scheme.empty() && scheme != "file";
     if (path.empty() || (network && scheme != "http" && scheme != "https"))
@@ -1060,6 +1064,22 @@ bool MediaDecoder::nextJumps(int side)
     return false;
 }
 
+bool MediaDecoder::levelLaggingStream()
+{
+    if (!impl_ || impl_->videoStream < 0 || impl_->audioStream < 0) return false;
+    const double soundAhead = impl_->packetClocks[1].last - impl_->packetClocks[0].last;
+    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return false;
+    const int side = soundAhead < 0 ? 1 : 0;
+    Impl::PacketClock& behind = impl_->packetClocks[side];
+    const AVRational base = impl_->stream(side == 0 ? impl_->videoStream : impl_->audioStream)->time_base;
+    const int64_t by = timestampOf(std::fabs(soundAhead), base);
+    behind.offset += by;
+    behind.end += streamSeconds(by, base);
+    behind.last += streamSeconds(by, base);
+    behind.relation = NAN;
+    return true;
+}
+
 std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
 {
     DecodeBatch batch;
@@ -1068,19 +1088,45 @@ std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
     return std::move(batch.frames);
 }
 
-std::vector<MovieFrameRef> MediaDecoder::drainDecoders()
+std::vector<MovieFrameRef> MediaDecoder::drainDecoders(size_t mostPictures)
 {
     DecodeBatch batch;
     batch.minDuration = kUnknownDuration;
-    if (impl_ && (validVideo_ || validAudio_)) drain(batch);
+    batch.mostPictures = mostPictures;
+    if (impl_ && (validVideo_ || validAudio_)) {
+        if (!impl_->drained) drain(batch);
+        else if (impl_->video) drainPictures(batch);
+    }
     return std::move(batch.frames);
 }
+
+std::vector<MovieFrameRef> MediaDecoder::drainPictures(size_t mostPictures)
+{
+    DecodeBatch batch;
+    batch.minDuration = kUnknownDuration;
+    batch.mostPictures = mostPictures;
+    if (impl_ && impl_->video && validVideo_) drainPictures(batch);
+    return std::move(batch.frames);
+}
+
+void MediaDecoder::drainPictures(DecodeBatch& batch)
+{
+    if (!picturesDrained_) {
+        picturesDrained_ = true;
+        picturesHeld_ = avcodec_send_packet(impl_->video, nullptr) == 0;
+    }
+    if (picturesHeld_) receiveVideo(batch);
+}
+
+bool MediaDecoder::picturesToDrain() const { return validVideo_ && (!picturesDrained_ || picturesHeld_); }
 
 void MediaDecoder::restartDecoding(double dropUpTo)
 {
     if (!impl_) return;
-    decodedAtRestart_ = framesDecoded_.load();
+    deliveredAtRestart_ = framesDelivered_.load();
     impl_->drained = false;
+    picturesDrained_ = false;
+    picturesHeld_ = false;
     impl_->deliveredUpTo = dropUpTo;
     impl_->restartSpans();
     if (impl_->video) avcodec_flush_buffers(impl_->video);
@@ -1123,7 +1169,7 @@ void MediaDecoder::drain(DecodeBatch& batch)
 {
     if (impl_->drained) return;
     impl_->drained = true;
-    if (impl_->video && avcodec_send_packet(impl_->video, nullptr) == 0) receiveVideo(batch);
+    if (impl_->video) drainPictures(batch);
     if (impl_->audio && decodeAudio_ && avcodec_send_packet(impl_->audio, nullptr) == 0) receiveAudio(batch);
 }
 
@@ -1131,7 +1177,8 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
 {
     AVFrame* decoded = impl_->frame;
     AVRational base = impl_->stream(impl_->videoStream)->time_base;
-    while (avcodec_receive_frame(impl_->video, decoded) == 0) {
+    bool full = batch.pictures >= batch.mostPictures;
+    while (!full && avcodec_receive_frame(impl_->video, decoded) == 0) {
         ++framesDecoded_;
         auto frame = std::make_shared<VideoFrame>();
         frame->width = decoded->width;
@@ -1167,8 +1214,12 @@ void MediaDecoder::receiveVideo(DecodeBatch& batch)
         position_ = frame->position;
         batch.counted += frame->duration;
         batch.frames.push_back(std::move(frame));
+        ++framesDelivered_;
         if (batch.counted > batch.minDuration) batch.finished = true;
+        full = ++batch.pictures >= batch.mostPictures;
     }
+    // A drained codec that gave all it held gives nothing more.
+    if (picturesDrained_ && !full) picturesHeld_ = false;
 }
 
 void MediaDecoder::receiveAudio(DecodeBatch& batch)
@@ -1202,6 +1253,7 @@ void MediaDecoder::receiveAudio(DecodeBatch& batch)
             batch.counted += frame->duration;
         }
         batch.frames.push_back(std::move(frame));
+        ++framesDelivered_;
         if (!validVideo_ && batch.counted > batch.minDuration) batch.finished = true;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,10 @@ public:
     // Reads the next packet of a stream in use into the entry (a Packet), with the seconds it
     // counts for; End at the end of the media, Failed when a read fails before it.
     ReadResult readPacket(PacketQueue::Entry* entry);
+    // The stream whose timestamps lie behind the other's at the place read, by more than a clock
+    // jump, is placed afresh level with it: its timestamps from there on go on as the other's.
+    // True when one was moved (the pane would otherwise hold the other's packets for the lag).
+    bool levelLaggingStream();
     // Moves the input to the keyframe at or before the position (the decoders are not told).
     void seekInput(double position);
     // Where the counted stream's packets have been read up to.
@@ -103,15 +108,24 @@ public:
 
     // ---- the decoding side ----
     std::vector<MovieFrameRef> decode(const AVPacket* packet);
-    // At the end of the input: what the codecs still hold.
-    std::vector<MovieFrameRef> drainDecoders();
+    // At the end of the input: what the codecs still hold, of the pictures at most that many (the
+    // rest come with the next calls, while picturesHeld).
+    std::vector<MovieFrameRef> drainDecoders(size_t mostPictures = std::numeric_limits<size_t>::max());
+    // The input holds no more pictures: what the video codec still holds, at most that many.
+    std::vector<MovieFrameRef> drainPictures(size_t mostPictures);
+    // The drained video codec still holds pictures (from any thread).
+    bool picturesHeld() const { return picturesDrained_ && picturesHeld_; }
+    // The video codec has not given back all it holds since the last restart (from any thread).
+    bool picturesToDrain() const;
     // Reading starts again elsewhere: the codecs forget what they hold, and frames ending at
     // or before dropUpTo are not delivered.
     void restartDecoding(double dropUpTo);
-    // Pictures and sound the codecs have made since the open, delivered or passed over, and
-    // whether any came since the last restart: bytes that decode to nothing leave both still.
+    // Pictures and sound the codecs have made since the open, delivered or passed over.
     unsigned long long framesDecoded() const { return framesDecoded_; }
-    bool decodedSinceRestart() const { return framesDecoded_ != decodedAtRestart_; }
+    // Those handed out (not passed over as already delivered) since the open, and whether any
+    // came since the last restart: bytes that decode to nothing new leave both still.
+    unsigned long long framesDelivered() const { return framesDelivered_; }
+    bool decodedSinceRestart() const { return framesDelivered_ != deliveredAtRestart_; }
 
     // Test hook: the decoder is inside a read that has waited several interruption polls and
     // a while.
@@ -134,6 +148,9 @@ private:
     std::atomic<VideoFrameFormat> frameFormat_{VideoFrameFormat::RGB};
 
     std::atomic<bool> validVideo_{false};
+    // The video codec was told the input's end, and still holds pictures.
+    std::atomic<bool> picturesDrained_{false};
+    std::atomic<bool> picturesHeld_{false};
     std::atomic<bool> validAudio_{false};
     std::atomic<int> subtitleStreams_{0};
     std::atomic<double> duration_{0};
@@ -150,7 +167,8 @@ private:
 
     std::atomic<bool> readFailed_{false};
     std::atomic<unsigned long long> framesDecoded_{0};
-    std::atomic<unsigned long long> decodedAtRestart_{0};
+    std::atomic<unsigned long long> framesDelivered_{0};
+    std::atomic<unsigned long long> deliveredAtRestart_{0};
 
     // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
     // opened (playlists, segments), and whether it went past its bounds (everything stops).
@@ -188,6 +206,7 @@ private:
                                int64_t partEnd = INT64_MAX);
     void seekInParts(double position);
     void placeSound(AudioFrame& frame, const AVFrame& decoded, AVRational base);
+    void drainPictures(struct DecodeBatch& batch);
     void placePacket(AVPacket& packet);
     bool nextJumps(int side);
     void decodePacket(const AVPacket* packet, struct DecodeBatch& batch);

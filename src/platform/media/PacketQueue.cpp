@@ -28,6 +28,7 @@ bool PacketQueue::put(Entry entry)
     duration_ += entry.duration;
     bytes_ += bytesOf(entry);
     if (entry.kind == Kind::Packet) ++packetsOf_[streamIndex(entry.stream)];
+    else ++markers_;
     entries_.push_back(std::move(entry));
     return true;
 }
@@ -54,6 +55,7 @@ bool PacketQueue::take(Entry* entry, Stream passedOver)
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     bytes_ -= bytesOf(*entry);
     if (entry->kind == Kind::Packet) --packetsOf_[streamIndex(entry->stream)];
+    else --markers_;
     // Sums of seconds do not come back to 0 exactly: an empty queue holds nothing.
     duration_ = entries_.empty() ? 0 : duration_ - entry->duration;
     return true;
@@ -81,7 +83,15 @@ void PacketQueue::flush(int serial)
         duration_ = 0;
         bytes_ = 0;
         for (size_t& count : packetsOf_) count = 0;
+        markers_ = 0;
     }
+}
+
+bool PacketQueue::soundAloneBeforeEnd() const
+{
+    std::lock_guard lock(mutex_);
+    return markers_ == 1 && entries_.back().kind == Kind::End && packetsOf_[streamIndex(Stream::Pictures)] == 0 &&
+           packetsOf_[streamIndex(Stream::Other)] == 0;
 }
 
 int PacketQueue::serial() const

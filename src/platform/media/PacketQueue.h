@@ -58,6 +58,8 @@ public:
     bool canTake(Stream passedOver) const;
     // The packets of that stream queued.
     size_t packetsOf(Stream stream) const;
+    // The input's end is queued with nothing but sound packets before it.
+    bool soundAloneBeforeEnd() const;
     // Empties the queue and takes the serial of the seek now under way.
     void flush(int serial);
     int serial() const;
@@ -74,6 +76,7 @@ private:
     double duration_ = 0;
     size_t bytes_ = 0;
     size_t packetsOf_[3] = {};
+    size_t markers_ = 0;
 
     size_t firstTakeable(Stream passedOver) const;
 };

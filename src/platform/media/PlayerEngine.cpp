@@ -19,6 +19,8 @@ constexpr double kSeekDelay = 0.1;
 constexpr double kShortestTick = 0.01;
 // While the sound plays on past the last picture, the clock is looked at this often.
 constexpr double kTailTick = 0.1;
+// While a picture stands longer, the sides are asked for more this often.
+constexpr double kFeedEvery = 0.1;
 constexpr double kClockSlack = 1e-6;
 // Decoded pictures waiting to be shown (a 1080p one is some 3 MB): the buffer's seconds are
 // held as packets. Sound is decoded at least this far ahead, so the fill never waits on a
@@ -82,7 +84,7 @@ std::shared_ptr<PlayerEngine> PlayerEngine::create(const std::string& path, cons
 PlayerEngine::PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
                            PositionHistory* history)
     : path_(std::move(path)), parameters_(std::move(parameters)), audioEnabled_(audioEnabled),
-      keys_(std::move(keys)), history_(history)
+      keys_(std::move(keys)), history_(history), mostPacketBytes_(kMostQueuedPacketBytes)
 {
 }
 
@@ -232,6 +234,8 @@ void PlayerEngine::readPackets()
         if (read == MediaDecoder::ReadResult::Packet) {
             entry.serial = serial;
             packets_.put(std::move(entry));
+            // Streams apart by more than the queue holds: the one behind is placed afresh.
+            if (packets_.bytes() >= mostPacketBytes_) decoder_->levelLaggingStream();
         } else if (read != MediaDecoder::ReadResult::Skipped) {
             // The end, or a failed read taken up again by the next task: what was read is all.
             putMarker(read == MediaDecoder::ReadResult::End ? PacketQueue::Kind::End : PacketQueue::Kind::Pause,
@@ -255,9 +259,11 @@ bool PlayerEngine::wantsPackets() const
     // At least one counted packet waits, whatever the maximum (0 after a memory warning); while
     // buffering, reading goes on until more than the minimum is there, which ends it.
     if (packets_.duration() <= 0) return true;
-    if (packets_.bytes() >= kMostQueuedPacketBytes) return false;
-    // Sound behind its pictures is read on to, its pictures waiting as packets.
-    if (passedOver() == PacketQueue::Stream::Pictures && packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
+    if (packets_.bytes() >= mostPacketBytes_) return false;
+    // Sound behind its pictures is read on to, its pictures waiting as packets (a pane that plays
+    // no sound has none to read on to).
+    if (audioEnabled_ && hasAudio() && passedOver() == PacketQueue::Stream::Pictures &&
+        packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
         return true;
     const double buffered = bufferedDuration();
     return buffered < maxBufferedDuration_ || (buffered_ && buffered <= minBufferedDuration_);
@@ -302,7 +308,17 @@ void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &Playe
 void PlayerEngine::decodePackets()
 {
     PacketQueue::Entry entry;
-    while (usable() && wantsFrames() && packets_.take(&entry, passedOver())) {
+    while (usable() && wantsFrames()) {
+        if (drainingEnd()) {
+            if (pictureRoom() == 0) break;
+            drainOn();
+            continue;
+        }
+        if (picturesLeftInCodec() && pictureRoom() > 0) {
+            fileFrames(decoder_->drainPictures(pictureRoom()), seekRequest_.serial());
+            continue;
+        }
+        if (!packets_.take(&entry, passedOver())) break;
         // Packets of a seek since overtaken by another are dropped, not decoded.
         if (entry.serial == seekRequest_.serial()) fileEntry(entry);
         entry = PacketQueue::Entry();
@@ -332,30 +348,76 @@ bool PlayerEngine::wantsFrames() const
     if (!playing_) return false;
     const bool soundFull = soundOver(kSoundQueueFull);
     if (!countsVideo()) return !soundFull && audioFrames_.duration() < kQueuedSound;
-    if (soundFull && !picturesToCome())
-        return videoFrames_.empty() && (picturesDue_ || audioFill_.holding());
+    // No picture can come: the pane plays the sound on as it comes, so a full queue waits for it,
+    // unless the clock has passed it.
+    if (soundFull && !picturesToCome()) return tailPassedSound_;
     return videoFrames_.size() < kQueuedPictures ||
            (audioEnabled_ && hasAudio() && !soundFull && audioFrames_.duration() < kQueuedSound);
 }
 
-// A picture packet is queued, or the input may still bring one.
+// A picture packet is queued, or the input or the codecs may still bring one.
 bool PlayerEngine::picturesToCome() const
 {
-    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0;
+    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0 ||
+           decoder_->picturesToDrain() || drainingEnd();
+}
+
+// The input's end is queued with only sound before it: the pictures the video codec holds are
+// taken now, not after all that sound (more than its queue holds, when it runs ahead of them).
+bool PlayerEngine::picturesLeftInCodec() const
+{
+    return countsVideo() && packets_.serial() == seekRequest_.serial() && packets_.soundAloneBeforeEnd() &&
+           decoder_->picturesToDrain();
+}
+
+// Every picture of the input is decoded: the input's end of the current seek is reached (its
+// marker queued with only sound before it, or taken) and the codecs hold none.
+bool PlayerEngine::picturesOver() const
+{
+    const int serial = seekRequest_.serial();
+    const bool ended = endSerial_ == serial || (packets_.serial() == serial && packets_.soundAloneBeforeEnd());
+    return decoder_->isEOF() && ended && !decoder_->picturesToDrain() && !drainingEnd();
+}
+
+// The codecs are giving back what they held at the input's end of the current seek.
+bool PlayerEngine::drainingEnd() const { return drainSerial_ >= 0 && drainSerial_ == seekRequest_.serial(); }
+
+size_t PlayerEngine::pictureRoom() const
+{
+    if (!countsVideo()) return std::numeric_limits<size_t>::max();
+    const size_t queued = videoFrames_.size();
+    return queued < kQueuedPictures ? kQueuedPictures - queued : 0;
+}
+
+// At the input's end the codecs give back what they hold (frame threads keep a picture each),
+// the pictures only as far as their queue has room.
+void PlayerEngine::drainOn()
+{
+    const int serial = drainSerial_;
+    fileFrames(decoder_->drainDecoders(pictureRoom()), serial);
+    if (decoder_->picturesHeld()) return;
+    drainSerial_ = -1;
+    endSerial_ = serial;
+    answerStill(serial);
 }
 
 // The stream whose packets the decoding side leaves in the queue for now (Other: none, all are
 // taken in the order read).
 PacketQueue::Stream PlayerEngine::passedOver() const
 {
-    if (stillSerial_ != 0 || !countsVideo() || packets_.bytes() >= kMostQueuedPacketBytes)
-        return PacketQueue::Stream::Other;
+    if (stillSerial_ != 0 || !countsVideo()) return PacketQueue::Stream::Other;
     if (videoFrames_.size() >= kQueuedPictures) return PacketQueue::Stream::Pictures;
+    if (packets_.bytes() >= mostPacketBytes_) return PacketQueue::Stream::Other;
     return soundOver(kSoundQueueFull) && picturesToCome() ? PacketQueue::Stream::Sound : PacketQueue::Stream::Other;
 }
 
 // Frames are wanted and the queue holds a packet to make them from.
-bool PlayerEngine::decodable() const { return wantsFrames() && packets_.canTake(passedOver()); }
+bool PlayerEngine::decodable() const
+{
+    if (!wantsFrames()) return false;
+    if (drainingEnd()) return pictureRoom() > 0;
+    return packets_.canTake(passedOver()) || (pictureRoom() > 0 && picturesLeftInCodec());
+}
 
 void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
 {
@@ -370,9 +432,8 @@ void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
         decoder_->restartDecoding(delivered_);
         break;
     case PacketQueue::Kind::End:
-        fileFrames(decoder_->drainDecoders(), entry.serial);
-        endSerial_ = entry.serial;
-        answerStill(entry.serial);
+        drainSerial_ = entry.serial;
+        drainOn();
         break;
     case PacketQueue::Kind::Pause: answerStill(entry.serial); break;
     }
@@ -441,10 +502,11 @@ void PlayerEngine::play()
     disableUpdateHUD_ = false;
     tailClock_.stop();
     audioLeads_ = false;
+    tailPassedSound_ = false;
     tickCorrectionTime_ = 0;
     tickCounter_ = 0;
     // The input's silence counts from when the pane asks for more.
-    decodedSeen_ = decoder_->framesDecoded();
+    decodedSeen_ = decoder_->framesDelivered();
     decodedSeenAt_ = loopSeconds();
     refill();
     // One chain of ticks a pane: a tick still pending from before a pause or a seek would
@@ -480,9 +542,28 @@ void PlayerEngine::scheduleTick(double delay)
     auto self = shared_from_this();
     std::shared_ptr<PlayerEngineHost> pane = host();
     RunLoop::main().performAfter(self, "tick", Value(), seconds(delay), [self, pane](const Value&) { self->tick(); });
+    RunLoop::main().cancelPerform(this, "feed");
+    if (delay > kFeedEvery && audioEnabled_ && hasAudio()) scheduleFeed();
 }
 
-void PlayerEngine::cancelTick() { RunLoop::main().cancelPerform(this, "tick"); }
+// While a picture stands longer than the sound queued lasts (a slide, a first picture the sound
+// starts long before), the sides are asked for more between ticks: the sound played meanwhile
+// is read and decoded as it is needed.
+void PlayerEngine::scheduleFeed()
+{
+    auto self = shared_from_this();
+    RunLoop::main().performAfter(self, "feed", Value(), seconds(kFeedEvery), [self](const Value&) {
+        if (!self->playing_ || !self->tickPending()) return;
+        self->refill();
+        self->scheduleFeed();
+    });
+}
+
+void PlayerEngine::cancelTick()
+{
+    RunLoop::main().cancelPerform(this, "tick");
+    RunLoop::main().cancelPerform(this, "feed");
+}
 
 bool PlayerEngine::tickPending() const { return RunLoop::main().hasPendingPerform(this, "tick"); }
 
@@ -502,7 +583,7 @@ void PlayerEngine::tick()
         // left"; the pane starves only when the picture's time is up and no next one is there.
         bool starving = !buffered_ && (countsVideo() ? !shown : starved());
         picturesDue_ = countsVideo() && (buffered_ || starving);
-        if (starving && decodedToTheEnd() && inputEnded()) {
+        if (starving && (audioLeads_ || (picturesOver() && !decoding_)) && inputEnded()) {
             interval = playTail();
             if (interval <= 0) {
                 pause();
@@ -530,8 +611,8 @@ bool PlayerEngine::decodedToTheEnd() const
     return decoder_->isEOF() && endSerial_ == seekRequest_.serial() && packets_.empty() && !decoding_;
 }
 
-// The input's end, unless not one picture or sound was decoded since reading began there: bytes
-// that decode to nothing (a server sending the wrong ones) are a stall, not the end. A pane that
+// The input's end, unless not one picture or sound was delivered since reading began there: bytes
+// that decode to nothing new (a server sending the wrong ones) are a stall, not the end. A pane that
 // keeps no buffer (after a memory warning) never waits, and ends there.
 bool PlayerEngine::inputEnded() const
 {
@@ -540,13 +621,13 @@ bool PlayerEngine::inputEnded() const
 
 void PlayerEngine::noteInput()
 {
-    const unsigned long long decoded = decoder_->framesDecoded();
+    const unsigned long long decoded = decoder_->framesDelivered();
     if (decoded == decodedSeen_) return;
     decodedSeen_ = decoded;
     decodedSeenAt_ = loopSeconds();
 }
 
-// Nothing decoded for the buffer's minimum, while the pane had nothing left to show.
+// Nothing new delivered for the buffer's minimum, while the pane had nothing left to show.
 bool PlayerEngine::inputQuiet() const { return loopSeconds() - decodedSeenAt_ >= minBufferedDuration_ - kClockSlack; }
 
 bool PlayerEngine::somethingToShow() const { return countsVideo() ? !videoFrames_.empty() : !audioFrames_.empty(); }
@@ -558,11 +639,20 @@ double PlayerEngine::playTail()
     const double soundEnd = audioFrames_.end();
     if (!tailClock_.running()) tailClock_.set(std::max(moviePosition_.load(), shownUntil_), loopSeconds());
     double position = tailClock_.at(loopSeconds());
+    // The clock has passed the sound decoded while more is to come (nothing played it out):
+    // decoding goes on, the oldest held sound making room.
+    tailPassedSound_ = position >= soundEnd - kClockSlack;
+    if (tailPassedSound_ && !decodedToTheEnd()) {
+        audioLeads_ = true;
+        moviePosition_ = position;
+        return kTailTick;
+    }
     if (position >= soundEnd - kClockSlack) {
         // Where the sound ran on, the pane ends at its end; else at the last picture.
         if (audioLeads_) moviePosition_ = std::max(moviePosition_.load(), soundEnd);
         tailClock_.stop();
         audioLeads_ = false;
+        tailPassedSound_ = false;
         return 0;
     }
     audioLeads_ = true;
@@ -709,6 +799,7 @@ void PlayerEngine::updatePosition(double position, bool playMode)
     if (!decoder_) return;
     tailClock_.stop();
     audioLeads_ = false;
+    tailPassedSound_ = false;
     seekUnderWay_ = true;
     seekResumes_ = playMode;
     // Targets count from the media's start, as the reports do; the start itself is where the

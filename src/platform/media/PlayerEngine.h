@@ -127,6 +127,8 @@ public:
     void updatePosition(double position, bool playMode);
     // Test hooks: neither side has anything to do (the reading side may wait on a stalled read).
     bool decodeQueueSettled() const;
+    // A smaller bound on the packets' bytes than the engine's own.
+    void setMostPacketBytesForTest(size_t bytes) { mostPacketBytes_ = bytes; }
     // As if a picture of no length at that position were on screen.
     void setMoviePositionForTest(double position)
     {
@@ -155,6 +157,11 @@ private:
     void decodePackets();
     bool wantsFrames() const;
     bool picturesToCome() const;
+    bool drainingEnd() const;
+    bool picturesLeftInCodec() const;
+    bool picturesOver() const;
+    size_t pictureRoom() const;
+    void drainOn();
     PacketQueue::Stream passedOver() const;
     bool decodable() const;
     bool soundOver(double share) const;
@@ -167,6 +174,7 @@ private:
     // The clock (main loop).
     void tick();
     void scheduleTick(double delay);
+    void scheduleFeed();
     void cancelTick();
     bool starved() const;
     bool decodedToTheEnd() const;
@@ -221,11 +229,17 @@ private:
     std::atomic<int> playAfterSerial_{0};
     // The serial whose input end the decoding side has reached and emptied the codecs at.
     std::atomic<int> endSerial_{-1};
+    // The serial whose input end the codecs are still giving pictures back for (-1: none).
+    std::atomic<int> drainSerial_{-1};
+    // What the packets queued may hold, in bytes.
+    std::atomic<size_t> mostPacketBytes_;
     // The decoding side's own: where the last counted frame it filed is.
     double delivered_ = -1e300;
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
     std::atomic<bool> audioLeads_{false};
+    // The clock of that sound has passed what is decoded of it.
+    std::atomic<bool> tailPassedSound_{false};
     // The last tick found no picture to show when one was due.
     std::atomic<bool> picturesDue_{false};
     // How long the latest picture decoded lasts.
@@ -248,7 +262,7 @@ private:
     bool seekResumes_ = false;
     std::shared_ptr<std::atomic<bool>> stopInput_ = std::make_shared<std::atomic<bool>>(false);
     bool disableUpdateHUD_ = false;
-    // The decoded count the clock last saw, and when it changed (or playing began).
+    // The delivered count the clock last saw, and when it changed (or playing began).
     unsigned long long decodedSeen_ = 0;
     double decodedSeenAt_ = 0;
     bool gaveUp_ = false;

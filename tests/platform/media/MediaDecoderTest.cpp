@@ -242,3 +242,30 @@ TEST(MediaDecoderTest, AudioCanBeLeftUndecoded)
 }
 
 }  // namespace
+
+// After a restart, only frames delivered count as something that came: bytes that decode to
+// frames all before what was already delivered (a server that answers a later range with the
+// file's first bytes) leave the input looking stalled, not ended.
+TEST(MediaDecoderTest, OnlyFramesDeliveredSinceARestartCountAsComing)
+{
+    struct Case {
+        const char* clip;
+        double dropUpTo;
+        bool comes;
+    };
+    for (const Case& c : std::vector<Case>{{"sync.mp4", 1e9, false}, {"sync.ts", 1e9, false}, {"sync.mp4", 3.0, true}}) {
+        SCOPED_TRACE(std::string(c.clip) + " dropping up to " + std::to_string(c.dropUpTo));
+        MediaDecoder decoder;
+        decoder.setAudioFormat(48000, 2);
+        ASSERT_TRUE(decoder.openFile(media(c.clip)));
+        decoder.restartDecoding(c.dropUpTo);
+        size_t delivered = 0;
+        PacketQueue::Entry entry;
+        for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+            if (read == MediaDecoder::ReadResult::Packet) delivered += decoder.decode(entry.packet.get()).size();
+        delivered += decoder.drainDecoders().size();
+        EXPECT_GT(decoder.framesDecoded(), 0u) << "frames were made";
+        EXPECT_EQ(delivered > 0, c.comes);
+        EXPECT_EQ(decoder.decodedSinceRestart(), c.comes);
+    }
+}
