@@ -21,6 +21,9 @@ namespace enginetest {
 
 using namespace platform;
 
+// What a pane may hold of decoded sound, whatever its stream holds.
+constexpr double kMostQueuedSoundSeconds = 2.0;
+
 inline std::string media(const std::string& name) { return sampleMedia(name); }
 
 inline const PlayerParameterKeys kKeys{"Min", "Max", "NoDeinterlace"};

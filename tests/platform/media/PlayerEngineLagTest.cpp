@@ -13,7 +13,6 @@ namespace {
 // What a pane may hold: decoded pictures, and packets waiting to be decoded.
 constexpr size_t kMostQueuedPictures = 4;
 constexpr size_t kMostQueuedPacketBytes = 16 << 20;
-constexpr double kMostQueuedSoundSeconds = 2.0;
 // The largest packet of the small clips here (a key picture of 64x48): the read that reaches a
 // bound may pass it by that much.
 constexpr size_t kLargestPacket = 4 << 10;

@@ -13,8 +13,7 @@ using namespace enginetest;
 
 namespace {
 
-// What a pane may hold of decoded sound, whatever its stream holds.
-constexpr double kMostQueuedSoundSeconds = 2.0;
+// What a pane may hold of decoded sound in bytes, whatever its stream holds.
 constexpr size_t kMostQueuedSoundBytes = 1 << 20;
 
 double spanHeardSeconds(const std::vector<float>& played)
