@@ -136,8 +136,10 @@ pids+=("$client_pid")
 wait_requests "school_list.action" 1 $guard || fail "the second verification screen's school list did not reach the simulator"
 # The verification screen kept as it stands; the school field opens the chooser; its close
 # (the cross at 23,42) slides it down, its bar (read at 5,40) lying below row 66 on the way
-# until the verification screen stands again.
-"$poke" teacher-client wait $guard keep click 187 99 watch 23 42 5 40 66 3 2>"$work/poke.log" ||
+# until the verification screen stands again. Two places show it moving; how many more a
+# machine draws depends on its speed (a sanitized build on a busy machine draws two or three,
+# and reading the display back takes its own time between them).
+"$poke" teacher-client wait $guard keep click 187 99 watch 23 42 5 40 66 2 2>"$work/poke.log" ||
   { cat "$work/poke.log"; fail "the chooser's close was not drawn in motion"; }
 cat "$work/poke.log"
 "$poke" teacher-client wait $guard close || fail "could not close the window again"
