@@ -182,6 +182,9 @@ bool ScriptStep::waitsForScreen() const
 {
     switch (kind) {
     case Kind::TapText:
+    case Kind::TapPoint:
+    case Kind::Drag:
+    case Kind::Hold:
     case Kind::WaitForText:
     case Kind::WaitForTextAt:
     case Kind::WaitForGone:

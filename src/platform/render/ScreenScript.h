@@ -31,6 +31,7 @@ struct ScriptStep {
 //   tap 187,234          a tap at a screen point
 //   drag 160,400 160,200 a finger pressed at the first point, moved to the second, lifted
 //   hold 187,223 2       a finger pressed at the point, lifted there when the seconds passed
+//                        (a tap, drag or hold first waits until nothing moves, as a picture does)
 //   type 张三             keys into the focused text field
 //   return               the return key
 //   delete [N]           N backspaces (1 when not given)

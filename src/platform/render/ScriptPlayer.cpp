@@ -142,22 +142,13 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
 {
     using Kind = ScriptStep::Kind;
     switch (step.kind) {
-    case Kind::TapText: {
-        View* target = tapTarget(step.text);
-        if (!target) return "no view shows \"" + step.text + "\"";
-        UserInput::tap(centreOnScreen(*target));
-        return {};
-    }
+    case Kind::TapText:
     case Kind::TapPoint:
-        UserInput::tap(step.point);
-        return {};
     case Kind::Drag:
-        UserInput::drag(step.point, step.to);
-        return {};
     case Kind::Hold:
-        UserInput::press(step.point);
-        holding_ = step.point;
-        return {};
+        // A finger lands on the screen as it will stay, never on one sliding past.
+        if (Motion::underWay() > 0) return kStillMoving;
+        return touch(step);
     case Kind::Type:
         return UserInput::type(step.text) ? std::string() : "nothing takes typing (tap a text field first)";
     case Kind::Return:
@@ -215,6 +206,31 @@ std::string ScriptPlayer::perform(const ScriptStep& step)
         return sendSignal(step.text);
     }
     return "unknown step";
+}
+
+std::string ScriptPlayer::touch(const ScriptStep& step)
+{
+    using Kind = ScriptStep::Kind;
+    switch (step.kind) {
+    case Kind::TapText: {
+        View* target = tapTarget(step.text);
+        if (!target) return "no view shows \"" + step.text + "\"";
+        UserInput::tap(centreOnScreen(*target));
+        return {};
+    }
+    case Kind::TapPoint:
+        UserInput::tap(step.point);
+        return {};
+    case Kind::Drag:
+        UserInput::drag(step.point, step.to);
+        return {};
+    case Kind::Hold:
+        UserInput::press(step.point);
+        holding_ = step.point;
+        return {};
+    default:
+        return "no touch";
+    }
 }
 
 // The screen in front takes it, unless it is no screen of the named class and one lies under it

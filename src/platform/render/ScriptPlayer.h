@@ -56,6 +56,8 @@ private:
     void runNext();
     // Empty when the step was done; why not otherwise.
     std::string perform(const ScriptStep& step);
+    // A tap, drag or held finger, once nothing moves.
+    std::string touch(const ScriptStep& step);
     // Draws the screen, which asks for the remote pictures and document pages it shows;
     // whether some are still being fetched, decoded or drawn.
     static bool picturesToCome();

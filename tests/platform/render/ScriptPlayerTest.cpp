@@ -144,7 +144,7 @@ TEST(ScreenScriptTest, WithinBoundsOnlyAStepThatWaitsForTheScreen)
     expectRejected("wait-for-state 1,2", "wait-for-state needs a point and a word");
     expectRejected("wait-for-state 1,2 a b", "wait-for-state needs a point and a word");
     expectRejected("wait-for-state animating", "wait-for-state needs a point and a word");
-    for (const char* next : {"tap 1,2", "wait 3", "within 9"}) {
+    for (const char* next : {"type 张三", "wait 3", "within 9"}) {
         std::string error;
         EXPECT_FALSE(ScreenScript::parse(std::string("within 5\n") + next + "\n", &error)) << next;
         EXPECT_EQ(error.rfind("line 2: within ", 0), 0u) << next << " -> " << error;
@@ -514,6 +514,51 @@ TEST_F(ScriptPlayerTest, AWaitForStillnessGoesOnOnceTheMoveEndsAndFailsWhileOneG
         EXPECT_EQ(stuck->result().error, "line 1: the screen is still moving") << line;
     }
     EXPECT_FALSE(std::filesystem::exists(dataDir() + "/pictures/never.png"));
+}
+
+// A finger put down while a screen slides lands on the screen that rests at the slide's end:
+// never on the one sliding away (a tap half a second after a back is lost on a busy machine).
+TEST_F(ScriptPlayerTest, ATouchWhileAScreenSlidesLandsOnTheScreenAtRest)
+{
+    BoardStack* stack = board->navigationController();
+    ASSERT_NE(stack, nullptr);
+    struct Case {
+        const char* line;
+        bool back;   // the screen on top slides back off; else a new one slides in
+    };
+    const Case cases[] = {
+        {"tap 160,202\n", true},
+        {"tap 提交\n", true},
+        {"hold 160,202 0.1\n", true},
+        {"tap 160,202\n", false},
+        {"hold 160,202 0.1\n", false},
+    };
+    for (const Case& c : cases) {
+        auto top = make<FormBoard>();
+        board->presses = 0;
+        if (c.back) {
+            stack->push(top, false);
+            advance(0);
+            stack->pop(true);
+        } else {
+            stack->push(top, true);
+        }
+        advance(BoardStack::kPushDuration / 4);
+        ASSERT_GT(Motion::underWay(), 0) << c.line;
+        auto player = play(c.line);
+        advance(0);
+        advance(BoardStack::kPushDuration + 1);
+        ASSERT_TRUE(player->isFinished()) << c.line;
+        EXPECT_TRUE(player->result().ok) << c.line << player->result().error;
+        FormBoard& resting = c.back ? *board : *top;
+        FormBoard& leaving = c.back ? *top : *board;
+        EXPECT_EQ(resting.presses, 1) << c.line << (c.back ? " after a back" : " after a push");
+        EXPECT_EQ(leaving.presses, 0) << c.line << (c.back ? " after a back" : " after a push");
+        if (!c.back) {
+            stack->pop(false);
+            advance(0);
+        }
+    }
 }
 
 TEST_F(ScriptPlayerTest, APictureOfAFocusedInputShowsItsCaret)
