@@ -64,14 +64,17 @@ pids+=("$sim_pid")
 wait_line "$work/sim.log" "serving http" "$sim_pid" $((60 * scale)) || fail "school-sim did not start"
 base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
 
-# The start-up picture stays two seconds; the school list comes meanwhile.
+# The school list comes behind the start-up picture; a sanitized build on a busy machine may
+# take long over the huge name, hence the longer wait for the chooser's rows.
 cat >"$work/pick.script" <<'SCRIPT'
-wait 5
+wait-for 工号:
+wait-for-replies
 tap 187,99
-wait 2
+within 120
+wait-for 示范实验学校
 snapshot 01-chooser
 tap 示范实验学校
-wait 2
+wait-for-still
 snapshot 02-picked
 SCRIPT
 
@@ -89,9 +92,11 @@ grep -q '"schoolId":\["s","1001"\]' "$work/data1/Library/Preferences/UserDefault
 
 # The chooser shows, then SIGTERM.
 cat >"$work/hold.script" <<'SCRIPT'
-wait 5
+wait-for 工号:
+wait-for-replies
 tap 187,99
-wait 2
+within 120
+wait-for 示范实验学校
 snapshot 01-chooser
 wait 600
 SCRIPT
