@@ -12,6 +12,7 @@
 #include "platform/net/CurlTransport.h"
 #include "platform/ui/HudToast.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,10 @@ public:
     // The time the clock moves after a fault: past the longest request time-out (120 s).
     static constexpr double kSettleSeconds = 130;
     static constexpr int kMostStallSeconds = 400;
+    // Guards against a hang only: a reply of megabyte texts, and the main screen's start it may
+    // lead to, take seconds of honest work that a busy two-core machine stretches past the usual
+    // guard.
+    static constexpr std::chrono::milliseconds kReplyGuard{180000};
 
     void runRow()
     {
@@ -101,7 +106,8 @@ private:
             waitForTimeOut(faulted, row.path, row.retriesOnTimeOut);
         else
             http.releaseStalls();
-        ASSERT_TRUE(this->pumpUntil([&] { return !anyLive(faulted, row.path) && this->repliesHandled(); }))
+        ASSERT_TRUE(
+            this->pumpUntil([&] { return !anyLive(faulted, row.path) && this->repliesHandled(); }, kReplyGuard))
             << "the request to " << row.path << " did not end";
 
         row.shows(self, fault).verify();
@@ -151,7 +157,7 @@ private:
         http.clearScripts();
         http.releaseStalls();
         this->advance(kSettleSeconds);
-        EXPECT_TRUE(this->pumpUntil([&] { return this->repliesHandled(); })) << "replies never handled";
+        EXPECT_TRUE(this->pumpUntil([&] { return this->repliesHandled(); }, kReplyGuard)) << "replies never handled";
         EXPECT_FALSE(anyLive(faulted, path)) << "the request to " << path << " is still under way";
         EXPECT_LE(platform::RunLoop::main().pendingOneShotCount(), oneShotsBefore)
             << "more delayed calls and one-shot timers are waiting than before the request";
