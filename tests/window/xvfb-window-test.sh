@@ -69,16 +69,20 @@ cp -r "$sample_data" "$work/school"
 cat >"$work/school/app/common/school_list.action.json" <<'JSON'
 {"STATUS": 0, "ERRCODE": "", "ERRMSG": "", "result": []}
 JSON
-"$sim" --port 0 --data "$work/school" --request-log "$work/requests.jsonl" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-pids+=("$sim_pid")
-base=""
-for _ in $(seq $((guard * 10))); do
-  base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim.log")"
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || fail "school-sim did not start"
+# Starts school-sim on the data folder $1, logging to $2; sets sim_pid and base.
+start_sim() {
+  "$sim" --port 0 --data "$1" --request-log "$work/requests.jsonl" >"$2" 2>&1 &
+  sim_pid=$!
+  pids+=("$sim_pid")
+  base=""
+  for _ in $(seq $((guard * 10))); do
+    base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$2")"
+    [ -n "$base" ] && break
+    sleep 0.1
+  done
+  [ -n "$base" ]
+}
+start_sim "$work/school" "$work/sim.log" || fail "school-sim did not start"
 
 requests_to() {
   local count
@@ -119,16 +123,7 @@ stop_sim "$sim_pid" >>"$work/sim.log" || fail "school-sim did not end cleanly"
 # The sample school's list this time, so that the school field opens its chooser.
 rm -f "$work/requests.jsonl"
 cp -r "$sample_data" "$work/school2"
-"$sim" --port 0 --data "$work/school2" --request-log "$work/requests.jsonl" >"$work/sim2.log" 2>&1 &
-sim_pid=$!
-pids+=("$sim_pid")
-base=""
-for _ in $(seq $((guard * 10))); do
-  base="$(sed -n 's/^school-sim: serving \(http[^ ]*\) from.*/\1/p' "$work/sim2.log")"
-  [ -n "$base" ] && break
-  sleep 0.1
-done
-[ -n "$base" ] || fail "the second school-sim did not start"
+start_sim "$work/school2" "$work/sim2.log" || fail "the second school-sim did not start"
 TEACHER_LOG=1 "$client" --data-dir "$work/data2" --platform-host "$base" --scale 1 >"$work/client2.log" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
