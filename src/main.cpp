@@ -1,6 +1,7 @@
 #include "core/shell/AppDelegate.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
+#include "platform/base/BackgroundQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
@@ -264,7 +265,10 @@ int main(int argc, char** argv)
     // Screens still open at the end may have pages or pictures being made on worker threads,
     // which are waited for a short while only: a page the engine takes hours over must not keep
     // the program from ending.
-    const bool workersEnded = platform::SerialQueue::stopAll();
+    // Background tasks likewise (a document being opened, a digest being made).
+    const bool serialEnded = platform::SerialQueue::stopAll();
+    const bool workersEnded =
+        platform::BackgroundQueue::shared().stop(platform::SerialQueue::kStopBound) && serialEnded;
     platform::AudioMixer::shared().setDevice(nullptr);
     window.reset();
     if (!workersEnded) {

@@ -13,6 +13,7 @@ void BackgroundQueue::async(std::function<void()> task)
 {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return;
         tasks_.push_back(std::move(task));
         if (idle_ < tasks_.size()) {
             std::thread thread([this] { run(); });
@@ -33,12 +34,23 @@ void BackgroundQueue::run()
             task = std::move(tasks_.front());
             tasks_.pop_front();
             --idle_;
+            ++running_;
         }
         task();
         task = nullptr;
         std::lock_guard lock(mutex_);
         ++idle_;
+        --running_;
+        ended_.notify_all();
     }
+}
+
+bool BackgroundQueue::stop(std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    tasks_.clear();
+    return ended_.wait_for(lock, bound, [this] { return running_ == 0; });
 }
 
 }  // namespace platform

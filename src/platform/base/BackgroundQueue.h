@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,17 +17,27 @@ class BackgroundQueue {
 public:
     static BackgroundQueue& shared();
 
-    // Safe from any thread.
+    // A queue of its own (the program uses shared()); it must outlive its threads, which never end.
+    BackgroundQueue() = default;
+
+    // Safe from any thread. After stop() a task is dropped.
     void async(std::function<void()> task);
 
+    // For the program's end, on the main thread: drops the tasks not started and waits up to
+    // bound for those running. False when one still runs: the process must then end without
+    // tearing down what that task may still use (a library's state, our statics).
+    bool stop(std::chrono::milliseconds bound);
+
 private:
-    BackgroundQueue() = default;
     void run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable ended_;
     std::deque<std::function<void()>> tasks_;
     size_t idle_ = 0;
+    size_t running_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace platform
