@@ -4,6 +4,8 @@
 // whose timestamp lies FROM seconds or more past the stream's first one has its PTS and DTS moved
 // by SHIFT seconds (negative: back), on the 33-bit 90 kHz clock. Everything else is copied as is,
 // so the stream's clock jumps where the packets stay.
+#include "platform/media/PesStamp.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +19,13 @@
 
 namespace {
 
+using platform::pes::kWrap;
+using platform::pes::readStamp;
+using platform::pes::writeStamp;
+
 constexpr size_t kPacket = 188;
 constexpr uint8_t kSync = 0x47;
 constexpr int64_t kClockRate = 90000;
-constexpr int64_t kWrap = int64_t{1} << 33;
 
 struct Selection {
     int pid = -1;         // a PID, or -1 when chosen by kind
@@ -31,23 +36,6 @@ bool matches(const Selection& selection, int pid, uint8_t streamId)
 {
     if (selection.pid >= 0) return pid == selection.pid;
     return selection.audio ? (streamId >= 0xC0 && streamId <= 0xDF) : (streamId >= 0xE0 && streamId <= 0xEF);
-}
-
-int64_t readStamp(const uint8_t* p)
-{
-    return (int64_t{p[0] & 0x0E} << 29) | (int64_t{p[1]} << 22) | (int64_t{p[2] & 0xFE} << 14) |
-           (int64_t{p[3]} << 7) | (p[4] >> 1);
-}
-
-// Keeps the 4-bit prefix and the marker bits of the field.
-void writeStamp(uint8_t* p, int64_t stamp)
-{
-    stamp = ((stamp % kWrap) + kWrap) % kWrap;
-    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((stamp >> 29) & 0x0E));
-    p[1] = static_cast<uint8_t>(stamp >> 22);
-    p[2] = static_cast<uint8_t>((p[2] & 0x01) | ((stamp >> 14) & 0xFE));
-    p[3] = static_cast<uint8_t>(stamp >> 7);
-    p[4] = static_cast<uint8_t>((p[4] & 0x01) | ((stamp << 1) & 0xFE));
 }
 
 // The PES header that starts in this packet, or null.

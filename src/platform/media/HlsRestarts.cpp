@@ -1,5 +1,7 @@
 #include "platform/media/HlsRestarts.h"
 
+#include "platform/media/PesStamp.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -15,30 +17,16 @@ namespace platform {
 
 namespace {
 
+using pes::kWrap;
+using pes::readStamp;
+using pes::writeStamp;
+
 constexpr size_t kPacket = 188;
 constexpr uint8_t kSync = 0x47;
 constexpr int64_t kClockRate = 90000;
-constexpr int64_t kWrap = int64_t{1} << 33;
 // Whole packets read from the input at a time, and the wrapper's own buffer.
 constexpr size_t kBlock = kPacket * 64;
 constexpr int kBuffer = 32768;
-
-int64_t readStamp(const uint8_t* p)
-{
-    return (int64_t{p[0] & 0x0E} << 29) | (int64_t{p[1]} << 22) | (int64_t{p[2] & 0xFE} << 14) |
-           (int64_t{p[3]} << 7) | (p[4] >> 1);
-}
-
-// Keeps the field's 4-bit prefix and its marker bits.
-void writeStamp(uint8_t* p, int64_t stamp)
-{
-    stamp = ((stamp % kWrap) + kWrap) % kWrap;
-    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((stamp >> 29) & 0x0E));
-    p[1] = static_cast<uint8_t>(stamp >> 22);
-    p[2] = static_cast<uint8_t>((p[2] & 0x01) | ((stamp >> 14) & 0xFE));
-    p[3] = static_cast<uint8_t>(stamp >> 7);
-    p[4] = static_cast<uint8_t>((p[4] & 0x01) | ((stamp << 1) & 0xFE));
-}
 
 // The header of a sound or picture PES that starts in this packet, and how many of its bytes the
 // packet holds; null when none starts there.
