@@ -92,7 +92,6 @@ void QuestionDetailBoard::ask()
 {
     if (phase_ != Phase::Idle) return;
     phase_ = Phase::Asking;
-    keepAlive(kAskHold);
     sendAskQuestion();
     // Over the page only: the bar's back button stays usable while the ask is on its way.
     ToastCenter::shared().showLoading(kLoadingTip, view());
@@ -118,7 +117,6 @@ void QuestionDetailBoard::handleRequest(FormRequest& request)
             ReplyHandler::dismissTip();
             if (reply.succeeded()) handleAskReply(reply.envelope.result());
         }
-        if (phase_ != Phase::Running) letGo(kAskHold);
     }
 }
 
@@ -144,6 +142,7 @@ Value QuestionDetailBoard::questionInstruction(const char* cmd, const Value& que
 void QuestionDetailBoard::beginQuestion()
 {
     phase_ = Phase::Running;
+    keepAlive(kRunHold);
     Window* window = Window::keyWindow();
     qdView_ = make<QuestionDoingView>(window ? window->bounds() : MainScreen::bounds());
     qdView_->setDelegate(this);
@@ -164,7 +163,7 @@ void QuestionDetailBoard::didDoingFinished()
     // The pending call holds the screen until the answers open.
     RunLoop::main().performAfter(shared_from_this(), "showResultPage", {}, seconds(kResultDelay),
                                  [this](const Value&) { showResultPage(); });
-    letGo(kAskHold);
+    letGo(kRunHold);
 }
 
 void QuestionDetailBoard::showResultPage()

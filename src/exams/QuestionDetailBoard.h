@@ -73,8 +73,8 @@ private:
     std::shared_ptr<QuestionDoingView> qdView_;
     std::shared_ptr<platform::WebView> qWebView_;
     Phase phase_ = Phase::Idle;
-    // The screen is kept from its ask until the question is idle again or its answers are on
-    // their way: an ask answered after the screen was left still begins the question in the
-    // classroom, and the count-up over the window lets the user finish it.
-    static constexpr const char* kAskHold = "keepWhileAsked";
+    // The screen is kept while its question runs, until its answers are on their way: taken
+    // off its stack then, its count-up over the window still lets the user finish it. Nothing
+    // holds it before the ask's reply: a screen left then goes, and its ask with it.
+    static constexpr const char* kRunHold = "keepWhileRunning";
 };

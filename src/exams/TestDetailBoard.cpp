@@ -148,7 +148,6 @@ void TestDetailBoard::start()
 {
     if (isTest_ || isStarting_) return;
     isStarting_ = true;
-    keepAlive(kStartHold);
     // Over the page only: the bar's back button stays usable while the start is on its way.
     ToastCenter::shared().showLoading(kLoadingTip, view());
     sendStartRequest();
@@ -179,10 +178,7 @@ void TestDetailBoard::handleRequest(FormRequest& request)
 {
     ReplyHandler::Reply reply = ReplyHandler::read(request);
     if (reply.outcome != ReplyHandler::Outcome::Pending) {
-        if (request.tag() == kTagStart) {
-            isStarting_ = false;
-            letGo(kStartHold);
-        }
+        if (request.tag() == kTagStart) isStarting_ = false;
         const Value countedRun = request.tag() == kTagCount ? counts_.take(request) : Value();
         if (reply.failed() && request.tag() == kTagCount) {
             showCountAlert();

@@ -22,7 +22,8 @@ class WebView;
 // pressed twice: the finish instruction, then the results.
 //
 // A run does not stop when the screen is left: its pending calls hold the screen until the
-// count-down ends it (the results then open nowhere).
+// count-down ends it (the results then open nowhere). Nothing holds it before the start's
+// reply: a screen left then goes, and its start with it.
 class TestDetailBoard : public BaseBoard, public platform::WebViewDelegate {
 public:
     static const platform::ClassInfo& classInfo();
@@ -96,9 +97,6 @@ private:
     platform::Value examDic_;
     bool isTest_ = false;
     bool isStarting_ = false;
-    // The screen is kept while its start is on its way: a start answered after the screen was
-    // left begins a run that goes on to its end, as one left while it runs does.
-    static constexpr const char* kStartHold = "keepWhileStarting";
     long long countDownSecond_ = 0;
     std::shared_ptr<platform::WebView> webView_;
     std::shared_ptr<platform::View> popView_;

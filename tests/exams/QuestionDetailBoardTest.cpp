@@ -1,6 +1,7 @@
 #include "ExamsHarness.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/net/FormRequest.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -46,6 +47,34 @@ protected:
         Window::layoutAll();
         tap(*screen.qdView()->finishBtn());
     }
+    // An ask pressed and left by the bar's back button while the simulator holds it.
+    void leaveWhileTheAskHangs()
+    {
+        auto& screen = openQuestion("简述导数的几何意义");
+        sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
+        pressRightButton(screen);
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
+        EXPECT_EQ(tipText(), "正在加载");
+        left_ = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+        EXPECT_EQ(ListenMainBoard::sharedInstance()->stack()->viewControllers().size(), 1u) << "back left at once";
+        pumpFor();
+        EXPECT_TRUE(left_.expired()) << "nothing holds a screen left before its ask's reply";
+    }
+    // The ask left behind began nothing: no question in the classroom, no count-up, no alert.
+    void expectNothingFollows()
+    {
+        pumpFor(300);
+        advance(QuestionDetailBoard::kResultDelay);
+        pumpFor();
+        EXPECT_TRUE(instructions("4").empty()) << "the classroom hears of no question";
+        EXPECT_EQ(screenDump().find("QuestionDoingView"), std::string::npos) << "no count-up over the window";
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(ListenMainBoard::sharedInstance()->stack()->viewControllers().size(), 1u);
+        EXPECT_TRUE(left_.expired());
+    }
+    std::weak_ptr<ViewController> left_;
 };
 
 TEST_F(QuestionDetailBoardTest, TheCountUpShowsHoursPastOneAndPastAHundred)
@@ -216,59 +245,40 @@ TEST_F(QuestionDetailBoardTest, LeavingDuringTheWaitOpensTheAnswersNowhere)
 }
 
 // The loading tip lies over the page alone: with an ask that hangs, the bar's back button still
-// leaves. The ask answered late still starts the question in the classroom, and its count-up
-// over the window lets the teacher finish it.
+// leaves. Nothing holds the screen before the ask's reply: it goes at once, and its ask with it,
+// so a reply that comes late (or never) starts nothing in the classroom, lays no count-up over
+// the window and raises no alert.
 TEST_F(QuestionDetailBoardTest, BackLeavesWhileTheAskHangsAndALateAskStillStartsTheQuestion)
 {
-    std::weak_ptr<ViewController> held;
-    {
-        auto& screen = openQuestion("简述导数的几何意义");
-        sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
-        pressRightButton(screen);
-        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
-        EXPECT_EQ(tipText(), "正在加载");
-        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
-        tap(*screen.navigationController()->naviBar()->leftButton());
-        advance(BoardStack::kPushDuration);
-    }
-    BoardStack& inClass = *ListenMainBoard::sharedInstance()->stack();
-    EXPECT_EQ(inClass.viewControllers().size(), 1u) << "back left at once";
-    ASSERT_FALSE(held.expired());
-
+    ASSERT_NO_FATAL_FAILURE(leaveWhileTheAskHangs());
+    advance(6);
     sim().http().releaseStalls();
-    auto* screen = dynamic_cast<QuestionDetailBoard*>(held.lock().get());
-    ASSERT_TRUE(pumpUntil([&] { return screen->phase() == QuestionDetailBoard::Phase::Running; }));
-    EXPECT_EQ(waitForInstructions("4", 1).size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(finish(*screen));
-    screen = nullptr;
-    advance(QuestionDetailBoard::kResultDelay);
-    advance(BoardStack::kPushDuration);
-    pumpFor();
-    EXPECT_EQ(inClass.viewControllers().size(), 1u) << "the answers open nowhere";
-    EXPECT_EQ(instructions("4").size(), 2u);
-    EXPECT_TRUE(held.expired());
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
 }
 
-// A question left while its ask hung and begun by the late reply is still running when the
-// program ends: with the loop's work dropped, nothing keeps the screen (no hold of its own that
-// would outlive the window).
+TEST_F(QuestionDetailBoardTest, AnAskNeverAnsweredAfterBackRaisesNoAlertAtItsTimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveWhileTheAskHangs());
+    advance(FormRequest::kPostTimeoutSeconds + 1);
+    ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
+}
+
+// A question running when its screen is taken off its stack is held until it is finished, by
+// the loop alone: at the program's end nothing keeps the screen (no hold of its own that would
+// outlive the window).
 TEST_F(QuestionDetailBoardTest, ALeftQuestionStillRunningAtTheEndIsHeldOnlyByTheLoop)
 {
     std::weak_ptr<ViewController> held;
     {
         auto& screen = openQuestion("简述导数的几何意义");
-        sim().http().script(QuestionDetailBoard::kAskPath, SimScript::stalled());
-        pressRightButton(screen);
-        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 1; }));
+        ASSERT_NO_FATAL_FAILURE(ask(screen));
+        ASSERT_EQ(screen.phase(), QuestionDetailBoard::Phase::Running);
         held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
-        tap(*screen.navigationController()->naviBar()->leftButton());
-        advance(BoardStack::kPushDuration);
+        screen.stack()->pop(false);
     }
-    sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] {
-        auto* screen = dynamic_cast<QuestionDetailBoard*>(held.lock().get());
-        return screen && screen->phase() == QuestionDetailBoard::Phase::Running;
-    }));
+    pumpFor();
+    ASSERT_FALSE(held.expired()) << "a running question is held off its stack";
     RunLoop::main().reset(true);
     EXPECT_TRUE(held.expired());
 }

@@ -1,5 +1,6 @@
 #include "ExamsHarness.h"
 
+#include "platform/net/FormRequest.h"
 #include "platform/ui/MainScreen.h"
 
 #include <memory>
@@ -37,6 +38,37 @@ protected:
     void checkEndsAtOnce(const Value& examTime);
     void checkRunsADay(const Value& examTime);
     ViewController* resultScreen() const { return dynamic_cast<HistoryTestDetailBoard*>(visibleScreen()); }
+
+    // A start pressed and left by the bar's back button while the simulator holds it.
+    void leaveWhileTheStartHangs()
+    {
+        TestDetailBoard& screen = openTest();
+        sim().http().script(TestDetailBoard::kStartPath, SimScript::stalled());
+        pressRightButton(screen);
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 1; }));
+        EXPECT_EQ(tipText(), "正在加载");
+        left_ = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
+        tap(*screen.navigationController()->naviBar()->leftButton());
+        advance(BoardStack::kPushDuration);
+        EXPECT_EQ(dynamic_cast<TestDetailBoard*>(visibleScreen()), nullptr) << "back left at once";
+        pumpFor();
+        EXPECT_TRUE(left_.expired()) << "nothing holds a screen left before its start's reply";
+        inFront_ = visibleScreen();
+    }
+    // The start left behind began nothing: no run in the classroom, no count, no alert.
+    void expectNothingFollows()
+    {
+        pumpFor(300);
+        advance(2);
+        pumpFor();
+        EXPECT_TRUE(instructions("3").empty()) << "the classroom hears of no run";
+        EXPECT_EQ(counts(), 0u);
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(visibleScreen(), inFront_) << "the screen left stays left";
+        EXPECT_TRUE(left_.expired());
+    }
+    std::weak_ptr<ViewController> left_;
+    ViewController* inFront_ = nullptr;
 };
 
 TEST_F(TestDetailBoardTest, CountDownTextsHaveTwoDigitPartsAndUncappedHours)
@@ -276,33 +308,23 @@ TEST_F(TestDetailBoardTest, LeavingMidRunGoesOnToTheEndAndOpensTheResultNowhere)
 }
 
 // The loading tip lies over the page alone: with a start that hangs, the bar's back button
-// still leaves, long before the start's time-out. The start answered late begins a run that
-// goes on with the screen off its stack, as one left while it runs.
+// still leaves, long before the start's time-out. Nothing holds the screen before the start's
+// reply: it goes at once, and its start with it, so a reply that comes late (or never) starts
+// nothing in the classroom, polls nothing and raises no alert over whatever is then in front.
 TEST_F(TestDetailBoardTest, BackLeavesWhileTheStartHangsAndALateStartRunsWithTheScreenGone)
 {
-    std::weak_ptr<ViewController> held;
-    {
-        TestDetailBoard& screen = openTest();
-        sim().http().script(TestDetailBoard::kStartPath, SimScript::stalled());
-        pressRightButton(screen);
-        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 1; }));
-        EXPECT_EQ(tipText(), "正在加载");
-        held = std::dynamic_pointer_cast<ViewController>(screen.shared_from_this());
-        tap(*screen.navigationController()->naviBar()->leftButton());
-        advance(BoardStack::kPushDuration);
-    }
-    EXPECT_EQ(dynamic_cast<TestDetailBoard*>(visibleScreen()), nullptr) << "back left at once";
-    ASSERT_FALSE(held.expired());
-    ViewController* left = visibleScreen();
-
+    ASSERT_NO_FATAL_FAILURE(leaveWhileTheStartHangs());
+    advance(6);
     sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] { return held.expired() || dynamic_cast<TestDetailBoard*>(held.lock().get())->isTest(); }));
-    ASSERT_FALSE(held.expired());
-    EXPECT_EQ(commands(tests(1)), (std::vector<std::string>{"1"})) << "the classroom hears of the run";
-    advance(1);
-    EXPECT_TRUE(waitForRequestsTo(TestDetailBoard::kCountPath, 1));
-    EXPECT_EQ(visibleScreen(), left) << "the screen left stays left";
-    EXPECT_EQ(resultScreen(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
+}
+
+TEST_F(TestDetailBoardTest, AStartNeverAnsweredAfterBackRaisesNoAlertAtItsTimeOut)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveWhileTheStartHangs());
+    advance(FormRequest::kPostTimeoutSeconds + 1);
+    ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
 }
 
 TEST_F(TestDetailBoardTest, FailingCountsRaiseOneAlertAtATimeWhileThePollGoesOn)
