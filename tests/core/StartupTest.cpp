@@ -153,8 +153,9 @@ TEST_F(StartupTest, AnOpenerThatCannotStartShowsATip)
 }
 
 // An opener that starts but has nothing to hand the address to (its exit status 3) is told
-// the same way, once it has ended; the run loop goes on meanwhile.
-TEST_F(StartupTest, AnOpenerThatStartsButFailsShowsTheSameTip)
+// once it has ended, as one that failed, not one that could not start; the run loop goes on
+// meanwhile.
+TEST_F(StartupTest, AnOpenerThatStartsButFailsSaysItFailedWithItsStatus)
 {
     storeSchool();
     LoginStore::setHasLogin(false);
@@ -170,8 +171,7 @@ TEST_F(StartupTest, AnOpenerThatStartsButFailsShowsTheSameTip)
     EXPECT_TRUE(UrlOpener::open("http://127.0.0.1/page")) << "it started";
     AppSettings::setUrlOpener("");
     ASSERT_TRUE(pumpUntil([&] { return tipText().find(opener) != std::string::npos; })) << tipText();
-    EXPECT_EQ(tipText().rfind("无法打开: 未能启动" + opener, 0), 0u) << tipText();
-    EXPECT_NE(tipText().find('3'), std::string::npos) << tipText();
+    EXPECT_EQ(tipText(), "无法打开: " + opener + "运行失败 (exit status 3)");
 }
 
 // A refresh that fails or answers another status keeps the stored record.

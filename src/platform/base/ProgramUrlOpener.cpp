@@ -19,9 +19,15 @@ namespace platform {
 
 namespace {
 
-std::string cannotOpen(const std::string& program, const std::string& why)
+std::string cannotStart(const std::string& program, const std::string& why)
 {
     return "无法打开: 未能启动" + program + " (" + why + ")";
+}
+
+// It started: what went wrong lies with it, and its status says what.
+std::string failed(const std::string& program, int exitStatus)
+{
+    return "无法打开: " + program + "运行失败 (exit status " + std::to_string(exitStatus) + ")";
 }
 
 }  // namespace
@@ -33,19 +39,18 @@ bool ProgramUrlOpener::launch(const std::string& url)
     pid_t pid = 0;
     int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
-        reportFailure(cannotOpen(program, std::strerror(error)));
+        reportFailure(cannotStart(program, std::strerror(error)));
         return false;
     }
     // The opener may live on (a browser started by it); nobody waits for it but this thread.
     // One that ends with a failing status (an opener with nothing to hand the address to) is
-    // told as one that could not start, on the run loop.
+    // told on the run loop, with its status.
     std::thread([pid, program] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) == 0) return;
-        std::string why = "exit status " + std::to_string(WEXITSTATUS(status));
-        RunLoop::main().post([message = cannotOpen(program, why)] { reportFailure(message); });
+        RunLoop::main().post([message = failed(program, WEXITSTATUS(status))] { reportFailure(message); });
     }).detach();
     return true;
 }
