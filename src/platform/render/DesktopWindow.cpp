@@ -8,6 +8,7 @@
 #include "platform/render/RedrawPlanner.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/render/WindowPlan.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/UserInput.h"
@@ -234,9 +235,26 @@ struct DesktopWindow::State {
         int current = 0, currentHeight = 0;
         SDL_GetWindowSize(window, &current, &currentHeight);
         if (current != width || currentHeight != height) {
-            SDL_SetWindowSize(window, width, height);
+            turnWindow(Size{double(width), double(height)});
             dirty = true;
         }
+    }
+
+    // Resized in place, its left edge kept, a turned window would reach past the display.
+    void turnWindow(Size size)
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &width, &height);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+        SDL_SetWindowSize(window, static_cast<int>(size.width), static_cast<int>(size.height));
+        SDL_Rect usable;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+        const Rect frame = WindowPlan::place(Rect(x, y, width, height), size, Rect(usable.x, usable.y, usable.w, usable.h),
+                                             EdgeInsets{double(top), double(left), double(bottom), double(right)});
+        SDL_SetWindowPosition(window, static_cast<int>(frame.x), static_cast<int>(frame.y));
     }
 
     // Draws when a view changed or something happened that the views do not count.
@@ -341,10 +359,9 @@ int connectionDescriptor(SDL_Window* window)
 
 double chooseScale(double wanted, Size points)
 {
-    if (wanted > 0) return std::clamp(std::round(wanted), 1.0, 4.0);
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return usable.h >= points.height * 2 + 40 && usable.w >= points.width * 2 ? 2 : 1;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (wanted <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return WindowPlan::scale(wanted, points, Rect(usable.x, usable.y, usable.w, usable.h));
 }
 
 }  // namespace
