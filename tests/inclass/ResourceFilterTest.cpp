@@ -1,5 +1,8 @@
 #include "ResourceHarness.h"
 
+#include "platform/render/WheelNotches.h"
+#include "platform/ui/UserInput.h"
+
 using namespace platform;
 using namespace resourcetest;
 using schoolsim::SimScript;
@@ -69,6 +72,35 @@ TEST_F(ResourceFilterTest, SubSubjectButtonsTouchInARowAsWideAsTheirTitlesAndATa
         EXPECT_EQ(lastSchoolRequest().field("subSubject"), "0202");
         EXPECT_TRUE(filter().btnSub()[1]->isSelected());
         EXPECT_FALSE(filter().btnSub()[0]->isSelected());
+    }
+}
+
+// A strip wider than the screen moves under the horizontal wheel and under Shift with the wheel,
+// a notch at a time, as a desktop strip does; the plain wheel leaves it where it is.
+TEST_F(ResourceFilterTest, TheSubSubjectStripTakesTheHorizontalWheelAndShiftWithTheWheel)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithCatalogue(Value::array({subject(
+        "02", "数学", {"高等数学", "线性代数", "概率论与数理统计", "复变函数", "实变函数", "常微分方程", "数值分析"})})));
+    ScrollView& strip = *filter().myScrollVIew();
+    ASSERT_GT(strip.contentSize().width, strip.width() + 3 * UserInput::kWheelStep);
+    const Rect frame = strip.screenFrame();
+    const Point over{frame.x + frame.width / 2, frame.y + frame.height / 2};
+    struct Case {
+        const char* event;
+        double x, y;   // as the display library counts them
+        bool shift;
+        double moved;  // points towards the strip's end
+    };
+    for (const Case& c : {Case{"the horizontal wheel pushed right", 1, 0, false, 1},
+                          Case{"Shift and the wheel turned towards the user", 0, -1, true, 1},
+                          Case{"Shift and the wheel turned away", 0, 1, true, -1},
+                          Case{"the horizontal wheel pushed left", -1, 0, false, -1},
+                          Case{"the plain wheel", 0, -1, false, 0}}) {
+        SCOPED_TRACE(c.event);
+        strip.setContentOffset({UserInput::kWheelStep, 0});
+        UserInput::wheel(over, WheelNotches::of(c.x, c.y, false, c.shift));
+        EXPECT_EQ(strip.contentOffset().x, UserInput::kWheelStep + c.moved * UserInput::kWheelStep);
+        EXPECT_EQ(strip.contentOffset().y, 0);
     }
 }
 

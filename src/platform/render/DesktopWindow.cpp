@@ -8,6 +8,7 @@
 #include "platform/render/RedrawPlanner.h"
 #include "platform/render/ScreenCanvas.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/render/WheelNotches.h"
 #include "platform/render/WindowPlan.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/Responder.h"
@@ -192,9 +193,8 @@ struct DesktopWindow::State {
             dirty = true;
             return;
         }
-        Point notches{-static_cast<double>(wheel.x), -static_cast<double>(wheel.y)};
-        if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = {-notches.x, -notches.y};
-        UserInput::wheel(toPoints(x, y), notches);
+        UserInput::wheel(toPoints(x, y), WheelNotches::of(wheel.x, wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED,
+                                                          SDL_GetModState() & KMOD_SHIFT));
         dirty = true;
     }
 

@@ -17,7 +17,8 @@ class RunLoop;
 // a turn in which a view changed or the user did something, never while the loop is idle.
 //
 // The mouse is a finger (press, move, lift: a drag goes to the view under it as touches, or
-// scrolls the scroll view under it, which past its top pulls to refresh), the wheel scrolls,
+// scrolls the scroll view under it, which past its top pulls to refresh), the wheel scrolls (with
+// shift, or tilted, sideways),
 // typed text (the input method's included) and the editing keys (return, backspace, delete, the
 // arrows, home, end, tab and shift+tab, ctrl+V and shift+insert pasting the clipboard's text)
 // go to the first responder; return and escape answer an alert that is up. Minimising and restoring the window send the application to the background and
