@@ -1,6 +1,7 @@
 #include "support/ScreenHarness.h"
 
 #include "platform/base/NoticeCenter.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
@@ -170,6 +171,28 @@ TEST_F(QelSchoolChooseViewControllerTest, TheResultsHeaderShowsOnTheirList)
     Rect list = results()->view()->screenFrame();
     EXPECT_EQ(list.y, bar.maxY() + 15);
     EXPECT_EQ(list.maxY(), window()->bounds().maxY());
+}
+
+// The results start 15 points below the bar; what shows in the gap is no part of the list
+// beneath (a cut section header, its index): one colour, the dimmed chooser.
+TEST_F(QelSchoolChooseViewControllerTest, TheResultsShowNoStripOfTheListBeneath)
+{
+    open();
+    search("bj");
+    ASSERT_TRUE(resultsShown());
+    // The bar hidden for the search has gone.
+    advance(1);
+    Window::layoutAll();
+    const Rect bar = chooser_->searchBar()->screenFrame();
+    const Rect list = results()->view()->screenFrame();
+    ASSERT_EQ(list.y, bar.maxY() + 15);
+    const Snapshot picture = Snapshot::ofScreen();
+    const Color gap = picture.pixelAt({1, bar.maxY() + 1});
+    int others = 0;
+    for (double y = bar.maxY() + 0.25; y < list.y; y += 0.5)
+        for (double x = 0.25; x < window()->bounds().width; x += 0.5)
+            if (!(picture.pixelAt({x, y}) == gap)) ++others;
+    EXPECT_EQ(others, 0) << "pixels of the gap unlike its first";
 }
 
 TEST_F(QelSchoolChooseViewControllerTest, APickFromTheResultsCarriesTheEntryAsTheListGaveIt)

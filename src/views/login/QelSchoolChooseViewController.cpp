@@ -224,12 +224,20 @@ void QelSchoolChooseViewController::searchBarTextDidBeginEditing(SearchBar& bar)
 void QelSchoolChooseViewController::searchBarTextDidChange(SearchBar&, const std::string& text)
 {
     if (text.empty()) {
-        if (auto* results = searchResultIfMade()) results->view()->setHidden(true);
+        if (auto* results = searchResultIfMade()) showResults(*results, false);
         return;
     }
     QelSchoolSearchResultViewController* results = schoolSearchResult();
-    results->view()->setHidden(false);
+    showResults(*results, true);
     results->setSearchText(text);
+}
+
+// The results start a little below the bar: the list goes meanwhile, or its top would show in
+// the gap, a section header cut in half.
+void QelSchoolChooseViewController::showResults(QelSchoolSearchResultViewController& results, bool shown)
+{
+    results.view()->setHidden(!shown);
+    if (TableView* table = tableView()) table->setHidden(shown);
 }
 
 void QelSchoolChooseViewController::searchBarCancelButtonClicked(SearchBar& bar) { bar.resignFirstResponder(); }
@@ -240,7 +248,7 @@ void QelSchoolChooseViewController::searchBarTextDidEndEditing(SearchBar& bar)
     bar.setBackgroundImage(stretchedImage("bg_login_textfield"));
     bar.setShowsCancelButton(false, true);
     if (Button* cover = coverBtn()) cover->setAlpha(0);
-    schoolSearchResult()->view()->setHidden(true);
+    showResults(*schoolSearchResult(), false);
     bar.setText("");
 }
 

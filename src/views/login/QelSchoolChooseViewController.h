@@ -114,5 +114,6 @@ private:
     std::weak_ptr<QelSchoolSearchResultViewController> schoolSearchResult_;
 
     void setBarHidden(bool hidden);
+    void showResults(QelSchoolSearchResultViewController& results, bool shown);
     void layoutInterface(platform::View& root);
 };
