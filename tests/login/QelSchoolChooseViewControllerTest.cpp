@@ -1,13 +1,16 @@
 #include "support/ScreenHarness.h"
 
 #include "platform/base/NoticeCenter.h"
+#include "platform/render/RedrawPlanner.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardPanel.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/ScreenBoard.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewQuery.h"
@@ -193,6 +196,46 @@ TEST_F(QelSchoolChooseViewControllerTest, TheResultsShowNoStripOfTheListBeneath)
         for (double x = 0.25; x < window()->bounds().width; x += 0.5)
             if (!(picture.pixelAt({x, y}) == gap)) ++others;
     EXPECT_EQ(others, 0) << "pixels of the gap unlike its first";
+}
+
+// The keyboard leaves with the chooser it types into: gone in the first frame of the chooser's
+// slide, and that frame draws where it stood.
+TEST_F(QelSchoolChooseViewControllerTest, TheKeyboardLeavesWithTheChooserInTheSameFrames)
+{
+    open();
+    search("本部");
+    ASSERT_NE(KeyboardPanel::shown(), nullptr);
+    const Rect panel = KeyboardPanel::shown()->frame();
+    RedrawPlanner planner;
+    Window::layoutAll();
+    planner.next(true);
+    planner.drewWhole();
+    Window::layoutAll();
+    TableViewCell* row = results()->tableView()->cellForRow({0, 0});
+    ASSERT_NE(row, nullptr);
+    tap(*row);
+    ASSERT_EQ(picks.size(), 1u);
+    View* leaving = chooser_->navigationController()->view();
+    const double step = 1.0 / 60;
+    int frames = 0;
+    for (double t = step; t < ViewController::kPresentDuration - step; t += step) {
+        advance(step);
+        ASSERT_NE(leaving->window(), nullptr) << "still sliding at frame " << frames;
+        const RedrawPlanner::Plan plan = planner.next(false);
+        if (plan.kind == RedrawPlanner::Kind::Whole) {
+            Window::layoutAll();
+            planner.drewWhole();
+        }
+        EXPECT_EQ(KeyboardPanel::shown(), nullptr) << "frame " << frames;
+        if (frames++ == 0) {
+            const bool drawsPanel =
+                plan.kind == RedrawPlanner::Kind::Whole ||
+                (plan.kind == RedrawPlanner::Kind::Part && plan.part.y <= panel.y && plan.part.maxY() >= panel.maxY());
+            EXPECT_TRUE(drawsPanel) << "the first frame draws where the keyboard stood";
+        }
+    }
+    EXPECT_GE(frames, 10);
+    EXPECT_TRUE(chooserGone());
 }
 
 TEST_F(QelSchoolChooseViewControllerTest, APickFromTheResultsCarriesTheEntryAsTheListGaveIt)

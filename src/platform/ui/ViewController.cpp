@@ -277,6 +277,8 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
     dismissed->presented_.reset();
 
     View* dismissedView = dismissed->view_.get();
+    // The keyboard leaves with the screen it types into, not once that has slid away.
+    if (dismissedView) dismissedView->endEditing(true);
     Window* window = dismissedView ? dismissedView->window() : nullptr;
     if (window && presenter->view_ && !presenter->view_->superview()) presenter->returnViewBelow(*window, dismissedView);
     dismissed->beginAppearance(false, animated);
