@@ -4,7 +4,8 @@
 # and typed text drive it (a click on the school field asks for the list again while it is
 # empty), and closing the window ends the program cleanly. Then, against the sample school's
 # list, the school chooser's close draws the chooser sliding down: the window's own pictures,
-# read back from the display, show it at several places on its way.
+# read back from the display, show it at several places on its way. The launch maps one window,
+# and a close at any moment of the launch ends the program before it has asked anything.
 #
 # Arguments: teacher-client, school-sim, window-poke, the sample school's data folder.
 # Exit 77 (skipped) when no X server can be started here, unless TEACHER_WINDOW_TEST=required
@@ -97,10 +98,16 @@ wait_requests() {   # path count seconds
   return 1
 }
 
+# Watching from before the program starts: the window first mapped is the program's one window
+# over its launch (one replaced by another would lose a close sent to it).
+"$poke" teacher-client windows 2 1 2>"$work/windows.log" &
+windows_pid=$!
+pids+=("$windows_pid")
 TEACHER_LOG=1 "$client" --data-dir "$work/data" --platform-host "$base" --scale 1 >"$work/client.log" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 
+wait "$windows_pid" || { cat "$work/windows.log"; fail "the launch mapped more than one window"; }
 "$poke" teacher-client wait $guard || fail "the window did not open"
 wait_requests "school_list.action" 1 $guard || fail "the verification screen's school list did not reach the simulator"
 
@@ -140,5 +147,24 @@ cat "$work/poke.log"
 "$poke" teacher-client wait $guard close || fail "could not close the window again"
 for _ in $(seq $((guard * 10))); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$client_pid" 2>/dev/null && fail "closing the window did not end teacher-client the second time"
+# A close at any moment of the launch (the launch picture stands 2 s) ends the program before
+# it asks anything: each run closes the window it saw mapped first this long after that.
+for delay in 0 100 500 1000 1500; do
+  before="$(wc -l <"$work/requests.jsonl" 2>/dev/null || echo 0)"
+  "$poke" teacher-client windows 0 1 pause "$delay" close &
+  closer_pid=$!
+  pids+=("$closer_pid")
+  "$client" --data-dir "$work/launch-$delay" --platform-host "$base" --scale 1 >"$work/launch-$delay.log" 2>&1 &
+  client_pid=$!
+  pids+=("$client_pid")
+  wait "$closer_pid" || fail "could not close the window $delay ms after it was mapped"
+  for _ in $(seq $((guard * 10))); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$client_pid" 2>/dev/null && fail "a close $delay ms after the mapping did not end teacher-client"
+  wait "$client_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "teacher-client ended with status $status after a close $delay ms after the mapping"
+  after="$(wc -l <"$work/requests.jsonl" 2>/dev/null || echo 0)"
+  [ "$after" -eq "$before" ] || fail "a close $delay ms after the mapping let $((after - before)) request(s) out"
+done
 stop_sim "$sim_pid" >>"$work/sim2.log" || fail "the second school-sim did not end cleanly"
-echo "PASS: the window drove the verification screen, drew the chooser's close in motion and closed cleanly"
+echo "PASS: the window drove the verification screen, drew the chooser's close in motion, closed cleanly, and launched as one window that a close at any moment of its launch ends unasked"

@@ -9,6 +9,11 @@
 //     key NAME           a key by its X name (Return, BackSpace)
 //     pause MS           lets the program under test catch up
 //     close              asks the window to close, as its close button does
+//     windows SECONDS MAX
+//                        from the first window named TITLE mapped (may come first: it waits
+//                        for one, briefly looking often) to SECONDS after it, notes every such
+//                        window mapped; fails when more than MAX different ones were, as when
+//                        a window is replaced by another
 //     keep               once the window's picture stands still, keeps it as the one a
 //                        later watch waits for
 //     watch X Y MX MY FROM MIN
@@ -48,6 +53,23 @@ std::string windowName(Window window)
     if (XFetchName(display, window, &name) && name) result = name;
     if (name) XFree(name);
     return result;
+}
+
+// Every mapped window named `title` under `under`, added to `found`.
+void collectWindows(Window under, const std::string& title, std::vector<Window>& found)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            windowName(children[i]) == title && std::find(found.begin(), found.end(), children[i]) == found.end())
+            found.push_back(children[i]);
+        collectWindows(children[i], title, found);
+    }
+    if (children) XFree(children);
 }
 
 Window findWindow(Window under, const std::string& title)
@@ -230,6 +252,27 @@ int watchMove(int x, int y, int markX, int markY, int from, double guardSeconds)
     return -1;
 }
 
+// The different windows named `title` mapped from the first one to the seconds after it; 0 when
+// none came within the guard. The first becomes the target.
+size_t countWindows(const std::string& title, double seconds, double guardSeconds)
+{
+    std::vector<Window> seen;
+    auto now = std::chrono::steady_clock::now;
+    auto deadline = now() + std::chrono::duration<double>(guardSeconds);
+    while (seen.empty() && now() < deadline) {
+        collectWindows(DefaultRootWindow(display), title, seen);
+        if (seen.empty()) pause(5);
+    }
+    if (seen.empty()) return 0;
+    target = seen.front();
+    deadline = now() + std::chrono::duration<double>(seconds);
+    while (now() < deadline) {
+        collectWindows(DefaultRootWindow(display), title, seen);
+        pause(5);
+    }
+    return seen.size();
+}
+
 void closeWindow()
 {
     XEvent event{};
@@ -254,7 +297,7 @@ int fail(const char* what, const std::string& detail)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [type TEXT] [key NAME] [pause MS] [close] [keep] [watch X Y MX MY FROM MIN]\n");
+        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [type TEXT] [key NAME] [pause MS] [close] [windows S MAX] [keep] [watch X Y MX MY FROM MIN]\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -269,6 +312,13 @@ int main(int argc, char** argv)
         auto needs = [&](int count) { return i + count < argc; };
         if (command == "wait" && needs(1)) {
             if (!waitForWindow(title, std::atof(argv[++i]))) return fail("no window named", title);
+        } else if (command == "windows" && needs(2)) {
+            const double seconds = std::atof(argv[++i]);
+            const size_t most = static_cast<size_t>(std::atoi(argv[++i]));
+            const size_t seen = countWindows(title, seconds, kGuardSeconds);
+            std::fprintf(stderr, "window-poke: %zu window(s) named %s mapped\n", seen, title.c_str());
+            if (seen == 0) return fail("no window named", title);
+            if (seen > most) return fail("more windows were mapped than", std::to_string(most));
         } else if (!target) {
             return fail("no window yet: start with", "wait");
         } else if (command == "click" && needs(2)) {

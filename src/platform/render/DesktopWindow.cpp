@@ -395,8 +395,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     state->scale = chooseScale(options.scale, points);
     state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      static_cast<int>(points.width * state->scale),
-                                     static_cast<int>(points.height * state->scale), SDL_WINDOW_SHOWN);
+                                     static_cast<int>(points.height * state->scale), SDL_WINDOW_HIDDEN);
     if (!state->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    // The display library may replace a window by another when it first makes its surface (to
+    // draw through the graphics card): done while it is hidden, the user sees one window, and a
+    // close sent to it is never sent to one about to go.
+    if (!SDL_GetWindowSurface(state->window)) debugLog("desktop window: no surface yet: %s", SDL_GetError());
+    SDL_ShowWindow(state->window);
     int descriptor = connectionDescriptor(state->window);
     if (descriptor < 0) return fail("cannot watch the display connection of the video driver " +
                                     std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?"));

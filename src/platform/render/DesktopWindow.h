@@ -9,7 +9,8 @@ class RunLoop;
 
 // The phone's screen as a desktop window (SDL2): the main screen's bounds in points, drawn at a
 // whole number of pixels a point. It turns to landscape while the screen in front supports only
-// landscape, and back, lying wholly on its display in both shapes (WindowPlan).
+// landscape, and back, lying wholly on its display in both shapes (WindowPlan). It is one window
+// from its opening to its end.
 //
 // The window shares the run loop: the loop waits on the display connection's descriptor and
 // the window drains SDL's queue when it is readable, and again after every turn of the loop
