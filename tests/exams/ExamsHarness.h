@@ -114,6 +114,14 @@ protected:
         tap(*right);
     }
 
+    // The simulator's held replies to the path let go this long (test clock) from now, and sent.
+    void releaseStallsAfter(const std::string& path, double seconds)
+    {
+        advance(seconds);
+        sim().http().releaseStalls();
+        ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(path) == 0; }));
+    }
+
     // The classroom's instructions of this flag ("3" tests, "4" questions), "GID" left out.
     std::vector<Value> instructions(const char* flag)
     {

@@ -251,9 +251,7 @@ TEST_F(QuestionDetailBoardTest, LeavingDuringTheWaitOpensTheAnswersNowhere)
 TEST_F(QuestionDetailBoardTest, BackLeavesWhileTheAskHangsAndALateAskStillStartsTheQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(leaveWhileTheAskHangs());
-    advance(6);
-    sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(QuestionDetailBoard::kAskPath) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(releaseStallsAfter(QuestionDetailBoard::kAskPath, 6));
     ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
 }
 

@@ -314,9 +314,7 @@ TEST_F(TestDetailBoardTest, LeavingMidRunGoesOnToTheEndAndOpensTheResultNowhere)
 TEST_F(TestDetailBoardTest, BackLeavesWhileTheStartHangsAndALateStartRunsWithTheScreenGone)
 {
     ASSERT_NO_FATAL_FAILURE(leaveWhileTheStartHangs());
-    advance(6);
-    sim().http().releaseStalls();
-    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount(TestDetailBoard::kStartPath) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(releaseStallsAfter(TestDetailBoard::kStartPath, 6));
     ASSERT_NO_FATAL_FAILURE(expectNothingFollows());
 }
 
