@@ -107,7 +107,7 @@ TEACHER_LOG=1 "$client" --data-dir "$work/data" --platform-host "$base" --scale 
 client_pid=$!
 pids+=("$client_pid")
 
-wait "$windows_pid" || { cat "$work/windows.log"; fail "the launch mapped more than one window"; }
+wait "$windows_pid" || { cat "$work/windows.log"; fail "the launch did not map one window alone"; }
 "$poke" teacher-client wait $guard || fail "the window did not open"
 wait_requests "school_list.action" 1 $guard || fail "the verification screen's school list did not reach the simulator"
 
