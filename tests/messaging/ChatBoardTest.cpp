@@ -404,6 +404,9 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     const VisitCost shortVisit = visitChat("13");
     const std::string id = "21";
     const std::string text = distinctCharacters(c.length, c.first, c.distinct);
+    // The process's peak is counted from before the poll: the reply, its parse, the stores and
+    // the layout together stay within 100 MB.
+    const long peakBefore = peakMemoryBytes();
     reply(kChatPollPath, sent(Value::array({chatMessage("m" + id, id, 1, text, "20160301 10:00:01")})));
     open("13");   // its poll brings the message
     MainBoard::sharedInstance()->stack()->pop(false);
@@ -411,12 +414,12 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     chat_.reset();
     ASSERT_EQ(ChatDB::sharedInstance()->queryFriendMessage(id).count(), 1u);
 
-    const long peakBefore = peakMemoryBytes();
     struct Work {
         size_t laidOut, advanced, placed;
     };
     auto work = [] { return Work{TextMeasurer::charactersLaidOut(), TextMeasurer::charactersAdvanced(), MojiView::charactersPlaced()}; };
     const Work before = work();
+    const size_t keptBefore = MojiView::keptLayoutBytes();
     const VisitCost first = visitChatOnce(id);
     const Work afterFirst = work();
     const VisitCost again = visitChatOnce(id);
@@ -435,8 +438,10 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
     EXPECT_LE(first.views, shortVisit.views);
     EXPECT_LE(again.views, shortVisit.views);
-    // What the layouts and the widths keep, counted, and the process's peak.
+    // What the layouts and the widths keep, counted: the text and a few bytes a line, not a
+    // slot for each character.
     EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
+    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, 2 * text.size());
     if (kMemoryBoundsChecked) {
         EXPECT_LT(peakMemoryBytes() - peakBefore, 100L << 20);
     }
