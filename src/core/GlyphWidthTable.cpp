@@ -2,7 +2,9 @@
 
 #include "platform/gfx/TextMeasurer.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 
 using namespace platform;
 
@@ -39,6 +41,14 @@ bool scalarValue(std::string_view glyph, char32_t& character)
 }  // namespace
 
 GlyphWidthTable::GlyphWidthTable(Font font) : font_(std::move(font)), pages_(kCodeSpace / kPageSize) {}
+
+GlyphWidthTable& GlyphWidthTable::forFont(const Font& font)
+{
+    static std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<GlyphWidthTable>> tables;
+    std::unique_ptr<GlyphWidthTable>& table = tables[std::make_tuple(font.family, font.size, font.bold, font.italic)];
+    if (!table) table = std::make_unique<GlyphWidthTable>(font);
+    return *table;
+}
 
 size_t GlyphWidthTable::sequenceLength(std::string_view text)
 {

@@ -16,6 +16,8 @@
 class GlyphWidthTable {
 public:
     explicit GlyphWidthTable(platform::Font font);
+    // The program's one table for a font, shared by every view that measures characters at it.
+    static GlyphWidthTable& forFont(const platform::Font& font);
 
     // One UTF-8 sequence, as sequenceLength() cuts it; a broken one (overlong, a surrogate, stray
     // bytes) measures as the replacement marks it is drawn with, one a byte.

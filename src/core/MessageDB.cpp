@@ -68,6 +68,8 @@ MessageDB::MessageDB(const std::string& path) : LocalStore(path)
     list_ = prepare("SELECT id, sendId, sendName, sendPic, unReadCount, newMessage, sendDate, userId, friendId, "
                     "msgContentType, friendName, msgType FROM message "
                     "WHERE userId = ?1 AND msgType IN (1, 2, 3, 4, -2) ORDER BY sendDate DESC");
+    // The tab bars' badge reads only the counts of the listed rows, not their texts.
+    unreadCounts_ = prepare("SELECT unReadCount FROM message WHERE userId = ?1 AND msgType IN (1, 2, 3, 4, -2)");
     clearCount_ = prepare("UPDATE message SET unReadCount = '0' "
                           "WHERE userId = ?1 AND friendId = ?2 AND msgType IN (1, 2, 3, 4)");
     accept_ = prepare("UPDATE message SET unReadCount = '0', newMessage = ?3, msgType = 1, sendDate = ?4 "
@@ -163,6 +165,12 @@ Value MessageDB::queryFriendMessage()
 {
     list_.bindText(1, currentUserId());
     return readRows(list_, messageColumnNames());
+}
+
+Value MessageDB::queryUnreadCounts()
+{
+    unreadCounts_.bindText(1, currentUserId());
+    return readRows(unreadCounts_, {"unReadCount"});
 }
 
 void MessageDB::updateFriendCountClear(const Value& friendId) { runForFriend(clearCount_, friendId); }

@@ -31,6 +31,8 @@ public:
     void deleteFriendMessage(const platform::Value& row);
     // The listed rows (kinds 1, 2, 3, 4 and -2), newest first.
     platform::Value queryFriendMessage();
+    // The unread counts of the listed rows, each a row of its `unReadCount` alone.
+    platform::Value queryUnreadCounts();
     void updateFriendCountClear(const platform::Value& friendId);
     void acceptFriendRequest(const platform::Value& friendId);
     void ignoreFriendRequest(const platform::Value& friendId);
@@ -50,6 +52,7 @@ private:
     platform::SqliteStatement updateRow_;
     platform::SqliteStatement delete_;
     platform::SqliteStatement list_;
+    platform::SqliteStatement unreadCounts_;
     platform::SqliteStatement clearCount_;
     platform::SqliteStatement accept_;
     platform::SqliteStatement ignore_;

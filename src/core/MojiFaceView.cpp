@@ -1,6 +1,7 @@
 #include "core/MojiFaceView.h"
 
 #include "core/EmojiTable.h"
+#include "core/GlyphWidthTable.h"
 #include "platform/base/Utf16.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Painter.h"
@@ -95,9 +96,9 @@ void MojiFaceView::layOut()
 // plane goes as one, since half of one cannot be drawn.
 void MojiFaceView::placeText(Pen& pen, const std::string& text, bool name)
 {
-    const Font font = Font::system(kFontSize);
+    GlyphWidthTable& widths = GlyphWidthTable::forFont(Font::system(kFontSize));
     for (char32_t codePoint : codePoints(text)) {
-        double w = std::min(TextMeasurer::characterWidth(codePoint, font), viewWidth_);
+        double w = std::min(widths.width(codePoint), viewWidth_);
         pen.wrapIfPast();
         placed_.push_back({pen.x, pen.y, w, codePoint, -1, name});
         ++placedCount;

@@ -85,7 +85,7 @@ void TabbarRules::raiseLowElements(View& bar)
 
 int TabbarRules::unreadSum()
 {
-    Value rows = MessageDB::sharedInstance()->queryFriendMessage();
+    Value rows = MessageDB::sharedInstance()->queryUnreadCounts();
     long long sum = 0;
     for (const auto& row : rows.elements()) {
         long long count = row["unReadCount"].toInt();

@@ -88,6 +88,7 @@ private:
     void presentPicker(platform::ImagePicker::Source source);
     void sendImage(const platform::PixelImageRef& picture);
     void sendFinished(platform::FormRequest& request);
+    static platform::Value sentMessage(const platform::FormRequest& request, const platform::Value& echo);
     void fileSent(const platform::Value& message, int tag);
     void saveMessage(const platform::Value& message);
     void receiveMessage(const platform::Value& message);

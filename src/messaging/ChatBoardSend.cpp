@@ -28,15 +28,27 @@ bool isLive(const std::weak_ptr<FormRequest>& request)
 }
 
 // The message kinds and content kinds of a send: a chat message of a text or a picture address.
-constexpr const char* kChatMessageKind = "1";
-constexpr const char* kTextContent = "1";
-constexpr const char* kPictureContent = "2";
+constexpr int kChatMessageKind = 1;
+constexpr int kTextContent = 1;
+constexpr int kPictureContent = 2;
 
-bool isMessageSent(const Value& message, const char* contentKind)
+std::string formField(const FormRequest& request, std::string_view name)
 {
-    const Value& content = message["content"];
-    return message["msgType"].toText() == kChatMessageKind && message["contentType"].toText() == contentKind &&
-           content.isText() && !content.toText().empty();
+    for (const auto& [field, value] : request.fields())
+        if (field == name) return value;
+    return {};
+}
+
+bool isSoundText(const Value& value) { return (value.isText() || value.kind() == Value::Kind::Int) && !value.toText().empty(); }
+
+// A "yyyyMMdd HH:mm:ss" text, as the list's times and the stores read it.
+bool isSoundDate(const Value& value)
+{
+    const std::string text = value.isText() ? value.toText() : std::string();
+    if (text.size() != 17 || text[8] != ' ' || text[11] != ':' || text[14] != ':') return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 8 && i != 11 && i != 14 && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
 }
 
 }  // namespace
@@ -109,23 +121,36 @@ void ChatBoard::handleRequest(FormRequest& request)
         ReplyHandler::showNetworkAlert();
         return;
     }
-    // Any other status, and a success without the message made, change nothing: the message
-    // is checked as the poll checks what it files, and as a conversation it needs its sender.
-    // It is a chat message (kind 1) of what was sent (a text or a picture) with its content:
-    // another kind would file a conversation of that kind with oneself, no content an empty one.
-    const Value& message = reply.envelope.result();
-    if (!reply.succeeded() || !PollReplyFiler::carriesMessage(message) || message["sendUserId"].toText().empty()) return;
-    if (!isMessageSent(message, tag == kTagText ? kTextContent : kPictureContent)) return;
-    fileSent(message, tag);
+    // Any other status changes nothing. A success files the message as the user sent it: the
+    // server's echo lends it only what it holds soundly (its id, time and picture address), so an
+    // odd echo neither loses the message nor files a conversation of another kind or sender.
+    if (!reply.succeeded()) return;
+    fileSent(sentMessage(request, reply.envelope.result()), tag);
+}
+
+Value ChatBoard::sentMessage(const FormRequest& request, const Value& echo)
+{
+    const bool picture = request.tag() == kTagPicture;
+    const Value own = LoginStore::ownRecord();
+    const Value& sender = echo["sendUserId"].toText() == LoginStore::userId().toText() ? echo : own;
+    Value message = Value::dict();
+    message.set("id", isSoundText(echo["id"]) ? echo["id"] : Value(""));
+    message.set("sendDate", isSoundDate(echo["sendDate"]) ? echo["sendDate"] : Value(MessageDB::sharedInstance()->getCurrentTime()));
+    message.set("msgType", Value(kChatMessageKind));
+    message.set("contentType", Value(picture ? kPictureContent : kTextContent));
+    // A text is what was typed; a picture is known by the address the server gave it.
+    message.set("content", picture ? Value(isSoundText(echo["content"]) ? echo["content"].toText() : "") : Value(formField(request, "talkContent")));
+    message.set("sendUserId", LoginStore::userId());
+    message.set("sendUserName", &sender == &echo ? echo["sendUserName"] : own["nickName"]);
+    message.set("sendUserPic", &sender == &echo ? echo["sendUserPic"] : own["picUrl"]);
+    return message;
 }
 
 void ChatBoard::fileSent(const Value& message, int tag)
 {
     if (tag == kTagText) textView_->setText("");
-    if (message["sendUserId"].toText() == LoginStore::userId().toText()) {
-        message.set("receiveId", dictFriend_["id"]);
-        message.set("friendName", dictFriend_["nickName"]);
-    }
+    message.set("receiveId", dictFriend_["id"]);
+    message.set("friendName", dictFriend_["nickName"]);
     ChatDB::sharedInstance()->insert(message);
     saveMessage(message);
     receiveMessage(message);

@@ -1,6 +1,9 @@
 #include "messaging/ChatDB.h"
 
 #include "platform/base/AppPaths.h"
+#include "platform/store/SqliteStatement.h"
+
+#include <vector>
 
 using platform::Value;
 
@@ -40,10 +43,13 @@ ChatDB::ChatDB(const std::string& path) : LocalStore(path)
     insert_ = prepare("INSERT INTO chat (id, sendDate, msgType, contentType, content, sendUserId, sendUserName, "
                       "sendUserPic, userId, marking, groupId, groupName, groupPicUrl, isIssueGroup) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10, ?11, ?12, '')");
-    history_ = prepare("SELECT id, sendDate, msgType, contentType, content, sendUserId, sendUserName, sendUserPic, "
-                       "userId, marking, groupId, groupName, groupPicUrl FROM chat "
+    // The history is sorted by its rows' places alone and each row read after: sorting whole
+    // rows would copy every message's text into the sorter, a long text several times over.
+    history_ = prepare("SELECT rowid FROM chat "
                        "WHERE msgType = 1 AND ((sendUserId = ?1 AND userId = ?2) OR (sendUserId = ?2 AND userId = ?1)) "
                        "ORDER BY sendDate, rowid");
+    historyRow_ = prepare("SELECT id, sendDate, msgType, contentType, content, sendUserId, sendUserName, sendUserPic, "
+                          "userId, marking, groupId, groupName, groupPicUrl FROM chat WHERE rowid = ?1");
     delete_ = prepare("DELETE FROM chat WHERE (userId = ?1 AND sendUserId = ?2) OR (userId = ?2 AND sendUserId = ?1)");
 }
 
@@ -69,7 +75,21 @@ Value ChatDB::queryFriendMessage(const Value& friendId)
 {
     history_.bindText(1, currentUserId());
     history_.bindText(2, friendId.toText());
-    return readRows(history_, chatColumnNames());
+    std::vector<long long> places;
+    SqliteStatement::Step step = history_.step();
+    for (; step == SqliteStatement::Step::Row; step = history_.step()) places.push_back(history_.columnInt(0));
+    history_.reset();
+    if (step == SqliteStatement::Step::Failed) {
+        logFailure();
+        return Value::array();
+    }
+    Value rows = Value::array();
+    for (long long place : places) {
+        historyRow_.bindInt(1, place);
+        Value found = readRows(historyRow_, chatColumnNames());
+        if (found.count() == 1) rows.append(found.at(0));
+    }
+    return rows;
 }
 
 void ChatDB::deleteFriendMessage(const Value& row)

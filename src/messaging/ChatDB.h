@@ -27,5 +27,6 @@ public:
 private:
     platform::SqliteStatement insert_;
     platform::SqliteStatement history_;
+    platform::SqliteStatement historyRow_;
     platform::SqliteStatement delete_;
 };

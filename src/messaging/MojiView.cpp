@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -31,7 +32,7 @@ public:
     size_t bytes() const { return table_.bytes(); }
 
 private:
-    GlyphWidthTable table_{Font::system(MojiView::kFontSize)};
+    GlyphWidthTable& table_ = GlyphWidthTable::forFont(Font::system(MojiView::kFontSize));
     double height_ = -1;
 };
 
@@ -115,15 +116,17 @@ void MojiView::getImageRange(std::string_view text, std::vector<std::string_view
     }
 }
 
-// The one walk of the layout, handing each item to the visitor.
-template <class Visit>
-Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit)
+// The one walk of the layout, handing each item to the visitor. It may start at any item of a
+// text walked before (with the pen where that walk had it): a bracketed piece never holds an
+// item's start, so the pieces found from there are the same.
+template <bool Counted, class Visit>
+Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit, double startX, double startY)
 {
     std::vector<std::string_view> pieces;
     getImageRange(text, pieces);
     MojiGlyphWidths& widths = mojiGlyphWidths();
     const double charHeight = widths.height();
-    MojiPen pen{maxWidth};
+    MojiPen pen{maxWidth, startX, startY};
     for (std::string_view piece : pieces) {
         if (isBracketed(piece)) {
             pen.beforeItem();
@@ -135,7 +138,7 @@ Size MojiView::walk(std::string_view text, double maxWidth, Visit&& visit)
             std::string_view glyph = piece.substr(0, GlyphWidthTable::sequenceLength(piece));
             piece.remove_prefix(glyph.size());
             double w = widths.width(glyph);
-            ++placedCharacters;
+            if constexpr (Counted) ++placedCharacters;
             pen.beforeItem();
             visit(Piece{false, glyph, Rect{pen.x, pen.y, w, charHeight}});
             pen.afterItem(w);
@@ -150,17 +153,18 @@ Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* s
     return walk(text, maxWidth, *sink);
 }
 
-// A text laid out at a width: its items and the index of each line's first item (line n lies
-// n line heights down).
+// A text laid out at a width: its marks and the index of each line's first mark (line n lies n
+// line heights down).
 struct MojiView::Laid {
     std::string text;
     double maxWidth = 0;
     Size size;
-    std::vector<Placed> placed;
+    std::vector<Mark> marks;
     std::vector<uint32_t> lineFirst;
 
-    // The memory it uses: the room reserved for items and never written is never touched.
-    size_t bytes() const { return sizeof(Laid) + text.size() + placed.size() * sizeof(Placed) + lineFirst.size() * sizeof(uint32_t); }
+    size_t bytes() const { return sizeof(Laid) + text.size() + marks.capacity() * sizeof(Mark) + lineFirst.capacity() * sizeof(uint32_t); }
+    // Where the stretch of a mark ends: the next mark's start, or the text's end.
+    size_t stretchEnd(size_t mark) const { return mark + 1 < marks.size() ? marks[mark + 1].begin : text.size(); }
 };
 
 // The layouts made so far, found by their text and width, while they hold at most kKeptBytes.
@@ -199,34 +203,42 @@ private:
 std::shared_ptr<const MojiView::Laid> MojiView::layOut(std::string_view text, double maxWidth)
 {
     auto laid = std::make_shared<Laid>();
-    laid->text = std::string(text);
+    // Marks hold their place in 31 bits: what lies past that is not laid out.
+    laid->text = std::string(text.substr(0, std::min(text.size(), size_t{0x7fffffff})));
     laid->maxWidth = maxWidth;
-    // Room for an item a byte, the most there can be, so the items are written once and never
-    // moved; the room they leave unused is never touched.
-    laid->placed.reserve(text.size());
     const char* start = laid->text.data();
     double nextLineTop = 0;
+    size_t sinceMark = 0;
     laid->size = walk(laid->text, maxWidth, [&](const Piece& piece) {
+        const auto begin = static_cast<uint32_t>(piece.text.data() - start);
         // Lines are the pen's: one starts where the item's top moves down.
+        bool newLine = false;
         while (nextLineTop <= piece.frame.y) {
-            laid->lineFirst.push_back(static_cast<uint32_t>(laid->placed.size()));
+            laid->lineFirst.push_back(static_cast<uint32_t>(laid->marks.size()));
             nextLineTop += kLineHeight;
+            newLine = true;
         }
-        // A character of no width draws nothing: only what can show is kept.
-        if (!piece.emoji && piece.frame.width <= 0) return;
-        Placed placed;
-        placed.begin = static_cast<uint32_t>(piece.text.data() - start);
-        placed.length = static_cast<uint32_t>(piece.text.size());
-        placed.emoji = piece.emoji;
-        placed.x = piece.frame.x;
-        laid->placed.push_back(placed);
+        if (newLine || sinceMark == kMarkEvery) {
+            Mark mark;
+            mark.begin = begin;
+            mark.x = piece.frame.x;
+            laid->marks.push_back(mark);
+            sinceMark = 0;
+        }
+        ++sinceMark;
+        // A character of no width draws nothing: a stretch of such only is passed over.
+        if (piece.emoji || piece.frame.width > 0) laid->marks.back().draws = 1;
     });
+    laid->marks.shrink_to_fit();
+    laid->lineFirst.shrink_to_fit();
     return laid;
 }
 
 Size MojiView::keptSize(std::string_view text, double maxWidth) { return KeptLayouts::shared().of(text, maxWidth)->size; }
 
 size_t MojiView::charactersPlaced() { return placedCharacters; }
+
+size_t MojiView::keptLayoutBytes() { return KeptLayouts::shared().bytes(); }
 
 size_t MojiView::keptBytes() { return KeptLayouts::shared().bytes() + mojiGlyphWidths().bytes(); }
 
@@ -243,36 +255,39 @@ void MojiView::setContent(std::string_view text, double maxWidth)
     setFrame(Rect{0, 0, frame().width, frame().height});
 }
 
-MojiView::Piece MojiView::pieceOf(const Placed& placed, size_t line) const
-{
-    std::string_view text = std::string_view(laid_->text).substr(placed.begin, placed.length);
-    const double y = static_cast<double>(line) * kLineHeight;
-    if (placed.emoji) return Piece{true, text, Rect{placed.x, y, kEmojiSize, kEmojiSize}};
-    MojiGlyphWidths& widths = mojiGlyphWidths();
-    return Piece{false, text, Rect{placed.x, y, widths.width(text), widths.height()}};
-}
-
-// Visits the kept items whose boxes meet the area, line by line: the lines are found by their
-// tops and the items of a line by their starts, so the cost is what the area holds.
+// Visits the items whose boxes meet the area, line by line: the lines are found by their tops
+// and the stretches of a line by their marks' places, and only those stretches are walked again,
+// so the cost is what the area holds.
 template <class Visit>
 void MojiView::forEachIn(const Rect& area, Visit&& visit) const
 {
     if (!laid_ || laid_->lineFirst.empty() || area.isEmpty()) return;
-    const std::vector<Placed>& placed = laid_->placed;
+    const std::vector<Mark>& marks = laid_->marks;
     const std::vector<uint32_t>& lineFirst = laid_->lineFirst;
     // An item reaches at most its box's height below its line's top and the rule's width right.
     const double reach = std::max(kEmojiSize, kCharBoxHeight);
     const double lines = static_cast<double>(lineFirst.size());
     const double firstLine = std::clamp(std::floor((area.y - reach) / kLineHeight), 0.0, lines);
     const double lastLine = std::clamp(std::floor(area.maxY() / kLineHeight), -1.0, lines - 1);
+    const std::string_view text = laid_->text;
     for (auto line = static_cast<size_t>(firstLine); static_cast<double>(line) <= lastLine; ++line) {
-        auto begin = placed.begin() + lineFirst[line];
-        auto end = line + 1 < lineFirst.size() ? placed.begin() + lineFirst[line + 1] : placed.end();
-        begin = std::partition_point(begin, end, [&](const Placed& p) { return p.x + kWidthRule <= area.x; });
-        for (auto it = begin; it != end && it->x < area.maxX(); ++it) {
-            Piece piece = pieceOf(*it, line);
-            const Rect& f = piece.frame;
-            if (f.maxX() > area.x && f.maxY() > area.y && f.y < area.maxY()) visit(piece);
+        const size_t first = lineFirst[line];
+        const size_t end = line + 1 < lineFirst.size() ? lineFirst[line + 1] : marks.size();
+        // The stretch before the first mark that starts past the area's left may still reach it.
+        size_t mark = static_cast<size_t>(std::partition_point(marks.begin() + static_cast<long>(first), marks.begin() + static_cast<long>(end),
+                                                               [&](const Mark& m) { return m.x + kWidthRule <= area.x; }) -
+                                          marks.begin());
+        if (mark > first) --mark;
+        const double y = static_cast<double>(line) * kLineHeight;
+        for (; mark < end && marks[mark].x < area.maxX(); ++mark) {
+            if (!marks[mark].draws) continue;
+            const size_t from = marks[mark].begin;
+            // A stretch lies on one line: its walk never wraps.
+            walk<false>(text.substr(from, laid_->stretchEnd(mark) - from), std::numeric_limits<double>::infinity(), [&](const Piece& piece) {
+                const Rect& f = piece.frame;
+                if (!piece.emoji && f.width <= 0) return;
+                if (f.maxX() > area.x && f.x < area.maxX() && f.maxY() > area.y && f.y < area.maxY()) visit(piece);
+            }, marks[mark].x, y);
         }
     }
 }

@@ -59,6 +59,7 @@ public:
     // table.
     static size_t charactersPlaced();
     static size_t keptBytes();
+    static size_t keptLayoutBytes();
 
     // The items the view draws within a rectangle of its own: every token and every character
     // that takes room (one of no width shows nothing), in order.
@@ -67,13 +68,16 @@ public:
     void draw(platform::Painter& painter, platform::Rect dirty) override;
 
 private:
-    // An item kept for drawing: where its text lies in text_ and where it starts on its line.
-    struct Placed {
-        uint32_t begin = 0;
-        uint32_t length : 31 = 0;
-        uint32_t emoji : 1 = 0;
+    // The one walk of the layout from a place (a text's start, or a mark with its pen).
+    // A place the walk can start again from: the first item of a line, and every kMarkEvery-th
+    // item after it. Only marks are kept, not the items: drawing walks again the few stretches
+    // between marks that meet its clip, so a layout costs a few bytes a line, not a slot an item.
+    struct Mark {
+        uint32_t begin : 31 = 0;
+        uint32_t draws : 1 = 0;   // whether an item of its stretch shows (takes room)
         double x = 0;
     };
+    static constexpr size_t kMarkEvery = 32;
 
     struct Laid;
     class KeptLayouts;
@@ -81,9 +85,8 @@ private:
 
     static std::shared_ptr<const Laid> layOut(std::string_view text, double maxWidth);
 
-    template <class Visit>
-    static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit);
-    Piece pieceOf(const Placed& placed, size_t line) const;
+    template <bool Counted = true, class Visit>
+    static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit, double startX = 0, double startY = 0);
     template <class Visit>
     void forEachIn(const platform::Rect& area, Visit&& visit) const;
 };

@@ -243,17 +243,6 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
     } cases[] = {
         {"dropped", Value(), true},
         {"status 1", Value::dict({{"STATUS", 1}, {"ERRMSG", "x"}}), false},
-        {"no result", sent(), false},
-        {"result not a message", sent(Value("ok")), false},
-        {"empty result", sent(Value::dict()), false},
-        {"no sender", sent(Value::dict({{"msgType", 1}, {"contentType", 1}, {"content", "hi"}})), false},
-        {"no kind", sent(Value::dict({{"sendUserId", kUserId}, {"contentType", 1}, {"content", "hi"}})), false},
-        {"a friend request", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 2}, {"contentType", 1}, {"content", "hi"}})), false},
-        {"a notice", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", "9"}, {"contentType", 1}, {"content", "hi"}})), false},
-        {"content null", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", Value::null()}})), false},
-        {"no content", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}})), false},
-        {"a picture for a text", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 2}, {"content", "hi"}})), false},
-        {"no content kind", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"content", "hi"}})), false},
     };
     start();
     open();
@@ -285,14 +274,56 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
     EXPECT_EQ(tipText(), "");
     EXPECT_NE(shownAlert(), nullptr);
     pressAlertButton("确定");
-    // A picture's reply that names a text is no picture sent.
-    reply(kSendPath, sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"}})));
+}
+
+// A send the server took (STATUS 0) is filed and shown as the user sent it, whatever its echo
+// holds: the echo lends only its sound id, time and picture address.
+TEST_F(ChatBoardTest, ASendTheServerTookShowsAsSentWhateverItsEcho)
+{
+    struct Case {
+        const char* name;
+        Value body;
+    } cases[] = {
+        {"no result", sent()},
+        {"result not a message", sent(Value("ok"))},
+        {"empty result", sent(Value::dict())},
+        {"odd kinds, no content", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", -1}, {"contentType", 7}, {"content", Value::null()}}))},
+        {"another sender", sent(Value::dict({{"sendUserId", "99"}, {"msgType", 1}, {"contentType", 1}, {"content", "x"}}))},
+        {"a friend request", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 2}, {"contentType", 1}, {"content", "hi"}}))},
+        {"a picture for a text", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 2}, {"content", "http://x/p.png"}}))},
+        {"an odd date", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"}, {"sendDate", "soon"}}))},
+    };
+    start();
+    open();
+    size_t count = 0;
+    std::string stored;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply(kSendPath, c.body);
+        const std::string text = std::string("文字") + std::to_string(count);
+        typeAndSend(text);
+        ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(chat_->textView()->text(), "");
+        stored += (stored.empty() ? "" : ",") + std::string(kUserId) + ":" + text;
+        EXPECT_EQ(storedChat(), stored);
+        EXPECT_EQ(conversations(), "12:李老师:0");
+        ASSERT_EQ(chat_->arrayMessage().count(), count);
+        const Value& shown = chat_->arrayMessage().at(count - 1);
+        EXPECT_EQ(shown["msgType"].toInt(), 1);
+        EXPECT_EQ(shown["contentType"].toInt(), 1);
+        EXPECT_EQ(shown["content"].toText(), text);
+        EXPECT_EQ(shown["sendDate"].toText().size(), 17u);
+        EXPECT_EQ(chat_->myTableView->numberOfRows(0), static_cast<int>(count));
+    }
+    // A picture is a picture whatever the echo names, with the address it gave.
+    reply(kSendPath, sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "http://x/p.png"}})));
     chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(10, 10));
     ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
     pumpFor();
-    EXPECT_EQ(storedChat(), "");
-    EXPECT_EQ(conversations(), "");
-    EXPECT_EQ(chat_->arrayMessage().count(), 0u);
+    ASSERT_EQ(chat_->arrayMessage().count(), count);
+    EXPECT_EQ(chat_->arrayMessage().at(count - 1)["contentType"].toInt(), 2);
+    EXPECT_EQ(chat_->arrayMessage().at(count - 1)["content"].toText(), "http://x/p.png");
 }
 
 // A message of 200,000 characters, delivered by the poll and kept in the store, costs a visit
@@ -373,6 +404,9 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     const VisitCost shortVisit = visitChat("13");
     const std::string id = "21";
     const std::string text = distinctCharacters(c.length, c.first, c.distinct);
+    // The process's peak is counted from before the poll: the reply, its parse, the stores and
+    // the layout together stay within 100 MB.
+    const long peakBefore = peakMemoryBytes();
     reply(kChatPollPath, sent(Value::array({chatMessage("m" + id, id, 1, text, "20160301 10:00:01")})));
     open("13");   // its poll brings the message
     MainBoard::sharedInstance()->stack()->pop(false);
@@ -380,12 +414,12 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     chat_.reset();
     ASSERT_EQ(ChatDB::sharedInstance()->queryFriendMessage(id).count(), 1u);
 
-    const long peakBefore = peakMemoryBytes();
     struct Work {
         size_t laidOut, advanced, placed;
     };
     auto work = [] { return Work{TextMeasurer::charactersLaidOut(), TextMeasurer::charactersAdvanced(), MojiView::charactersPlaced()}; };
     const Work before = work();
+    const size_t keptBefore = MojiView::keptLayoutBytes();
     const VisitCost first = visitChatOnce(id);
     const Work afterFirst = work();
     const VisitCost again = visitChatOnce(id);
@@ -404,8 +438,10 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
     EXPECT_LE(first.views, shortVisit.views);
     EXPECT_LE(again.views, shortVisit.views);
-    // What the layouts and the widths keep, counted, and the process's peak.
+    // What the layouts and the widths keep, counted: the text and a few bytes a line, not a
+    // slot for each character.
     EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
+    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, 2 * text.size());
     if (kMemoryBoundsChecked) {
         EXPECT_LT(peakMemoryBytes() - peakBefore, 100L << 20);
     }

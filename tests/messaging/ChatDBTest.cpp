@@ -103,4 +103,17 @@ TEST_F(ChatDBTest, AFileThatCannotBeOpenedIsLoggedAndFindsNothing)
     EXPECT_NE(log.find("数据库操作数据失败!"), std::string::npos);
 }
 
+// Reading a chat holds at most about one of its texts at a time in the store's engine: the
+// history is sorted by the rows' places, not with every row's text copied into the sorter.
+TEST_F(ChatDBTest, ReadingAChatHoldsOneTextAtATimeNotTheSortedWhole)
+{
+    const std::string text(2 << 20, 'x');
+    for (int i = 0; i < 4; ++i)
+        chats().insert(chatMessage("in-" + std::to_string(i), "11", 1, text, "20160301 10:00:0" + std::to_string(4 - i)));
+    platform::SqliteDatabase::resetMemoryPeak();
+    const long long before = platform::SqliteDatabase::memoryPeak();
+    EXPECT_EQ(historyIds(Value("11")), "in-3,in-2,in-1,in-0");
+    EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(2 * text.size()));
+}
+
 }  // namespace

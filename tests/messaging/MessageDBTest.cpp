@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "core/TabbarRules.h"
 #include "messaging/PollReplyFiler.h"
 
 using platform::RunLoop;
@@ -172,6 +173,20 @@ TEST_F(MessageDBTest, AFileThatCannotBeOpenedIsLoggedAndEveryCallFindsNothing)
         store->acceptFriendRequest(Value("11"));
     });
     EXPECT_NE(callLog.find("数据库操作数据失败!"), std::string::npos);
+}
+
+// The tab bars' unread sum reads the counts alone: a conversation whose last message is long
+// costs the badge nothing of its text.
+TEST_F(MessageDBTest, TheUnreadSumReadsNoConversationsText)
+{
+    const std::string text(4 << 20, 'x');
+    receive(chatMessage("m1", "11", 1, text, "20160301 10:00:01"));
+    receive(chatMessage("m2", "11", 1, text, "20160301 10:00:02"));
+    receive(chatMessage("m3", "12", 1, "short", "20160301 10:00:03"));
+    platform::SqliteDatabase::resetMemoryPeak();
+    const long long before = platform::SqliteDatabase::memoryPeak();
+    EXPECT_EQ(TabbarRules::unreadSum(), 3);
+    EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(text.size() / 4));
 }
 
 }  // namespace

@@ -72,4 +72,8 @@ bool SqliteDatabase::inTransaction() const { return db_ && sqlite3_get_autocommi
 
 std::string SqliteDatabase::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no connection"; }
 
+long long SqliteDatabase::memoryPeak() { return sqlite3_memory_highwater(0); }
+
+void SqliteDatabase::resetMemoryPeak() { sqlite3_memory_highwater(1); }
+
 }  // namespace platform

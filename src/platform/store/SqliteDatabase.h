@@ -34,6 +34,11 @@ public:
     // The last error SQLite reported on this connection, for the log.
     std::string lastError() const;
 
+    // For tests: the most memory SQLite has held at once, in all connections, since the last
+    // reset, which starts the count again from what it holds now.
+    static long long memoryPeak();
+    static void resetMemoryPeak();
+
 private:
     sqlite3* db_ = nullptr;
 };
