@@ -193,7 +193,16 @@ void TextView::layoutSubviews()
     textLabel_->setTextAlignment(alignment_);
     textLabel_->setFrame({textInsets_.left, textInsets_.top, width, height - textInsets_.top - textInsets_.bottom});
     followKeyboard();
+    keepOffsetInRange();
     placeCaret(width);
+}
+
+// A text that shrank (sent, cleared) must not stay scrolled past its end, where nothing shows.
+void TextView::keepOffsetInRange()
+{
+    if (isDragging() || isDecelerating()) return;
+    const double y = std::clamp(contentOffset().y, minimumOffset().y, maximumOffset().y);
+    if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
 }
 
 // While editing, the content may scroll out from under the keyboard's place where it covers

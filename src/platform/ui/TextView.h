@@ -32,7 +32,8 @@ public:
 // responder when it is editable (the insertion point at the end), and moves the insertion point
 // while editing; the return key types a line break unless the delegate refuses. While editing a
 // caret blinks at the insertion point, and the view scrolls so the caret's line shows above the
-// keyboard's place (its content may scroll out from under that place).
+// keyboard's place (its content may scroll out from under that place). A text that shrinks
+// leaves no scroll beyond its end.
 class TextView : public ScrollView {
 public:
     TextView();
@@ -120,6 +121,7 @@ private:
     double keyboardInset_ = 0;     // the part of the bottom inset that the keyboard's place adds
 
     void placeCaret(double width);
+    void keepOffsetInRange();
     void followKeyboard();
     bool replaceText(size_t location, size_t length, const std::string& replacement);
 };
