@@ -41,6 +41,7 @@ bool gHadTap = false;
 std::shared_ptr<Timer> gPendingSingle;
 bool gTypingLineBreak = false;
 std::function<std::string()> gClipboard;
+std::function<void(const std::string&)> gClipboardWriter;
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -359,10 +360,32 @@ bool UserInput::pressReturn()
 
 bool UserInput::pressEscape() { return pressAlertButton(false); }
 
-bool UserInput::moveInsertionPoint(CaretMove move)
+bool UserInput::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     View* view = focusedView();
-    return view && view->moveInsertionPoint(move);
+    return view && view->moveInsertionPoint(move, extendSelection);
+}
+
+bool UserInput::selectAll()
+{
+    View* view = focusedView();
+    return view && view->selectAll();
+}
+
+bool UserInput::copy()
+{
+    View* view = focusedView();
+    if (!view || !gClipboardWriter) return false;
+    const std::string text = view->selectedText();
+    if (text.empty()) return false;
+    gClipboardWriter(text);
+    return true;
+}
+
+bool UserInput::cut()
+{
+    if (!copy()) return false;
+    return focusedView()->deleteForward();
 }
 
 bool UserInput::deleteForward()
@@ -410,7 +433,11 @@ bool UserInput::paste()
     return typed;
 }
 
-void UserInput::setClipboard(std::function<std::string()> read) { gClipboard = std::move(read); }
+void UserInput::setClipboard(std::function<std::string()> read, std::function<void(const std::string&)> write)
+{
+    gClipboard = std::move(read);
+    gClipboardWriter = std::move(write);
+}
 
 bool UserInput::typeLineBreak()
 {
