@@ -349,6 +349,20 @@ void collectTabStops(View& view, std::vector<View*>& stops)
     for (auto& child : view.subviews()) collectTabStops(*child, stops);
 }
 
+// The frontmost view of the tree, its subviews before itself, that takes Escape; only what is
+// shown on the window's screen is offered it.
+bool offerEscape(View& view, Rect screen)
+{
+    if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled()) return false;
+    auto keep = view.weak_from_this().lock();
+    const auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (offerEscape(**it, screen)) return true;
+    const Rect at = view.screenFrame();
+    const bool onScreen = at.x < screen.maxX() && at.maxX() > screen.x && at.y < screen.maxY() && at.maxY() > screen.y;
+    return onScreen && view.escapePressed();
+}
+
 }  // namespace
 
 bool UserInput::pressReturn()
@@ -358,7 +372,16 @@ bool UserInput::pressReturn()
     return view && view->insertText("\n");
 }
 
-bool UserInput::pressEscape() { return pressAlertButton(false); }
+bool UserInput::pressEscape()
+{
+    if (pressAlertButton(false)) return true;
+    Window::layoutAll();
+    for (Window* window : Window::windows()) {
+        if (window->isHidden()) continue;
+        if (offerEscape(*window, window->screenFrame())) return true;
+    }
+    return false;
+}
 
 bool UserInput::moveInsertionPoint(CaretMove move, bool extendSelection)
 {

@@ -60,6 +60,8 @@ public:
     // the selection or the character after it.
     static bool moveInsertionPoint(CaretMove move, bool extendSelection = false);
     static bool deleteForward();
+    // Without an alert, Escape goes to the frontmost view shown that has a cancel or close of its
+    // own (a sheet, a picker, a menu, a photo browser, a search); false when none takes it.
     static bool pressEscape();
     // Ctrl+A: the focused input's whole text selected.
     static bool selectAll();

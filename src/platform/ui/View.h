@@ -227,6 +227,14 @@ public:
     // The selected text for the clipboard; empty when nothing is selected or the text may not
     // leave the view (a secret).
     virtual std::string selectedText() const { return {}; }
+    // The Escape key: what this view's own cancel or close does (a sheet's cancel entry, a
+    // picker's "取消", a menu's cover); false when it has none, so the key goes on behind it.
+    virtual bool escapePressed();
+    // Marks the view as the cancel or close of what it belongs to: Escape does what a tap on it
+    // does.
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
+    // What a tap on the view does, done without a finger; false when a tap does nothing there.
+    virtual bool performTap();
 
     // Resigns the first responder if it is this view or inside it.
     bool endEditing(bool force = true);
@@ -268,6 +276,7 @@ private:
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    bool closesOnEscape_ = false;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;

@@ -1,7 +1,9 @@
 #include "UiTestSupport.h"
 
 #include "platform/render/Snapshot.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SelectionHighlight.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -395,6 +397,60 @@ TEST_F(EditingKeysTest, EnterAndEscapeAnswerTheAlertInFront)
     EXPECT_EQ(field->text(), "abc");
     EXPECT_TRUE(field->isFirstResponder()) << "the field under the alerts never saw the return key";
     EXPECT_FALSE(UserInput::pressEscape()) << "no alert: escape does nothing";
+}
+
+// Escape goes to the frontmost close shown on the screen: a sheet's cancel entry before anything
+// behind the sheet, and a close button before the views behind it; what is hidden, off the
+// screen or under a view that takes no touches is passed over.
+TEST_F(EditingKeysTest, EscapeGoesToTheFrontmostCloseShown)
+{
+    std::vector<std::string> closed;
+    auto closer = [&](const std::string& name, Rect frame, View& in) {
+        auto button = std::make_shared<Button>(frame);
+        button->addAction(TouchUpInside, [&closed, name](Control&) { closed.push_back(name); });
+        button->setClosesOnEscape(true);
+        in.addSubview(button);
+        return button;
+    };
+    auto back = closer("back", {0, 100, 50, 50}, *window);
+    auto panel = std::make_shared<View>(Rect{0, 200, 320, 100});
+    window->addSubview(panel);
+    auto front = closer("front", {0, 0, 50, 50}, *panel);
+    auto hidden = closer("hidden", {60, 0, 50, 50}, *panel);
+    hidden->setHidden(true);
+    auto below = closer("below the screen", {0, 400, 50, 50}, *panel);
+    auto untouchable = std::make_shared<View>(Rect{0, 0, 320, 568});
+    untouchable->setUserInteractionEnabled(false);
+    window->addSubview(untouchable);
+    closer("in a view taking no touches", {0, 0, 50, 50}, *untouchable);
+
+    auto sheet = std::make_shared<ActionSheet>("");
+    sheet->addButton("拍照");
+    std::optional<int> chosen;
+    sheet->setHandler([&](ActionSheet&, int index) { chosen = index; });
+    sheet->showIn(window.get());
+    EXPECT_TRUE(UserInput::pressEscape()) << "a sheet without a cancel entry keeps the key";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(chosen);
+    sheet->dismiss();
+
+    auto cancelable = std::make_shared<ActionSheet>("");
+    cancelable->addButton("拍照");
+    const int cancel = cancelable->addCancelButton("取消");
+    cancelable->setHandler([&](ActionSheet&, int index) { chosen = index; });
+    cancelable->showIn(window.get());
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(cancelable->isVisible());
+    EXPECT_EQ(chosen, cancel);
+    EXPECT_TRUE(closed.empty());
+
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(closed, (std::vector<std::string>{"front"}));
+    front->setEnabled(false);
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(closed, (std::vector<std::string>{"front", "back"}));
+    back->removeFromSuperview();
+    EXPECT_FALSE(UserInput::pressEscape());
 }
 
 }  // namespace
