@@ -259,10 +259,7 @@ bool TextField::selectAll()
 
 std::string TextField::selectedText() const
 {
-    const TextSelection::Range r = selection_.range();
-    if (secure_ || r.length == 0) return {};
-    const size_t from = utf16ToByteOffset(text_, r.location);
-    return text_.substr(from, utf16ToByteOffset(text_, r.location + r.length) - from);
+    return secure_ ? std::string() : selection_.selectedIn(text_);
 }
 
 size_t TextField::shownIndex(size_t units) const

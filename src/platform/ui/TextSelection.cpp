@@ -13,6 +13,13 @@ TextSelection::Range TextSelection::range() const
     return {from, std::max(caret_, anchor_) - from};
 }
 
+std::string TextSelection::selectedIn(std::string_view text) const
+{
+    const Range r = range();
+    const size_t from = utf16ToByteOffset(text, r.location);
+    return std::string(text.substr(from, utf16ToByteOffset(text, r.location + r.length) - from));
+}
+
 void TextSelection::selectAll(std::string_view text)
 {
     anchor_ = 0;

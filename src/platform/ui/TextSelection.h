@@ -3,6 +3,7 @@
 #include "platform/ui/View.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -19,6 +20,8 @@ public:
     size_t caret() const { return caret_; }
     bool isEmpty() const { return caret_ == anchor_; }
     Range range() const;
+    // The selected part of the text (empty when nothing is selected).
+    std::string selectedIn(std::string_view text) const;
     // The insertion point at `at`, nothing selected.
     void collapse(size_t at) { caret_ = anchor_ = at; }
     void selectAll(std::string_view text);

@@ -186,9 +186,7 @@ bool TextView::selectAll()
 
 std::string TextView::selectedText() const
 {
-    const TextSelection::Range r = selection_.range();
-    const size_t from = utf16ToByteOffset(text_, r.location);
-    return text_.substr(from, utf16ToByteOffset(text_, r.location + r.length) - from);
+    return selection_.selectedIn(text_);
 }
 
 Rect TextView::lineAt(size_t units, double width) const
