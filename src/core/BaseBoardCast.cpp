@@ -135,6 +135,8 @@ void BaseBoard::openClassroomChooser()
         if (SingalLetonButton* button = castButton())
             if (BaseBoard* board = button->target()) board->tapBegin();
     });
+    // A tap beside the chooser closes it; so does Escape.
+    cover->setClosesOnEscape(true);
     app->setCoverView(cover);
     window->addCover(cover);
 

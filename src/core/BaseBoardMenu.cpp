@@ -46,6 +46,7 @@ void BaseBoard::showPopupMenu()
     auto cover = std::make_shared<View>(Rect{0, 0, width, screenView->height()});
     cover->setBackgroundColor(Color::clear());
     cover->setTapSignal(HIDE_POPUP());
+    cover->setClosesOnEscape(true);
 
     auto panel = std::make_shared<SignalImageView>(Rect{width - kPanelWidth - kPanelRightGap, 0, kPanelWidth, kPanelHeight});
     panel->setImage(Image::named("popup_bg")->stretchable(0, 50));

@@ -62,6 +62,7 @@ void DownloadPopupView::loadContent()
     auto close = BaseButton::initBaseBtn(Image::named("student_close"), nullptr);
     close->setFrame({bg.x + bg.width - 35, bg.y + 2, 35, 35});
     close->setSignal(hostSignal(isCurriculum_, "CLOSE"), Value(isVideo_));
+    close->setClosesOnEscape(true);
     addSubview(close);
 
     auto title = make<Label>(Rect{bg.x + 20, bg.y + 3, 200, 35});

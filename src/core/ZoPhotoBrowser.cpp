@@ -148,6 +148,8 @@ void ZoPhotoBrowser::showPhotoViewAtIndex(size_t index)
     } else {
         photoView = platform::make<PhotoView>();
         photoView->setPhotoViewDelegate(this);
+        // A tap on the picture closes the browser; so does Escape.
+        photoView->setClosesOnEscape(true);
     }
     Rect b = photoScrollView_->bounds();
     photoView->setFrame({b.width * static_cast<double>(index) + kPagePadding, b.y, b.width - 2 * kPagePadding, b.height});

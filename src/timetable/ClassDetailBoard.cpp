@@ -323,7 +323,7 @@ void ClassDetailBoard::createPickerView()
     customPicker_->addSubview(pickView_);
     auto bar = make<View>(Rect{0, 0, W, kPickerBarHeight});
     bar->setBackgroundColor(Color::rgb(245, 245, 245));
-    bar->addSubview(pickerButton("取消", {0, 0, 60, 44}, Color::rgb(104, 102, 116), PICKVIEW_CANCEL()));
+    bar->addSubview(pickerButton("取消", {0, 0, 60, 44}, Color::rgb(104, 102, 116), PICKVIEW_CANCEL()))->setClosesOnEscape(true);
     bar->addSubview(pickerButton("确认", {W - 60, 0, 60, 44}, Color::rgb(86, 184, 152), PICKVIEW_OK()));
     customPicker_->addSubview(bar);
     auto line = make<View>(Rect{0, 0, W, 0.5});

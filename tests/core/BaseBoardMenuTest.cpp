@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NaviBar.h"
 #include "platform/ui/TabRouter.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/ClassRoomBoard.h"
@@ -69,6 +70,16 @@ TEST_F(BaseBoardMenuTest, ATapAboveTheRowsKeepsTheMenuAndATapBesideItClosesIt)
     EXPECT_TRUE(menuShown());
     tapAt(p.x - 40, p.y + 100);
     EXPECT_FALSE(menuShown());
+}
+
+TEST_F(BaseBoardMenuTest, EscapeClosesTheMenuAsATapBesideItDoes)
+{
+    openMenu();
+    ASSERT_TRUE(menuShown());
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(mainStack().viewControllers().size(), 1u) << "no row was chosen";
+    EXPECT_FALSE(UserInput::pressEscape()) << "nothing is left to close";
 }
 
 TEST_F(BaseBoardMenuTest, SettingsArePushedOnTheMainStackAndTheScreenLeavingClosesTheMenu)

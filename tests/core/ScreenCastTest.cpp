@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/TabRouter.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "platform/ui/Window.h"
 #include "public/SettingBoard.h"
@@ -211,6 +212,21 @@ TEST_F(ScreenCastTest, ATapOnTheCoverDismissesTheChooserAndAPressOpensAFreshOne)
 
     openChooser();
     EXPECT_NE(app().chooseView(), firstChooser.lock().get());
+    pumpFor(100);
+    EXPECT_TRUE(requestsTo(kGateway).empty());
+}
+
+TEST_F(ScreenCastTest, EscapeDismissesTheChooserAsATapOnTheCoverDoes)
+{
+    signIn();
+    startApp();
+    openChooser();
+    advance(1);
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(chooserOpen());
+    EXPECT_EQ(app().coverView(), nullptr);
+    EXPECT_EQ(app().chooseView(), nullptr);
+    EXPECT_FALSE(castButton()->isSelected());
     pumpFor(100);
     EXPECT_TRUE(requestsTo(kGateway).empty());
 }

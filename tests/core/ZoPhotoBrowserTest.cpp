@@ -160,6 +160,31 @@ TEST_F(ZoPhotoBrowserTest, ATapShrinksThePictureBackAndClosesTheBrowser)
     EXPECT_EQ(platform::ViewQuery::findClass(*window, "PhotoView"), nullptr);
 }
 
+// Escape closes the browser as a tap on the picture shown does, between neighbours on each side.
+TEST_F(ZoPhotoBrowserTest, EscapeClosesTheBrowserAsATapDoes)
+{
+    auto browser = open(1, items);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* photoView = static_cast<PhotoView*>(browser->photoScrollView()->viewWithTag(1001));
+        return photoView && photoView->isImageLoaded();
+    }));
+    std::weak_ptr<ZoPhotoBrowser> weak = browser;
+    browser.reset();
+
+    // Escape has no double tap to wait for: the picture shrinks at once, into its own thumbnail.
+    EXPECT_TRUE(platform::UserInput::pressEscape());
+    advance(PhotoView::kShrinkDuration - 0.02);
+    ASSERT_FALSE(weak.expired());
+    auto* photoView = static_cast<PhotoView*>(weak.lock()->photoScrollView()->viewWithTag(1001));
+    const Rect shrunk = photoView->imageView()->screenFrame(), thumbnail = thumbnails[1]->screenFrame();
+    EXPECT_NEAR(shrunk.x, thumbnail.x, 5);
+    EXPECT_NEAR(shrunk.y, thumbnail.y, 5);
+    EXPECT_NEAR(shrunk.width, thumbnail.width, 5);
+    advance(0.1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(platform::UserInput::pressEscape()) << "nothing is left to close";
+}
+
 TEST_F(ZoPhotoBrowserTest, AHiddenStatusBarStaysHiddenAfterClosing)
 {
     platform::StatusBar::setHidden(true);

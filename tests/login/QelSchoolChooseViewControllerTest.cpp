@@ -299,6 +299,28 @@ TEST_F(QelSchoolChooseViewControllerTest, EditingDimsTheListAndEndingItRestoresI
     EXPECT_EQ(visibleScreen(), chooser_.get());
 }
 
+// Escape while searching is the search bar's "取消"; with no search under way it is the close
+// button.
+TEST_F(QelSchoolChooseViewControllerTest, EscapeCancelsTheSearchAndThenClosesTheChooser)
+{
+    open();
+    BoardStack* stack = topStack();
+    tap(*chooser_->searchBar()->searchField());
+    search("qh");
+    ASSERT_TRUE(resultsShown());
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(chooser_->searchBar()->searchField()->isFirstResponder());
+    EXPECT_FALSE(stack->isNaviBarHidden());
+    EXPECT_FALSE(chooser_->searchBar()->showsCancelButton());
+    EXPECT_FALSE(resultsShown());
+    EXPECT_EQ(chooser_->searchBar()->text(), "");
+    EXPECT_EQ(visibleScreen(), chooser_.get());
+
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_TRUE(chooserGone());
+    EXPECT_TRUE(picks.empty());
+}
+
 TEST_F(QelSchoolChooseViewControllerTest, ATouchOnTheCoverEndsEditing)
 {
     open();

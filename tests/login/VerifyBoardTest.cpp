@@ -148,6 +148,22 @@ TEST_F(VerifyBoardTest, TheSubjectSheetShowsTheFirstSubjectAndCancelChoosesNone)
     EXPECT_EQ(verifyNow(*verify).field("priSubjectCode"), "02");
 }
 
+TEST_F(VerifyBoardTest, EscapeIsTheSubjectSheetsCancel)
+{
+    VerifyBoard* verify = startOnVerify();
+    ASSERT_NE(verify, nullptr);
+    pickSchool(*verify, kSchoolA);
+    View* sheet = verify->customPicker();
+    tap(*verify->field(VerifyBoard::kFieldSubject));
+    advance(VerifyBoard::kSlideDuration);
+    ASSERT_FALSE(sheet->isHidden());
+    EXPECT_TRUE(UserInput::pressEscape());
+    advance(VerifyBoard::kSlideDuration);
+    EXPECT_TRUE(sheet->isHidden());
+    EXPECT_FALSE(UserInput::pressEscape()) << "the screen itself has no way back";
+    EXPECT_FALSE(verifyNow(*verify).hasField("priSubjectCode"));
+}
+
 // A school change must never leave the last school's academy or subject to be sent.
 TEST_F(VerifyBoardTest, ASchoolChangeForgetsTheAcademyAndTheSubject)
 {

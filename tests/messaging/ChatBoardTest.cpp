@@ -22,7 +22,9 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/gfx/PixelImage.h"
+#include "platform/ui/AutoGrowTextView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewQuery.h"
 
 using namespace platform;
@@ -571,6 +573,37 @@ TEST_F(ChatBoardTest, TheEmojiPanelStaysUntilSendAndItsDeleteCellDoesNothing)
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(chat_->imgToolBar()->frame().y, H - ChatBoard::kBarsAbove - ChatBoard::kBarHeight);
     ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+}
+
+// After a message of many lines went, the input is one line again and shows what comes next:
+// a face tapped then is seen in it, not left above the view where the tall text had scrolled.
+TEST_F(ChatBoardTest, AFaceTappedAfterALongMessageShowsInTheInput)
+{
+    start();
+    open();
+    typeAndSend("第1行\n第2行\n第3行\n第4行\n第5行\n第6行\n第7行\n第8行");
+    ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+    pumpFor();
+    ASSERT_EQ(chat_->textView()->text(), "");
+    chat_->sendUISignal(ChatBoard::FACE());
+    advance(1);
+    View* smile = chat_->facePanel()->viewWithTag(1);
+    ASSERT_NE(smile, nullptr);
+    tap(*smile);
+    advance(1);
+    ASSERT_EQ(chat_->textView()->text(), "[微笑]");
+
+    TextView& input = *chat_->textView()->internalTextView();
+    const Rect place = input.screenFrame();
+    const Snapshot picture = Snapshot::ofScreen();
+    int inked = 0;
+    for (double y = place.y + 0.25; y < place.maxY(); y += 0.5) {
+        for (double x = place.x + 0.25; x < place.maxX(); x += 0.5) {
+            const Color c = picture.pixelAt({x, y});
+            inked += c.r + c.g + c.b < 300;
+        }
+    }
+    EXPECT_GT(inked, 40) << "the token's characters are drawn in the input";
 }
 
 }  // namespace

@@ -218,6 +218,38 @@ TEST_F(ClassDetailBoardTest, AWheelTurnSwitchesAtOnceAndCancelKeepsIt)
     EXPECT_EQ(board().selIndex(), 3);
 }
 
+// Escape is the picker's "取消", and then, with the counters' popups, each popup's close, the
+// front one first.
+TEST_F(ClassDetailBoardTest, EscapeCancelsThePickerAndClosesThePopups)
+{
+    openWith(lessonNo(2), lessonList(5));
+    tap(*board().lbSelected());
+    advance(1);
+    ASSERT_FALSE(board().customPicker()->isHidden());
+    EXPECT_TRUE(UserInput::pressEscape());
+    advance(1);
+    EXPECT_TRUE(board().customPicker()->isHidden());
+    EXPECT_EQ(board().selIndex(), 1);
+    EXPECT_FALSE(UserInput::pressEscape()) << "nothing is left to close";
+
+    tap(*board().counterImage(0));
+    tap(*board().lab(0));
+    settle(kVideosPath, 2);
+    auto popups = ViewQuery::allOfClass("DownloadPopupView");
+    ASSERT_EQ(popups.size(), 2u);
+    // The popup lower in its superview lies under the other.
+    const auto& stacked = popups.front()->superview()->subviews();
+    auto depth = [&](View* popup) {
+        return std::find_if(stacked.begin(), stacked.end(), [popup](auto& v) { return v.get() == popup; }) - stacked.begin();
+    };
+    std::weak_ptr<View> older = (depth(popups[0]) < depth(popups[1]) ? popups[0] : popups[1])->sharedView();
+    EXPECT_TRUE(UserInput::pressEscape());
+    ASSERT_EQ(ViewQuery::allOfClass("DownloadPopupView").size(), 1u);
+    EXPECT_FALSE(older.expired()) << "the popup in front closes first";
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_TRUE(ViewQuery::allOfClass("DownloadPopupView").empty());
+}
+
 // ---- counters ----
 
 struct RollCallCase {

@@ -162,20 +162,41 @@ struct DesktopWindow::State {
             if (!shift || !UserInput::typeLineBreak()) UserInput::pressReturn();
             break;
         case SDLK_BACKSPACE: UserInput::deleteBackward(); break;
-        case SDLK_DELETE: UserInput::deleteForward(); break;
-        case SDLK_LEFT: UserInput::moveInsertionPoint(CaretMove::Back); break;
-        case SDLK_RIGHT: UserInput::moveInsertionPoint(CaretMove::Forward); break;
-        case SDLK_HOME: UserInput::moveInsertionPoint(CaretMove::LineStart); break;
-        case SDLK_END: UserInput::moveInsertionPoint(CaretMove::LineEnd); break;
+        case SDLK_DELETE:
+            // Shift+Delete cuts, as Shift+Insert pastes.
+            shift ? UserInput::cut() : UserInput::deleteForward();
+            break;
+        case SDLK_LEFT: UserInput::moveInsertionPoint(CaretMove::Back, shift); break;
+        case SDLK_RIGHT: UserInput::moveInsertionPoint(CaretMove::Forward, shift); break;
+        case SDLK_HOME: UserInput::moveInsertionPoint(CaretMove::LineStart, shift); break;
+        case SDLK_END: UserInput::moveInsertionPoint(CaretMove::LineEnd, shift); break;
+        case SDLK_UP: UserInput::moveInsertionPoint(CaretMove::LineUp, shift); break;
+        case SDLK_DOWN: UserInput::moveInsertionPoint(CaretMove::LineDown, shift); break;
         case SDLK_TAB: UserInput::tab(shift); break;
         case SDLK_ESCAPE: UserInput::pressEscape(); break;
+        case SDLK_a:
+            if (!ctrl) return;
+            UserInput::selectAll();
+            break;
+        case SDLK_c:
+            if (!ctrl) return;
+            UserInput::copy();
+            break;
+        case SDLK_x:
+            if (!ctrl) return;
+            UserInput::cut();
+            break;
         case SDLK_v:
             if (!ctrl) return;
             UserInput::paste();
             break;
         case SDLK_INSERT:
-            if (!shift) return;
-            UserInput::paste();
+            if (shift)
+                UserInput::paste();
+            else if (ctrl)
+                UserInput::copy();
+            else
+                return;
             break;
         default:
             return;
@@ -409,14 +430,16 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     state->descriptor = ::dup(descriptor);
     if (state->descriptor < 0) return fail("cannot watch the display connection");
     SDL_StopTextInput();
-    UserInput::setClipboard([] {
-        std::string text;
-        if (char* held = SDL_GetClipboardText()) {
-            text = held;
-            SDL_free(held);
-        }
-        return text;
-    });
+    UserInput::setClipboard(
+        [] {
+            std::string text;
+            if (char* held = SDL_GetClipboardText()) {
+                text = held;
+                SDL_free(held);
+            }
+            return text;
+        },
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
     // The keep-awake switch holds the screensaver off while it is on.
     KeepAwake::shared().setFollower([](bool on) { on ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); });
     debugLog("desktop window: %s driver, %g pixels a point", SDL_GetCurrentVideoDriver(), state->scale);

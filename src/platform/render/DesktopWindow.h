@@ -21,9 +21,11 @@ class RunLoop;
 // scrolls the scroll view under it, which past its top pulls to refresh), the wheel scrolls (with
 // shift, or tilted, sideways),
 // typed text (the input method's included) and the editing keys (return, backspace, delete, the
-// arrows, home, end, tab and shift+tab, ctrl+V and shift+insert pasting the clipboard's text)
-// go to the first responder; return and escape answer an alert that is up. Minimising and restoring the window send the application to the background and
-// back; closing it stops the run loop.
+// arrows, home, end, each with shift selecting, tab and shift+tab, ctrl+A selecting all, ctrl+C
+// and ctrl+insert copying, ctrl+X and shift+delete cutting, ctrl+V and shift+insert pasting)
+// go to the first responder; return and escape answer an alert that is up, and escape closes
+// the sheet, picker, menu, search or picture browser in front. Minimising and restoring the
+// window send the application to the background and back; closing it stops the run loop.
 class DesktopWindow {
 public:
     struct Options {

@@ -127,6 +127,12 @@ void ActionSheet::pressButton(int index)
     didPressButton(index);
 }
 
+bool ActionSheet::escapePressed()
+{
+    if (cancelIndex_ >= 0) pressButton(cancelIndex_);
+    return true;
+}
+
 bool ActionSheet::pressButton(const std::string& title)
 {
     auto it = std::find(buttons_.begin(), buttons_.end(), title);

@@ -49,6 +49,8 @@ public:
 
     void layoutSubviews() override;
     std::string displayText() const override { return title_; }
+    // Escape presses the cancel entry; a sheet without one keeps the key from the screen below.
+    bool escapePressed() override;
 
 protected:
     virtual void didPressButton(int index);

@@ -47,8 +47,23 @@ size_t CaretMotion::moved(std::string_view text, size_t position, CaretMove move
         to = lineBreak == std::string_view::npos ? text.size() : lineBreak;
         break;
     }
+    // Without a layout the text is one line, with none above or below.
+    case CaretMove::LineUp:
+        to = 0;
+        break;
+    case CaretMove::LineDown:
+        to = text.size();
+        break;
     }
     return utf16Length(text.substr(0, to));
+}
+
+size_t CaretMotion::characterBefore(std::string_view text, size_t position)
+{
+    const size_t at = std::min(utf16ToByteOffset(text, position), text.size());
+    if (at == 0) return 0;
+    const size_t from = stopBefore(text, at);
+    return utf16Length(text.substr(from, at - from));
 }
 
 size_t CaretMotion::characterAfter(std::string_view text, size_t position)

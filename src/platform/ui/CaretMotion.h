@@ -12,7 +12,10 @@ class CaretMotion {
 public:
     // Where the insertion point goes from `position` (clamped to the text) by the move.
     static size_t moved(std::string_view text, size_t position, CaretMove move);
-    // The length in UTF-16 units of the whole character after `position` (0 at the end).
+    // The length in UTF-16 units of the whole character (a flag, an emoji family joined by
+    // zero-width joiners, a letter with its marks) before `position` (0 at the start).
+    static size_t characterBefore(std::string_view text, size_t position);
+    // The same after `position` (0 at the end).
     static size_t characterAfter(std::string_view text, size_t position);
 };
 

@@ -92,6 +92,15 @@ void Control::touchesCancelled(const Touch& touch)
     sendActions(TouchCancel);
 }
 
+bool Control::performTap()
+{
+    if (!enabled_) return false;
+    auto keep = weak_from_this().lock();
+    sendActions(TouchUpInside);
+    didTapInside();
+    return true;
+}
+
 std::string Control::stateText() const
 {
     std::string s;

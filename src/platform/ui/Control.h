@@ -74,6 +74,8 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
     std::string stateText() const override;
+    // A completed tap inside, as a finger's would be, while enabled.
+    bool performTap() override;
 
 protected:
     // A completed tap inside (after the touch-up-inside actions); controls with a value

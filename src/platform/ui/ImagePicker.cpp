@@ -106,6 +106,7 @@ void ImagePicker::loadView()
     cancelButton_->setTitle(kCancelTitle);
     cancelButton_->setTitleColor(Color::rgb(0, 122, 255));
     cancelButton_->addAction(TouchUpInside, [this](Control&) { cancel(); });
+    cancelButton_->setClosesOnEscape(true);
     grid_ = root.addSubview(make<ScrollView>());
     cells_.clear();
     for (size_t i = 0; i < thumbnails_.size(); ++i) addThumbnail(i, thumbnails_[i]);

@@ -25,6 +25,7 @@ SearchBar::SearchBar(Rect frame) : View(frame)
     cancel_->setTitle("取消");
     cancel_->setTitleColor(Color::rgb(0, 122, 255));
     cancel_->setHidden(true);
+    cancel_->setClosesOnEscape(true);
     field_->addAction(EditingChanged, [this](Control&) {
         if (auto* d = delegate_.get()) d->searchBarTextDidChange(*this, field_->text());
     });

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/SelectionHighlight.h"
 #include "platform/base/Utf16.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -54,6 +55,8 @@ void TextField::ensureParts()
     textClip_->setClipsToBounds(true);
     textClip_->setUserInteractionEnabled(false);
     caretView_ = std::make_shared<InsertionCaret>();
+    highlight_ = std::make_shared<SelectionHighlight>();
+    textClip_->addSubview(highlight_);
     textClip_->addSubview(textLabel_);
     textClip_->addSubview(caretView_);
     insertSubviewAt(backgroundView_, 0);
@@ -63,7 +66,7 @@ void TextField::ensureParts()
 void TextField::setText(std::string text)
 {
     text_ = std::move(text);
-    caret_ = utf16Length(text_);
+    selection_.collapse(utf16Length(text_));
     setNeedsLayout();
 }
 
@@ -140,7 +143,7 @@ bool TextField::resignFirstResponder()
 void TextField::didBecomeFirstResponder()
 {
     editing_ = true;
-    caret_ = utf16Length(text_);
+    selection_.collapse(utf16Length(text_));
     setNeedsLayout();
     sendActions(EditingDidBegin);
     if (auto* d = delegate_.get()) d->textFieldDidBeginEditing(*this);
@@ -150,6 +153,7 @@ void TextField::didBecomeFirstResponder()
 void TextField::didResignFirstResponder()
 {
     editing_ = false;
+    selection_.collapse(selection_.caret());
     if (caretView_) caretView_->conceal();
     setNeedsLayout();
     sendActions(EditingDidEnd);
@@ -182,7 +186,7 @@ void TextField::didTapInside()
         if (counted++ == characters) break;
         units += c >= 0x10000 ? 2 : 1;
     }
-    caret_ = units;
+    selection_.collapse(units);
     setNeedsLayout();
 }
 
@@ -193,7 +197,7 @@ bool TextField::replaceText(size_t location, size_t length, const std::string& r
     size_t from = utf16ToByteOffset(text_, location);
     size_t to = utf16ToByteOffset(text_, location + length);
     text_ = text_.substr(0, from) + replacement + text_.substr(to);
-    caret_ = location + utf16Length(replacement);
+    selection_.collapse(location + utf16Length(replacement));
     setNeedsLayout();
     sendActions(EditingChanged);
     didChangeText();
@@ -211,39 +215,57 @@ bool TextField::insertText(const std::string& text)
         if (proceed) sendActions(EditingDidEndOnExit);
         return true;
     }
+    // The typed text takes the selection's place; the limit counts what stays of the text.
     std::string typed = filterForKeyboard(text, keyboardType_);
-    size_t length = utf16Length(text_);
-    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > length ? maxLength_ - length : 0);
+    const TextSelection::Range replaced = selection_.range();
+    const size_t kept = utf16Length(text_) - replaced.length;
+    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > kept ? maxLength_ - kept : 0);
     if (typed.empty()) return true;
-    replaceText(std::min(caret_, length), 0, typed);
+    replaceText(replaced.location, replaced.length, typed);
     return true;
 }
 
 bool TextField::deleteBackward()
 {
     if (!editing_) return false;
-    const size_t at = std::min(caret_, utf16Length(text_));
-    if (at == 0) return true;
-    auto points = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at)));
-    size_t last = points.back() >= 0x10000 ? 2 : 1;
-    replaceText(at - last, last, "");
+    const TextSelection::Range gone = selection_.deletion(text_, true);
+    if (gone.length > 0) replaceText(gone.location, gone.length, "");
     return true;
 }
 
 bool TextField::deleteForward()
 {
     if (!editing_) return false;
-    const size_t at = std::min(caret_, utf16Length(text_));
-    if (const size_t next = CaretMotion::characterAfter(text_, at)) replaceText(at, next, "");
+    const TextSelection::Range gone = selection_.deletion(text_, false);
+    if (gone.length > 0) replaceText(gone.location, gone.length, "");
     return true;
 }
 
-bool TextField::moveInsertionPoint(CaretMove move)
+bool TextField::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     if (!editing_) return false;
-    caret_ = CaretMotion::moved(text_, caret_, move);
+    selection_.move(text_, move, extendSelection);
     setNeedsLayout();
     return true;
+}
+
+bool TextField::selectAll()
+{
+    if (!editing_) return false;
+    selection_.selectAll(text_);
+    setNeedsLayout();
+    return true;
+}
+
+std::string TextField::selectedText() const
+{
+    return secure_ ? std::string() : selection_.selectedIn(text_);
+}
+
+size_t TextField::shownIndex(size_t units) const
+{
+    const std::string before = utf16Prefix(text_, units);
+    return secure_ ? codePoints(before).size() * std::string_view("•").size() : before.size();
 }
 
 void TextField::layoutSubviews()
@@ -310,13 +332,13 @@ void TextField::layOutText(Rect place)
     }
     if (!editing_) {
         caretView_->conceal();
+        highlight_->cover({});
         return;
     }
-    // Where the insertion point lies in the text shown (a secret text shows a dot a character).
-    const std::string before = empty ? std::string() : std::string(utf16Prefix(text_, caret_));
-    size_t index = before.size();
-    if (secure_ && !empty) index = codePoints(before).size() * std::string("•").size();
-    const double caretX = empty ? 0 : TextMeasurer::insertionPoint(shown, font_, TextMeasurer::kNoLimit, index).x;
+    auto xAt = [&](size_t units) {
+        return empty ? 0 : TextMeasurer::insertionPoint(shown, font_, TextMeasurer::kNoLimit, shownIndex(units)).x;
+    };
+    const double caretX = xAt(selection_.caret());
     if (wide + InsertionCaret::kWidth > room) {
         const double caretRoom = std::max(0.0, room - InsertionCaret::kWidth);
         scrollX_ = std::clamp(scrollX_, caretX - caretRoom, caretX);
@@ -325,6 +347,13 @@ void TextField::layOutText(Rect place)
         textLabel_->setFrame({textX_, 0, wide + InsertionCaret::kWidth, place.height});
     }
     const double line = TextMeasurer::lineHeight(font_);
+    const TextSelection::Range selected = selection_.range();
+    if (selected.length > 0) {
+        const double from = xAt(selected.location), to = xAt(selected.location + selected.length);
+        highlight_->cover({{textX_ + from, (place.height - line) / 2, to - from, line}});
+    } else {
+        highlight_->cover({});
+    }
     const double half = InsertionCaret::kWidth / 2;
     const double x = std::clamp(textX_ + caretX, half, std::max(half, room - half));
     caretView_->place({x, (place.height - line) / 2, 0, line}, textColor_);

@@ -5,6 +5,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextSelection.h"
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@ namespace platform {
 
 class Button;
 class ImageView;
+class SelectionHighlight;
 class TextField;
 
 class TextFieldDelegate {
@@ -39,9 +41,11 @@ enum class BorderStyle { None, Line, Bezel, RoundedRect };
 // A one-line text input. A tap makes it the first responder (raising the keyboard) unless its
 // delegate refuses, with the insertion point at the end; a tap on it while editing moves the
 // insertion point there. Typed text goes in at the insertion point, within the maximum length
-// and the keys of its keyboard type; the return key asks the delegate and sends
-// editing-did-end-on-exit. While editing, a caret blinks at the insertion point and a text wider
-// than the field shows the part around it; otherwise a text too wide is cut with "…".
+// and the keys of its keyboard type, replacing the selection the keys made; the return key asks
+// the delegate and sends editing-did-end-on-exit. While editing, a caret blinks at the insertion
+// point, a tint lies behind the selection, and a text wider than the field shows the part around
+// the insertion point; otherwise a text too wide is cut with "…". A secret text is never handed
+// out for the clipboard.
 class TextField : public Control {
 public:
     TextField();
@@ -93,7 +97,9 @@ public:
 
     bool isEditing() const { return editing_; }
     // The insertion point, in UTF-16 units from the start.
-    size_t insertionPoint() const { return caret_; }
+    size_t insertionPoint() const { return selection_.caret(); }
+    // The selection, in UTF-16 units (length 0: none).
+    TextSelection::Range selectedRange() const { return selection_.range(); }
     // The caret while editing (after the layout pass), else null.
     const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
 
@@ -104,7 +110,9 @@ public:
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
     bool deleteForward() override;
-    bool moveInsertionPoint(CaretMove move) override;
+    bool moveInsertionPoint(CaretMove move, bool extendSelection) override;
+    bool selectAll() override;
+    std::string selectedText() const override;
     void touchesEnded(const Touch& touch) override;
 
     void layoutSubviews() override;
@@ -137,7 +145,8 @@ private:
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<View> textClip_;   // the text's place, clipping a text scrolled to the caret
     std::shared_ptr<InsertionCaret> caretView_;
-    size_t caret_ = 0;
+    std::shared_ptr<SelectionHighlight> highlight_;
+    TextSelection selection_;
     double scrollX_ = 0;   // how far an edited text wider than its place is scrolled
     double textX_ = 0;     // where the text starts in its place
     Point touchedAt_;
@@ -153,6 +162,8 @@ private:
     bool replaceText(size_t location, size_t length, const std::string& replacement);
     void ensureParts();
     void layOutText(Rect place);
+    // Where a UTF-16 position of the text lies in the text shown (a secret shows a dot each).
+    size_t shownIndex(size_t units) const;
 };
 
 // The keys a keyboard type can type; others never reach an input.

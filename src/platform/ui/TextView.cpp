@@ -1,7 +1,6 @@
 #include "platform/ui/TextView.h"
 
-#include "platform/ui/CaretMotion.h"
-
+#include "platform/ui/SelectionHighlight.h"
 #include "platform/ui/TextField.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/base/Utf16.h"
@@ -24,7 +23,7 @@ TextView::TextView(Rect frame) : ScrollView(frame) { setShowsHorizontalScrollInd
 void TextView::setText(std::string text)
 {
     text_ = std::move(text);
-    caret_ = utf16Length(text_);
+    selection_.collapse(utf16Length(text_));
     revealCaret_ = editing_;
     setNeedsLayout();
     textDidChange();
@@ -48,9 +47,11 @@ void TextView::setTextInsets(EdgeInsets insets)
     setNeedsLayout();
 }
 
+double TextView::textWidth() const { return std::max(1.0, bounds().width - textInsets_.left - textInsets_.right); }
+
 double TextView::contentHeightForText() const
 {
-    double width = std::max(1.0, bounds().width - textInsets_.left - textInsets_.right);
+    const double width = textWidth();
     double textHeight = text_.empty() ? TextMeasurer::lineHeight(font_)
                                       : TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}).height;
     return textHeight + textInsets_.top + textInsets_.bottom;
@@ -77,7 +78,7 @@ bool TextView::resignFirstResponder()
 void TextView::didBecomeFirstResponder()
 {
     editing_ = true;
-    caret_ = utf16Length(text_);
+    selection_.collapse(utf16Length(text_));
     revealCaret_ = true;
     setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidBeginEditing(*this);
@@ -87,6 +88,7 @@ void TextView::didBecomeFirstResponder()
 void TextView::didResignFirstResponder()
 {
     editing_ = false;
+    selection_.collapse(selection_.caret());
     if (caretView_) caretView_->conceal();
     setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidEndEditing(*this);
@@ -103,10 +105,9 @@ void TextView::touchesEnded(const Touch& touch)
             return;
         }
         // The insertion point goes to the character boundary nearest to the tap.
-        const double width = std::max(1.0, bounds().width - textInsets_.left - textInsets_.right);
-        const size_t index = TextMeasurer::insertionIndexAt(text_, font_, width,
+        const size_t index = TextMeasurer::insertionIndexAt(text_, font_, textWidth(),
                                                             {at.x - textInsets_.left, at.y - textInsets_.top});
-        caret_ = utf16Length(std::string_view(text_).substr(0, index));
+        selection_.collapse(utf16Length(std::string_view(text_).substr(0, index)));
         revealCaret_ = true;
         setNeedsLayout();
         return;
@@ -126,7 +127,7 @@ bool TextView::replaceText(size_t location, size_t length, const std::string& re
     size_t from = utf16ToByteOffset(text_, location);
     size_t to = utf16ToByteOffset(text_, location + length);
     text_ = text_.substr(0, from) + replacement + text_.substr(to);
-    caret_ = location + utf16Length(replacement);
+    selection_.collapse(location + utf16Length(replacement));
     revealCaret_ = true;
     setNeedsLayout();
     textDidChange();
@@ -138,38 +139,78 @@ bool TextView::insertText(const std::string& text)
     if (!editing_) return false;
     auto keep = weak_from_this().lock();
     if (text == "\n" && returnKeyTaken()) return true;
+    // The typed text takes the selection's place; the limit counts what stays of the text.
     std::string typed = text == "\n" ? text : filterForKeyboard(text, keyboardType_);
-    size_t length = utf16Length(text_);
-    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > length ? maxLength_ - length : 0);
-    if (!typed.empty()) replaceText(std::min(caret_, length), 0, typed);
+    const TextSelection::Range replaced = selection_.range();
+    const size_t kept = utf16Length(text_) - replaced.length;
+    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > kept ? maxLength_ - kept : 0);
+    if (!typed.empty()) replaceText(replaced.location, replaced.length, typed);
     return true;
 }
 
 bool TextView::deleteBackward()
 {
     if (!editing_) return false;
-    const size_t at = std::min(caret_, utf16Length(text_));
-    if (at == 0) return true;
-    size_t last = codePoints(std::string_view(text_).substr(0, utf16ToByteOffset(text_, at))).back() >= 0x10000 ? 2 : 1;
-    replaceText(at - last, last, "");
+    const TextSelection::Range gone = selection_.deletion(text_, true);
+    if (gone.length > 0) replaceText(gone.location, gone.length, "");
     return true;
 }
 
 bool TextView::deleteForward()
 {
     if (!editing_) return false;
-    const size_t at = std::min(caret_, utf16Length(text_));
-    if (const size_t next = CaretMotion::characterAfter(text_, at)) replaceText(at, next, "");
+    const TextSelection::Range gone = selection_.deletion(text_, false);
+    if (gone.length > 0) replaceText(gone.location, gone.length, "");
     return true;
 }
 
-bool TextView::moveInsertionPoint(CaretMove move)
+bool TextView::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     if (!editing_) return false;
-    caret_ = CaretMotion::moved(text_, caret_, move);
+    if (move == CaretMove::LineUp || move == CaretMove::LineDown)
+        selection_.moveTo(lineMoved(move == CaretMove::LineUp), extendSelection);
+    else
+        selection_.move(text_, move, extendSelection);
     revealCaret_ = true;
     setNeedsLayout();
     return true;
+}
+
+bool TextView::selectAll()
+{
+    if (!editing_) return false;
+    selection_.selectAll(text_);
+    setNeedsLayout();
+    return true;
+}
+
+std::string TextView::selectedText() const
+{
+    return selection_.selectedIn(text_);
+}
+
+Rect TextView::lineAt(size_t units, double width) const
+{
+    return TextMeasurer::insertionPoint(text_, font_, width, utf16ToByteOffset(text_, std::min(units, utf16Length(text_))));
+}
+
+// The position a line above or below the insertion point, as near as the lines allow to where
+// the first of a run of such moves started; the first line's start and the last line's end
+// where there is no line beyond.
+size_t TextView::lineMoved(bool up)
+{
+    const double width = textWidth();
+    const Rect line = lineAt(selection_.caret(), width);
+    if (lineGoalAt_ != selection_.caret()) lineGoalX_ = line.x;
+    const double y = up ? line.y - line.height / 2 : line.maxY() + line.height / 2;
+    const double textHeight = contentHeightForText() - textInsets_.top - textInsets_.bottom;
+    size_t to = 0;
+    if (y >= textHeight)
+        to = utf16Length(text_);
+    else if (y >= 0)
+        to = utf16Length(std::string_view(text_).substr(0, TextMeasurer::insertionIndexAt(text_, font_, width, {lineGoalX_, y})));
+    lineGoalAt_ = to;
+    return to;
 }
 
 void TextView::layoutSubviews()
@@ -183,6 +224,10 @@ void TextView::layoutSubviews()
     double width = std::max(0.0, b.width - textInsets_.left - textInsets_.right);
     double height = contentHeightForText();
     setContentSize({b.width, height});
+    if (!highlight_) {
+        highlight_ = std::make_shared<SelectionHighlight>();
+        insertSubviewAt(highlight_, 0);
+    }
     bool empty = text_.empty();
     // A copy only when it changed: the text may be long, and layout passes are many.
     const std::string& shown = empty ? placeholder_ : text_;
@@ -193,7 +238,16 @@ void TextView::layoutSubviews()
     textLabel_->setTextAlignment(alignment_);
     textLabel_->setFrame({textInsets_.left, textInsets_.top, width, height - textInsets_.top - textInsets_.bottom});
     followKeyboard();
+    keepOffsetInRange();
     placeCaret(width);
+}
+
+// A text that shrank (sent, cleared) must not stay scrolled past its end, where nothing shows.
+void TextView::keepOffsetInRange()
+{
+    if (isDragging() || isDecelerating()) return;
+    const double y = std::clamp(contentOffset().y, minimumOffset().y, maximumOffset().y);
+    if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
 }
 
 // While editing, the content may scroll out from under the keyboard's place where it covers
@@ -223,10 +277,11 @@ void TextView::placeCaret(double width)
     }
     if (!editing_) {
         caretView_->conceal();
+        highlight_->cover({});
         return;
     }
-    const size_t index = utf16ToByteOffset(text_, std::min(caret_, utf16Length(text_)));
-    Rect line = TextMeasurer::insertionPoint(text_, font_, width, index);
+    coverSelection(width);
+    Rect line = lineAt(selection_.caret(), width);
     line.x = std::clamp(line.x + textInsets_.left, InsertionCaret::kWidth / 2, std::max(InsertionCaret::kWidth / 2, bounds().width - InsertionCaret::kWidth / 2));
     line.y += textInsets_.top;
     caretView_->place(line, textColor_);
@@ -237,6 +292,18 @@ void TextView::placeCaret(double width)
     if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
     offset = std::clamp(offset, minimumOffset().y, maximumOffset().y);
     if (offset != contentOffset().y) setContentOffset({contentOffset().x, offset});
+}
+
+void TextView::coverSelection(double width)
+{
+    const TextSelection::Range r = selection_.range();
+    if (r.length == 0) {
+        highlight_->cover({});
+        return;
+    }
+    std::vector<Rect> lines = SelectionHighlight::linesBetween(lineAt(r.location, width), lineAt(r.location + r.length, width), width);
+    for (Rect& line : lines) line = {line.x + textInsets_.left, line.y + textInsets_.top, line.width, line.height};
+    highlight_->cover(lines);
 }
 
 std::string TextView::stateText() const

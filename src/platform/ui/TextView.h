@@ -4,12 +4,14 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextSelection.h"
 
 #include <memory>
 #include <string>
 
 namespace platform {
 
+class SelectionHighlight;
 class TextView;
 
 class TextViewDelegate {
@@ -30,9 +32,11 @@ public:
 
 // A text input of several lines, scrolling when the text outgrows it. A tap makes it the first
 // responder when it is editable (the insertion point at the end), and moves the insertion point
-// while editing; the return key types a line break unless the delegate refuses. While editing a
-// caret blinks at the insertion point, and the view scrolls so the caret's line shows above the
-// keyboard's place (its content may scroll out from under that place).
+// while editing; the return key types a line break unless the delegate refuses, and typing
+// replaces the selection the keys made. While editing a caret blinks at the insertion point, a
+// tint lies behind the selection, and the view scrolls so the caret's line shows above the
+// keyboard's place (its content may scroll out from under that place). A text that shrinks
+// leaves no scroll beyond its end.
 class TextView : public ScrollView {
 public:
     TextView();
@@ -69,7 +73,9 @@ public:
 
     bool isEditing() const { return editing_; }
     // The insertion point, in UTF-16 units from the start.
-    size_t insertionPoint() const { return caret_; }
+    size_t insertionPoint() const { return selection_.caret(); }
+    // The selection, in UTF-16 units (length 0: none).
+    TextSelection::Range selectedRange() const { return selection_.range(); }
     // The caret while editing (after the layout pass), else null.
     const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
     // The height the text needs at the current width (insets included).
@@ -82,7 +88,9 @@ public:
     bool insertText(const std::string& text) override;
     bool deleteBackward() override;
     bool deleteForward() override;
-    bool moveInsertionPoint(CaretMove move) override;
+    bool moveInsertionPoint(CaretMove move, bool extendSelection) override;
+    bool selectAll() override;
+    std::string selectedText() const override;
     void touchesEnded(const Touch& touch) override;
     // An editable text view takes its own taps, so a tap recogniser around it cannot swallow them.
     bool tracksTouchesItself() const override { return editable_; }
@@ -114,12 +122,21 @@ private:
     bool editing_ = false;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<InsertionCaret> caretView_;
-    size_t caret_ = 0;
+    std::shared_ptr<SelectionHighlight> highlight_;
+    TextSelection selection_;
+    double lineGoalX_ = 0;           // where a run of moves a line up or down aims
+    size_t lineGoalAt_ = static_cast<size_t>(-1);   // the insertion point the last such move left
     bool revealCaret_ = false;
     bool avoidsKeyboard_ = true;     // the caret moved: scroll to it on the next layout
     double keyboardInset_ = 0;     // the part of the bottom inset that the keyboard's place adds
 
     void placeCaret(double width);
+    void keepOffsetInRange();
+    void coverSelection(double width);
+    // The insertion point's line (x, top and height, in the text's own coordinates).
+    Rect lineAt(size_t units, double width) const;
+    double textWidth() const;
+    size_t lineMoved(bool up);
     void followKeyboard();
     bool replaceText(size_t location, size_t length, const std::string& replacement);
 };

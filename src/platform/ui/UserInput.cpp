@@ -41,6 +41,7 @@ bool gHadTap = false;
 std::shared_ptr<Timer> gPendingSingle;
 bool gTypingLineBreak = false;
 std::function<std::string()> gClipboard;
+std::function<void(const std::string&)> gClipboardWriter;
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -348,6 +349,20 @@ void collectTabStops(View& view, std::vector<View*>& stops)
     for (auto& child : view.subviews()) collectTabStops(*child, stops);
 }
 
+// The frontmost view of the tree, its subviews before itself, that takes Escape; only what is
+// shown on the window's screen is offered it.
+bool offerEscape(View& view, Rect screen)
+{
+    if (view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled()) return false;
+    auto keep = view.weak_from_this().lock();
+    const auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (offerEscape(**it, screen)) return true;
+    const Rect at = view.screenFrame();
+    const bool onScreen = at.x < screen.maxX() && at.maxX() > screen.x && at.y < screen.maxY() && at.maxY() > screen.y;
+    return onScreen && view.escapePressed();
+}
+
 }  // namespace
 
 bool UserInput::pressReturn()
@@ -357,12 +372,43 @@ bool UserInput::pressReturn()
     return view && view->insertText("\n");
 }
 
-bool UserInput::pressEscape() { return pressAlertButton(false); }
+bool UserInput::pressEscape()
+{
+    if (pressAlertButton(false)) return true;
+    Window::layoutAll();
+    for (Window* window : Window::windows()) {
+        if (window->isHidden()) continue;
+        if (offerEscape(*window, window->screenFrame())) return true;
+    }
+    return false;
+}
 
-bool UserInput::moveInsertionPoint(CaretMove move)
+bool UserInput::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     View* view = focusedView();
-    return view && view->moveInsertionPoint(move);
+    return view && view->moveInsertionPoint(move, extendSelection);
+}
+
+bool UserInput::selectAll()
+{
+    View* view = focusedView();
+    return view && view->selectAll();
+}
+
+bool UserInput::copy()
+{
+    View* view = focusedView();
+    if (!view || !gClipboardWriter) return false;
+    const std::string text = view->selectedText();
+    if (text.empty()) return false;
+    gClipboardWriter(text);
+    return true;
+}
+
+bool UserInput::cut()
+{
+    if (!copy()) return false;
+    return focusedView()->deleteForward();
 }
 
 bool UserInput::deleteForward()
@@ -410,7 +456,11 @@ bool UserInput::paste()
     return typed;
 }
 
-void UserInput::setClipboard(std::function<std::string()> read) { gClipboard = std::move(read); }
+void UserInput::setClipboard(std::function<std::string()> read, std::function<void(const std::string&)> write)
+{
+    gClipboard = std::move(read);
+    gClipboardWriter = std::move(write);
+}
 
 bool UserInput::typeLineBreak()
 {

@@ -56,10 +56,19 @@ public:
     // The editing keys of a desktop keyboard. While an alert is up, Return (pressReturn) presses
     // its button that is not the cancel button (its only button, when it has one) and Escape its
     // cancel button (or its only button); otherwise they go to the first responder: the arrows,
-    // Home and End move the insertion point, Delete takes the character after it.
-    static bool moveInsertionPoint(CaretMove move);
+    // Home and End move the insertion point (with Shift, extending the selection), Delete takes
+    // the selection or the character after it.
+    static bool moveInsertionPoint(CaretMove move, bool extendSelection = false);
     static bool deleteForward();
+    // Without an alert, Escape goes to the frontmost view shown that has a cancel or close of its
+    // own (a sheet, a picker, a menu, a photo browser, a search); false when none takes it.
     static bool pressEscape();
+    // Ctrl+A: the focused input's whole text selected.
+    static bool selectAll();
+    // Ctrl+C and Ctrl+X: the selection written to the clipboard (a secret never is); cut then
+    // removes it as Delete would. False when nothing selected went.
+    static bool copy();
+    static bool cut();
     // Tab (backwards: Shift+Tab) moves the focus to the next text input of the first responder's
     // window in the order of its views, round to the first; inputs that are hidden, disabled or
     // no tab stop are passed over.
@@ -67,8 +76,10 @@ public:
     // The clipboard's text typed at the insertion point (Ctrl+V, Shift+Insert), within the
     // input's limits as typing is; a one-line input takes line breaks as spaces.
     static bool paste();
-    // Where paste reads the clipboard (the desktop window's; a test's own). None: nothing pastes.
-    static void setClipboard(std::function<std::string()> read);
+    // Where paste reads the clipboard and copy writes it (the desktop window's; a test's own).
+    // None: nothing pastes, nothing is copied.
+    static void setClipboard(std::function<std::string()> read,
+                             std::function<void(const std::string&)> write = nullptr);
 
     // Forgets the finger and any tap in progress (tests start clean).
     static void reset();

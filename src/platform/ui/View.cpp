@@ -488,6 +488,20 @@ bool View::isShownOnScreen() const
     return true;
 }
 
+bool View::escapePressed() { return closesOnEscape_ && performTap(); }
+
+// The single tap of one finger that a finger's tap on this view would fire.
+bool View::performTap()
+{
+    for (auto& gesture : tapGestures_) {
+        if (!gesture->isEnabled() || gesture->numberOfTaps() != 1 || gesture->numberOfTouches() != 1) continue;
+        auto keep = weak_from_this().lock();
+        gesture->fire();
+        return true;
+    }
+    return false;
+}
+
 TapGesture* View::addTapGesture(std::function<void(View&)> action, int numberOfTaps)
 {
     tapGestures_.push_back(std::make_unique<TapGesture>(*this, std::move(action), numberOfTaps));

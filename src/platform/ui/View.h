@@ -18,11 +18,12 @@ class TapGesture;
 class ViewController;
 class Window;
 
-// How a view follows its superview's size (the bits keep the platform's values).
 // Where an editing key moves the insertion point: a character (a whole one: a surrogate pair,
-// a letter with its combining marks) back or on, or the start or end of the line.
-enum class CaretMove { Back, Forward, LineStart, LineEnd };
+// a letter with its combining marks) back or on, the start or end of the line, or a line up or
+// down (a one-line input has no line above or below: up goes to its start, down to its end).
+enum class CaretMove { Back, Forward, LineStart, LineEnd, LineUp, LineDown };
 
+// How a view follows its superview's size (the bits keep the platform's values).
 enum Autoresizing : unsigned {
     AutoresizingNone = 0,
     FlexibleLeftMargin = 1,
@@ -211,13 +212,29 @@ public:
     // moving up); false when the view does not turn by the wheel itself, so the scroll view
     // under the pointer takes them.
     virtual bool wheelTurned(Point /*notches*/) { return false; }
-    // Keys typed while this view is the first responder ("\n" is the return key).
+    // Keys typed while this view is the first responder ("\n" is the return key); typing
+    // replaces the selection.
     virtual bool insertText(const std::string&) { return false; }
+    // The selection goes, or else the character before the insertion point (the backspace key).
     virtual bool deleteBackward() { return false; }
-    // The character after the insertion point goes (the delete key).
+    // The selection goes, or else the character after the insertion point (the delete key).
     virtual bool deleteForward() { return false; }
-    // The insertion point moves a character back or on, or to the start or end of its line.
-    virtual bool moveInsertionPoint(CaretMove) { return false; }
+    // The insertion point moves by the move; extending (Shift held) moves the selection's moving
+    // end instead, its other end staying where it was.
+    virtual bool moveInsertionPoint(CaretMove, bool /*extendSelection*/) { return false; }
+    // Everything selected (Ctrl+A); false when the view takes no typing.
+    virtual bool selectAll() { return false; }
+    // The selected text for the clipboard; empty when nothing is selected or the text may not
+    // leave the view (a secret).
+    virtual std::string selectedText() const { return {}; }
+    // The Escape key: what this view's own cancel or close does (a sheet's cancel entry, a
+    // picker's "取消", a menu's cover); false when it has none, so the key goes on behind it.
+    virtual bool escapePressed();
+    // Marks the view as the cancel or close of what it belongs to: Escape does what a tap on it
+    // does.
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
+    // What a tap on the view does, done without a finger; false when a tap does nothing there.
+    virtual bool performTap();
 
     // Resigns the first responder if it is this view or inside it.
     bool endEditing(bool force = true);
@@ -259,6 +276,7 @@ private:
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    bool closesOnEscape_ = false;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;

@@ -147,6 +147,7 @@ void QelSchoolChooseViewController::viewDidLoad()
     // Without its artwork the button would have no size, and so could not be touched.
     if (closeBtn->frame().width <= 0 || closeBtn->frame().height <= 0) closeBtn->setFrame({0, 0, 44, 44});
     closeBtn->addTarget(this, &QelSchoolChooseViewController::close, TouchUpInside);
+    closeBtn->setClosesOnEscape(true);
     closeButton_ = closeBtn;
     navigationItem().setLeftButton(BarButton::custom(closeBtn));
     if (BoardStack* stack = navigationController())

@@ -166,6 +166,7 @@ void VerifyBoard::createPickerView()
     auto cancel = BaseButton::initBaseBtn(nullptr, nullptr, "取消", Color::rgb(104, 102, 116), Font::system(18));
     cancel->setFrame({0, 0, 60, kSheetBarHeight});
     cancel->setSignal(PICKVIEW_CANCEL());
+    cancel->setClosesOnEscape(true);
     bar->addSubview(cancel);
     auto ok = BaseButton::initBaseBtn(nullptr, nullptr, "确认", Color::rgb(86, 184, 152), Font::system(18));
     ok->setFrame({width - 60, 0, 60, kSheetBarHeight});

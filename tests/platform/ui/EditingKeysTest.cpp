@@ -1,9 +1,15 @@
 #include "UiTestSupport.h"
 
+#include "platform/render/Snapshot.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SelectionHighlight.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/gfx/TextMeasurer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +38,9 @@ protected:
     }
 };
 
-// One key of a desktop keyboard; 'X' types an X at the insertion point.
-enum Key { L, R, Home, End, Del, Bksp, X };
+// One key of a desktop keyboard; 'X' types an X at the insertion point, D a 7; S... is the key
+// with Shift, All Ctrl+A, Copy Ctrl+C, Cut Ctrl+X and Paste Ctrl+V.
+enum Key { L, R, Home, End, Up, Down, Del, Bksp, X, D, SL, SR, SHome, SEnd, SUp, All, Copy, Cut, Paste };
 
 void press(Key key)
 {
@@ -42,9 +49,22 @@ void press(Key key)
     case R: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::Forward)); break;
     case Home: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineStart)); break;
     case End: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineEnd)); break;
+    case Up: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineUp)); break;
+    case Down: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineDown)); break;
     case Del: EXPECT_TRUE(UserInput::deleteForward()); break;
     case Bksp: EXPECT_TRUE(UserInput::deleteBackward()); break;
     case X: EXPECT_TRUE(UserInput::type("X")); break;
+    case D: EXPECT_TRUE(UserInput::type("7")); break;
+    case SL: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::Back, true)); break;
+    case SR: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::Forward, true)); break;
+    case SHome: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineStart, true)); break;
+    case SEnd: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineEnd, true)); break;
+    case SUp: EXPECT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineUp, true)); break;
+    case All: EXPECT_TRUE(UserInput::selectAll()); break;
+    // Copying or cutting nothing (or a secret) is no fault: the clipboard shows what went.
+    case Copy: UserInput::copy(); break;
+    case Cut: UserInput::cut(); break;
+    case Paste: EXPECT_TRUE(UserInput::paste()); break;
     }
 }
 
@@ -112,13 +132,193 @@ TEST_F(EditingKeysTest, HomeAndEndInATextViewKeepToTheLine)
     EXPECT_EQ(view->insertionPoint(), 8u);
 }
 
+// Backspace at the end takes the last character as the user sees it, whatever code points make
+// it: a flag is two regional indicators, a family emoji people joined by zero-width joiners.
+TEST_F(EditingKeysTest, BackspaceTakesTheWholeCharacterBeforeTheInsertionPoint)
+{
+    const struct {
+        const char* what;
+        const char* last;
+    } cases[] = {
+        {"a flag", "\U0001F1E8\U0001F1F3"},
+        {"a family", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"e and a combining acute accent", "e\u0301"},
+        {"a Han character", "中"},
+        {"a surrogate pair", "😀"},
+        {"a plain letter", "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("文a") + c.last;
+        auto field = focused<TextField>(text);
+        press(Bksp);
+        EXPECT_EQ(field->text(), "文a");
+        EXPECT_EQ(field->insertionPoint(), 2u);
+        field->removeFromSuperview();
+
+        auto view = focused<TextView>(text + "\n" + c.last, {10, 200, 300, 120});
+        press(Bksp);
+        press(Up);
+        press(End);
+        press(Bksp);
+        EXPECT_EQ(view->text(), "文a\n") << "in a text view";
+        view->removeFromSuperview();
+    }
+}
+
+// What a field holds for the selection cases, with the limits of the application's own inputs:
+// a phone number (11 digits), a short code (5 characters), a password.
+enum class Limits { Plain, Phone, Short, Secret, Lines };
+
+struct SelectionCase {
+    Limits limits;
+    const char* text;              // editing starts with the insertion point at its end
+    std::vector<Key> keys;
+    const char* after;             // the text after the keys
+    size_t selectedFrom, selectedLength;
+    const char* clipboard;         // the clipboard after them (it starts as "clip")
+};
+
+const SelectionCase kSelectionCases[] = {
+    {Limits::Plain, "abcdef", {SL, SL}, "abcdef", 4, 2, "clip"},
+    {Limits::Plain, "abcdef", {SL, SL, X}, "abcdX", 5, 0, "clip"},
+    {Limits::Plain, "abcdef", {SL, SL, SR}, "abcdef", 5, 1, "clip"},
+    {Limits::Plain, "abcdef", {SHome, Copy, End, Paste}, "abcdefabcdef", 12, 0, "abcdef"},
+    {Limits::Plain, "abcdef", {L, L, SL, Cut}, "abcef", 3, 0, "d"},
+    {Limits::Plain, "abcdef", {Home, SR, SR, Cut, End, Paste}, "cdefab", 6, 0, "ab"},
+    {Limits::Plain, "abcdef", {SL, SL, Paste}, "abcdclip", 8, 0, "clip"},
+    {Limits::Plain, "abc", {All, Bksp}, "", 0, 0, "clip"},
+    {Limits::Plain, "abc", {All, Del}, "", 0, 0, "clip"},
+    {Limits::Plain, "abc", {L, SL, Bksp}, "ac", 1, 0, "clip"},
+    {Limits::Plain, "abc", {SL, SL, L}, "abc", 1, 0, "clip"},
+    {Limits::Plain, "abc", {Home, SR, SR, R}, "abc", 2, 0, "clip"},
+    {Limits::Plain, "abc", {Home, SEnd, SL}, "abc", 0, 2, "clip"},
+    {Limits::Plain, "abc", {L, SHome, SEnd}, "abc", 2, 1, "clip"},
+    {Limits::Plain, "a😀\U0001F1E8\U0001F1F3", {SL, SL, Copy}, "a😀\U0001F1E8\U0001F1F3", 1, 6, "😀\U0001F1E8\U0001F1F3"},
+    {Limits::Plain, "abc", {Copy, Cut}, "abc", 3, 0, "clip"},
+    {Limits::Phone, "13800138000", {SL, SL, SL, Paste}, "13800138000", 8, 3, "clip"},
+    {Limits::Phone, "13800138000", {Home, SR, SR, Copy, End, Paste}, "13800138000", 11, 0, "13"},
+    {Limits::Phone, "13800138000", {All, X}, "13800138000", 0, 11, "clip"},
+    {Limits::Phone, "13800138000", {SL, D}, "13800138007", 11, 0, "clip"},
+    {Limits::Phone, "13800138000", {Home, SR, SR, SR, Cut, End, Paste}, "00138000138", 11, 0, "138"},
+    {Limits::Short, "abcde", {SL, SL, Paste}, "abccl", 5, 0, "clip"},
+    {Limits::Short, "abcde", {All, Paste}, "clip", 4, 0, "clip"},
+    {Limits::Secret, "secret", {All, Copy}, "secret", 0, 6, "clip"},
+    {Limits::Secret, "secret", {All, Cut}, "secret", 0, 6, "clip"},
+    {Limits::Secret, "secret", {All, X}, "X", 1, 0, "clip"},
+    {Limits::Lines, "ab\ncd", {SHome, SL, Copy}, "ab\ncd", 2, 3, "\ncd"},
+    {Limits::Lines, "ab\nab", {SUp, Cut}, "ab", 2, 0, "\nab"},
+    {Limits::Lines, "ab\ncd", {All, Paste}, "clip", 4, 0, "clip"},
+};
+
+TEST_F(EditingKeysTest, SelectionKeysAndTheClipboardKeepEachFieldsLimits)
+{
+    std::string clipboard;
+    UserInput::setClipboard([&] { return clipboard; }, [&](const std::string& text) { clipboard = text; });
+    for (const SelectionCase& c : kSelectionCases) {
+        SCOPED_TRACE(c.text);
+        clipboard = "clip";
+        std::shared_ptr<View> input;
+        std::function<std::string()> text;
+        std::function<TextSelection::Range()> selected;
+        if (c.limits == Limits::Lines) {
+            auto view = focused<TextView>(c.text, {10, 200, 300, 120});
+            text = [view] { return view->text(); };
+            selected = [view] { return view->selectedRange(); };
+            input = view;
+        } else {
+            auto field = focused<TextField>(c.text);
+            field->setKeyboardType(c.limits == Limits::Phone ? KeyboardType::NumberPad : KeyboardType::Default);
+            field->setMaxLength(c.limits == Limits::Phone ? 11 : c.limits == Limits::Short ? 5 : 0);
+            field->setSecureTextEntry(c.limits == Limits::Secret);
+            text = [field] { return field->text(); };
+            selected = [field] { return field->selectedRange(); };
+            input = field;
+        }
+        for (Key key : c.keys) press(key);
+        EXPECT_EQ(text(), c.after);
+        EXPECT_EQ(selected().location, c.selectedFrom);
+        EXPECT_EQ(selected().length, c.selectedLength);
+        EXPECT_EQ(clipboard, c.clipboard);
+        input->removeFromSuperview();
+    }
+}
+
+// The up and down arrows in a text view go a line up or down, aiming where the run of such moves
+// started; beyond the first or last line they go to its start or end. A one-line field has
+// no other line.
+TEST_F(EditingKeysTest, UpAndDownMoveALineInATextView)
+{
+    auto view = focused<TextView>("abc\nabcdef\nab", {10, 200, 300, 120});
+    const struct {
+        Key key;
+        size_t caret;
+    } steps[] = {{Up, 6}, {Up, 2}, {Up, 0}, {Down, 6}, {End, 10}, {Down, 13}, {Up, 10}, {Down, 13}, {Down, 13}, {Home, 11}, {Up, 4}};
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(view->insertionPoint(), step.caret) << "after the move to " << step.caret;
+    }
+    press(SUp);
+    EXPECT_EQ(view->selectedRange().location, 0u);
+    EXPECT_EQ(view->selectedRange().length, 4u);
+
+    // A line the view wraps is a line too.
+    auto wrapped = focused<TextView>("", {10, 340, 60, 120});
+    wrapped->setText("mmmm mmmm mmmm mmmm");
+    wrapped->layoutIfNeeded();
+    press(Up);
+    EXPECT_GT(wrapped->insertionPoint(), 0u);
+    EXPECT_LT(wrapped->insertionPoint(), 15u);
+
+    auto field = focused<TextField>("abc");
+    press(L);
+    press(Up);
+    EXPECT_EQ(field->insertionPoint(), 0u);
+    press(Down);
+    EXPECT_EQ(field->insertionPoint(), 3u);
+}
+
+// The selection is drawn: a tint behind the selected characters, gone with the selection.
+TEST_F(EditingKeysTest, TheSelectionIsTintedBehindItsText)
+{
+    auto tinted = [&](Rect area) {
+        Snapshot picture = Snapshot::ofWindow(*window);
+        int count = 0;
+        for (double y = area.y + 0.25; y < area.maxY(); y += 0.5)
+            for (double x = area.x + 0.25; x < area.maxX(); x += 0.5) count += picture.pixelAt({x, y}) == SelectionHighlight::kColor;
+        return count;
+    };
+    auto field = focused<TextField>("abcdefgh", {10, 100, 300, 40});
+    EXPECT_EQ(tinted({10, 100, 300, 40}), 0);
+    press(SHome);
+    const double textWidth = TextMeasurer::lineWidth("abcdefgh", field->font());
+    EXPECT_GT(tinted({10, 100, textWidth / 2, 40}), 100) << "the first half of the text";
+    EXPECT_GT(tinted({10 + textWidth / 2, 100, textWidth / 2, 40}), 100) << "the second half";
+    EXPECT_EQ(tinted({10 + textWidth + 2, 100, 300 - textWidth - 2, 40}), 0) << "nothing past the text";
+    press(R);
+    EXPECT_EQ(tinted({10, 100, 300, 40}), 0);
+    field->removeFromSuperview();
+
+    auto view = focused<TextView>("abcdef\nabcdef\nabcdef", {10, 200, 300, 120});
+    press(Up);
+    press(SUp);
+    const double line = TextMeasurer::lineHeight(view->font());
+    const double top = 200 + view->textInsets().top;
+    EXPECT_GT(tinted({10, top, 300, line}), 100) << "the first line from the start of the selection";
+    EXPECT_GT(tinted({10, top + line, 300, line}), 100) << "the second line up to its end";
+    EXPECT_EQ(tinted({10, top + 2 * line + 1, 300, line}), 0) << "not the third line";
+}
+
 TEST_F(EditingKeysTest, KeysWithoutAFocusDoNothing)
 {
     EXPECT_FALSE(UserInput::moveInsertionPoint(CaretMove::Back));
     EXPECT_FALSE(UserInput::deleteForward());
     EXPECT_FALSE(UserInput::tab());
-    UserInput::setClipboard([] { return std::string("x"); });
+    EXPECT_FALSE(UserInput::selectAll());
+    UserInput::setClipboard([] { return std::string("x"); }, [](const std::string&) { ADD_FAILURE() << "copied"; });
     EXPECT_FALSE(UserInput::paste());
+    EXPECT_FALSE(UserInput::copy());
+    EXPECT_FALSE(UserInput::cut());
 }
 
 TEST_F(EditingKeysTest, PasteTypesTheClipboardAtTheInsertionPointWithinTheLimit)
@@ -197,6 +397,60 @@ TEST_F(EditingKeysTest, EnterAndEscapeAnswerTheAlertInFront)
     EXPECT_EQ(field->text(), "abc");
     EXPECT_TRUE(field->isFirstResponder()) << "the field under the alerts never saw the return key";
     EXPECT_FALSE(UserInput::pressEscape()) << "no alert: escape does nothing";
+}
+
+// Escape goes to the frontmost close shown on the screen: a sheet's cancel entry before anything
+// behind the sheet, and a close button before the views behind it; what is hidden, off the
+// screen or under a view that takes no touches is passed over.
+TEST_F(EditingKeysTest, EscapeGoesToTheFrontmostCloseShown)
+{
+    std::vector<std::string> closed;
+    auto closer = [&](const std::string& name, Rect frame, View& in) {
+        auto button = std::make_shared<Button>(frame);
+        button->addAction(TouchUpInside, [&closed, name](Control&) { closed.push_back(name); });
+        button->setClosesOnEscape(true);
+        in.addSubview(button);
+        return button;
+    };
+    auto back = closer("back", {0, 100, 50, 50}, *window);
+    auto panel = std::make_shared<View>(Rect{0, 200, 320, 100});
+    window->addSubview(panel);
+    auto front = closer("front", {0, 0, 50, 50}, *panel);
+    auto hidden = closer("hidden", {60, 0, 50, 50}, *panel);
+    hidden->setHidden(true);
+    auto below = closer("below the screen", {0, 400, 50, 50}, *panel);
+    auto untouchable = std::make_shared<View>(Rect{0, 0, 320, 568});
+    untouchable->setUserInteractionEnabled(false);
+    window->addSubview(untouchable);
+    closer("in a view taking no touches", {0, 0, 50, 50}, *untouchable);
+
+    auto sheet = std::make_shared<ActionSheet>("");
+    sheet->addButton("拍照");
+    std::optional<int> chosen;
+    sheet->setHandler([&](ActionSheet&, int index) { chosen = index; });
+    sheet->showIn(window.get());
+    EXPECT_TRUE(UserInput::pressEscape()) << "a sheet without a cancel entry keeps the key";
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(chosen);
+    sheet->dismiss();
+
+    auto cancelable = std::make_shared<ActionSheet>("");
+    cancelable->addButton("拍照");
+    const int cancel = cancelable->addCancelButton("取消");
+    cancelable->setHandler([&](ActionSheet&, int index) { chosen = index; });
+    cancelable->showIn(window.get());
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(cancelable->isVisible());
+    EXPECT_EQ(chosen, cancel);
+    EXPECT_TRUE(closed.empty());
+
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(closed, (std::vector<std::string>{"front"}));
+    front->setEnabled(false);
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(closed, (std::vector<std::string>{"front", "back"}));
+    back->removeFromSuperview();
+    EXPECT_FALSE(UserInput::pressEscape());
 }
 
 }  // namespace

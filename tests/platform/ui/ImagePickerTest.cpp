@@ -131,6 +131,15 @@ TEST_F(ImagePickerTest, CancelReportsACancelAndPicksNothing)
     EXPECT_EQ(trace.picked, nullptr);
 }
 
+TEST_F(ImagePickerTest, EscapeIsTheCancelButton)
+{
+    present();
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(trace.cancels, 1);
+    EXPECT_EQ(trace.picked, nullptr);
+    EXPECT_EQ(base->presentedViewController(), nullptr);
+}
+
 TEST_F(ImagePickerTest, AMissingFolderShowsNoPictures)
 {
     ImagePicker::setPicturesFolder(folder / "nowhere");
