@@ -33,7 +33,7 @@ macro(declare_system_libraries)
   system_library(pango HEADERS "<(cairo|pango/|fontconfig/)" LINK PkgConfig::PANGO)
   # Pictures: JPEG files, and the recording indicator's animation (giflib has no pkg-config file).
   system_library(jpeg HEADERS "<jpeglib\\.h>" LINK JPEG::JPEG)
-  # PNG files shrunk as they decode (cairo reads them only whole).
+  # PNG files, read for their pixels alone and shrunk as they decode.
   find_package(PNG REQUIRED)
   system_library(png HEADERS "<png\\.h>" LINK PNG::PNG)
   find_package(GIF REQUIRED)

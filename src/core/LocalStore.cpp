@@ -1,14 +1,54 @@
 #include "core/LocalStore.h"
 
 #include "core/LoginStore.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using platform::SqliteStatement;
 using platform::Value;
 
 LocalStore::LocalStore(const std::string& path)
 {
-    if (!db_.open(path)) platform::debugLog("数据库打开失败");
+    std::string fault;
+    if (openWhole(path, fault)) return;
+    platform::debugLog("数据库打开失败");
+    // A file held elsewhere or out of reach is left as it is; a damaged one would lose every
+    // later message for good, so it is kept aside for a look later and a new store begins.
+    if (!fault.empty()) startAfresh(path, fault);
+}
+
+bool LocalStore::openWhole(const std::string& path, std::string& fault)
+{
+    if (!db_.open(path)) {
+        if (db_.lastOpenFoundDamage()) fault = db_.lastError();
+        return false;
+    }
+    fault = db_.quickCheckFault();
+    if (fault.empty()) return true;
+    db_.close();
+    return false;
+}
+
+void LocalStore::startAfresh(const std::string& path, const std::string& fault)
+{
+    const std::optional<std::string> aside = platform::FileIo::setAside(path);
+    if (!aside) {
+        platform::debugLog("%s is damaged (%s) and cannot be set aside: %s", path.c_str(), fault.c_str(),
+                           std::strerror(errno));
+        return;
+    }
+    // A journal left beside the damaged file belongs to it: rolled back into the new one it
+    // would damage that too.
+    for (const char* journal : {"-journal", "-wal"})
+        std::rename((path + journal).c_str(), (*aside + journal).c_str());
+    std::string newFault;
+    const bool opened = openWhole(path, newFault);
+    platform::debugLog("%s is damaged (%s); kept as %s, %s", path.c_str(), fault.c_str(), aside->c_str(),
+                       opened ? "a new store begins" : "and a new store cannot be made");
 }
 
 void LocalStore::logFailure() { platform::debugLog("数据库操作数据失败!"); }

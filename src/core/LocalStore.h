@@ -12,7 +12,9 @@
 // What the conversation store and the chat store share: one connection to their file for
 // the life of the process, rows owned by the signed-in user, and failures that are only
 // logged. Callers are never told of a failure: a write that fails leaves the rows as they
-// were, a query that fails finds nothing.
+// were, a query that fails finds nothing. A file found damaged when the store opens (no
+// database, or one failing SQLite's quick check) is kept beside it under a ".damaged" name and
+// the store starts anew, so that later rows are kept.
 class LocalStore : public platform::ModelBase {
 public:
     // Runs one statement on the store's connection; the text is fixed in the program.
@@ -45,6 +47,10 @@ protected:
     static void logFailure();
 
 private:
+    // Opens the file and checks it whole; fault tells what damage was found, if any.
+    bool openWhole(const std::string& path, std::string& fault);
+    void startAfresh(const std::string& path, const std::string& fault);
+
     platform::SqliteDatabase db_;
     std::optional<std::string> transactionUserId_;
 };

@@ -28,6 +28,13 @@ DownloadPopupView* downloadPopupOf(View* view)
     return nullptr;
 }
 
+// The rows of the host's popups show anew whether their files are kept.
+void reloadFilePopups(View& hostView)
+{
+    for (const auto& subview : hostView.subviews())
+        if (auto* popup = dynamic_cast<DownloadPopupView*>(subview.get())) popup->myTableView()->reloadData();
+}
+
 }  // namespace
 
 std::shared_ptr<DownloadPopupView> LessonMediaHost::showPopup(View& host, Rect frame, const Value& rows, bool isVideo,
@@ -86,6 +93,14 @@ void LessonMediaHost::openFile(ViewController& host, std::shared_ptr<PreviewData
 {
     if (!dataSource) dataSource = std::make_shared<PreviewDataSource>();
     dataSource->setPath(KeyFileCache::shared().pathForKey(key));
+    // A cached file that does not open (cut short, damaged) would otherwise stay "已下载" for
+    // good: it leaves the cache, and the host's file rows offer the download again.
+    std::weak_ptr<Responder> weakHost = host.weak_from_this();
+    dataSource->setCannotOpen([key, weakHost] {
+        KeyFileCache::shared().remove(key);
+        const std::shared_ptr<Responder> locked = weakHost.lock();
+        if (auto* shown = dynamic_cast<ViewController*>(locked.get())) reloadFilePopups(*shown->view());
+    });
     auto preview = make<PreviewController>();
     preview->setTitle(DownloadPopupCell::titleOfKey(key));
     preview->setDataSource(dataSource);

@@ -74,6 +74,8 @@ void DataFolderCheck::checkStores(std::vector<std::string>& faults) const
 {
     for (const char* name : kStores) {
         const std::string path = dataDir_ + "/Documents/" + name;
+        // A start after a kill rolls a store's journal back; it must never find the store damaged.
+        if (fs::exists(path + ".damaged")) faults.push_back(std::string(name) + " was set aside as damaged");
         if (!fs::exists(path)) {
             if (signedIn_) faults.push_back(std::string("no ") + name);
             continue;

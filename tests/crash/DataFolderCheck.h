@@ -5,7 +5,7 @@
 
 // What a killed program left in its data folder, read as the next start reads it: the user
 // defaults whole (and none set aside as damaged), each message store passing SQLite's
-// integrity check, and every picture or file in the caches complete under its final name.
+// integrity check (and none set aside as damaged), and every picture or file in the caches complete under its final name.
 class DataFolderCheck {
 public:
     explicit DataFolderCheck(std::string dataDir);

@@ -1,6 +1,8 @@
 #include "timetable/CurriculumTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "core/DownloadPopupCell.h"
 #include "core/DownloadPopupView.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/ViewQuery.h"
+#include "support/OnePagePdf.h"
 #include "platform/render/ViewRenderer.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 
@@ -134,6 +137,14 @@ protected:
     }
     // Presentations stand over the whole window, on the root.
     PreviewController* preview() const { return dynamic_cast<PreviewController*>(visibleScreen()); }
+    // Taps a downloaded row; its preview once it has opened the file, null when none shows.
+    PreviewController* previewOfRow(DownloadPopupView& popup, int index)
+    {
+        tapPopupRow(popup, index);
+        advance(PreviewController::kPresentDuration);
+        if (!preview() || !pumpUntil([&] { return preview()->isOpened(); })) return nullptr;
+        return preview();
+    }
     RoPlaybackCourseViewController* playback() const
     {
         return dynamic_cast<RoPlaybackCourseViewController*>(visibleScreen());
@@ -313,8 +324,10 @@ TEST_F(CurriculumLessonsTest, LeavingThePageMidDownloadClearsTheFlag)
 TEST_F(CurriculumLessonsTest, FilesAreKeptByAddressAndTitle)
 {
     openLesson();
-    serve("one/Ch1.pdf", "%PDF-one");
-    serve("two/Ch1.pdf", "%PDF-two");
+    // Two files that open, told apart by their pages' width.
+    const std::string one = onePagePdf(200, 100, "0 0 m"), two = onePagePdf(300, 100, "0 0 m");
+    serve("one/Ch1.pdf", one);
+    serve("two/Ch1.pdf", two);
     DownloadPopupView* popup =
         showList(false, ok(Value::array({file("Ch1", "one/Ch1.pdf", "x.ppt"), file("Ch1", "two/Ch1.pdf", "y.ppt")})));
     ASSERT_NE(popup, nullptr);
@@ -325,7 +338,7 @@ TEST_F(CurriculumLessonsTest, FilesAreKeptByAddressAndTitle)
         tapPopupRow(*popup, i);
         advance(PreviewController::kPresentDuration);
         ASSERT_NE(preview(), nullptr);
-        EXPECT_EQ(FileIo::read(page().dataSource()->path()).value_or(""), i == 0 ? "%PDF-one" : "%PDF-two");
+        EXPECT_EQ(FileIo::read(page().dataSource()->path()).value_or(""), i == 0 ? one : two);
         preview()->dismiss(false);
     }
     // The same address in another lesson's list is downloaded already.
@@ -339,6 +352,58 @@ TEST_F(CurriculumLessonsTest, FilesAreKeptByAddressAndTitle)
     EXPECT_EQ(topPopup(), popup);
     tapClose(*popup);
     EXPECT_EQ(topPopup(), nullptr);
+}
+
+// A kept file that is cut short, or a folder in its place, is no download: the next tap fetches
+// the file again, and it opens.
+TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
+{
+    openLesson();
+    const std::string pdf = onePagePdf(200, 100, "0 0 m 100 50 l S");
+    serve("a.pdf", pdf);
+    const Value record = file("Ch1", "a.pdf", "a.ppt");
+    const std::string path = KeyFileCache::shared().pathForKey(DownloadPopupCell::cacheKey(record));
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool listedAsKept;   // until a tap finds it damaged
+    };
+    const Case cases[] = {
+        {"cut short", [&] { ASSERT_TRUE(FileIo::writeAtomically(path, pdf.substr(0, 40), false)); }, true},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(path);
+             std::filesystem::create_directories(path + "/inside");
+         },
+         false},
+    };
+    DownloadPopupView* popup = showList(false, ok(Value::array({record})));
+    ASSERT_NE(popup, nullptr);
+    download(*popup, 0, "dl/a.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        popup->myTableView()->reloadData();
+        if (c.listedAsKept) {
+            EXPECT_EQ(state(*popup, 0), "已下载");
+            PreviewController* failed = previewOfRow(*popup, 0);
+            ASSERT_NE(failed, nullptr);
+            EXPECT_TRUE(failed->failed());
+            failed->dismiss(false);
+        }
+        EXPECT_EQ(state(*popup, 0), "icon");
+
+        const size_t fetched = requestsTo("dl/a.pdf").size();
+        download(*popup, 0, "dl/a.pdf");
+        EXPECT_EQ(requestsTo("dl/a.pdf").size(), fetched + 1);
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(state(*popup, 0), "已下载");
+        EXPECT_EQ(FileIo::read(path).value_or(""), pdf);
+        PreviewController* opened = previewOfRow(*popup, 0);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(opened->showsPdf());
+        opened->dismiss(false);
+    }
 }
 
 TEST_F(CurriculumLessonsTest, AVideoOpensThePlaybackAfterTheMenu)

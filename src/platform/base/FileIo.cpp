@@ -125,4 +125,12 @@ bool FileIo::makeFolder(const std::string& path, std::string* error)
     return true;
 }
 
+std::optional<std::string> FileIo::setAside(const std::string& path)
+{
+    std::string aside = path + ".damaged";
+    for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".damaged-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) return std::nullopt;
+    return aside;
+}
+
 }  // namespace platform

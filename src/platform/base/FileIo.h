@@ -18,6 +18,10 @@ public:
     static std::optional<std::string> read(const std::string& path, int* errorNumber = nullptr);
     // Creates the folder and any missing parents, each new one readable by the user alone.
     static bool makeFolder(const std::string& path, std::string* error = nullptr);
+    // Moves a damaged file (or whatever stands in its place) to path + ".damaged", or to
+    // ".damaged-N" when earlier damage holds that name, so that none is ever overwritten.
+    // The name it now has; nothing when it could not be moved (errno tells why).
+    static std::optional<std::string> setAside(const std::string& path);
 };
 
 }  // namespace platform

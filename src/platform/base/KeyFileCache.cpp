@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,17 @@ std::string_view plainExtension(std::string_view key)
 
 std::string cacheFolderIn(const std::string& caches) { return caches + "/KeyFileCache"; }
 
+// A folder where a kept file belongs holds nothing of the cache's and would block every later
+// write under its key: it goes, with what it holds.
+void clearFolderAt(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) debugLog("KeyFileCache: cannot remove the folder %s: %s", path.c_str(), error.message().c_str());
+}
+
 }  // namespace
 
 KeyFileCache& KeyFileCache::shared()
@@ -69,8 +81,10 @@ std::string KeyFileCache::pathForKey(std::string_view key) const { return folder
 
 bool KeyFileCache::has(std::string_view key) const
 {
+    // A file that cannot be read counts as none, so that a tap fetches it again.
+    const std::string path = pathForKey(key);
     struct stat info {};
-    return ::stat(pathForKey(key).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 std::optional<std::string> KeyFileCache::get(std::string_view key) const { return FileIo::read(pathForKey(key)); }
@@ -80,6 +94,7 @@ bool KeyFileCache::set(std::string_view key, const std::optional<std::string>& b
     if (!bytes) return remove(key);
     // The folder may have been emptied or removed since the last write.
     std::string error;
+    clearFolderAt(pathForKey(key));
     if (!FileIo::makeFolder(folder_, &error) || !FileIo::writeAtomically(pathForKey(key), *bytes, false, &error)) {
         debugLog("KeyFileCache: %s", error.c_str());
         return false;
@@ -91,6 +106,7 @@ bool KeyFileCache::adopt(std::string_view key, const std::string& file)
 {
     std::string error;
     std::string path = pathForKey(key);
+    clearFolderAt(path);
     if (FileIo::makeFolder(folder_, &error) && ::rename(file.c_str(), path.c_str()) == 0) return true;
     if (error.empty()) error = "cannot move " + file + " to " + path + ": " + std::strerror(errno);
     debugLog("KeyFileCache: %s", error.c_str());
@@ -101,6 +117,7 @@ bool KeyFileCache::adopt(std::string_view key, const std::string& file)
 bool KeyFileCache::remove(std::string_view key)
 {
     std::string path = pathForKey(key);
+    clearFolderAt(path);
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
     debugLog("KeyFileCache: cannot remove %s: %s", path.c_str(), std::strerror(errno));
     return false;

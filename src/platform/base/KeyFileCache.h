@@ -18,13 +18,15 @@ public:
 
     explicit KeyFileCache(std::string folder);
 
+    // Whether a readable file is kept under the key.
     bool has(std::string_view key) const;
     std::optional<std::string> get(std::string_view key) const;
     // Replaces the file at once (a new file renamed over the old one); nothing removes the
     // key. Returns whether the cache now holds what was asked.
     bool set(std::string_view key, const std::optional<std::string>& bytes);
     // Moves a whole file (one inside this folder, such as a download's) in under the key,
-    // replacing any earlier one; the file is gone either way.
+    // replacing any earlier one; the file is gone either way. Set, adopt and remove clear a
+    // folder found where the key's file belongs.
     bool adopt(std::string_view key, const std::string& file);
     bool remove(std::string_view key);
 

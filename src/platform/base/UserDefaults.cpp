@@ -7,11 +7,9 @@
 #include "platform/base/Log.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <unistd.h>
 
 namespace platform {
 
@@ -161,10 +159,8 @@ void UserDefaults::loadLocked()
 // Keeps the damaged file for a look later, under a name no later damage overwrites.
 void UserDefaults::setAsideDamagedLocked(const char* why)
 {
-    std::string aside = path_ + ".damaged";
-    for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path_ + ".damaged-" + std::to_string(n);
-    if (std::rename(path_.c_str(), aside.c_str()) == 0)
-        debugLog("UserDefaults: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), why, aside.c_str());
+    if (auto aside = FileIo::setAside(path_))
+        debugLog("UserDefaults: %s is damaged (%s); kept as %s, starting empty", path_.c_str(), why, aside->c_str());
     else
         debugLog("UserDefaults: %s is damaged (%s) and cannot be set aside: %s; starting empty", path_.c_str(), why,
                  std::strerror(errno));

@@ -16,6 +16,10 @@ namespace platform {
 
 namespace {
 
+// What libpng may hold of the chunks it passes over: none of ours needs any.
+constexpr png_uint_32 kMaxChunksKept = 16;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+
 // Sums the premultiplied channels of each band of `divisor` rows and writes the band's
 // averages as one row of the output surface.
 class BandSums {
@@ -98,10 +102,10 @@ struct Decoding {
 
     Input input;
     int divisor;
-    bool interlaced = false;
     cairo_surface_t* surface = nullptr;
     std::unique_ptr<BandSums> sums;
     std::vector<unsigned char> rgba;
+    std::vector<unsigned char> whole;   // an interlaced picture's rows
     std::vector<uint32_t> words;
 
     bool begin(int width, int height, bool alpha)
@@ -116,10 +120,11 @@ struct Decoding {
         return true;
     }
 
-    void addRow()
+    // One row of 8-bit RGBA, as libpng gives it.
+    void addRow(const unsigned char* row)
     {
         for (size_t x = 0; x < words.size(); ++x) {
-            const unsigned char* pixel = &rgba[x * 4];
+            const unsigned char* pixel = &row[x * 4];
             const uint32_t alpha = pixel[3];
             words[x] = alpha << 24 | premultiplied(alpha, pixel[0]) << 16 | premultiplied(alpha, pixel[1]) << 8 |
                        premultiplied(alpha, pixel[2]);
@@ -128,30 +133,54 @@ struct Decoding {
     }
 };
 
+// A picture from a server may carry anything besides its pixels (text chunks that inflate to
+// megabytes each, profiles, chunks of its own): every chunk but those the pixels need is checked
+// and passed over unread, and libpng keeps few and small of any it would hold.
+void readPixelsOnly(png_structp png)
+{
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max(png, kMaxChunksKept);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+}
+
 // Plain data only: a libpng error jumps out of it, back to decodeRows.
 bool readRows(png_structp png, png_infop info, Decoding* decoding)
 {
     png_set_read_fn(png, &decoding->input, readInput);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    int depth = 0, colour = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
     if (!withinPixelCap(width, height)) return false;
-    if (interlace != PNG_INTERLACE_NONE) {
-        decoding->interlaced = true;
-        return true;
-    }
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (png_get_rowbytes(png, info) != rowBytes) return false;
     if (!decoding->begin(static_cast<int>(width), static_cast<int>(height), alpha)) return false;
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, decoding->rgba.data(), nullptr);
-        decoding->addRow();
+    if (passes > 1) {
+        // No row is complete before the last of the seven passes: the picture is held whole
+        // (within the pixel cap; read whole, in the surface itself) and then shrunk.
+        unsigned char* rows = cairo_image_surface_get_data(decoding->surface);
+        size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(decoding->surface));
+        if (decoding->divisor > 1) {
+            decoding->whole.resize(rowBytes * height);
+            rows = decoding->whole.data();
+            stride = rowBytes;
+        }
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + stride * y, nullptr);
+        // Each row is taken in before its place in the surface is written.
+        for (png_uint_32 y = 0; y < height; ++y) decoding->addRow(rows + stride * y);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, decoding->rgba.data(), nullptr);
+            decoding->addRow(decoding->rgba.data());
+        }
     }
     png_read_end(png, nullptr);
     return decoding->sums->complete();
@@ -163,44 +192,20 @@ bool decodeRows(png_structp png, png_infop info, Decoding* decoding)
     return readRows(png, info, decoding);
 }
 
-cairo_status_t readWhole(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* input = static_cast<Input*>(closure);
-    if (input->bytes.size() - input->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, input->bytes.data() + input->offset, length);
-    input->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-cairo_surface_t* readWholeThenShrink(const std::string& bytes, int divisor)
-{
-    Input input{bytes};
-    cairo_surface_t* whole = cairo_image_surface_create_from_png_stream(readWhole, &input);
-    if (cairo_surface_status(whole) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(whole);
-        return nullptr;
-    }
-    if (divisor <= 1) return whole;
-    cairo_surface_t* shrunkSurface = PngShrinker::shrink(whole, divisor);
-    cairo_surface_destroy(whole);
-    return shrunkSurface;
-}
-
 }  // namespace
 
 cairo_surface_t* PngShrinker::read(const std::string& bytes, int divisor)
 {
-    if (divisor <= 1) return readWholeThenShrink(bytes, 1);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
     }
-    Decoding decoding(bytes, divisor);
+    readPixelsOnly(png);
+    Decoding decoding(bytes, std::max(divisor, 1));
     const bool decoded = decodeRows(png, info, &decoding);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (decoded && decoding.interlaced) return readWholeThenShrink(bytes, divisor);
     if (!decoded) {
         if (decoding.surface) cairo_surface_destroy(decoding.surface);
         return nullptr;

@@ -10,6 +10,7 @@ namespace platform {
 // of the divisor-by-divisor block it stands for, so a picture shown far smaller than its file
 // costs the memory of what is shown, not of the file. Rows stream through one at a time; an
 // interlaced file, whose rows come in seven passes, is decoded whole first and then shrunk.
+// Only what the pixels need is read: text, profiles and other chunks are passed over unread.
 class PngShrinker {
 public:
     // A new surface (premultiplied ARGB32 when the file has transparency, RGB24 otherwise) that

@@ -21,6 +21,14 @@ public:
     // Opens the file, creating it readable by the user alone when absent. False when it
     // cannot be opened or holds no database; the connection then stays closed.
     bool open(const std::string& path);
+    // Whether the last open failed on what is at the path rather than on the way to it: a
+    // file that is no database or a damaged one, or something not a file in its place. A
+    // missing folder, missing rights or another program holding the file are not damage.
+    bool lastOpenFoundDamage() const { return openFoundDamage_; }
+    // SQLite's quick check of the whole file: empty when it finds the file whole, else the
+    // first fault it reports. A check that cannot run for another reason (the file held
+    // elsewhere) finds nothing.
+    std::string quickCheckFault();
     bool isOpen() const { return db_ != nullptr; }
     void close();
 
@@ -31,7 +39,8 @@ public:
 
     // Whether an explicit transaction is open on the connection.
     bool inTransaction() const;
-    // The last error SQLite reported on this connection, for the log.
+    // The last error SQLite reported on this connection (or, closed, why the open failed), for
+    // the log.
     std::string lastError() const;
 
     // For tests: the most memory SQLite has held at once, in all connections, since the last
@@ -41,6 +50,8 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    bool openFoundDamage_ = false;
+    std::string openError_;
 };
 
 }  // namespace platform

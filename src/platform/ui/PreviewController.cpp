@@ -92,6 +92,7 @@ void PreviewController::showItem(const std::string& path)
 void PreviewController::showFailure()
 {
     failed_ = true;
+    if (auto source = dataSource_.lock()) source->previewItemCannotOpen(*this, 0);
     auto message = make<Label>(Rect{20, kBarHeight, view()->width() - 40, view()->height() - kBarHeight});
     message->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     message->setText(kFailureText);

@@ -21,12 +21,15 @@ public:
     virtual int numberOfPreviewItems(PreviewController& controller) = 0;
     // The local path of the item.
     virtual std::string previewItemPath(PreviewController& controller, int index) = 0;
+    // The item's file could not be opened (a PDF that does not read): a kept copy is no use.
+    virtual void previewItemCannotOpen(PreviewController&, int /*index*/) {}
 };
 
 // The system's file preview, presented modally: a bar with the title and a close button over
 // the first item. The file is opened off the run loop. A PDF shows its pages one below another
 // at the screen's width, a view made for each page only while it is on screen or a screen
-// away; a PDF it cannot show (damaged, or refused as hostile) shows kFailureText; any other
+// away; a PDF it cannot show (damaged, or refused as hostile) shows kFailureText and is reported
+// to the data source; any other
 // file (no PDF header) goes to the desktop's program for it (UrlOpener::openFile) and the
 // preview shows the title alone.
 class PreviewController : public ViewController, public ScrollViewDelegate {
