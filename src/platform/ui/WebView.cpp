@@ -108,8 +108,8 @@ void WebView::layOutAgain()
 
 void WebView::laidOutAgain(std::shared_ptr<HtmlPage> page, double width)
 {
-    // A page the engine cannot lay out again stays as it was.
-    if (!page->failed()) {
+    // A page the engine cannot lay out again (or was given up on) stays as it was.
+    if (page && !page->failed()) {
         page_ = std::move(page);
         laidOutWidth_ = width;
         pageView_->setPage(page_);

@@ -27,6 +27,8 @@
 #include "platform/web/PageStylesheet.h"
 
 #include <iconv.h>
+#include <chrono>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace platform;
@@ -655,6 +657,87 @@ TEST_F(WebViewTest, SelectorsAndRulesTheEngineWouldTakeHoursOverReachItCut)
         load(url("pages/after.html"));
         EXPECT_EQ(web_->displayText(), "after");
     }
+}
+
+// A selector and a comment left open (four bytes) kept the engine's sheet parser busy for good,
+// inline, linked or in an SVG: each page shows, and opening and leaving it again and again leaves
+// no engine work behind.
+TEST_F(WebViewTest, AStylesheetWithACommentLeftOpenShowsItsPageAndLeavesNoEngineWork)
+{
+    const std::string sheets[] = {"b/*o", "b/*{x}", "b/*od{", "p{color:red}\n/* header */\nb//**/*o{x}"};
+    serve("pages/after.html", "<p>after</p>");
+    int page = 0;
+    for (const std::string& sheet : sheets) {
+        const std::string linkedSheet = "pages/open" + std::to_string(page) + ".css";
+        serve(linkedSheet, sheet, "text/css");
+        const std::string bodies[] = {
+            "<style>" + sheet + "</style><p>shown</p>",
+            "<link rel=\"stylesheet\" href=\"open" + std::to_string(page) + ".css\"><p>shown</p>",
+            "<svg><style>" + sheet + "</style></svg><p>shown</p>",
+        };
+        for (const std::string& body : bodies) {
+            SCOPED_TRACE(body);
+            const std::string address = url("pages/open" + std::to_string(++page) + ".html");
+            serve("pages/open" + std::to_string(page) + ".html", body);
+            delegate_.trace.clear();
+            load(address);
+            EXPECT_EQ(delegate_.trace, "start,finish");
+            EXPECT_EQ(web_->displayText(), "shown");
+            for (int opening = 0; opening < 5; ++opening) {
+                auto view = make<WebView>(Rect(0, 0, 320, 480));
+                window()->addSubview(view);
+                view->loadRequest(address);
+                ASSERT_TRUE(pumpUntil([&] { return PageBuilder::underWay() > 0 || !view->isLoading(); }));
+                view->removeFromSuperview();
+            }
+            ASSERT_TRUE(engineIdle());
+            load(url("pages/after.html"));
+            EXPECT_EQ(web_->displayText(), "after");
+        }
+    }
+}
+
+// A build the engine is still at past its budget (held here, as a page the engine never finishes)
+// is given up: the page fails to load as an unreadable one does, and more such pages than the
+// engine has threads hold no later page of any view back.
+TEST_F(WebViewTest, ABuildPastItsBudgetIsGivenUpAndLaterPagesStillBuild)
+{
+    serve("pages/endless.html", "<p>endless</p>");
+    serve("pages/after.html", "<p>after</p>");
+    const double budget = std::chrono::duration<double>(PageBuilder::kBudget).count();
+    // The budget runs once the engine's thread is at the build: time moves on by it until then.
+    auto advanceUntil = [&](const std::function<bool()>& condition) {
+        for (int step = 0; step < 100; ++step) {
+            advance(budget);
+            if (pumpUntil(condition, std::chrono::milliseconds(100))) return true;
+        }
+        return false;
+    };
+    std::vector<std::shared_ptr<WebView>> views;
+    std::vector<std::unique_ptr<WebTraceDelegate>> delegates;
+    for (size_t opening = 0; opening < PageBuilder::kMostBuildsAtOnce + 2; ++opening) {
+        SCOPED_TRACE(opening);
+        auto& view = views.emplace_back(make<WebView>(Rect(0, 0, 320, 480)));
+        auto& delegate = *delegates.emplace_back(std::make_unique<WebTraceDelegate>());
+        view->setDelegate(&delegate);
+        window()->addSubview(view);
+        PageBuilder::holdNextBuildForTest();
+        view->loadRequest(url("pages/endless.html"));
+        ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() > 0; }));
+        advance(budget / 2);
+        EXPECT_TRUE(loopTurns());
+        EXPECT_EQ(delegate.trace, "start");
+        ASSERT_TRUE(advanceUntil([&] { return delegate.ended(); }));
+        EXPECT_EQ(delegate.trace, "start,fail");
+        EXPECT_EQ(view->displayText(), "");
+        EXPECT_FALSE(view->isLoading());
+    }
+    load(url("pages/after.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    EXPECT_EQ(web_->displayText(), "after");
+    for (auto& view : views) view->removeFromSuperview();
+    PageBuilder::holdForTest(false);
+    ASSERT_TRUE(engineIdle());
 }
 
 // A page the engine is still at holds no later page back once it was left: neither the page
