@@ -26,9 +26,12 @@
 #include "platform/web/PagePictures.h"
 #include "platform/web/PageStylesheet.h"
 
-#include <iconv.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <iconv.h>
+#include <set>
 #include <sys/resource.h>
 
 using namespace platform;
@@ -738,6 +741,80 @@ TEST_F(WebViewTest, ABuildPastItsBudgetIsGivenUpAndLaterPagesStillBuild)
     for (auto& view : views) view->removeFromSuperview();
     PageBuilder::holdForTest(false);
     ASSERT_TRUE(engineIdle());
+}
+
+// A notice of 5,000 small pictures, each its own address (57 MB of the simulator's photos): the
+// first screen's are asked for first, and every screen of the page shows all of its pictures
+// within the guard (the decoded pictures kept were fewer than one screen shows, so each frame
+// dropped what the one before had decoded).
+TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAskedFirst)
+{
+    constexpr int kPictures = 5000;
+    std::string body;
+    for (int i = 0; i < kPictures; ++i)
+        body += "<img width=10 height=10 src=\"../files/notes/note-" + std::to_string(i % 7 + 1) + ".png?n=" +
+                std::to_string(i) + "\">";
+    serve("pages/pictures.html", body);
+    // As the notice page is: the screen less its bars.
+    web_->setFrame(Rect(0, 0, 320, 504));
+    load(url("pages/pictures.html"));
+    // The pictures the page draws where it shows now, by their places in the view.
+    auto shownPlaces = [&] {
+        std::vector<std::pair<std::string, Point>> places;
+        const std::string lines = drawn();
+        for (size_t at = lines.find("image \""); at != std::string::npos; at = lines.find("image \"", at + 1)) {
+            const size_t nameEnd = lines.find('"', at + 7);
+            double x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(lines.c_str() + lines.find("rect=", nameEnd) + 5, "%lf,%lf,%lf,%lf", &x, &y, &w, &h) != 4) continue;
+            // From the page's places to the view's (as scrolled); those cut by its edge by their middles.
+            const Point offset = web_->scrollView().contentOffset();
+            const Point middle{x + w / 2 - offset.x, y + h / 2 - offset.y};
+            if (web_->bounds().contains(middle)) places.emplace_back(lines.substr(at + 7, nameEnd - at - 7), middle);
+        }
+        return places;
+    };
+    auto countShown = [&](const std::vector<std::pair<std::string, Point>>& places) {
+        const Snapshot picture = Snapshot::ofWindow(*window());
+        return size_t(std::count_if(places.begin(), places.end(), [&](const auto& place) {
+            return picture.pixelAt(web_->convertToScreen(place.second)) != Color::white();
+        }));
+    };
+    // Whether every picture of the page where it shows now shows, once the page has them all and
+    // is laid out with them; looked at a few times a second.
+    auto lastLook = std::chrono::steady_clock::time_point();
+    std::vector<std::pair<std::string, Point>> places;
+    auto allShown = [&] {
+        if (WebImageCache::shared().waitingLoads() > 0 || PageBuilder::underWay() > 0) return false;
+        if (std::chrono::steady_clock::now() - lastLook < std::chrono::milliseconds(200)) return false;
+        places = shownPlaces();
+        const bool all = !places.empty() && countShown(places) == places.size();
+        lastLook = std::chrono::steady_clock::now();
+        return all;
+    };
+    ASSERT_TRUE(pumpUntil(allShown, hangGuard(std::chrono::seconds(60))))
+        << countShown(places) << " of the first screen's " << places.size() << " pictures show";
+    // The first screen's pictures were asked for before any other (a page's few transfers at
+    // once may reach the simulator in another order).
+    std::vector<std::string> asked;
+    for (const auto& request : sim().http().requests())
+        if (request.path.starts_with("files/notes/")) asked.push_back(request.path + "?" + request.query);
+    ASSERT_GE(asked.size(), places.size());
+    std::set<std::string> firstScreen, askedFirst;
+    for (const auto& place : places) firstScreen.insert(place.first.substr(place.first.find("files/notes/")));
+    askedFirst.insert(asked.begin(), asked.begin() + std::ptrdiff_t(std::min(asked.size(), places.size() + PageFetches::kMostAtOnce)));
+    EXPECT_TRUE(std::includes(askedFirst.begin(), askedFirst.end(), firstScreen.begin(), firstScreen.end()));
+    // Every later screen down to the page's end shows all of its pictures too.
+    ScrollView& scroller = web_->scrollView();
+    std::set<std::string> seen;
+    for (const auto& place : places) seen.insert(place.first);
+    while (scroller.contentOffset().y < scroller.maximumOffset().y) {
+        scroller.setContentOffset({0, std::min(scroller.contentOffset().y + scroller.bounds().height, scroller.maximumOffset().y)});
+        lastLook = {};
+        ASSERT_TRUE(pumpUntil(allShown, hangGuard(std::chrono::seconds(60))))
+            << "at " << scroller.contentOffset().y << ": " << countShown(places) << " of " << places.size() << " show";
+        for (const auto& place : places) seen.insert(place.first);
+    }
+    EXPECT_EQ(seen.size(), size_t(kPictures));
 }
 
 // A page the engine is still at holds no later page back once it was left: neither the page
