@@ -91,7 +91,11 @@ void WebView::show(std::shared_ptr<HtmlPage> page)
 
 void WebView::pictureArrived()
 {
-    if (page_) layOutAgain();
+    if (!page_) return;
+    // One with its place on the page shows now; one whose size the page waited for, once laid
+    // out again.
+    pageView_->setNeedsDisplay();
+    layOutAgain();
 }
 
 void WebView::layOutAgain()

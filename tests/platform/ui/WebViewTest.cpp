@@ -743,6 +743,22 @@ TEST_F(WebViewTest, ABuildPastItsBudgetIsGivenUpAndLaterPagesStillBuild)
     ASSERT_TRUE(engineIdle());
 }
 
+// A picture the page gives its width and height shows as soon as its bytes are in, without
+// waiting for the page to be laid out again (held here).
+TEST_F(WebViewTest, APictureWithItsSizeOnThePageShowsOnceItsBytesAreIn)
+{
+    serve("pages/sized.html", "<p>sized</p><img width=40 height=30 src=\"files/dot.png\">");
+    sim().http().script("pages/files/dot.png",
+                        SimScript::replyWith(SimReply::text(tinyPng(40, 30), "image/png")).stallFirst().always());
+    load(url("pages/sized.html"));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/files/dot.png") == 1; }));
+    EXPECT_EQ(drawn().find("dot.png"), std::string::npos);
+    EngineHold hold;
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return drawn().find("image \"" + url("pages/files/dot.png") + "\"") != std::string::npos; }))
+        << drawn();
+}
+
 // A notice of 5,000 small pictures, each its own address (57 MB of the simulator's photos): the
 // first screen's are asked for first, and every screen of the page shows all of its pictures
 // within the guard (the decoded pictures kept were fewer than one screen shows, so each frame
