@@ -17,9 +17,11 @@ namespace platform {
 // window redraws once it is ready. For the run loop's thread, which draws.
 class BundlePictures {
 public:
-    // What the decoded remote pictures may hold together.
+    // What the decoded remote pictures may hold together, and how many they may be: as many
+    // as one screen of a page of small pictures shows (a page holds 10,000 elements at most), or
+    // each frame would drop what the one before decoded.
     static constexpr size_t kRemoteBytes = 64 << 20;
-    static constexpr size_t kRemoteKept = 64;
+    static constexpr size_t kRemoteKept = 10000;
     // The most pixels one remote picture is decoded to, however large it is shown: a quarter of
     // the budget, so that the pictures of a screen fit in it together.
     static constexpr long long kRemotePixels = kRemoteBytes / 4 / 4;

@@ -91,7 +91,11 @@ void WebView::show(std::shared_ptr<HtmlPage> page)
 
 void WebView::pictureArrived()
 {
-    if (page_) layOutAgain();
+    if (!page_) return;
+    // One with its place on the page shows now; one whose size the page waited for, once laid
+    // out again.
+    pageView_->setNeedsDisplay();
+    layOutAgain();
 }
 
 void WebView::layOutAgain()
@@ -108,8 +112,8 @@ void WebView::layOutAgain()
 
 void WebView::laidOutAgain(std::shared_ptr<HtmlPage> page, double width)
 {
-    // A page the engine cannot lay out again stays as it was.
-    if (!page->failed()) {
+    // A page the engine cannot lay out again (or was given up on) stays as it was.
+    if (page && !page->failed()) {
         page_ = std::move(page);
         laidOutWidth_ = width;
         pageView_->setPage(page_);

@@ -203,6 +203,9 @@ std::optional<size_t> gridColumns(const TableRows& table, const std::unordered_m
     return widest;
 }
 
+// The start of a sheet's text up to where a limit cuts it; its rules take from `styleRoom`.
+std::string_view withinSheetLimits(std::string_view css, HtmlBounds::StyleRoom& styleRoom);
+
 // Writes a parsed page back as HTML within the limits; or, checking, finds whether the page is
 // within them as it came: whether writing it would change more than its spelling, and whether the
 // scripts and comments it would leave out fit in the text's room (the engine keeps them, unshown).
@@ -302,10 +305,11 @@ private:
         if (isVoid(node)) return;
         if (isRawText(node)) {
             for (unsigned i = 0; i < node->v.element.children.length; ++i)
-                raw(static_cast<const GumboNode*>(node->v.element.children.data[i]));
+                raw(static_cast<const GumboNode*>(node->v.element.children.data[i]), isHtml(node, GUMBO_TAG_STYLE));
             endTag(name);
             return;
         }
+        if (node->v.element.tag == GUMBO_TAG_STYLE) return foreignStyle(node, name);
         if (depth_ >= HtmlBounds::kMostDepth) {
             // Lifted: it stays, empty, and what it held follows it at this level.
             change();
@@ -476,7 +480,11 @@ private:
             change();
         }
         textBytes_ += piece.size();
-        if (!writing_) return;
+        if (writing_) escaped(piece);
+    }
+
+    void escaped(std::string_view piece)
+    {
         for (char c : piece) {
             if (c == '&') out_ += "&amp;";
             else if (c == '<') out_ += "&lt;";
@@ -485,14 +493,53 @@ private:
         }
     }
 
-    // A style's text as it came (the parser reads it raw again), within the limits.
-    void raw(const GumboNode* node)
+    // A raw text (the parser reads it raw again) within the limits; a style's as read.
+    void raw(const GumboNode* node, bool style)
     {
         if (node->type != GUMBO_NODE_TEXT && node->type != GUMBO_NODE_WHITESPACE) return;
         const std::string_view text = node->v.text.text;
-        const std::string_view kept = HtmlBounds::stylesheet(text, styleRoom_);
-        if (kept.size() < text.size()) change();
+        if (!style) {
+            const std::string_view kept = withinSheetLimits(text, styleRoom_);
+            if (kept.size() < text.size()) change();
+            if (writing_) out_ += kept;
+            return;
+        }
+        std::string kept = HtmlBounds::stylesheet(text, styleRoom_);
+        // Taking a comment out may have made an end tag of what was none ("<" /**/ "/style").
+        for (size_t at = kept.find("</"); at != std::string::npos; at = kept.find("</", at + 1))
+            if (startsWithNoCase(std::string_view(kept).substr(at + 2), "style")) {
+                kept.resize(at);
+                break;
+            }
+        if (kept != text) change();
         if (writing_) out_ += kept;
+    }
+
+    // A style within an SVG or MathML element: the engine takes the text it holds for a sheet all
+    // the same. Its text alone is kept, as read.
+    void foreignStyle(const GumboNode* node, const std::string& name)
+    {
+        const GumboVector& children = node->v.element.children;
+        std::string text;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
+                text += child->v.text.text;
+        }
+        const std::string kept = HtmlBounds::stylesheet(text, styleRoom_);
+        const bool oneText = children.length == 1 &&
+                             static_cast<const GumboNode*>(children.data[0])->type != GUMBO_NODE_CDATA;
+        if (kept != text || (children.length > 0 && !oneText)) change();
+        if (writing_) escaped(kept);
+        endTag(name);
+    }
+
+    static bool startsWithNoCase(std::string_view text, std::string_view lowerCase)
+    {
+        if (text.size() < lowerCase.size()) return false;
+        for (size_t i = 0; i < lowerCase.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != lowerCase[i]) return false;
+        return true;
     }
 
     static bool isVoid(const GumboNode* node)
@@ -607,13 +654,6 @@ SelectorCost selectorCost(std::string_view prelude, const HtmlBounds::StyleRoom&
     };
     for (size_t at = 0; at < prelude.size(); ++at) {
         const char c = prelude[at];
-        // The engine takes comments out of a sheet before it reads it.
-        if (prelude.substr(at, 2) == "/*") {
-            const size_t end = prelude.find("*/", at + 2);
-            if (end == std::string_view::npos) break;
-            at = end + 1;
-            continue;
-        }
         if (quote) {
             if (c == quote) quote = 0;
             continue;
@@ -665,10 +705,59 @@ SelectorCost selectorCost(std::string_view prelude, const HtmlBounds::StyleRoom&
 
 }  // namespace
 
-std::string_view HtmlBounds::stylesheet(std::string_view css)
+std::string HtmlBounds::stylesheet(std::string_view css)
 {
     StyleRoom unbounded{SIZE_MAX, 0, 0};
     return stylesheet(css, unbounded);
+}
+
+std::string HtmlBounds::readSheet(std::string_view css)
+{
+    std::string read;
+    read.reserve(css.size());
+    char quote = 0;
+    size_t stringStart = 0;   // where the string read now starts in `read`
+    // Adds a character; false where the sheet ends before it.
+    auto add = [&read](char c) {
+        if (c == '\0') {
+            read += "\xEF\xBF\xBD";
+            return true;
+        }
+        if (c == '*' && !read.empty() && read.back() == '/') {
+            read.pop_back();
+            return false;
+        }
+        read += c;
+        return true;
+    };
+    size_t at = 0;
+    for (; at < css.size(); ++at) {
+        const char c = css[at];
+        // An escape: the backslash and what it escapes (not a line break, outside a string).
+        if (c == '\\' && at + 1 < css.size() && (quote || (css[at + 1] != '\n' && css[at + 1] != '\r' && css[at + 1] != '\f'))) {
+            if (!add(c) || !add(css[++at])) break;
+            continue;
+        }
+        if (quote) {
+            // A line break ends a string as well (a bad one).
+            if (c == quote || c == '\n' || c == '\r' || c == '\f') quote = 0;
+            if (!add(c)) break;
+            continue;
+        }
+        if (c == '/' && at + 1 < css.size() && css[at + 1] == '*') {
+            const size_t end = css.find("*/", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            stringStart = read.size();
+        }
+        if (!add(c)) break;
+    }
+    if (quote) read.resize(stringStart);
+    return read;
 }
 
 namespace {
@@ -790,9 +879,7 @@ std::string_view eachRule(std::string_view css, const HtmlBounds::StyleRoom& sha
     return css;
 }
 
-}  // namespace
-
-std::string_view HtmlBounds::stylesheet(std::string_view css, StyleRoom& styleRoom)
+std::string_view withinSheetLimits(std::string_view css, HtmlBounds::StyleRoom& styleRoom)
 {
     return eachRule(css, styleRoom, [&](size_t work) {
         if (work > styleRoom.work) return false;
@@ -801,10 +888,17 @@ std::string_view HtmlBounds::stylesheet(std::string_view css, StyleRoom& styleRo
     });
 }
 
+}  // namespace
+
+std::string HtmlBounds::stylesheet(std::string_view css, StyleRoom& styleRoom)
+{
+    return std::string(withinSheetLimits(readSheet(css.substr(0, std::min(css.size(), kMostBytes))), styleRoom));
+}
+
 size_t HtmlBounds::styleWork(std::string_view css, const StyleRoom& shape)
 {
     size_t total = 0;
-    eachRule(css, shape, [&](size_t work) {
+    eachRule(readSheet(css.substr(0, std::min(css.size(), kMostBytes))), shape, [&](size_t work) {
         total += work;
         return true;
     });

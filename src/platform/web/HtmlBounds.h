@@ -38,6 +38,10 @@ namespace platform {
 //   declarations (as though it matched every element), and one for each choice of ancestors
 //   and earlier siblings its backtracking steps may try on the page (its nesting depth and
 //   most children bound them).
+// The engine reads a sheet its own way: it takes comments out without regard to strings, and
+// one left open makes it loop for good when an earlier one's removal leaves it at the sheet's
+// second byte. So a sheet reaches it as CSS reads it (readSheet), in a form the engine reads the
+// same way, and the limits above apply to that.
 // Scripts and comments are left out. A page whose parse needs more than kMostParserBytes is
 // unreadable. A page within every limit as it came (its scripts and comments within the text's
 // room) is kept as it came.
@@ -106,16 +110,23 @@ public:
 
     // The page (UTF-8) within the limits, as HTML; nothing when it could not be read.
     static std::optional<std::string> bound(std::string_view html);
-    // The part of a stylesheet within the limits. Its rules take from `styleRoom`, the room for
-    // style work (per element) the page's sheets have left, which is left as the sheet leaves it.
-    static std::string_view stylesheet(std::string_view css, StyleRoom& styleRoom);
-    static std::string_view stylesheet(std::string_view css);
+    // A stylesheet as CSS reads it, written so that the engine reads it the same way: comments
+    // taken out (one left open runs to the end), NULs as U+FFFD, and the sheet ended before a
+    // string left open (it holds the rest of the sheet) and before any "/*" that is no comment
+    // (in a string, after a backslash, or met where a comment was taken out), which the engine
+    // would take for one.
+    static std::string readSheet(std::string_view css);
+    // The part of a stylesheet (as read) within the limits. Its rules take from `styleRoom`, the
+    // room for style work (per element) the page's sheets have left, which is left as the sheet
+    // leaves it.
+    static std::string stylesheet(std::string_view css, StyleRoom& styleRoom);
+    static std::string stylesheet(std::string_view css);
     // The style work (per element) a page within the limits may have its stylesheets take
     // together, by its tags alone: kMostStyleWork over its elements (its start tags, and the
     // three the parser adds), on the deepest and widest shape the limits allow (Checked finds
     // the page's own).
     static StyleRoom styleRoom(std::string_view html);
-    // The style work (per element) the rules of a stylesheet take on a page of `shape`: each
+    // The style work (per element) the rules of a stylesheet (as read) take on a page of `shape`: each
     // selector kSelectorWork, the bytes of its rule's declarations, and its tries.
     static size_t styleWork(std::string_view css, const StyleRoom& shape);
 };

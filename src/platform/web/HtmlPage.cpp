@@ -368,7 +368,10 @@ Size HtmlPage::contentSize() const { return impl_->size; }
 void HtmlPage::draw(Painter& painter, const Rect& visible)
 {
     impl_->record();
-    if (impl_->drawing) impl_->drawing->replay(painter, visible);
+    // A picture whose place the page gave it before it came shows once it is in.
+    const PagePictures& pictures = *impl_->pictures;
+    if (impl_->drawing)
+        impl_->drawing->replay(painter, visible, [&](const std::string& address) { return pictures.sizeOf(address).has_value(); });
 }
 
 void HtmlPage::prepareToShow()

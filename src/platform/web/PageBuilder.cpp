@@ -69,6 +69,15 @@ public:
         startNext();
     }
 
+    // The build's step the engine is at is given up (the build is dropped next): its thread no
+    // longer counts among the engine's few.
+    void givingUp(const std::shared_ptr<int>& build)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& worker : workers_)
+            if (worker->busy && worker->wanted.lock() == build) worker->givenUp = true;
+    }
+
     size_t threadCount()
     {
         std::lock_guard lock(mutex_);
@@ -83,8 +92,22 @@ private:
     struct Worker {
         SerialQueue queue;
         bool busy = false;
+        bool givenUp = false;        // at a step given up
         std::weak_ptr<int> wanted;   // the build of the step it runs
     };
+
+    // With the mutex held: a thread for the next step, or none while the engine has all it may.
+    Worker* freeWorker()
+    {
+        auto free = std::find_if(workers_.begin(), workers_.end(), [](const auto& worker) { return !worker->busy; });
+        if (free != workers_.end()) return free->get();
+        const size_t givenUp = size_t(std::count_if(workers_.begin(), workers_.end(),
+                                                     [](const auto& worker) { return worker->givenUp; }));
+        // Past kMostGivenUp, those given up count among the few again.
+        if (workers_.size() >= PageBuilder::kMostBuildsAtOnce + std::min(givenUp, PageBuilder::kMostGivenUp))
+            return nullptr;
+        return workers_.emplace_back(std::make_unique<Worker>()).get();
+    }
 
     // With the mutex held.
     void startNext()
@@ -95,12 +118,8 @@ private:
                 return worker->busy && !worker->wanted.expired();
             });
             if (wantedRunning) return;
-            auto free = std::find_if(workers_.begin(), workers_.end(), [](const auto& worker) { return !worker->busy; });
-            if (free == workers_.end()) {
-                if (workers_.size() >= PageBuilder::kMostBuildsAtOnce) return;
-                free = workers_.insert(workers_.end(), std::make_unique<Worker>());
-            }
-            Worker* worker = free->get();
+            Worker* worker = freeWorker();
+            if (!worker) return;
             Step step = std::move(pending_.front());
             pending_.pop_front();
             worker->busy = true;
@@ -108,12 +127,28 @@ private:
             worker->queue.async([this, worker, run = std::move(step.run)]() mutable {
                 run();
                 run = nullptr;
-                std::lock_guard lock(mutex_);
-                worker->busy = false;
-                worker->wanted.reset();
-                startNext();
+                std::shared_ptr<Worker> retired;
+                {
+                    std::lock_guard lock(mutex_);
+                    worker->busy = worker->givenUp = false;
+                    worker->wanted.reset();
+                    startNext();
+                    // Back from a step given up: the engine keeps no more than its few threads.
+                    if (!worker->busy && workers_.size() > PageBuilder::kMostBuildsAtOnce) retired = retire(worker);
+                }
+                // Its thread ends once this task has returned: it goes on the run loop.
+                if (retired) RunLoop::main().post([retired] {});
             });
         }
+    }
+
+    // Takes the idle worker out of the engine's threads, with the mutex held.
+    std::shared_ptr<Worker> retire(Worker* worker)
+    {
+        auto found = std::find_if(workers_.begin(), workers_.end(), [worker](const auto& kept) { return kept.get() == worker; });
+        std::shared_ptr<Worker> retired = std::move(*found);
+        workers_.erase(found);
+        return retired;
     }
 
     // Takes the waiting steps of dropped builds out, with the mutex held. Their builds end on
@@ -143,7 +178,7 @@ struct PageBuilder::Job {
     HtmlPage::Source source;
     Size viewport;
     Missing missing = Missing::LayOut;
-    Arrival arrival;
+    PageBuilder* builder = nullptr;   // while the build is wanted
     std::weak_ptr<int> current;
     std::shared_ptr<TestHold> hold = takeHold();
     std::shared_ptr<HtmlPage> page;
@@ -160,10 +195,16 @@ struct PageBuilder::Job {
     {
         std::weak_ptr<int> wanted = job->current;
         EngineThreads::shared().add(std::move(wanted), [job = std::move(job), step, next]() mutable {
+            // The builder is there as long as the build is wanted, which is checked on the run loop.
+            RunLoop::main().post([builder = job->builder, current = job->current] {
+                if (!current.expired()) builder->stepBegan();
+            });
             waitWhileHeld(job->hold);
             if (job->wanted()) step(*job);
             RunLoop::main().post([job = std::move(job), next]() mutable {
-                if (job->wanted()) next(std::move(job));
+                if (!job->wanted()) return;
+                job->builder->stepEnded();
+                next(std::move(job));
             });
         });
     }
@@ -192,14 +233,38 @@ struct PageBuilder::Job {
         arrive(*job);
     }
 
-    static void arrive(Job& job)
-    {
-        Arrival arrival = std::move(job.arrival);
-        arrival(std::move(job.page));
-    }
+    static void arrive(Job& job) { job.builder->arrive(std::move(job.page)); }
 };
 
 PageBuilder::~PageBuilder() { cancel(); }
+
+void PageBuilder::stepBegan()
+{
+    // The builder belongs to whoever asked for the build and cancels the timer when it goes.
+    budget_ = Timer::schedule(kBudget, false, nullptr, [this](Timer&) { giveUp(); });
+}
+
+void PageBuilder::stepEnded()
+{
+    if (budget_) budget_->invalidate();
+    budget_.reset();
+}
+
+void PageBuilder::giveUp()
+{
+    EngineThreads::shared().givingUp(current_);
+    arrive(nullptr);
+    EngineThreads::shared().buildDropped();
+}
+
+void PageBuilder::arrive(std::shared_ptr<HtmlPage> page)
+{
+    // The build is over before the arrival runs, which may start the next.
+    stepEnded();
+    current_.reset();
+    Arrival arrival = std::move(arrival_);
+    arrival(std::move(page));
+}
 
 void PageBuilder::build(HtmlPage::Source source, Size viewport, Missing missing, Arrival arrival)
 {
@@ -211,16 +276,15 @@ void PageBuilder::build(HtmlPage::Source source, Size viewport, Missing missing,
     job->viewport = viewport;
     job->missing = missing;
     job->current = current_;
-    // The build holds the token only weakly, so it is over before the arrival runs.
-    job->arrival = [this, arrival = std::move(arrival)](std::shared_ptr<HtmlPage> page) {
-        current_.reset();
-        arrival(std::move(page));
-    };
+    job->builder = this;
+    arrival_ = std::move(arrival);
     Job::offLoop(std::move(job), &Job::parse, &Job::parsed);
 }
 
 void PageBuilder::cancel()
 {
+    stepEnded();
+    arrival_ = nullptr;
     if (!current_) return;
     current_.reset();
     EngineThreads::shared().buildDropped();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/RunLoop.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/web/HtmlPage.h"
 
@@ -19,10 +20,16 @@ namespace platform {
 // at it holds no later build back (that thread is left to finish it). The engine has a few
 // threads at most, so that a slow page opened and left again and again costs no more than
 // those: a build waits for one of them, and one dropped before it started never starts.
+//
+// A step the engine is still at after kBudget (on the run loop's clock) is given up: its page
+// arrives as none, and its thread, which may never come back, is left to it without holding later
+// builds back, up to kMostGivenUp such threads at once.
 class PageBuilder {
 public:
     // Builds on the engine's threads at once: the one wanted and those left to finish.
     static constexpr size_t kMostBuildsAtOnce = 3;
+    static constexpr RunLoop::Duration kBudget = std::chrono::seconds(20);
+    static constexpr size_t kMostGivenUp = 4;
 
     using Arrival = std::function<void(std::shared_ptr<HtmlPage>)>;
     enum class Missing { LayOut, Stop };   // a page listing stylesheets not among those given
@@ -33,7 +40,7 @@ public:
     PageBuilder& operator=(const PageBuilder&) = delete;
 
     // The page arrives laid out; or only parsed when it failed, or when it lists missing
-    // stylesheets and `missing` says to stop there.
+    // stylesheets and `missing` says to stop there; or as null when the build was given up.
     void build(HtmlPage::Source source, Size viewport, Missing missing, Arrival arrival);
     void cancel();
     bool isBuilding() const { return current_ != nullptr; }
@@ -55,7 +62,14 @@ public:
     struct Job;
 
 private:
+    void stepBegan();
+    void stepEnded();
+    void giveUp();
+    void arrive(std::shared_ptr<HtmlPage> page);
+
     std::shared_ptr<int> current_;   // the build under way holds it weakly
+    std::shared_ptr<Timer> budget_;  // for the step the engine is at
+    Arrival arrival_;
 };
 
 }  // namespace platform

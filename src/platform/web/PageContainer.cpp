@@ -227,10 +227,11 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
 
 void PageContainer::drawPicture(PageDrawing& drawing, const std::string& address, const litehtml::background_paint& bg)
 {
+    // One the page gives a size (a picture with its width and height) is drawn once it is in,
+    // without laying the page out again; others wait for their own size.
     const auto natural = pictures_.sizeOf(address);
-    if (!natural) return;
     Size size{double(bg.image_size.width), double(bg.image_size.height)};
-    if (size.width <= 0 || size.height <= 0) size = *natural;
+    if ((size.width <= 0 || size.height <= 0) && natural) size = *natural;
     if (size.width <= 0 || size.height <= 0) return;
     const Rect clip = rectOf(bg.clip_box);
     const bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;

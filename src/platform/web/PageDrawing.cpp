@@ -96,10 +96,12 @@ void PageDrawing::add(Op op)
     ops_.push_back(std::move(op));
 }
 
-void PageDrawing::replay(Painter& painter, const Rect& visible) const
+void PageDrawing::replay(Painter& painter, const Rect& visible,
+                         const std::function<bool(const std::string& address)>& arrived) const
 {
     for (const Op& op : ops_) {
         if (!overlaps(op.rect, visible) || (op.clip && !overlaps(*op.clip, visible))) continue;
+        if (op.kind == Kind::Picture && arrived && !arrived(op.text)) continue;
         if (op.clip) {
             painter.save();
             painter.clipRect(*op.clip);

@@ -4,6 +4,7 @@
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/Path.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,10 @@ public:
     void pushClip(const Rect& rect);
     void popClip();
 
-    // Draws what lies within `visible` (page coordinates).
-    void replay(Painter& painter, const Rect& visible) const;
+    // Draws what lies within `visible` (page coordinates); of the pictures, those `arrived`
+    // says are in (all without it).
+    void replay(Painter& painter, const Rect& visible,
+                const std::function<bool(const std::string& address)>& arrived = nullptr) const;
     size_t size() const { return ops_.size(); }
 
 private:

@@ -120,7 +120,8 @@ void PageLoad::build()
 
 void PageLoad::built(std::shared_ptr<HtmlPage> page)
 {
-    if (page->failed()) return unreadable();
+    // A page the engine was given up on fails as one it could not read.
+    if (!page || page->failed()) return unreadable();
     const auto& missing = page->missingStylesheets();
     if (!missing.empty() && rounds_++ < kStylesheetRounds) {
         pendingStylesheets_ = missing.size();

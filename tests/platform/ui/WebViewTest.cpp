@@ -26,7 +26,12 @@
 #include "platform/web/PagePictures.h"
 #include "platform/web/PageStylesheet.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <iconv.h>
+#include <set>
 #include <sys/resource.h>
 
 using namespace platform;
@@ -655,6 +660,177 @@ TEST_F(WebViewTest, SelectorsAndRulesTheEngineWouldTakeHoursOverReachItCut)
         load(url("pages/after.html"));
         EXPECT_EQ(web_->displayText(), "after");
     }
+}
+
+// A selector and a comment left open (four bytes) kept the engine's sheet parser busy for good,
+// inline, linked or in an SVG: each page shows, and opening and leaving it again and again leaves
+// no engine work behind.
+TEST_F(WebViewTest, AStylesheetWithACommentLeftOpenShowsItsPageAndLeavesNoEngineWork)
+{
+    const std::string sheets[] = {"b/*o", "b/*{x}", "b/*od{", "p{color:red}\n/* header */\nb//**/*o{x}"};
+    serve("pages/after.html", "<p>after</p>");
+    int page = 0;
+    for (const std::string& sheet : sheets) {
+        const std::string linkedSheet = "pages/open" + std::to_string(page) + ".css";
+        serve(linkedSheet, sheet, "text/css");
+        const std::string bodies[] = {
+            "<style>" + sheet + "</style><p>shown</p>",
+            "<link rel=\"stylesheet\" href=\"open" + std::to_string(page) + ".css\"><p>shown</p>",
+            "<svg><style>" + sheet + "</style></svg><p>shown</p>",
+        };
+        for (const std::string& body : bodies) {
+            SCOPED_TRACE(body);
+            const std::string address = url("pages/open" + std::to_string(++page) + ".html");
+            serve("pages/open" + std::to_string(page) + ".html", body);
+            delegate_.trace.clear();
+            load(address);
+            EXPECT_EQ(delegate_.trace, "start,finish");
+            EXPECT_EQ(web_->displayText(), "shown");
+            for (int opening = 0; opening < 5; ++opening) {
+                auto view = make<WebView>(Rect(0, 0, 320, 480));
+                window()->addSubview(view);
+                view->loadRequest(address);
+                ASSERT_TRUE(pumpUntil([&] { return PageBuilder::underWay() > 0 || !view->isLoading(); }));
+                view->removeFromSuperview();
+            }
+            ASSERT_TRUE(engineIdle());
+            load(url("pages/after.html"));
+            EXPECT_EQ(web_->displayText(), "after");
+        }
+    }
+}
+
+// A build the engine is still at past its budget (held here, as a page the engine never finishes)
+// is given up: the page fails to load as an unreadable one does, and more such pages than the
+// engine has threads hold no later page of any view back.
+TEST_F(WebViewTest, ABuildPastItsBudgetIsGivenUpAndLaterPagesStillBuild)
+{
+    serve("pages/endless.html", "<p>endless</p>");
+    serve("pages/after.html", "<p>after</p>");
+    const double budget = std::chrono::duration<double>(PageBuilder::kBudget).count();
+    // The budget runs once the engine's thread is at the build: time moves on by it until then.
+    auto advanceUntil = [&](const std::function<bool()>& condition) {
+        for (int step = 0; step < 100; ++step) {
+            advance(budget);
+            if (pumpUntil(condition, std::chrono::milliseconds(100))) return true;
+        }
+        return false;
+    };
+    std::vector<std::shared_ptr<WebView>> views;
+    std::vector<std::unique_ptr<WebTraceDelegate>> delegates;
+    for (size_t opening = 0; opening < PageBuilder::kMostBuildsAtOnce + 2; ++opening) {
+        SCOPED_TRACE(opening);
+        auto& view = views.emplace_back(make<WebView>(Rect(0, 0, 320, 480)));
+        auto& delegate = *delegates.emplace_back(std::make_unique<WebTraceDelegate>());
+        view->setDelegate(&delegate);
+        window()->addSubview(view);
+        PageBuilder::holdNextBuildForTest();
+        view->loadRequest(url("pages/endless.html"));
+        ASSERT_TRUE(pumpUntil([] { return PageBuilder::underWay() > 0; }));
+        advance(budget / 2);
+        EXPECT_TRUE(loopTurns());
+        EXPECT_EQ(delegate.trace, "start");
+        ASSERT_TRUE(advanceUntil([&] { return delegate.ended(); }));
+        EXPECT_EQ(delegate.trace, "start,fail");
+        EXPECT_EQ(view->displayText(), "");
+        EXPECT_FALSE(view->isLoading());
+    }
+    load(url("pages/after.html"));
+    EXPECT_EQ(delegate_.trace, "start,finish");
+    EXPECT_EQ(web_->displayText(), "after");
+    for (auto& view : views) view->removeFromSuperview();
+    PageBuilder::holdForTest(false);
+    ASSERT_TRUE(engineIdle());
+}
+
+// A picture the page gives its width and height shows as soon as its bytes are in, without
+// waiting for the page to be laid out again (held here).
+TEST_F(WebViewTest, APictureWithItsSizeOnThePageShowsOnceItsBytesAreIn)
+{
+    serve("pages/sized.html", "<p>sized</p><img width=40 height=30 src=\"files/dot.png\">");
+    sim().http().script("pages/files/dot.png",
+                        SimScript::replyWith(SimReply::text(tinyPng(40, 30), "image/png")).stallFirst().always());
+    load(url("pages/sized.html"));
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount("pages/files/dot.png") == 1; }));
+    EXPECT_EQ(drawn().find("dot.png"), std::string::npos);
+    EngineHold hold;
+    sim().http().releaseStalls();
+    ASSERT_TRUE(pumpUntil([&] { return drawn().find("image \"" + url("pages/files/dot.png") + "\"") != std::string::npos; }))
+        << drawn();
+}
+
+// A notice of 5,000 small pictures, each its own address (57 MB of the simulator's photos): the
+// first screen's are asked for first, and every screen of the page shows all of its pictures
+// within the guard (the decoded pictures kept were fewer than one screen shows, so each frame
+// dropped what the one before had decoded).
+TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAskedFirst)
+{
+    constexpr int kPictures = 5000;
+    std::string body;
+    for (int i = 0; i < kPictures; ++i)
+        body += "<img width=10 height=10 src=\"../files/notes/note-" + std::to_string(i % 7 + 1) + ".png?n=" +
+                std::to_string(i) + "\">";
+    serve("pages/pictures.html", body);
+    // As the notice page is: the screen less its bars.
+    web_->setFrame(Rect(0, 0, 320, 504));
+    load(url("pages/pictures.html"));
+    // The pictures the page draws where it shows now, by their places in the view.
+    auto shownPlaces = [&] {
+        std::vector<std::pair<std::string, Point>> places;
+        const std::string lines = drawn();
+        for (size_t at = lines.find("image \""); at != std::string::npos; at = lines.find("image \"", at + 1)) {
+            const size_t nameEnd = lines.find('"', at + 7);
+            double x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(lines.c_str() + lines.find("rect=", nameEnd) + 5, "%lf,%lf,%lf,%lf", &x, &y, &w, &h) != 4) continue;
+            // From the page's places to the view's (as scrolled); those cut by its edge by their middles.
+            const Point offset = web_->scrollView().contentOffset();
+            const Point middle{x + w / 2 - offset.x, y + h / 2 - offset.y};
+            if (web_->bounds().contains(middle)) places.emplace_back(lines.substr(at + 7, nameEnd - at - 7), middle);
+        }
+        return places;
+    };
+    auto countShown = [&](const std::vector<std::pair<std::string, Point>>& places) {
+        const Snapshot picture = Snapshot::ofWindow(*window());
+        return size_t(std::count_if(places.begin(), places.end(), [&](const auto& place) {
+            return picture.pixelAt(web_->convertToScreen(place.second)) != Color::white();
+        }));
+    };
+    // Whether every picture of the page where it shows now shows, once the page has them all and
+    // is laid out with them; looked at a few times a second.
+    auto lastLook = std::chrono::steady_clock::time_point();
+    std::vector<std::pair<std::string, Point>> places;
+    auto allShown = [&] {
+        if (WebImageCache::shared().waitingLoads() > 0 || PageBuilder::underWay() > 0) return false;
+        if (std::chrono::steady_clock::now() - lastLook < std::chrono::milliseconds(200)) return false;
+        places = shownPlaces();
+        const bool all = !places.empty() && countShown(places) == places.size();
+        lastLook = std::chrono::steady_clock::now();
+        return all;
+    };
+    ASSERT_TRUE(pumpUntil(allShown, hangGuard(std::chrono::seconds(60))))
+        << countShown(places) << " of the first screen's " << places.size() << " pictures show";
+    // The first screen's pictures were asked for before any other (a page's few transfers at
+    // once may reach the simulator in another order).
+    std::vector<std::string> asked;
+    for (const auto& request : sim().http().requests())
+        if (request.path.starts_with("files/notes/")) asked.push_back(request.path + "?" + request.query);
+    ASSERT_GE(asked.size(), places.size());
+    std::set<std::string> firstScreen, askedFirst;
+    for (const auto& place : places) firstScreen.insert(place.first.substr(place.first.find("files/notes/")));
+    askedFirst.insert(asked.begin(), asked.begin() + std::ptrdiff_t(std::min(asked.size(), places.size() + PageFetches::kMostAtOnce)));
+    EXPECT_TRUE(std::includes(askedFirst.begin(), askedFirst.end(), firstScreen.begin(), firstScreen.end()));
+    // Every later screen down to the page's end shows all of its pictures too.
+    ScrollView& scroller = web_->scrollView();
+    std::set<std::string> seen;
+    for (const auto& place : places) seen.insert(place.first);
+    while (scroller.contentOffset().y < scroller.maximumOffset().y) {
+        scroller.setContentOffset({0, std::min(scroller.contentOffset().y + scroller.bounds().height, scroller.maximumOffset().y)});
+        lastLook = {};
+        ASSERT_TRUE(pumpUntil(allShown, hangGuard(std::chrono::seconds(60))))
+            << "at " << scroller.contentOffset().y << ": " << countShown(places) << " of " << places.size() << " show";
+        for (const auto& place : places) seen.insert(place.first);
+    }
+    EXPECT_EQ(seen.size(), size_t(kPictures));
 }
 
 // A page the engine is still at holds no later page back once it was left: neither the page

@@ -156,7 +156,7 @@ TEST(HtmlBoundsTest, TextAndElementsPastTheirLimitsAreCut)
 TEST(HtmlBoundsTest, StylesheetsAreCutWhereTheirBlocksNestTooDeep)
 {
     const std::string sheet = "p{color:red}" + repeatedText("@media screen{", 5000) + "b{color:blue}";
-    const std::string_view kept = HtmlBounds::stylesheet(sheet);
+    const std::string kept = HtmlBounds::stylesheet(sheet);
     // The rule before the blocks, and as many blocks as may nest.
     EXPECT_EQ(occurrences(std::string(kept), "{"), size_t(HtmlBounds::kMostStyleNesting) + 1);
     EXPECT_EQ(HtmlBounds::stylesheet("@media screen{p{color:red}}b{}"), "@media screen{p{color:red}}b{}");
@@ -222,7 +222,8 @@ TEST(HtmlBoundsTest, StylesheetsAreCutBeforeASelectorOfTooManyBacktrackingSteps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
         const std::string sheet = before + c.selector + "{color:blue}" + "b{color:green}";
-        EXPECT_EQ(HtmlBounds::stylesheet(sheet), c.kept ? sheet : before);
+        // Comments reach the engine taken out.
+        EXPECT_EQ(HtmlBounds::stylesheet(sheet), c.kept ? HtmlBounds::readSheet(sheet) : before);
     }
     const std::string page = boundedHtml("<style>" + before + ".x" + repeatedText(" div", 10) + "{color:blue}</style><p>x</p>");
     EXPECT_EQ(page.find(" div div"), std::string::npos);
@@ -308,6 +309,50 @@ TEST(HtmlBoundsTest, BacktrackingSelectorsTakeTheTriesThePagesShapeOffers)
         const std::string kept = page.substr(open, page.find("</style>") - open);
         EXPECT_EQ(size_t(std::count(kept.begin(), kept.end(), '{')), c.kept);
     }
+}
+
+// The engine takes comments out of a sheet its own way: blind to strings, and, where one is left
+// open at the sheet's second byte (as such, or once the comments before it are out), for good.
+// A sheet reaches it as CSS reads it, in a form it reads alike: no "/*" at all.
+TEST(HtmlBoundsTest, SheetsReachTheEngineAsCssReadsThemWithoutCommentsOrOpenStrings)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"b/*o", "b"},
+        {"b/*{x}", "b"},
+        {"b/*od{", "b"},
+        {"/* reset */b/*o", "b"},
+        {"p{color:red}/* one */ b{color:blue} /* open", "p{color:red} b{color:blue} "},
+        // Taking the comment out would leave "/*" behind: the sheet ends there.
+        {"b//**/*o{x}", "b"},
+        {"div/**/.x{color:red}", "div.x{color:red}"},
+        // In a string "/*" is no comment, and the engine would take it for one: the sheet ends
+        // before the string.
+        {"a{content:\"x\"}b{font-family:\"/*\"}c{}", "a{content:\"x\"}b{font-family:"},
+        {"a{content:'it''s'}", "a{content:'it''s'}"},
+        {"a{content:\"a\\\"b\"}", "a{content:\"a\\\"b\"}"},
+        // A string left open holds the rest of the sheet; a line break ends one (a bad one).
+        {"a{color:red}b{font-family:\"x}c{color:red}", "a{color:red}b{font-family:"},
+        {"a{font-family:\"x\n}b{color:red}", "a{font-family:\"x\n}b{color:red}"},
+        {"a\\/*x*/{}", "a\\"},
+        {std::string("a{color:red}\0b{}", 16), "a{color:red}\xEF\xBF\xBD" "b{}"},
+    };
+    for (const auto& [sheet, read] : cases) {
+        EXPECT_EQ(HtmlBounds::readSheet(sheet), read) << sheet;
+        EXPECT_EQ(HtmlBounds::stylesheet(sheet), read) << sheet;
+    }
+    // In a page: its style blocks as read, and never an end tag made by taking a comment out.
+    EXPECT_NE(boundedHtml("<style>b/*o</style><p>x</p>").find("<style>b</style>"), std::string::npos);
+    const std::string joined = boundedHtml("<style>p{}<" "/**/" "/style><p>after</p></style><p>x</p>");
+    EXPECT_EQ(joined.find("after"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("<style>p{}</style>"), std::string::npos) << joined;
+    // A style in an SVG or MathML element is a sheet to the engine all the same.
+    for (const std::string outer : {"svg", "math"}) {
+        const std::string page = boundedHtml("<" + outer + "><style>b/*o</style></" + outer + "><p>x</p>");
+        EXPECT_NE(page.find("<style>b</style>"), std::string::npos) << page;
+    }
+    // A page whose sheets read as they came stays as it came.
+    EXPECT_TRUE(HtmlBounds::Checked("<style>p{color:red}</style><svg><style>b{}</style></svg>").asItCame());
+    EXPECT_FALSE(HtmlBounds::Checked("<style>p{color:red}/**/</style>").asItCame());
 }
 
 // Formatting elements left open are cloned into every later paragraph: a 37-kilobyte page makes

@@ -86,15 +86,18 @@ TEST_F(MalformedPageTest, LinkedStylesheetsWithBrokenAtRulesFailThePageOrLoadIt)
                              "<body><p class=\"box\">text <a href=\"next.html\">link</a></p></body></html>";
     for (const auto& path : inputsOf("web_style"))
         runPage(html, {{kSheetAddress, readBytes(path)}}, path.filename().string());
-    ASSERT_EQ(failed_.size(), 9u);
+    ASSERT_EQ(failed_.size(), 14u);
     EXPECT_TRUE(failed_["media-query-garbled.css"]);
     EXPECT_TRUE(failed_["media-query-brace.css"]);
+    // A comment left open kept the engine's sheet parser busy for good: the page now loads.
+    EXPECT_FALSE(failed_["comment-left-open-at-second-byte.css"]);
 }
 
 TEST_F(MalformedPageTest, PagesWithBrokenAtRulesInTheirStyleFailOrLoad)
 {
     for (const auto& path : inputsOf("html_page")) runPage(readBytes(path), {}, path.filename().string());
-    ASSERT_EQ(failed_.size(), 6u);
+    ASSERT_EQ(failed_.size(), 7u);
+    EXPECT_FALSE(failed_["svg-style-comment-left-open.html"]);
     EXPECT_TRUE(failed_["media-query-garbled.html"]);
 }
 
