@@ -96,6 +96,9 @@ public:
     bool levelLaggingStream();
     // Moves the input to the keyframe at or before the position (the decoders are not told).
     void seekInput(double position);
+    // Playback has started: what a restarted lesson's parts need is looked for beside it, where
+    // the open did not (from any thread).
+    void lookBeside() { reader_.lookBeside(); }
     // Where the counted stream's packets have been read up to.
     double readPosition() const { return reader_.readPosition(); }
 

@@ -10,6 +10,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -54,6 +58,13 @@ constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
+// Until a lesson's parts are known, its duration stays this far ahead of what was read: the end
+// rule (panes back to the start once 1-3 s remain) never meets a lesson that goes on.
+constexpr double kProvisionalAhead = 4;
+// A seek that waits for the look asks again for the interruption this often.
+constexpr std::chrono::milliseconds kLookWaitStep{50};
+// The look beside playback runs at the lowest priority.
+constexpr int kLookNice = 19;
 // FFmpeg's own reconnection of a dropped http(s) transfer waits at most this long (seconds)
 // between attempts before the read fails.
 constexpr const char* kReconnectDelayMax = "4";
@@ -230,6 +241,7 @@ bool MediaReader::open(const std::string& path, std::string* error)
 
 void MediaReader::close()
 {
+    stopLook();
     secureInput_ = nullptr;
     held_.clear();
     avformat_close_input(&format_);
@@ -237,8 +249,8 @@ void MediaReader::close()
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
     parts_.clear();
-    parts_.restart();
     duration_ = 0;
+    containerDuration_ = 0;
     startTime_ = 0;
     earliestStart_ = 0;
 }
@@ -263,15 +275,129 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     for (unsigned i = 0; i < format_->nb_streams; ++i) format_->streams[i]->discard = AVDISCARD_ALL;
     for (int index : {video, audio, artwork})
         if (index >= 0) format_->streams[index]->discard = AVDISCARD_DEFAULT;
-    parts_.find(format_, timed, timed == video ? 1.0 / fps_ : 0);
-    // A lesson of parts lasts as long as they together do: the last ends its shift on.
-    duration_ = format_->duration == AV_NOPTS_VALUE
-                    ? kUnknownDuration
-                    : static_cast<double>(format_->duration) / AV_TIME_BASE + parts_.addedDuration();
     startTime_ = start;
     earliestStart_ = earliest;
     readPosition_ = 0;
     eof_ = false;
+    containerDuration_ = format_->duration == AV_NOPTS_VALUE ? kUnknownDuration
+                                                             : static_cast<double>(format_->duration) / AV_TIME_BASE;
+    const double rawEnd = format_->duration == AV_NOPTS_VALUE || format_->start_time == AV_NOPTS_VALUE
+                              ? NAN
+                              : static_cast<double>(format_->start_time + format_->duration) / AV_TIME_BASE;
+    parts_.begin(format_, timed == video ? 0 : 1, start, rawEnd);
+    timingId_ = format_->streams[timed]->id;
+    pictureLength_ = timed == video ? 1.0 / fps_ : 0;
+    // A file's parts cost a few reads; a network address's are looked for once playback has begun.
+    if (parts_.tracked() && !isNetwork()) {
+        parts_.take(TsParts::look(format_, timed, pictureLength_));
+        lookTaken_ = true;
+    }
+    lookWanted_ = parts_.tracked() && !lookTaken_;
+    refreshDuration();
+}
+
+void MediaReader::setPictureRate(double picturesASecond)
+{
+    fps_ = picturesASecond;
+    if (videoStream_ >= 0) pictureLength_ = 1.0 / picturesASecond;
+}
+
+// A lesson of parts lasts as long as they together do: the last ends its shift on.
+void MediaReader::refreshDuration()
+{
+    if (containerDuration_ >= kUnknownDuration) {
+        duration_ = kUnknownDuration;
+        return;
+    }
+    double known = containerDuration_ + parts_.addedDuration();
+    if (parts_.tracked() && !lookTaken_ && !eof_)
+        known = std::max(known, readPosition_ - startTime_ + kProvisionalAhead);
+    duration_ = known;
+}
+
+void MediaReader::lookBeside()
+{
+    if (!lookWanted_ || lookBegun_) return;
+    std::lock_guard lock(lookMutex_);
+    if (lookBegun_ || stopLook_) return;
+    lookBegun_ = true;
+    lookThread_ = std::thread([this, pictureLength = pictureLength_.load()] { runLook(pictureLength); });
+}
+
+int MediaReader::lookInterruptThunk(void* opaque)
+{
+    auto* self = static_cast<MediaReader*>(opaque);
+    return self->stopLook_ || (self->interrupt_ && self->interrupt_()) ? 1 : 0;
+}
+
+// The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile.
+void MediaReader::runLook(double pictureLength)
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLookNice);
+    std::vector<TsParts::Part> found;
+    AVFormatContext* format = avformat_alloc_context();
+    if (format) {
+        format->interrupt_callback.callback = &MediaReader::lookInterruptThunk;
+        format->interrupt_callback.opaque = this;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+        setNetworkOptions(&options);
+        if (avformat_open_input(&format, path_.c_str(), nullptr, &options) >= 0) {
+            int index = -1;
+            for (unsigned i = 0; i < format->nb_streams; ++i) {
+                format->streams[i]->discard = AVDISCARD_ALL;
+                if (format->streams[i]->id == timingId_ && index < 0) index = static_cast<int>(i);
+            }
+            if (index >= 0) {
+                format->streams[index]->discard = AVDISCARD_DEFAULT;
+                found = TsParts::look(format, index, pictureLength);
+            }
+            avformat_close_input(&format);
+        }
+        av_dict_free(&options);
+        avformat_free_context(format);
+    }
+    std::lock_guard lock(lookMutex_);
+    lookFound_ = stopLook_ ? std::vector<TsParts::Part>() : std::move(found);
+    lookDone_ = true;
+    lookDoneChanged_.notify_all();
+}
+
+// What the look found joins what reading has learnt. wait: until the look is done (it begins
+// now if it has not), unless the pane leaves.
+void MediaReader::takeLook(bool wait)
+{
+    if (!lookWanted_ || lookTaken_ || (!wait && !lookDone_)) return;
+    if (wait) lookBeside();
+    std::unique_lock lock(lookMutex_);
+    if (!lookBegun_) return;
+    while (wait && !lookDone_ && !(interrupt_ && interrupt_())) lookDoneChanged_.wait_for(lock, kLookWaitStep);
+    if (!lookDone_) return;
+    // A look that found nothing (its input failed) leaves the duration ahead of what is read.
+    lookTaken_ = !lookFound_.empty();
+    lookWanted_ = false;
+    parts_.take(lookFound_);
+    lookFound_.clear();
+    lock.unlock();
+    refreshDuration();
+}
+
+void MediaReader::stopLook()
+{
+    std::thread look;
+    {
+        std::lock_guard lock(lookMutex_);
+        stopLook_ = true;
+        look = std::move(lookThread_);
+    }
+    if (look.joinable()) look.join();
+    std::lock_guard lock(lookMutex_);
+    stopLook_ = false;
+    lookWanted_ = false;
+    lookBegun_ = false;
+    lookDone_ = false;
+    lookFound_.clear();
+    lookTaken_ = false;
 }
 
 void MediaReader::startRead()
@@ -456,12 +582,18 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                 return ReadResult::Failed;
             }
             eof_ = true;
+            refreshDuration();
             return ReadResult::End;
         }
     }
+    takeLook(false);
     const int side = sideOf(packet->stream_index);
-    if (side >= 0) parts_.place(*packet, side, format_->streams[packet->stream_index]->time_base);
+    const double added = parts_.addedDuration();
+    // A stream that went on into another part has restarted there: nothing of the other's waits for it.
+    if (side >= 0 && parts_.place(*packet, side, format_->streams[packet->stream_index]->time_base))
+        packetClocks_[side].restartBy = NAN;
     placePacket(*packet);
+    if (parts_.addedDuration() != added) refreshDuration();
     const int index = packet->stream_index;
     const bool counted = index == (videoStream_ >= 0 ? videoStream_ : audioStream_);
     if (index != videoStream_ && index != artworkStream_ && (index != audioStream_ || !decodeAudio_))
@@ -478,6 +610,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                                                   : 0;
         int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts != AV_NOPTS_VALUE) readPosition_ = std::max(readPosition_.load(), streamtime::seconds(ts, base));
+        if (parts_.tracked() && !lookTaken_) refreshDuration();
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
@@ -590,8 +723,12 @@ void MediaReader::seekTo(double position)
 {
     held_.clear();
     for (auto& clock : packetClocks_) clock = PacketClock();
+    // Where a time lies in a lesson of parts is known once its parts are; the start is its first
+    // byte, whatever they are.
+    const bool fromStart = position <= earliestStart_ + kSameInstant;
+    if (!fromStart) takeLook(true);
     parts_.restart();
-    if (parts_.any()) {
+    if (parts_.any() || (fromStart && lookWanted_)) {
         seekInParts(position);
         return;
     }
@@ -599,7 +736,6 @@ void MediaReader::seekTo(double position)
     // To the start, every stream is read from its first packet: the seek goes by the sound
     // when it starts before the pictures (a demuxer moves the others to where that one lands),
     // and the sound before the first keyframe is kept.
-    const bool fromStart = position <= earliestStart_ + kSameInstant;
     const bool soundFirst = fromStart && decodeAudio_ && audioStream_ >= 0 && videoStream_ >= 0 &&
                             earliestStart_ < startTime_ - kSameInstant;
     if (soundFirst) index = audioStream_;

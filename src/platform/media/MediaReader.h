@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -51,13 +55,18 @@ public:
     bool isNetwork() const { return isNetworkPath(path_); }
     const std::string& path() const { return path_; }
 
-    // The streams in use (-1: none): only their packets are read. Where the lesson starts, its
-    // parts and its duration are known from here on.
+    // The streams in use (-1: none): only their packets are read. Where the lesson starts and its
+    // duration are known from here on (a restarted MPEG-TS lesson's, once its parts are: a file's
+    // are looked for here, a network address's beside playback, see lookBeside).
     void useStreams(int video, int audio, int artwork);
+    // Playback has started: the parts of a restarted MPEG-TS lesson at a network address are
+    // looked for beside it, on an input of their own, at the lowest priority (from any thread).
+    // Until they are known its duration stays ahead of what was read, and a seek waits for them.
+    void lookBeside();
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);
-    void setPictureRate(double picturesASecond) { fps_ = picturesASecond; }
+    void setPictureRate(double picturesASecond);
 
     double duration() const { return duration_; }
     double startTime() const { return startTime_; }
@@ -109,6 +118,11 @@ private:
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
                                int64_t partEnd = INT64_MAX);
     void seekInParts(double position);
+    void refreshDuration();
+    void runLook(double pictureLength);
+    void takeLook(bool wait);
+    void stopLook();
+    static int lookInterruptThunk(void* opaque);
 
     std::string path_;
     std::function<bool()> interrupt_;
@@ -134,6 +148,20 @@ private:
     std::deque<PacketPtr> held_;
     PacketClock packetClocks_[2];
     TsParts parts_;
+    // The look beside playback: its thread, whether it has begun, found (what) and been taken, and
+    // the flag that stops it. The timing stream's id, by which the look's input names it.
+    std::mutex lookMutex_;
+    std::condition_variable lookDoneChanged_;
+    std::thread lookThread_;
+    std::atomic<bool> lookWanted_{false};
+    std::atomic<bool> lookBegun_{false};
+    std::atomic<bool> lookDone_{false};
+    std::vector<TsParts::Part> lookFound_;   // under lookMutex_
+    std::atomic<bool> lookTaken_{false};
+    std::atomic<bool> stopLook_{false};
+    std::atomic<double> pictureLength_{0};
+    int timingId_ = -1;
+    double containerDuration_ = 0;
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};

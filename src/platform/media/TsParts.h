@@ -12,22 +12,44 @@ namespace platform {
 
 // The parts of an MPEG-TS lesson whose clock restarted on the way (a recorder restarted): where
 // each starts in the file and in its own clock, and how far its packets move so that played time
-// runs on across the restarts. Without parts a lesson's clock runs plainly and nothing moves.
+// runs on across the restarts. A restart is learnt as the packets are read (the timing stream's
+// clock goes back within a part), and from a look across the file (taken beside the reading, on
+// an input of its own), whichever comes first; a lesson without one plays as it is.
 //
-// Used by the reading side, on its thread.
+// Used by the reading side, on its thread; the look runs on any.
 class TsParts {
 public:
-    // Looks for restarts of the timing stream's clock across a seekable MPEG-TS (any other input
-    // has none to find); reading goes back to the file's start after. pictureLength: how long a
-    // packet without a duration lasts (a picture's, or 0 for sound).
-    void find(AVFormatContext* format, int timingStream, double pictureLength);
-    void clear() { parts_.clear(); }
-    bool any() const { return !parts_.empty(); }
+    // Each starts at a byte, its timing stream's clock running from rawStart to rawEnd (seenEnd:
+    // read to its end, else as the look or the container gives it); its packets move by shift.
+    struct Part {
+        int64_t byteStart = 0;
+        double rawStart = 0;
+        double rawEnd = NAN;
+        double shift = 0;
+        bool seenEnd = false;
+    };
+
+    // Parts are kept for a seekable MPEG-TS (any other input has none): one to begin with, the
+    // timing stream's (pictures: side 0, sound: 1) clock running from rawStart to rawEnd at the
+    // input's end (NaN: unknown).
+    void begin(AVFormatContext* format, int timingSide, double rawStart, double rawEnd);
+    void clear();
+    bool tracked() const { return tracked_; }
+    bool any() const { return parts_.size() > 1; }
     // How much longer the lesson plays than its container's clock runs from its start to its end.
     double addedDuration() const { return parts_.empty() ? 0 : parts_.back().shift; }
 
-    // Moves a packet of the pictures (side 0) or the sound (1) by its part's shift.
-    void place(AVPacket& packet, int side, AVRational base);
+    // The look: the parts of the input, from its timing stream's clock at places across it and at
+    // its end (bounded whatever its length; a part shorter than the places' spacing may be missed,
+    // and is learnt when read). Reading goes back to the input's start after. pictureLength: how
+    // long a packet without a duration lasts (a picture's, or 0 for sound). Empty when none is found.
+    static std::vector<Part> look(AVFormatContext* format, int timingStream, double pictureLength);
+    // Takes what a look found beside the parts learnt so far (reading has gone on from the start).
+    void take(const std::vector<Part>& found);
+
+    // Moves a packet of the pictures (side 0) or the sound (1) by its part's shift; true when the
+    // stream went on into another part here.
+    bool place(AVPacket& packet, int side, AVRational base);
     // Reading starts again elsewhere: each stream takes the part of the first packet it reads.
     void restart();
 
@@ -46,27 +68,13 @@ public:
     Place placeOf(double position, int64_t fileSize) const;
 
 private:
-    // Each starts at a byte, its timing stream's clock running from rawStart to rawEnd.
-    struct Part {
-        int64_t byteStart = 0;
-        double rawStart = 0;
-        double rawEnd = NAN;
-        double shift = 0;
-    };
-    struct Probe {
-        int64_t pos = -1;
-        double at = 0;
-        double end = 0;
-    };
-    bool readProbe(Probe* probe);
-    bool probeAt(int64_t byte, Probe* probe);
-    bool findRestart(Probe before, Probe after, Probe* last, Probe* first);
-    std::vector<Part> partsOf(int64_t size);
     size_t partAt(double position) const;
+    size_t partAtByte(int64_t byte) const;
+    void learnRestart(size_t within, int64_t byte, double at, double endBefore);
+    void chainShifts(size_t from);
 
-    AVFormatContext* format_ = nullptr;   // while looking
-    int index_ = -1;
-    double pictureLength_ = 0;
+    bool tracked_ = false;
+    int timingSide_ = 0;
     std::vector<Part> parts_;
     // Each stream's part, and where its last packet ended by its own clock (a stream moves on to
     // the next part when its clock restarts).
