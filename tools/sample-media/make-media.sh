@@ -175,6 +175,17 @@ rm -f "$out/restart-a.ts" "$out/restart-b.ts" "$out/restart-c.ts" "$out/restart-
 # Plain MPEG-TS with B-frames as the tool encodes H.264 by default, 28 s padded to 4 Mbit/s (14 MB).
 run -f lavfi -i "testsrc2=s=320x240:r=25:d=28" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=28" \
     -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 64k -muxrate 4000000 -f mpegts "$out/plain-14mb.ts"
+# A tone whose sound lies 10 s behind its pictures (moved without moving a packet), 40 s: its
+# clock starting at 1.4 s, so that the sound's starts just below the 33-bit clock's wrap, and its
+# twin whose clock starts 20 s later (no wrap).
+for start in 0 20; do
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=40" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=40" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset $start -f mpegts "$out/lag-source.ts"
+    "$tsShift" "$out/lag-source.ts" "$out/lag-10s-from-$start.ts" audio 0 -10
+done
+mv "$out/lag-10s-from-0.ts" "$out/lag-10s-wrap.ts"
+mv "$out/lag-10s-from-20.ts" "$out/lag-10s.ts"
+rm -f "$out/lag-source.ts"
 # 20 s of a tone whose pictures stop from 5 s to 15 s (the sound read meanwhile runs 10 s ahead).
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" -ac 2 \
     -vf "select='not(between(t\,5\,15))'" -fps_mode passthrough "${h264[@]}" -c:a aac -b:a 64k -f mpegts \

@@ -270,7 +270,10 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     double earliest = start;
     for (int index : {video, audio}) {
         if (index < 0 || format_->streams[index]->start_time == AV_NOPTS_VALUE) continue;
-        earliest = std::min(earliest, startOf(index));
+        // Each stream's start on the near side of the timing stream's, across its clock's wrap.
+        const AVStream& stream = *format_->streams[index];
+        const double at = startOf(index);
+        earliest = std::min(earliest, at + streamtime::seconds(streamtime::wrapsToward(at, start, stream), stream.time_base));
     }
     for (unsigned i = 0; i < format_->nb_streams; ++i) format_->streams[i]->discard = AVDISCARD_ALL;
     for (int index : {video, audio, artwork})
@@ -637,7 +640,13 @@ void MediaReader::placePacket(AVPacket& packet)
     const bool both = videoStream_ >= 0 && audioStream_ >= 0 && decodeAudio_;
     PacketClock& own = packetClocks_[side];
     PacketClock& other = packetClocks_[1 - side];
-    const AVRational base = format_->streams[packet.stream_index]->time_base;
+    const AVStream& stream = *format_->streams[packet.stream_index];
+    const AVRational base = stream.time_base;
+    // The other stream's clock is the timing stream's but for its wraps: it is taken on the near
+    // side of it (the demuxer keeps each stream's own clock running on across a wrap).
+    if (side != (videoStream_ >= 0 ? 0 : 1))
+        own.offset += streamtime::wrapsToward(streamtime::seconds(ts + own.offset, base),
+                                              std::isnan(other.last) ? startTime_.load() : other.last, stream);
     shiftPacket(packet, own.offset);
     double at = streamtime::seconds(ts + own.offset, base);
     // A gap in one stream alone (pictures that stop while the sound goes on) ends level with the

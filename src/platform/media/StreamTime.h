@@ -3,6 +3,7 @@
 // Times of a demuxed stream, as the reading and the decoding sides reckon them alike.
 extern "C" {
 #include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/rational.h>
 }
@@ -35,6 +36,22 @@ inline int64_t timestampOf(double secs, AVRational base)
 inline bool clockJumped(double lastEnd, double position)
 {
     return !std::isnan(lastEnd) && (position < lastEnd - kClockJumpBack || position > lastEnd + kClockJumpForward);
+}
+
+// The stream's clock wraps (MPEG-TS: 33 bits of 90 kHz) every this many ticks; 0: never.
+inline int64_t wrapTicks(const AVStream& stream)
+{
+    return stream.pts_wrap_bits > 0 && stream.pts_wrap_bits < 63 ? int64_t{1} << stream.pts_wrap_bits : 0;
+}
+
+// The whole wraps (in ticks) that put a time on the near side of the reference, whose clock is
+// the same but for its wraps.
+inline int64_t wrapsToward(double at, double reference, const AVStream& stream)
+{
+    const int64_t wrap = wrapTicks(stream);
+    if (!wrap || std::isnan(reference) || std::isnan(at)) return 0;
+    const double wrapSeconds = seconds(wrap, stream.time_base);
+    return std::llround((reference - at) / wrapSeconds) * wrap;
 }
 
 inline int64_t packetTime(const AVPacket& packet) { return packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts; }
