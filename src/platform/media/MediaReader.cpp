@@ -281,6 +281,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     startTime_ = start;
     earliestStart_ = earliest;
     readPosition_ = 0;
+    furthestRead_ = 0;
     eof_ = false;
     containerDuration_ = format_->duration == AV_NOPTS_VALUE ? kUnknownDuration
                                                              : static_cast<double>(format_->duration) / AV_TIME_BASE;
@@ -314,7 +315,7 @@ void MediaReader::refreshDuration()
     }
     double known = containerDuration_ + parts_.addedDuration();
     if (parts_.tracked() && !lookTaken_ && !eof_)
-        known = std::max(known, readPosition_ - startTime_ + kProvisionalAhead);
+        known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
     duration_ = known;
 }
 
@@ -322,7 +323,7 @@ void MediaReader::lookBeside()
 {
     if (!lookWanted_ || lookBegun_) return;
     std::lock_guard lock(lookMutex_);
-    if (lookBegun_ || stopLook_) return;
+    if (!lookWanted_ || lookBegun_ || stopLook_) return;
     lookBegun_ = true;
     lookThread_ = std::thread([this, pictureLength = pictureLength_.load()] { runLook(pictureLength); });
 }
@@ -612,7 +613,10 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                           : index == videoStream_ ? 1.0 / fps_
                                                   : 0;
         int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (ts != AV_NOPTS_VALUE) readPosition_ = std::max(readPosition_.load(), streamtime::seconds(ts, base));
+        if (ts != AV_NOPTS_VALUE) {
+            readPosition_ = std::max(readPosition_.load(), streamtime::seconds(ts, base));
+            furthestRead_ = std::max(furthestRead_, readPosition_.load());
+        }
         if (parts_.tracked() && !lookTaken_) refreshDuration();
     }
     entry->packet = std::move(packet);
@@ -732,10 +736,10 @@ void MediaReader::seekTo(double position)
 {
     held_.clear();
     for (auto& clock : packetClocks_) clock = PacketClock();
-    // Where a time lies in a lesson of parts is known once its parts are; the start is its first
-    // byte, whatever they are.
+    // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
+    // as they were learnt; the start is its first byte, whatever they are.
     const bool fromStart = position <= earliestStart_ + kSameInstant;
-    if (!fromStart) takeLook(true);
+    if (!fromStart && position > furthestRead_) takeLook(true);
     parts_.restart();
     if (parts_.any() || (fromStart && lookWanted_)) {
         seekInParts(position);

@@ -162,6 +162,8 @@ private:
     std::atomic<double> pictureLength_{0};
     int timingId_ = -1;
     double containerDuration_ = 0;
+    // The furthest the counted stream was read to: up to there the restarts are known as read.
+    double furthestRead_ = 0;
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};
