@@ -159,11 +159,11 @@ for seconds in 10 30; do
     rm -f "$out/restart-a.ts" "$out/restart-b.ts"
 done
 # Restarted lessons whose later part is small in bytes beside the rest (the long parts padded to a
-# constant rate, as a busy picture would make them): 20 s at 2 Mbit/s then 15 s, and 30 s + 1.5 s
+# constant rate, as a busy picture would make them): 20 s at 4 Mbit/s then 12 s, and 30 s + 1.5 s
 # + 30 s, the long parts at 1 Mbit/s; the parts sound 440, 660 (and 880) Hz.
 restartPart "$out/restart-a.ts" 20 440
-run -i "$out/restart-a.ts" -c copy -muxrate 2000000 -f mpegts "$out/restart-big.ts"
-restartPart "$out/restart-b.ts" 15 660
+run -i "$out/restart-a.ts" -c copy -muxrate 4000000 -f mpegts "$out/restart-big.ts"
+restartPart "$out/restart-b.ts" 12 660
 cat "$out/restart-big.ts" "$out/restart-b.ts" >"$out/restart-big-small.ts"
 restartPart "$out/restart-a.ts" 30 440
 run -i "$out/restart-a.ts" -c copy -muxrate 1000000 -f mpegts "$out/restart-big.ts"

@@ -586,6 +586,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                 return ReadResult::Failed;
             }
             eof_ = true;
+            parts_.readToTheEnd();
             refreshDuration();
             return ReadResult::End;
         }

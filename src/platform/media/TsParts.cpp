@@ -83,6 +83,16 @@ public:
         return interrupt.callback && interrupt.callback(interrupt.opaque);
     }
 
+    // Where the stream's last packet from that byte on ends (NaN: none there).
+    double lastEnd(int64_t byte)
+    {
+        double end = NAN;
+        if (stopped() || av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0) return end;
+        Probe next;
+        for (int i = 0; i < kProbePackets && read(&next); ++i) end = next.end;
+        return end;
+    }
+
     // Between two places whose clock went back (before, then after), the last packet before a
     // restart and the first after it.
     bool findRestart(Probe before, Probe after, Probe* last, Probe* first)
@@ -122,21 +132,26 @@ bool seekableTs(AVFormatContext* format)
            (format->pb->seekable & AVIO_SEEKABLE_NORMAL) && avio_size(format->pb) > 0;
 }
 
-double containerRawEnd(const AVFormatContext* format)
-{
-    if (format->duration == AV_NOPTS_VALUE || format->start_time == AV_NOPTS_VALUE) return NAN;
-    return static_cast<double>(format->start_time + format->duration) / AV_TIME_BASE;
-}
-
 }  // namespace
 
 void TsParts::begin(AVFormatContext* format, int timingSide, double rawStart, double rawEnd)
 {
     clear();
+    containerRawEnd_ = rawEnd;
     tracked_ = seekableTs(format);
     if (!tracked_) return;
     timingSide_ = timingSide;
     parts_.push_back(Part{0, rawStart, rawEnd});
+}
+
+// The last part's shift, less what the container's end lies past the last part's (the latest
+// clock near the end of the file may be an earlier part's).
+double TsParts::addedDuration() const
+{
+    if (parts_.empty()) return 0;
+    const Part& last = parts_.back();
+    const double early = last.rawEnd < containerRawEnd_ - kClockJumpBack ? last.rawEnd - containerRawEnd_ : 0;
+    return last.shift + early;
 }
 
 void TsParts::clear()
@@ -174,8 +189,10 @@ std::vector<TsParts::Part> TsParts::look(AVFormatContext* format, int timingStre
             before = first;
         }
     }
+    // The container's end is the latest clock read near the end of the file, which may be an earlier
+    // part's: the last part ends where its last packet does.
+    found.back().rawEnd = prober.lastEnd(std::max<int64_t>(0, size - kTailBytes[1]));
     av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
-    found.back().rawEnd = containerRawEnd(format);
     return found;
 }
 
@@ -206,7 +223,7 @@ void TsParts::take(const std::vector<Part>& found)
         const int64_t endByte = p + 1 < joined.size() ? joined[p + 1].byteStart - 1 : INT64_MAX;
         size_t j = 0;
         while (j + 1 < found.size() && found[j + 1].byteStart <= endByte) ++j;
-        joined[p].rawEnd = found[j].rawEnd;
+        if (!std::isnan(found[j].rawEnd)) joined[p].rawEnd = found[j].rawEnd;
     }
     parts_ = std::move(joined);
     for (int side : {0, 1}) {
@@ -278,6 +295,18 @@ bool TsParts::place(AVPacket& packet, int side, AVRational base)
     }
     streamtime::shiftPacket(packet, streamtime::timestampOf(parts_[static_cast<size_t>(own)].shift, base));
     return before >= 0 && own != before;
+}
+
+// The input's end was read: the last part ends where the timing stream's last packet did, when
+// the stream was in that part.
+void TsParts::readToTheEnd()
+{
+    const int own = streamPart_[timingSide_];
+    if (!tracked_ || parts_.empty() || own != static_cast<int>(parts_.size()) - 1 ||
+        std::isnan(streamRawEnd_[timingSide_]))
+        return;
+    parts_.back().rawEnd = streamRawEnd_[timingSide_];
+    parts_.back().seenEnd = true;
 }
 
 void TsParts::restart()

@@ -37,7 +37,7 @@ public:
     bool tracked() const { return tracked_; }
     bool any() const { return parts_.size() > 1; }
     // How much longer the lesson plays than its container's clock runs from its start to its end.
-    double addedDuration() const { return parts_.empty() ? 0 : parts_.back().shift; }
+    double addedDuration() const;
 
     // The look: the parts of the input, from its timing stream's clock at places across it and at
     // its end (bounded whatever its length; a part shorter than the places' spacing may be missed,
@@ -52,6 +52,8 @@ public:
     bool place(AVPacket& packet, int side, AVRational base);
     // Reading starts again elsewhere: each stream takes the part of the first packet it reads.
     void restart();
+    // Reading has reached the input's end.
+    void readToTheEnd();
 
     // Where a played position lies by bytes: its part's bytes (up to partEnd, the next part's
     // start, or end, the file's), the target on the part's own clock and how far into the part
@@ -75,6 +77,7 @@ private:
 
     bool tracked_ = false;
     int timingSide_ = 0;
+    double containerRawEnd_ = NAN;
     std::vector<Part> parts_;
     // Each stream's part, and where its last packet ended by its own clock (a stream moves on to
     // the next part when its clock restarts).

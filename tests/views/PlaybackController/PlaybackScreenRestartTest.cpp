@@ -1,5 +1,5 @@
 // Lessons whose recorder restarted, the later part small in bytes beside the rest, through the
-// playback screen over loopback HTTP: 20 s (padded to 2 Mbit/s) + 15 s, and 30 s + 1.5 s + 30 s
+// playback screen over loopback HTTP: 20 s (padded to 4 Mbit/s) + 12 s, and 30 s + 1.5 s + 30 s
 // (the long parts padded to 1 Mbit/s). Each is heard through, its position only grows, and the
 // end rule stops it at its real end (1-3 s before it), never at a part's.
 #include "PlaybackScreenHarness.h"
@@ -26,7 +26,7 @@ TEST_F(PlaybackScreenRestartTest, ASmallLaterPartIsPlayedAndTheEndRuleWaitsForTh
         double seconds;
     };
     device->followClock(true);
-    for (const Lesson& lesson : {Lesson{"restart-big-small.ts", 35}, Lesson{"restart-short-middle.ts", 61.5}}) {
+    for (const Lesson& lesson : {Lesson{"restart-big-small.ts", 32}, Lesson{"restart-short-middle.ts", 61.5}}) {
         SCOPED_TRACE(lesson.clip);
         open("2", urls(Value(media(lesson.clip)), Value("")));
         ASSERT_TRUE(opened(*teacher()));
