@@ -15,6 +15,10 @@
 //  - A/V in real time: both panes play the sync clip for 60 s, the null device pulled at the
 //    real rate; flash-to-tone offsets of the pane with sound. Goal: p95 <= 0.1 s + one frame
 //    + one device pull.
+//  - TS open: a 60 s 720p25 MPEG-TS with B-frames over loopback HTTP (served in this process),
+//    each request answered 0, 100 and 400 ms late: the requests made and the time taken from the
+//    open to the first decoded picture (medians). Goal: the open's few requests (at most 4).
+//    `player_bench --ts-open` runs that row alone.
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/media/AudioMixer.h"
@@ -176,6 +180,17 @@ bool makeClips(const std::string& ffmpeg, const std::filesystem::path& folder)
         {"b.mp4", "testsrc2=s=1920x1080:r=25:d=" + duration + ",hue=h=90", "sine=f=660:r=48000:d=" + duration},
         {"sync.mp4", flash, "aevalsrc=exprs='" + beep + "':s=48000:d=" + duration},
     };
+    const std::filesystem::path ts = folder / "open.ts";
+    if (!std::filesystem::exists(ts)) {
+        std::printf("making %s ...\n", ts.c_str());
+        std::fflush(stdout);
+        const std::string command = quiet + "-f lavfi -i testsrc2=s=1280x720:r=25:d=" + duration +
+                                    " -f lavfi -i sine=f=440:r=48000:d=" + duration +
+                                    " -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k "
+                                    "-f mpegts \"" + ts.string() + ".part\" && mv \"" + ts.string() + ".part\" \"" +
+                                    ts.string() + "\"";
+        if (std::system(command.c_str()) != 0) return false;
+    }
     for (const Clip& clip : clips) {
         const std::filesystem::path path = folder / clip.name;
         if (std::filesystem::exists(path)) continue;
@@ -416,6 +431,42 @@ void printHttpMemory(const std::string& self, const std::filesystem::path& folde
                 kHttpPlaySeconds, measure.peakMb, goalMb, teacher, courseware, load);
 }
 
+// The TS clip opened from a loopback server that answers each request that late, to its first
+// decoded picture: the requests it made and the seconds it took, medians of a few opens.
+void printTsOpen(const std::filesystem::path& folder)
+{
+    constexpr int kOpens = 3;
+    const std::filesystem::path empty = folder / "no-data";
+    std::filesystem::create_directories(empty);
+    for (int delay : {0, 100, 400}) {
+        std::vector<double> requests, seconds;
+        for (int round = 0; round < kOpens; ++round) {
+            schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
+            if (!server.start("127.0.0.1", 0)) {
+                std::fprintf(stderr, "the loopback server did not start\n");
+                return;
+            }
+            server.script("files/open.ts", schoolsim::SimScript::fixture().after(std::chrono::milliseconds(delay)).always());
+            const Clock::time_point start = Clock::now();
+            {
+                MediaDecoder decoder;
+                decoder.setAudioFormat(kRate, kChannels);
+                bool shown = false;
+                if (decoder.openFile(server.baseUrl() + "files/open.ts"))
+                    for (int batch = 0; batch < 100 && !shown && !decoder.isEOF(); ++batch)
+                        for (const auto& frame : decoder.decodeFrames(0.04)) shown = shown || frame->type == MovieFrameType::Video;
+                seconds.push_back(secondsSince(start));
+                requests.push_back(static_cast<double>(server.requestsTo("files/open.ts").size()));
+                if (!shown) std::fprintf(stderr, "no picture at %d ms\n", delay);
+            }
+            server.stop();
+        }
+        std::printf("TS open over loopback HTTP answered %3d ms late: %.0f requests, %.2f s to the first picture "
+                    "(goal <= 4 requests)\n",
+                    delay, median(requests), median(seconds));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -431,6 +482,11 @@ int main(int argc, char** argv)
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0 || !makeClips("ffmpeg", folder)) {
         std::fprintf(stderr, "the ffmpeg tool is needed to make the clips\n");
         return 1;
+    }
+    // That row alone.
+    if (args.size() == 2 && args[1] == "--ts-open") {
+        printTsOpen(folder);
+        return 0;
     }
     const std::string a = (folder / "a.mp4").string(), b = (folder / "b.mp4").string();
     const std::string sync = (folder / "sync.mp4").string();
@@ -466,6 +522,7 @@ int main(int argc, char** argv)
                 "(goal <= %.1f MB; load %.1f)\n",
                 floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb, playLoad);
     printHttpMemory(self, folder, floorMb + kPaneBoundMb);
+    printTsOpen(folder);
 
     std::vector<double> magnitudes;
     for (double offset : offsets) magnitudes.push_back(std::fabs(offset));

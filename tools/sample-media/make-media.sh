@@ -158,6 +158,34 @@ for seconds in 10 30; do
     cat "$out/restart-a.ts" "$out/restart-b.ts" >"$out/restart-${seconds}s.ts"
     rm -f "$out/restart-a.ts" "$out/restart-b.ts"
 done
+# Restarted lessons whose later part is small in bytes beside the rest (the long parts padded to a
+# constant rate, as a busy picture would make them): 20 s at 4 Mbit/s then 12 s, and 30 s + 1.5 s
+# + 30 s, the long parts at 1 Mbit/s; the parts sound 440, 660 (and 880) Hz.
+restartPart "$out/restart-a.ts" 20 440
+run -i "$out/restart-a.ts" -c copy -muxrate 4000000 -f mpegts "$out/restart-big.ts"
+restartPart "$out/restart-b.ts" 12 660
+cat "$out/restart-big.ts" "$out/restart-b.ts" >"$out/restart-big-small.ts"
+restartPart "$out/restart-a.ts" 30 440
+run -i "$out/restart-a.ts" -c copy -muxrate 1000000 -f mpegts "$out/restart-big.ts"
+restartPart "$out/restart-b.ts" 1.5 660
+restartPart "$out/restart-c.ts" 30 880
+run -i "$out/restart-c.ts" -c copy -muxrate 1000000 -f mpegts "$out/restart-big-c.ts"
+cat "$out/restart-big.ts" "$out/restart-b.ts" "$out/restart-big-c.ts" >"$out/restart-short-middle.ts"
+rm -f "$out/restart-a.ts" "$out/restart-b.ts" "$out/restart-c.ts" "$out/restart-big.ts" "$out/restart-big-c.ts"
+# Plain MPEG-TS with B-frames as the tool encodes H.264 by default, 28 s padded to 4 Mbit/s (14 MB).
+run -f lavfi -i "testsrc2=s=320x240:r=25:d=28" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=28" \
+    -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 64k -muxrate 4000000 -f mpegts "$out/plain-14mb.ts"
+# A tone whose sound lies 10 s behind its pictures (moved without moving a packet), 40 s: its
+# clock starting at 1.4 s, so that the sound's starts just below the 33-bit clock's wrap, and its
+# twin whose clock starts 20 s later (no wrap).
+for start in 0 20; do
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=40" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=40" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset $start -f mpegts "$out/lag-source.ts"
+    "$tsShift" "$out/lag-source.ts" "$out/lag-10s-from-$start.ts" audio 0 -10
+done
+mv "$out/lag-10s-from-0.ts" "$out/lag-10s-wrap.ts"
+mv "$out/lag-10s-from-20.ts" "$out/lag-10s.ts"
+rm -f "$out/lag-source.ts"
 # 20 s of a tone whose pictures stop from 5 s to 15 s (the sound read meanwhile runs 10 s ahead).
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" -ac 2 \
     -vf "select='not(between(t\,5\,15))'" -fps_mode passthrough "${h264[@]}" -c:a aac -b:a 64k -f mpegts \

@@ -685,6 +685,7 @@ double PlayerEngine::presentFrame(bool* shown)
         auto frame = std::static_pointer_cast<VideoFrame>(videoFrames_.pop());
         if (!frame) return 0;
         if (pane) pane->drawVideoFrame(frame);
+        decoder_->lookBeside();
         const double from = firstPicture_ ? standingFrom(*frame) : frame->position;
         firstPicture_ = false;
         moviePosition_ = frame->position;

@@ -170,8 +170,8 @@ TEST_F(PlaybackScreenLessonTest, SoundIsHeardThroughAClockThatGoesBack)
 }
 
 // Lessons whose recorder restarted: MPEG-TS of 10 s + 10 s is heard through both parts until the
-// end rule stops it 2 s before its real end; in 30 s + 30 s, as MPEG-TS and as HLS, the slider
-// released at 25 s plays the first part (a 440 Hz tone) and at 35 s the second (660 Hz), each from
+// end rule stops it 2 s before its real end; in 30 s + 30 s, as MPEG-TS and as HLS, once the
+// slider spans the whole lesson, the slider released at 25 s plays the first part (a 440 Hz tone) and at 35 s the second (660 Hz), each from
 // its keyframe at or before the time, and released at 55 s the lesson plays on to the end rule at
 // its real end.
 TEST_F(PlaybackScreenLessonTest, ALessonWhoseClockRestartedEndsAtItsRealEndAndSeeksIntoItsParts)
@@ -204,7 +204,9 @@ TEST_F(PlaybackScreenLessonTest, ALessonWhoseClockRestartedEndsAtItsRealEndAndSe
         open("2", urls(Value(media(clip)), Value("")));
         ASSERT_TRUE(opened(*teacher()));
         for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        // Over the network a lesson's parts are looked for beside playback, in real time.
         ASSERT_TRUE(playFor(0.5, teacher()));
+        for (int i = 0; i < 1500 && std::fabs(screen->duration() - 60) >= 0.1; ++i) ASSERT_TRUE(playFor(0.01, teacher()));
         EXPECT_NEAR(screen->duration(), 60, 0.1) << "the slider spans the whole lesson";
         struct Case {
             double target;
