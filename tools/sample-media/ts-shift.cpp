@@ -19,37 +19,21 @@
 
 namespace {
 
+using platform::pes::kClockRate;
+using platform::pes::kPacket;
 using platform::pes::kWrap;
 using platform::pes::readStamp;
 using platform::pes::writeStamp;
 
-constexpr size_t kPacket = 188;
-constexpr uint8_t kSync = 0x47;
-constexpr int64_t kClockRate = 90000;
-
 struct Selection {
     int pid = -1;         // a PID, or -1 when chosen by kind
-    bool audio = false;   // by kind: audio (stream ids 0xC0-0xDF) or video (0xE0-0xEF)
+    bool audio = false;   // by kind: audio or video, by the PES stream id
 };
 
 bool matches(const Selection& selection, int pid, uint8_t streamId)
 {
     if (selection.pid >= 0) return pid == selection.pid;
-    return selection.audio ? (streamId >= 0xC0 && streamId <= 0xDF) : (streamId >= 0xE0 && streamId <= 0xEF);
-}
-
-// The PES header that starts in this packet, or null.
-uint8_t* pesHeader(uint8_t* packet)
-{
-    if (packet[0] != kSync || !(packet[1] & 0x40)) return nullptr;
-    const int control = (packet[3] >> 4) & 0x3;
-    if (!(control & 0x1)) return nullptr;
-    size_t at = 4;
-    if (control & 0x2) at += 1 + packet[4];
-    if (at + 14 > kPacket) return nullptr;
-    uint8_t* pes = packet + at;
-    if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1) return nullptr;
-    return pes;
+    return selection.audio ? platform::pes::isSound(streamId) : platform::pes::isPictures(streamId);
 }
 
 }  // namespace
@@ -77,7 +61,7 @@ int main(int argc, char** argv)
     size_t shifted = 0;
     for (size_t at = 0; at < data.size(); at += kPacket) {
         uint8_t* packet = data.data() + at;
-        uint8_t* pes = pesHeader(packet);
+        uint8_t* pes = platform::pes::header(packet);
         if (!pes) continue;
         const int pid = ((packet[1] & 0x1F) << 8) | packet[2];
         const int flags = pes[7] >> 6;

@@ -17,13 +17,12 @@ namespace platform {
 
 namespace {
 
-using pes::kWrap;
+using pes::kClockRate;
+using pes::kPacket;
+using pes::kSync;
 using pes::readStamp;
 using pes::writeStamp;
 
-constexpr size_t kPacket = 188;
-constexpr uint8_t kSync = 0x47;
-constexpr int64_t kClockRate = 90000;
 // Whole packets read from the input at a time, and the wrapper's own buffer.
 constexpr size_t kBlock = kPacket * 64;
 constexpr int kBuffer = 32768;
@@ -32,16 +31,8 @@ constexpr int kBuffer = 32768;
 // packet holds; null when none starts there.
 uint8_t* pesHeader(uint8_t* packet, size_t* room)
 {
-    if (packet[0] != kSync || !(packet[1] & 0x40)) return nullptr;
-    const int control = (packet[3] >> 4) & 0x3;
-    if (!(control & 0x1)) return nullptr;
-    size_t at = 4;
-    if (control & 0x2) at += 1 + packet[4];
-    if (at + 14 > kPacket) return nullptr;
-    uint8_t* pes = packet + at;
-    if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || pes[3] < 0xC0 || pes[3] > 0xEF) return nullptr;
-    *room = kPacket - at;
-    return pes;
+    uint8_t* found = pes::header(packet, room);
+    return found && (pes::isSound(found[3]) || pes::isPictures(found[3])) ? found : nullptr;
 }
 
 std::string trimmed(std::string line)

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/media/PacketQueue.h"
+#include "platform/media/TsParts.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct AVDictionary;
+struct AVFormatContext;
+struct AVIOContext;
+struct AVPacket;
+struct AVRational;
+
+namespace platform {
+
+class HlsRestarts;
+
+// The reading side of a player pane's media (the demuxer): opens a file or an http(s) address
+// within bounds (the inputs an open makes, a playlist's bytes, the network's options), reads the
+// packets of the streams in use and places them on a clock that runs on (restarted parts, a
+// stream whose clock jumps alone, one that lags the other), and seeks the input.
+//
+// Driven from one thread at a time; the snapshot getters (duration, start times, where packets
+// were read up to, the end and failure flags, a stalled read) may be read from any thread.
+class MediaReader {
+public:
+    enum class ReadResult { Packet, Skipped, End, Failed };
+    static constexpr double kUnknownDuration = 3.4028234663852886e38;
+
+    MediaReader();
+    ~MediaReader();
+    MediaReader(const MediaReader&) = delete;
+    MediaReader& operator=(const MediaReader&) = delete;
+
+    void setInterruptCallback(std::function<bool()> callback) { interrupt_ = std::move(callback); }
+    void setDecodeAudio(bool on) { decodeAudio_ = on; }
+
+    // Opens the input and reads its streams' information; false with a reason. Only http and
+    // https addresses go to the network; a path without a scheme, or with "file", is local.
+    bool open(const std::string& path, std::string* error);
+    bool isOpen() const { return format_ != nullptr; }
+    AVFormatContext* format() const { return format_; }
+    void close();
+    static bool isNetworkPath(const std::string& path);
+    bool isNetwork() const { return isNetworkPath(path_); }
+    const std::string& path() const { return path_; }
+
+    // The streams in use (-1: none): only their packets are read. Where the lesson starts, its
+    // parts and its duration are known from here on.
+    void useStreams(int video, int audio, int artwork);
+    // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
+    // none of them reordered. The packets read for it are read again first.
+    double judgeRate(bool* inOrder);
+    void setPictureRate(double picturesASecond) { fps_ = picturesASecond; }
+
+    double duration() const { return duration_; }
+    double startTime() const { return startTime_; }
+    double earliestStart() const { return earliestStart_; }
+    double readPosition() const { return readPosition_; }
+    bool isEOF() const { return eof_; }
+    bool readFailed() const { return readFailed_; }
+
+    ReadResult readPacket(PacketQueue::Entry* entry);
+    bool levelLaggingStream();
+    // Moves the input to the keyframe at or before the position.
+    void seekInput(double position);
+    bool stalledInRead() const;
+    static void trustCertificatesForTest(const std::string& caFile);
+
+private:
+    // The reading side's view of each stream's packets (pictures, sound): where the last ended,
+    // where it stood against the other's last, and what its timestamps are moved by.
+    struct PacketClock {
+        double end = NAN;
+        double last = NAN;
+        double relation = NAN;
+        int64_t offset = 0;
+        // The other stream restarted by this much here: so does this one where its clock restarts.
+        double restartBy = NAN;
+    };
+
+    static int interruptThunk(void* opaque);
+    static int openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options);
+    int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options);
+    static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    std::string readPlaylist(const std::string& url);
+    void findRestartsOfHls();
+    int refuseOpen();
+    bool redirectedToPlainHttp() const;
+    static void setNetworkOptions(AVDictionary** options);
+    void startRead();
+    int readFrame(AVPacket* packet);
+    bool endsTheMedia(int readResult) const;
+    int sideOf(int streamIndex) const;
+    void placePacket(AVPacket& packet);
+    bool nextJumps(int side);
+    void seekTo(double position);
+    bool seekStream(int index, double position);
+    void findKeyframeAtOrBefore(double target, bool keepSound);
+    bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
+    bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
+                               int64_t partEnd = INT64_MAX);
+    void seekInParts(double position);
+
+    std::string path_;
+    std::function<bool()> interrupt_;
+    AVFormatContext* format_ = nullptr;
+    // An https input, its http layer watched for a redirect to plain http.
+    AVFormatContext* secureInput_ = nullptr;
+    // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
+    // opened (playlists, segments), and whether it went past its bounds (everything stops).
+    int (*libraryOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int (*libraryClose_)(AVFormatContext*, AVIOContext*) = nullptr;
+    // An HLS lesson whose clock restarts: its later parts' segments are read with their clock moved on.
+    std::unique_ptr<HlsRestarts> restarts_;
+    std::atomic<bool> inOpen_{false};
+    std::atomic<int> opensInOpen_{0};
+    std::atomic<bool> overBounds_{false};
+
+    int videoStream_ = -1;
+    int audioStream_ = -1;
+    int artworkStream_ = -1;
+    double fps_ = 25;
+    std::atomic<bool> decodeAudio_{true};
+    // The keyframe a seek found and the packets read after it, read again first.
+    std::deque<PacketPtr> held_;
+    PacketClock packetClocks_[2];
+    TsParts parts_;
+
+    std::atomic<double> duration_{0};
+    std::atomic<double> startTime_{0};
+    std::atomic<double> earliestStart_{0};
+    std::atomic<double> readPosition_{0};
+    std::atomic<bool> eof_{false};
+    std::atomic<bool> readFailed_{false};
+    std::atomic<bool> reading_{false};
+    std::atomic<int> pollsInRead_{0};
+    std::atomic<long long> readStarted_{0};   // steady clock ticks
+};
+
+}  // namespace platform
