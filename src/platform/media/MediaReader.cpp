@@ -83,9 +83,11 @@ std::string schemeOf(const std::string& path)
     return scheme;
 }
 
-// Whether an input just opened is a playlist, and whether its size is within the bound (stated
-// by its server, else measured by reading it through). Anything else is left at its start.
-enum class PlaylistSize { NotOne, Within, Over, ReadThrough };
+// Whether an input just opened is a playlist, and whether its size is within the bound, measured
+// by reading it through: the bytes it decodes to count, not those its server states (a coded
+// playlist states the coded ones, and the http layer inflates it without limit). Anything else is
+// left at its start.
+enum class PlaylistSize { NotOne, Over, ReadThrough };
 
 PlaylistSize measurePlaylist(AVIOContext* input)
 {
@@ -95,7 +97,7 @@ PlaylistSize measurePlaylist(AVIOContext* input)
     if (got > 0) avio_seek(input, -got, SEEK_CUR);
     if (got != static_cast<int>(tag) || std::memcmp(head, kPlaylistTag, tag) != 0) return PlaylistSize::NotOne;
     const int64_t stated = avio_size(input);
-    if (stated >= 0) return stated > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::Within;
+    if (stated > kMostPlaylistBytes) return PlaylistSize::Over;
     int64_t total = 0;
     unsigned char chunk[16384];
     for (int read; total <= kMostPlaylistBytes && (read = avio_read(input, chunk, sizeof chunk)) > 0;) total += read;
@@ -166,11 +168,14 @@ bool MediaReader::isNetworkPath(const std::string& path)
 void MediaReader::trustCertificatesForTest(const std::string& caFile) { trustedCertificates() = caFile; }
 
 // A dropped connection is taken up again by the http layer at the byte it stopped at, and
-// https is only spoken to a server whose certificate is valid for its host.
+// https is only spoken to a server whose certificate is valid for its host. A transfer whose
+// server takes no ranges (or whose answer the layer took for an interim one) is not taken up:
+// asked again it would start over from the first byte, and a server that answers each request
+// with an interim answer first would be asked again without end, hundreds of times a second.
 void MediaReader::setNetworkOptions(AVDictionary** options)
 {
     av_dict_set(options, "reconnect", "1", 0);
-    av_dict_set(options, "reconnect_streamed", "1", 0);
+    av_dict_set(options, "reconnect_streamed", "0", 0);
     av_dict_set(options, "reconnect_on_network_error", "1", 0);
     av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
     av_dict_set(options, "rw_timeout", kReadTimeout, 0);
@@ -330,14 +335,13 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     int opened = libraryOpen_(format, input, url, flags, options);
     if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         switch (measurePlaylist(*input)) {
-        case PlaylistSize::NotOne:
-        case PlaylistSize::Within: break;
+        case PlaylistSize::NotOne: break;
         case PlaylistSize::Over:
             avio_closep(input);
             opened = refuseOpen();
             break;
         case PlaylistSize::ReadThrough:
-            // Its server stated no size: it was read through to measure it, and is opened again.
+            // It was read through to measure it, and is opened again.
             avio_closep(input);
             opened = inOpen_ && ++opensInOpen_ > kOpensInAnOpen ? refuseOpen()
                                                                 : libraryOpen_(format, input, url, flags, &again);
