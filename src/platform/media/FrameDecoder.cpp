@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -137,6 +138,12 @@ bool FrameDecoder::open(AVFormatContext* format, std::string* error)
     }
     subtitleStreams_ = subtitles;
     if (videoStream_ < 0 && audioStream_ < 0) return cannot(error, "no usable stream");
+    // Kept apart from the reading side's input, which a seek may open afresh.
+    for (auto [index, base] : {std::pair{videoStream_, videoBase_}, std::pair{audioStream_, audioBase_}}) {
+        if (index < 0) continue;
+        base[0] = format->streams[index]->time_base.num;
+        base[1] = format->streams[index]->time_base.den;
+    }
     frame_ = av_frame_alloc();
     if (!frame_) return cannot(error, "a frame cannot be allocated");
     if (audioStream_ >= 0 && !fitResampler(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate))
@@ -339,7 +346,7 @@ void FrameDecoder::restart(double dropUpTo)
 void FrameDecoder::receiveVideo(Batch& batch)
 {
     AVFrame* decoded = frame_;
-    AVRational base = format_->streams[videoStream_]->time_base;
+    const AVRational base{videoBase_[0], videoBase_[1]};
     bool full = batch.pictures >= batch.mostPictures;
     while (!full && avcodec_receive_frame(video_, decoded) == 0) {
         ++framesDecoded_;
@@ -427,7 +434,7 @@ void FrameDecoder::receiveAudio(Batch& batch)
 // samples and follows on from where the one before ended.
 void FrameDecoder::placeSound(AudioFrame& frame, const AVFrame& decoded)
 {
-    const AVRational base = format_->streams[audioStream_]->time_base;
+    const AVRational base{audioBase_[0], audioBase_[1]};
     const int64_t ts = decoded.best_effort_timestamp;
     const double next = soundEnd_;
     double position = ts != AV_NOPTS_VALUE ? streamtime::seconds(ts, base) : std::isnan(next) ? position_.load() : next;

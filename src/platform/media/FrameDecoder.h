@@ -103,7 +103,10 @@ private:
     AVFrame* convertToRgb(const AVFrame* decoded);
     bool fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate);
 
-    AVFormatContext* format_ = nullptr;   // the reading side's, while open
+    AVFormatContext* format_ = nullptr;   // the reading side's, while open (not while decoding)
+    // The streams' time bases (numerator, denominator).
+    int videoBase_[2] = {1, 1};
+    int audioBase_[2] = {1, 1};
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
     int videoStream_ = -1;

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/base64.h>
 #include <libavutil/opt.h>
 }
 
@@ -198,10 +199,27 @@ bool MediaReader::open(const std::string& path, std::string* error)
         static std::once_flag once;
         std::call_once(once, [] { avformat_network_init(); });
     }
-
-    AVFormatContext* format = avformat_alloc_context();
+    if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
+    restarts_->clear();
+    segments_.clear();
+    overBounds_ = false;
+    AVFormatContext* format = openInput(path, nullptr, network ? kNetworkProtocols : kLocalProtocols);
     if (!format) return refuse(error, "the input cannot be opened");
-    if (scheme == "https") secureInput_ = format;
+    format_ = format;
+    inOpen_ = true;
+    const int found = avformat_find_stream_info(format_, nullptr);
+    inOpen_ = false;
+    if (found < 0 || overBounds_) return refuse(error, "no stream information");
+    if (isHls(format_)) findRestartsOfHls();
+    return true;
+}
+
+// An input opened through our opener and within the open's bounds, its header read (the format
+// given, else probed); null when it cannot be.
+AVFormatContext* MediaReader::openInput(const std::string& url, const AVInputFormat* kind, const char* protocols)
+{
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) return nullptr;
     format->interrupt_callback.callback = &MediaReader::interruptThunk;
     format->interrupt_callback.opaque = this;
     // Every playlist and segment the open asks for comes through our opener.
@@ -210,32 +228,28 @@ bool MediaReader::open(const std::string& path, std::string* error)
     format->io_open = &MediaReader::openThunk;
     libraryClose_ = format->io_close2;
     format->io_close2 = &MediaReader::closeThunk;
-    if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
-    restarts_->clear();
     opensInOpen_ = 0;
-    overBounds_ = false;
     inOpen_ = true;
+    // Watched from the first request on (a failed open frees it; nothing polls it after).
+    AVFormatContext* secureBefore = secureInput_;
+    if (schemeOf(path_) == "https") secureInput_ = format;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", network ? kNetworkProtocols : kLocalProtocols, 0);
-    if (network) setNetworkOptions(&options);
-    int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+    av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    if (isNetwork()) setNetworkOptions(&options);
+    const int opened = avformat_open_input(&format, url.c_str(), kind, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        inOpen_ = false;
-        secureInput_ = nullptr;   // freed by the failed open
-        return refuse(error, "the input cannot be opened");
-    }
-    format_ = format;
-    const int found = avformat_find_stream_info(format_, nullptr);
     inOpen_ = false;
-    if (found < 0 || overBounds_) return refuse(error, "no stream information");
-    if (isHls(format_)) findRestartsOfHls();
-    return true;
+    if (opened < 0) {
+        secureInput_ = secureBefore;
+        return nullptr;
+    }
+    return format;
 }
 
 void MediaReader::close()
 {
     secureInput_ = nullptr;
+    segments_.clear();
     held_.clear();
     avformat_close_input(&format_);
     videoStream_ = audioStream_ = artworkStream_ = -1;
@@ -330,6 +344,16 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
                                   AVDictionary** options)
 {
     if (overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) return refuseOpen();
+    // A data address is only the playlist a seek opens the lesson with, never one a server lists.
+    if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
+    if (options && isNetworkPath(url)) {
+        AVDictionary* ours = nullptr;
+        setNetworkOptions(&ours);
+        for (const char* name : {"rw_timeout", "tls_verify", "ca_file"})
+            av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
+        av_dict_free(&ours);
+    }
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
     int opened = libraryOpen_(format, input, url, flags, options);
@@ -387,6 +411,7 @@ void MediaReader::findRestartsOfHls()
     const int64_t first =
         format_->start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format_->start_time, 90000, AV_TIME_BASE);
     restarts_->read(text, url, first);
+    if (segments_.read(text, url)) segmentsStart_ = static_cast<double>(first) / 90000;
 }
 
 // A playlist's text, within the bound of its bytes (empty past it, or when it cannot be read).
@@ -599,6 +624,10 @@ void MediaReader::seekTo(double position)
         seekInParts(position);
         return;
     }
+    if (segments_.any()) {
+        seekBySegments(position);
+        return;
+    }
     int index = videoStream_ >= 0 ? videoStream_ : audioStream_;
     // To the start, every stream is read from its first packet: the seek goes by the sound
     // when it starts before the pictures (a demuxer moves the others to where that one lands),
@@ -646,6 +675,55 @@ void MediaReader::seekInParts(double position)
         if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
             return;
     }
+}
+
+// A lesson in fragmented MP4 segments is opened afresh from the segment that holds the time and
+// read on to the last keyframe at or before it there (from the segment before when the first
+// keyframe lies past it). To the start, reading begins with the first segment, sound and all.
+void MediaReader::seekBySegments(double position)
+{
+    const bool fromStart = position <= earliestStart_ + kSameInstant;
+    size_t segment = fromStart ? 0 : segments_.segmentAt(position - segmentsStart_);
+    for (int attempt = 0; attempt < 2; ++attempt, --segment) {
+        if (!reopenAt(segment) || fromStart || videoStream_ < 0) return;
+        double first = position + 1;
+        if (readToKeyframe(format_->streams[videoStream_]->time_base, position, &first, false) || segment == 0) return;
+    }
+}
+
+// The lesson opened afresh from that segment on, from a playlist of ours: its streams as before,
+// its inputs opened within the open's bounds. False, with the input as it was, when it cannot be.
+bool MediaReader::reopenAt(size_t segment)
+{
+    const std::string text = segments_.playlistFrom(segment);
+    std::string coded(AV_BASE64_SIZE(text.size()), '\0');
+    if (!av_base64_encode(coded.data(), static_cast<int>(coded.size()), reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<int>(text.size())))
+        return false;
+    coded.resize(std::strlen(coded.c_str()));
+    ownPlaylist_ = "data:application/vnd.apple.mpegurl;base64," + coded;
+    held_.clear();
+    const std::string protocols = std::string(isNetwork() ? kNetworkProtocols : kLocalProtocols) + ",data";
+    AVFormatContext* secureBefore = secureInput_;
+    AVFormatContext* fresh = openInput(ownPlaylist_, av_find_input_format("hls"), protocols.c_str());
+    ownPlaylist_.clear();
+    if (!fresh) return false;
+    for (int index : {videoStream_, audioStream_, artworkStream_}) {
+        if (index < 0) continue;
+        const AVStream* was = format_->streams[index];
+        if (static_cast<unsigned>(index) >= fresh->nb_streams ||
+            fresh->streams[index]->codecpar->codec_type != was->codecpar->codec_type ||
+            av_cmp_q(fresh->streams[index]->time_base, was->time_base) != 0) {
+            secureInput_ = secureBefore;
+            avformat_close_input(&fresh);
+            return false;
+        }
+    }
+    for (unsigned i = 0; i < fresh->nb_streams; ++i)
+        fresh->streams[i]->discard = i < format_->nb_streams ? format_->streams[i]->discard : AVDISCARD_ALL;
+    std::swap(format_, fresh);
+    avformat_close_input(&fresh);
+    return true;
 }
 
 // One seek by the timing stream: the demuxer moves every stream with it.

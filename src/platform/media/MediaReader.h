@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/HlsSegments.h"
 #include "platform/media/PacketQueue.h"
 #include "platform/media/TsParts.h"
 
@@ -13,6 +14,7 @@
 
 struct AVDictionary;
 struct AVFormatContext;
+struct AVInputFormat;
 struct AVIOContext;
 struct AVPacket;
 struct AVRational;
@@ -85,6 +87,7 @@ private:
         double restartBy = NAN;
     };
 
+    AVFormatContext* openInput(const std::string& url, const AVInputFormat* kind, const char* protocols);
     static int interruptThunk(void* opaque);
     static int openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
@@ -109,6 +112,8 @@ private:
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
                                int64_t partEnd = INT64_MAX);
     void seekInParts(double position);
+    void seekBySegments(double position);
+    bool reopenAt(size_t segment);
 
     std::string path_;
     std::function<bool()> interrupt_;
@@ -121,6 +126,11 @@ private:
     int (*libraryClose_)(AVFormatContext*, AVIOContext*) = nullptr;
     // An HLS lesson whose clock restarts: its later parts' segments are read with their clock moved on.
     std::unique_ptr<HlsRestarts> restarts_;
+    // A lesson in fragmented MP4 segments, whose seeks open it afresh from a segment; where its
+    // first segment starts (seconds), and the playlist such an open reads (a data address).
+    HlsSegments segments_;
+    double segmentsStart_ = 0;
+    std::string ownPlaylist_;
     std::atomic<bool> inOpen_{false};
     std::atomic<int> opensInOpen_{0};
     std::atomic<bool> overBounds_{false};
