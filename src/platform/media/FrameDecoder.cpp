@@ -18,6 +18,7 @@ extern "C" {
 namespace platform {
 
 using streamtime::clockJumped;
+using streamtime::kClockJumpBack;
 using streamtime::kSameInstant;
 
 namespace {
@@ -283,9 +284,13 @@ AVFrame* FrameDecoder::convertToRgb(const AVFrame* decoded)
 
 // The span of a stream's frame at this position, given where its last frame ended: a jump
 // leaves the stream's span for the one the other stream has already jumped to, or for a new one.
-int FrameDecoder::spanOf(double position, double lastEnd, int& own, int other)
+int FrameDecoder::spanOf(double position, double lastEnd, int& own, int other, double otherEnd)
 {
-    if (clockJumped(lastEnd, position)) own = other > own ? other : ++spans_;
+    if (!clockJumped(lastEnd, position)) return own;
+    // A clock that jumps on to where the other's stands (sound placed afresh against the pictures
+    // on screen) goes on in the other's span.
+    const bool toTheOther = position > lastEnd && std::fabs(position - otherEnd) <= kClockJumpBack;
+    own = other > own || toTheOther ? other : ++spans_;
     return own;
 }
 
@@ -380,7 +385,7 @@ void FrameDecoder::receiveVideo(Batch& batch)
         else
             frame->duration = 1.0 / fps_;
         av_frame_unref(decoded);
-        frame->span = spanOf(frame->position, pictureEnd_, pictureSpan_, soundSpan_);
+        frame->span = spanOf(frame->position, pictureEnd_, pictureSpan_, soundSpan_, NAN);
         pictureEnd_ = frame->position + frame->duration;
         position_ = frame->position;
         batch.counted += frame->duration;
@@ -415,7 +420,7 @@ void FrameDecoder::receiveAudio(Batch& batch)
         frame->samples.resize(static_cast<size_t>(made) * channels_);
         const double lastEnd = soundEnd_;
         placeSound(*frame, *decoded);
-        frame->span = spanOf(frame->position, lastEnd, soundSpan_, pictureSpan_);
+        frame->span = spanOf(frame->position, lastEnd, soundSpan_, pictureSpan_, pictureEnd_);
         av_frame_unref(decoded);
         if (frame->position + frame->duration <= deliveredUpTo_ + kSameInstant) continue;
         if (!validVideo_) {

@@ -99,7 +99,7 @@ private:
     void receiveVideo(Batch& batch);
     void receiveAudio(Batch& batch);
     void placeSound(AudioFrame& frame, const AVFrame& decoded);
-    int spanOf(double position, double lastEnd, int& own, int other);
+    int spanOf(double position, double lastEnd, int& own, int other, double otherEnd);
     AVFrame* convertToRgb(const AVFrame* decoded);
     bool fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate);
 

@@ -53,6 +53,9 @@ constexpr size_t kRateBytes = 8 << 20;
 // (in proportion to the part's bytes), further back each time no keyframe at or before it came.
 constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
+// Sound placed afresh ahead of the picture on screen goes this far ahead of it: what is decoded
+// ahead of the fill.
+constexpr double kLevelLead = 0.5;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 // FFmpeg's own reconnection of a dropped http(s) transfer waits at most this long (seconds)
@@ -255,6 +258,7 @@ void MediaReader::close()
     videoStream_ = audioStream_ = artworkStream_ = -1;
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
+    firstPicture_ = NAN;
     parts_.clear();
     parts_.restart();
     duration_ = 0;
@@ -491,6 +495,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
     const int side = sideOf(packet->stream_index);
     if (side >= 0) parts_.place(*packet, side, format_->streams[packet->stream_index]->time_base);
     placePacket(*packet);
+    if (side == 0 && std::isnan(firstPicture_)) firstPicture_ = packetClocks_[0].last;
     const int index = packet->stream_index;
     const bool counted = index == (videoStream_ >= 0 ? videoStream_ : audioStream_);
     if (index != videoStream_ && index != artworkStream_ && (index != audioStream_ || !decodeAudio_))
@@ -589,21 +594,28 @@ bool MediaReader::nextJumps(int side)
 }
 
 // The stream whose timestamps lie behind the other's at the place read, by more than a clock
-// jump, is placed afresh level with it: its timestamps from there on go on as the other's.
-bool MediaReader::levelLaggingStream()
+// jump, is placed afresh: sound, a little ahead of the picture on screen (its time given), so that
+// it goes on with the pictures as they play instead of waiting until they reach the place read;
+// pictures, level with the sound there.
+double MediaReader::levelLaggingStream(double shown)
 {
-    if (!format_ || videoStream_ < 0 || audioStream_ < 0) return false;
+    if (!format_ || videoStream_ < 0 || audioStream_ < 0) return NAN;
     const double soundAhead = packetClocks_[1].last - packetClocks_[0].last;
-    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return false;
+    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return NAN;
     const int side = soundAhead < 0 ? 1 : 0;
     PacketClock& behind = packetClocks_[side];
+    // Before a picture is shown, the first one read is the one to come.
+    if (!std::isnan(firstPicture_)) shown = std::max(shown, firstPicture_);
+    // Sound placed afresh once stays apart from the pictures at the place read by the packets held.
+    if (side == 1 && behind.last >= shown - kClockJumpBack) return NAN;
+    const double by = side == 1 ? shown + kLevelLead - behind.last : std::fabs(soundAhead);
     const AVRational base = format_->streams[side == 0 ? videoStream_ : audioStream_]->time_base;
-    const int64_t by = timestampOf(std::fabs(soundAhead), base);
-    behind.offset += by;
-    behind.end += streamtime::seconds(by, base);
-    behind.last += streamtime::seconds(by, base);
+    const int64_t moved = timestampOf(by, base);
+    behind.offset += moved;
+    behind.end += streamtime::seconds(moved, base);
+    behind.last += streamtime::seconds(moved, base);
     behind.relation = NAN;
-    return true;
+    return side == 1 ? shown : NAN;
 }
 
 void MediaReader::seekInput(double position)
@@ -618,6 +630,7 @@ void MediaReader::seekInput(double position)
 void MediaReader::seekTo(double position)
 {
     held_.clear();
+    firstPicture_ = NAN;
     for (auto& clock : packetClocks_) clock = PacketClock();
     parts_.restart();
     if (parts_.any()) {

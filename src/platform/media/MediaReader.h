@@ -69,7 +69,8 @@ public:
     bool readFailed() const { return readFailed_; }
 
     ReadResult readPacket(PacketQueue::Entry* entry);
-    bool levelLaggingStream();
+    // shown: the time of the picture on screen. The time the sound was placed at (NaN: none was).
+    double levelLaggingStream(double shown);
     // Moves the input to the keyframe at or before the position.
     void seekInput(double position);
     bool stalledInRead() const;
@@ -143,6 +144,8 @@ private:
     // The keyframe a seek found and the packets read after it, read again first.
     std::deque<PacketPtr> held_;
     PacketClock packetClocks_[2];
+    // Where the first picture read since the open or the last seek lies (NaN: none yet).
+    double firstPicture_ = NAN;
     TsParts parts_;
 
     std::atomic<double> duration_{0};
