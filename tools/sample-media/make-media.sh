@@ -252,3 +252,12 @@ done
     echo '#EXT-X-ENDLIST'
 } >"$out/hls-fmp4-parts/clip.m3u8"
 rm -f "$out"/hls-fmp4-parts/[abc].m3u8
+# HLS of 8 s + 8 s whose second part's clock goes on 3 s after the first's end (the recording
+# paused), after a discontinuity: the playlist's time has no gap.
+mkdir -p "$out/hls-restart-gap"
+restartPart "$out/hls-restart-gap/clip-0.ts" 8 440
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=8" -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=8" \
+    -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset 11 -f mpegts "$out/hls-restart-gap/clip-1.ts"
+printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MEDIA-SEQUENCE:0' \
+    '#EXTINF:8.0,' 'clip-0.ts' '#EXT-X-DISCONTINUITY' '#EXTINF:8.0,' 'clip-1.ts' '#EXT-X-ENDLIST' \
+    >"$out/hls-restart-gap/clip.m3u8"
