@@ -209,6 +209,7 @@ bool MediaReader::open(const std::string& path, std::string* error)
     AVFormatContext* format = openInput(path, nullptr, network ? kNetworkProtocols : kLocalProtocols);
     if (!format) return refuse(error, "the input cannot be opened");
     format_ = format;
+    open_ = true;
     inOpen_ = true;
     const int found = avformat_find_stream_info(format_, nullptr);
     inOpen_ = false;
@@ -254,6 +255,7 @@ void MediaReader::close()
     secureInput_ = nullptr;
     segments_.clear();
     held_.clear();
+    open_ = false;
     avformat_close_input(&format_);
     videoStream_ = audioStream_ = artworkStream_ = -1;
     fps_ = 25;

@@ -46,7 +46,8 @@ public:
     // Opens the input and reads its streams' information; false with a reason. Only http and
     // https addresses go to the network; a path without a scheme, or with "file", is local.
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return format_ != nullptr; }
+    // From any thread (a seek may open the input afresh meanwhile).
+    bool isOpen() const { return open_; }
     AVFormatContext* format() const { return format_; }
     void close();
     static bool isNetworkPath(const std::string& path);
@@ -119,6 +120,7 @@ private:
     std::string path_;
     std::function<bool()> interrupt_;
     AVFormatContext* format_ = nullptr;
+    std::atomic<bool> open_{false};
     // An https input, its http layer watched for a redirect to plain http.
     AVFormatContext* secureInput_ = nullptr;
     // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has

@@ -86,6 +86,15 @@ protected:
         return decoder.openFile(url(path));
     }
 
+    static size_t packetsReadThrough(MediaDecoder& decoder)
+    {
+        size_t packets = 0;
+        PacketQueue::Entry entry;
+        for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+            packets += read == MediaDecoder::ReadResult::Packet;
+        return packets;
+    }
+
     std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
@@ -152,11 +161,7 @@ TEST_F(MediaDecoderPlaylistTest, ACodedPlaylistIsBoundByItsDecodedBytes)
     serve("files/media/hls/coded.m3u8", schoolsim::SimScript::replyWith(small));
     MediaDecoder decoder;
     ASSERT_TRUE(decoder.openFile(url("files/media/hls/coded.m3u8")));
-    size_t packets = 0;
-    PacketQueue::Entry entry;
-    for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
-        packets += read == MediaDecoder::ReadResult::Packet;
-    EXPECT_GT(packets, 250u) << "12 s of pictures at 25 a second";
+    EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
 }
 
 // A bounded playlist of the sample HLS lesson still opens and reads to its end.
@@ -164,11 +169,7 @@ TEST_F(MediaDecoderPlaylistTest, AnOrdinaryPlaylistOpensAndPlaysThrough)
 {
     MediaDecoder decoder;
     ASSERT_TRUE(decoder.openFile(url("files/media/hls/sample.m3u8")));
-    size_t packets = 0;
-    PacketQueue::Entry entry;
-    for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
-        packets += read == MediaDecoder::ReadResult::Packet;
-    EXPECT_GT(packets, 250u) << "12 s of pictures at 25 a second";
+    EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
 }
 
 // FFmpeg announces each input it opens ("Opening ... for reading"): on standard error only

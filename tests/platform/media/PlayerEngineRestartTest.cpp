@@ -1,5 +1,6 @@
 // Lessons whose recorder restarted (the clock starts again for the second part): MPEG-TS of
-// 10 s + 10 s and 30 s + 30 s joined end to end, HLS of 30 s + 30 s with a discontinuity. Played
+// 10 s + 10 s and 30 s + 30 s joined end to end, HLS of 30 s + 30 s and of 8 s + 8 s (its second
+// part's clock going on 3 s after the first's end) with a discontinuity. Played
 // time runs on across the restart: the duration is the whole lesson's, positions only grow, and a
 // seek lands in the part its time names. The first part sounds a 440 Hz tone, the second 660 Hz.
 #include "platform/media/HeardSound.h"
