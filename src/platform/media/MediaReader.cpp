@@ -210,6 +210,7 @@ bool MediaReader::open(const std::string& path, std::string* error)
     if (!format) return refuse(error, "the input cannot be opened");
     format_ = format;
     open_ = true;
+    watchRedirects();
     inOpen_ = true;
     const int found = avformat_find_stream_info(format_, nullptr);
     inOpen_ = false;
@@ -234,20 +235,13 @@ AVFormatContext* MediaReader::openInput(const std::string& url, const AVInputFor
     format->io_close2 = &MediaReader::closeThunk;
     opensInOpen_ = 0;
     inOpen_ = true;
-    // Watched from the first request on (a failed open frees it; nothing polls it after).
-    AVFormatContext* secureBefore = secureInput_;
-    if (schemeOf(path_) == "https") secureInput_ = format;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     if (isNetwork()) setNetworkOptions(&options);
     const int opened = avformat_open_input(&format, url.c_str(), kind, &options);
     av_dict_free(&options);
     inOpen_ = false;
-    if (opened < 0) {
-        secureInput_ = secureBefore;
-        return nullptr;
-    }
-    return format;
+    return opened < 0 ? nullptr : format;
 }
 
 void MediaReader::close()
@@ -328,14 +322,25 @@ int MediaReader::interruptThunk(void* opaque)
 // no request to it.
 bool MediaReader::redirectedToPlainHttp() const
 {
-    if (!secureInput_ || !secureInput_->pb) return false;
+    return secureInput_ && secureInput_->pb && leftHttps("https:", secureInput_->pb);
+}
+
+// An https input whose location went to another scheme (a redirect the layer followed).
+bool MediaReader::leftHttps(const char* url, AVIOContext* input)
+{
+    if (std::strncmp(url, "https:", 6) != 0 || !input) return false;
     uint8_t* location = nullptr;
-    if (av_opt_get(secureInput_->pb, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
+    if (av_opt_get(input, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
     // The layer takes tls for exactly this scheme.
     const bool plain = std::strncmp(reinterpret_cast<const char*>(location), "https:", 6) != 0;
     av_free(location);
     return plain;
 }
+
+// The open input of an https lesson is watched by the interruption test from here on (never
+// while an open is under way: its failure closes the input behind our back, and the redirect
+// of each input it makes is looked at as it opens).
+void MediaReader::watchRedirects() { secureInput_ = schemeOf(path_) == "https" ? format_ : nullptr; }
 
 int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                            AVDictionary** options)
@@ -363,16 +368,20 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
     int opened = libraryOpen_(format, input, url, flags, options);
+    if (opened >= 0 && leftHttps(url, *input)) {
+        closeMeasured(input);
+        opened = AVERROR(EPERM);
+    }
     if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         switch (measurePlaylist(*input)) {
         case PlaylistSize::NotOne: break;
         case PlaylistSize::Over:
-            avio_closep(input);
+            closeMeasured(input);
             opened = refuseOpen();
             break;
         case PlaylistSize::ReadThrough:
             // It was read through to measure it, and is opened again.
-            avio_closep(input);
+            closeMeasured(input);
             opened = inOpen_ && ++opensInOpen_ > kOpensInAnOpen ? refuseOpen()
                                                                 : libraryOpen_(format, input, url, flags, &again);
             break;
@@ -381,6 +390,15 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     av_dict_free(&again);
     if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
     return opened;
+}
+
+// The input is let go before it closes: it may be the open's own (an https one's is watched by the
+// interruption test, which its close polls).
+void MediaReader::closeMeasured(AVIOContext** input)
+{
+    AVIOContext* measured = *input;
+    *input = nullptr;
+    avio_close(measured);
 }
 
 // Segments are closed here too: one read through a wrapper goes with its wrapper.
@@ -719,7 +737,6 @@ bool MediaReader::reopenAt(size_t segment)
     ownPlaylist_ = "data:application/vnd.apple.mpegurl;base64," + coded;
     held_.clear();
     const std::string protocols = std::string(isNetwork() ? kNetworkProtocols : kLocalProtocols) + ",data";
-    AVFormatContext* secureBefore = secureInput_;
     AVFormatContext* fresh = openInput(ownPlaylist_, av_find_input_format("hls"), protocols.c_str());
     ownPlaylist_.clear();
     if (!fresh) return false;
@@ -729,7 +746,6 @@ bool MediaReader::reopenAt(size_t segment)
         if (static_cast<unsigned>(index) >= fresh->nb_streams ||
             fresh->streams[index]->codecpar->codec_type != was->codecpar->codec_type ||
             av_cmp_q(fresh->streams[index]->time_base, was->time_base) != 0) {
-            secureInput_ = secureBefore;
             avformat_close_input(&fresh);
             return false;
         }
@@ -737,6 +753,7 @@ bool MediaReader::reopenAt(size_t segment)
     for (unsigned i = 0; i < fresh->nb_streams; ++i)
         fresh->streams[i]->discard = i < format_->nb_streams ? format_->streams[i]->discard : AVDISCARD_ALL;
     std::swap(format_, fresh);
+    watchRedirects();
     avformat_close_input(&fresh);
     return true;
 }

@@ -96,10 +96,13 @@ private:
     int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
     void findRestartsOfHls();
     int refuseOpen();
     bool redirectedToPlainHttp() const;
+    static bool leftHttps(const char* url, AVIOContext* input);
+    void watchRedirects();
     static void setNetworkOptions(AVDictionary** options);
     void startRead();
     int readFrame(AVPacket* packet);
