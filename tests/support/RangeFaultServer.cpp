@@ -81,21 +81,23 @@ void RangeFaultServer::answer(int connection)
         if (n <= 0) return;
         head.append(buffer, static_cast<size_t>(n));
     }
+    ++requests_;
     const size_t size = body_.size();
     const size_t start = std::min(rangeFaultStart(head), size);
     if (start > 0) ++laterRanges_;
     std::string reply;
+    if (fault_ == Fault::InterimAnswers) reply = "HTTP/1.1 103 Early Hints\r\nLink: </lesson.css>; rel=preload\r\n\r\n";
     size_t count = size;
     if (fault_ == Fault::IgnoresRanges || start == 0) {
-        reply = "HTTP/1.1 200 OK\r\n";
-        if (fault_ == Fault::WrongRangeBytes) reply += "Accept-Ranges: bytes\r\n";
+        reply += "HTTP/1.1 200 OK\r\n";
+        if (fault_ != Fault::IgnoresRanges) reply += "Accept-Ranges: bytes\r\n";
     } else {
         count = size - start;
-        reply = "HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\nContent-Range: bytes " +
+        reply += "HTTP/1.1 206 Partial Content\r\nAccept-Ranges: bytes\r\nContent-Range: bytes " +
                 std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size) + "\r\n";
     }
     reply += "Content-Type: video/mp4\r\nContent-Length: " + std::to_string(count) + "\r\nConnection: close\r\n\r\n";
-    reply.append(body_, 0, count);
+    reply.append(body_, fault_ == Fault::InterimAnswers ? start : 0, count);
     size_t sent = 0;
     // A client that stops reading (its buffer is full) is waited for until the server stops.
     while (!stopping_ && sent < reply.size()) {

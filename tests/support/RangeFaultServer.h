@@ -10,10 +10,11 @@
 // - IgnoresRanges answers every request with the whole file (200, no Accept-Ranges), so a
 //   client can read on but never go back;
 // - WrongRangeBytes announces ranges (Accept-Ranges, 206 with the asked Content-Range) but
-//   sends the file's first bytes for any range not starting at 0.
+//   sends the file's first bytes for any range not starting at 0;
+// - InterimAnswers answers ranges rightly, each reply after an interim answer (103 Early Hints).
 class RangeFaultServer {
 public:
-    enum class Fault { IgnoresRanges, WrongRangeBytes };
+    enum class Fault { IgnoresRanges, WrongRangeBytes, InterimAnswers };
 
     RangeFaultServer(const std::string& file, Fault fault);
     ~RangeFaultServer();
@@ -24,6 +25,8 @@ public:
     std::string url() const;
     // Requests that asked for a range not starting at 0.
     int laterRanges() const { return laterRanges_; }
+    // Requests answered or being answered.
+    int requests() const { return requests_; }
 
 private:
     void serve();
@@ -36,6 +39,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> laterRanges_{0};
+    std::atomic<int> requests_{0};
     std::mutex mutex_;
     std::vector<std::thread> connections_;   // guarded by mutex_
     std::thread thread_;

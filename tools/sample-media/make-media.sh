@@ -249,3 +249,43 @@ for every in 5 10; do
     run "${voice[@]}" -f hls -hls_time 4 -hls_list_size 0 \
         -hls_segment_filename "$out/hls-slides-${every}s/clip-%d.ts" "$out/hls-slides-${every}s/clip.m3u8"
 done
+
+# A lesson of 30 s in HLS of fragmented MP4 (an init section and .m4s segments of 4 s), H.264 with
+# B-frames as the tool encodes it by default, a keyframe every 2 s, and a 440 Hz tone.
+mkdir -p "$out/hls-fmp4"
+run -f lavfi -i "testsrc2=s=640x360:r=25:d=30" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" \
+    -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k \
+    -f hls -hls_time 4 -hls_list_size 0 -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 \
+    -hls_segment_filename "$out/hls-fmp4/clip-%d.m4s" "$out/hls-fmp4/clip.m3u8"
+# Three recordings of 10, 14 and 10 s in HLS of fragmented MP4, each with its own init section and
+# its clock starting again (a recorder restarted), the later two after a discontinuity.
+mkdir -p "$out/hls-fmp4-parts"
+parts=(a:10:440 b:14:550 c:10:660)
+for entry in "${parts[@]}"; do
+    IFS=: read -r part seconds frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=$seconds" \
+        -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=$seconds" -ac 2 \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k \
+        -f hls -hls_time 4 -hls_list_size 0 -hls_segment_type fmp4 -hls_fmp4_init_filename "$part-init.mp4" \
+        -hls_segment_filename "$out/hls-fmp4-parts/$part-%d.m4s" "$out/hls-fmp4-parts/$part.m3u8"
+done
+{
+    printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:7' '#EXT-X-TARGETDURATION:4' '#EXT-X-MEDIA-SEQUENCE:0'
+    for entry in "${parts[@]}"; do
+        part=${entry%%:*}
+        [ "$part" = a ] || echo '#EXT-X-DISCONTINUITY'
+        grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE\|^#EXT-X-ENDLIST' \
+            "$out/hls-fmp4-parts/$part.m3u8"
+    done
+    echo '#EXT-X-ENDLIST'
+} >"$out/hls-fmp4-parts/clip.m3u8"
+rm -f "$out"/hls-fmp4-parts/[abc].m3u8
+# HLS of 8 s + 8 s whose second part's clock goes on 3 s after the first's end (the recording
+# paused), after a discontinuity: the playlist's time has no gap.
+mkdir -p "$out/hls-restart-gap"
+restartPart "$out/hls-restart-gap/clip-0.ts" 8 440
+run -f lavfi -i "testsrc2=s=64x48:r=25:d=8" -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=8" \
+    -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset 11 -f mpegts "$out/hls-restart-gap/clip-1.ts"
+printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MEDIA-SEQUENCE:0' \
+    '#EXTINF:8.0,' 'clip-0.ts' '#EXT-X-DISCONTINUITY' '#EXTINF:8.0,' 'clip-1.ts' '#EXT-X-ENDLIST' \
+    >"$out/hls-restart-gap/clip.m3u8"

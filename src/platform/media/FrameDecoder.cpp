@@ -13,10 +13,12 @@ extern "C" {
 }
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
 using streamtime::clockJumped;
+using streamtime::kClockJumpBack;
 using streamtime::kSameInstant;
 
 namespace {
@@ -137,6 +139,12 @@ bool FrameDecoder::open(AVFormatContext* format, std::string* error)
     }
     subtitleStreams_ = subtitles;
     if (videoStream_ < 0 && audioStream_ < 0) return cannot(error, "no usable stream");
+    // Kept apart from the reading side's input, which a seek may open afresh.
+    for (auto [index, base] : {std::pair{videoStream_, videoBase_}, std::pair{audioStream_, audioBase_}}) {
+        if (index < 0) continue;
+        base[0] = format->streams[index]->time_base.num;
+        base[1] = format->streams[index]->time_base.den;
+    }
     frame_ = av_frame_alloc();
     if (!frame_) return cannot(error, "a frame cannot be allocated");
     if (audioStream_ >= 0 && !fitResampler(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate))
@@ -276,9 +284,13 @@ AVFrame* FrameDecoder::convertToRgb(const AVFrame* decoded)
 
 // The span of a stream's frame at this position, given where its last frame ended: a jump
 // leaves the stream's span for the one the other stream has already jumped to, or for a new one.
-int FrameDecoder::spanOf(double position, double lastEnd, int& own, int other)
+int FrameDecoder::spanOf(double position, double lastEnd, int& own, int other, double otherEnd)
 {
-    if (clockJumped(lastEnd, position)) own = other > own ? other : ++spans_;
+    if (!clockJumped(lastEnd, position)) return own;
+    // A clock that jumps on to where the other's stands (sound placed afresh against the pictures
+    // on screen) goes on in the other's span.
+    const bool toTheOther = position > lastEnd && std::fabs(position - otherEnd) <= kClockJumpBack;
+    own = other > own || toTheOther ? other : ++spans_;
     return own;
 }
 
@@ -339,7 +351,7 @@ void FrameDecoder::restart(double dropUpTo)
 void FrameDecoder::receiveVideo(Batch& batch)
 {
     AVFrame* decoded = frame_;
-    AVRational base = format_->streams[videoStream_]->time_base;
+    const AVRational base{videoBase_[0], videoBase_[1]};
     bool full = batch.pictures >= batch.mostPictures;
     while (!full && avcodec_receive_frame(video_, decoded) == 0) {
         ++framesDecoded_;
@@ -373,7 +385,7 @@ void FrameDecoder::receiveVideo(Batch& batch)
         else
             frame->duration = 1.0 / fps_;
         av_frame_unref(decoded);
-        frame->span = spanOf(frame->position, pictureEnd_, pictureSpan_, soundSpan_);
+        frame->span = spanOf(frame->position, pictureEnd_, pictureSpan_, soundSpan_, NAN);
         pictureEnd_ = frame->position + frame->duration;
         position_ = frame->position;
         batch.counted += frame->duration;
@@ -408,7 +420,7 @@ void FrameDecoder::receiveAudio(Batch& batch)
         frame->samples.resize(static_cast<size_t>(made) * channels_);
         const double lastEnd = soundEnd_;
         placeSound(*frame, *decoded);
-        frame->span = spanOf(frame->position, lastEnd, soundSpan_, pictureSpan_);
+        frame->span = spanOf(frame->position, lastEnd, soundSpan_, pictureSpan_, pictureEnd_);
         av_frame_unref(decoded);
         if (frame->position + frame->duration <= deliveredUpTo_ + kSameInstant) continue;
         if (!validVideo_) {
@@ -427,7 +439,7 @@ void FrameDecoder::receiveAudio(Batch& batch)
 // samples and follows on from where the one before ended.
 void FrameDecoder::placeSound(AudioFrame& frame, const AVFrame& decoded)
 {
-    const AVRational base = format_->streams[audioStream_]->time_base;
+    const AVRational base{audioBase_[0], audioBase_[1]};
     const int64_t ts = decoded.best_effort_timestamp;
     const double next = soundEnd_;
     double position = ts != AV_NOPTS_VALUE ? streamtime::seconds(ts, base) : std::isnan(next) ? position_.load() : next;

@@ -99,11 +99,14 @@ private:
     void receiveVideo(Batch& batch);
     void receiveAudio(Batch& batch);
     void placeSound(AudioFrame& frame, const AVFrame& decoded);
-    int spanOf(double position, double lastEnd, int& own, int other);
+    int spanOf(double position, double lastEnd, int& own, int other, double otherEnd);
     AVFrame* convertToRgb(const AVFrame* decoded);
     bool fitResampler(const AVChannelLayout& layout, int sampleFormat, int rate);
 
-    AVFormatContext* format_ = nullptr;   // the reading side's, while open
+    AVFormatContext* format_ = nullptr;   // the reading side's, while open (not while decoding)
+    // The streams' time bases (numerator, denominator).
+    int videoBase_[2] = {1, 1};
+    int audioBase_[2] = {1, 1};
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
     int videoStream_ = -1;

@@ -1,5 +1,7 @@
 #include "platform/media/HlsRestarts.h"
 
+#include "platform/media/HlsLines.h"
+#include "platform/media/Mp4Boxes.h"
 #include "platform/media/PesStamp.h"
 
 extern "C" {
@@ -35,20 +37,22 @@ uint8_t* pesHeader(uint8_t* packet, size_t* room)
     return found && (pes::isSound(found[3]) || pes::isPictures(found[3])) ? found : nullptr;
 }
 
-std::string trimmed(std::string line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    size_t from = 0;
-    while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
-    return line.substr(from);
-}
+using hls::startsWith;
+using hls::trimmed;
 
-bool startsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
+// The address the HLS reader asks for, as the playlist names it (a seek's playlist names local
+// files as such).
+std::string asListed(const std::string& address)
+{
+    return address.rfind("file:", 0) == 0 && address.find("://") == std::string::npos ? address.substr(5) : address;
+}
 
 }  // namespace
 
-// Reads the input a block of whole packets at a time and moves each PES's timestamps by the
-// part's shift; a segment that does not start on a packet is passed on as it is.
+// Reads the input a block at a time: MPEG-TS of whole packets, each PES's timestamps moved by the
+// part's shift (a segment that does not start on a packet is passed on as it is); fragmented MP4
+// box by box, the tracks' timescales learnt from an init section and each fragment's decode time
+// moved by the part's shift.
 struct HlsRestarts::Reader {
     HlsRestarts* owner = nullptr;
     AVIOContext* input = nullptr;
@@ -59,10 +63,15 @@ struct HlsRestarts::Reader {
     size_t served = 0;
     bool first = true;
     bool aligned = true;
+    // Fragmented MP4: what is ready to go on, and whether the input has ended.
+    std::unique_ptr<Mp4Boxes> boxes;
+    std::string ready;
+    bool ended = false;
 
     static int readThunk(void* opaque, uint8_t* buffer, int size)
     {
-        return static_cast<Reader*>(opaque)->read(buffer, size);
+        auto* reader = static_cast<Reader*>(opaque);
+        return reader->boxes ? reader->readBoxes(buffer, size) : reader->read(buffer, size);
     }
 
     int read(uint8_t* buffer, int size)
@@ -81,8 +90,32 @@ struct HlsRestarts::Reader {
             first = false;
             if (aligned) move();
         }
-        const size_t count = std::min(block.size() - served, static_cast<size_t>(std::max(size, 0)));
-        std::memcpy(buffer, block.data() + served, count);
+        return serve(block.data(), block.size(), buffer, size);
+    }
+
+    int readBoxes(uint8_t* buffer, int size)
+    {
+        while (served == ready.size()) {
+            ready.clear();
+            served = 0;
+            if (ended) return AVERROR_EOF;
+            block.resize(kBlock);
+            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            if (got <= 0) {
+                ended = true;
+                boxes->finish(&ready);
+                if (ready.empty()) return got == 0 ? AVERROR_EOF : got;
+            } else {
+                boxes->feed(block.data(), static_cast<size_t>(got), &ready);
+            }
+        }
+        return serve(reinterpret_cast<const uint8_t*>(ready.data()), ready.size(), buffer, size);
+    }
+
+    int serve(const uint8_t* from, size_t length, uint8_t* buffer, int size)
+    {
+        const size_t count = std::min(length - served, static_cast<size_t>(std::max(size, 0)));
+        std::memcpy(buffer, from + served, count);
         served += count;
         return static_cast<int>(count);
     }
@@ -119,7 +152,11 @@ void HlsRestarts::clear()
 {
     std::lock_guard lock(mutex_);
     segments_.clear();
+    inits_.clear();
     shifts_.clear();
+    timescales_.clear();
+    fragmentShifts_.clear();
+    fragmented_ = false;
 }
 
 bool HlsRestarts::read(const std::string& text, const std::string& address, int64_t firstStamp)
@@ -129,6 +166,7 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     std::string line;
     if (!std::getline(lines, line) || !startsWith(trimmed(line), "#EXTM3U")) return false;
     std::map<std::string, Segment> later;
+    std::map<std::string, int> inits;
     double duration = 0, elapsed = 0;
     int part = 0;
     bool restart = false, finished = false;
@@ -141,7 +179,13 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
             restart = true;
         } else if (startsWith(line, "#EXT-X-ENDLIST")) {
             finished = true;
-        } else if (startsWith(line, "#EXT-X-BYTERANGE") || startsWith(line, "#EXT-X-MAP") ||
+        } else if (startsWith(line, "#EXT-X-MAP")) {
+            // An init section belongs to the part of the segment after it.
+            const size_t uri = line.find("URI=\"");
+            const size_t end = uri == std::string::npos ? uri : line.find('"', uri + 5);
+            if (end == std::string::npos) return false;
+            inits[resolve(line.substr(uri + 5, end - uri - 5), address)] = restart ? part + 1 : part;
+        } else if (startsWith(line, "#EXT-X-BYTERANGE") ||
                    (startsWith(line, "#EXT-X-KEY") && line.find("METHOD=NONE") == std::string::npos)) {
             return false;
         } else if (line[0] != '#') {
@@ -156,21 +200,38 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     if (!finished || later.empty()) return false;
     std::lock_guard lock(mutex_);
     segments_ = std::move(later);
+    fragmented_ = !inits.empty();
+    inits_ = std::move(inits);
     return true;
 }
 
 AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
 {
     std::lock_guard lock(mutex_);
-    auto segment = segments_.find(address);
-    if (!input || segment == segments_.end()) return input;
+    const std::string listed = asListed(address);
+    auto segment = segments_.find(listed);
+    auto init = inits_.find(listed);
+    if (!input || (segment == segments_.end() && init == inits_.end())) return input;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
     if (!buffer) return input;
     auto* reader = new Reader;
     reader->owner = this;
     reader->input = input;
-    reader->part = segment->second.part;
-    reader->start = segment->second.start;
+    if (segment != segments_.end()) {
+        reader->part = segment->second.part;
+        reader->start = segment->second.start;
+    } else {
+        reader->part = init->second;
+    }
+    if (fragmented_) {
+        const int part = reader->part;
+        const int64_t start = reader->start;
+        reader->boxes = std::make_unique<Mp4Boxes>(
+            [this, part](std::string& moov) { learnTimescales(part, Mp4Boxes::timescales(moov)); },
+            [this, part, start](std::string& moof) {
+                Mp4Boxes::retime(moof, [&](uint32_t track, uint64_t time) { return fragmentTime(part, start, track, time); });
+            });
+    }
     reader->context = avio_alloc_context(buffer, kBuffer, 0, reader, &Reader::readThunk, nullptr, nullptr);
     if (!reader->context) {
         av_free(buffer);
@@ -204,6 +265,34 @@ int64_t HlsRestarts::shiftFor(int part, int64_t start, int64_t stamp)
     auto known = shifts_.find(part);
     if (known != shifts_.end()) return known->second;
     return shifts_[part] = start - stamp;
+}
+
+void HlsRestarts::learnTimescales(int part, std::map<uint32_t, uint32_t> timescales)
+{
+    std::lock_guard lock(mutex_);
+    timescales_[part] = std::move(timescales);
+}
+
+// A later part's fragment: its decode time moves by as much (in seconds) as puts the first
+// fragment read of the part where the playlist's durations put its segment. The tracks' timescales
+// are the part's own init section's (else any other part's).
+uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint64_t time)
+{
+    std::lock_guard lock(mutex_);
+    if (part == 0) return time;
+    uint32_t timescale = 0;
+    for (const auto& [each, scales] : timescales_) {
+        auto found = scales.find(track);
+        if (found != scales.end() && (timescale == 0 || each == part)) timescale = found->second;
+    }
+    if (timescale == 0) return time;
+    auto known = fragmentShifts_.find(part);
+    const double shift = known != fragmentShifts_.end()
+                             ? known->second
+                             : fragmentShifts_[part] = static_cast<double>(start) / kClockRate -
+                                                       static_cast<double>(time) / timescale;
+    const double moved = static_cast<double>(time) + shift * timescale;
+    return moved <= 0 ? 0 : static_cast<uint64_t>(std::llround(moved));
 }
 
 std::string HlsRestarts::onlyVariant(const std::string& text, const std::string& address)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ struct AVIOContext;
 namespace platform {
 
 // A finished HLS lesson whose clock restarts at its discontinuities (a recorder restarted): the
-// segments of each later part are read with their MPEG-TS timestamps moved, so that the lesson's
+// segments of each later part are read with their timestamps moved (MPEG-TS: each PES's;
+// fragmented MP4: each fragment's decode time, by its track's timescale), so that the lesson's
 // clock runs on across the restarts as the playlist's durations do. The HLS reader then finds
 // every time where the playlist puts it, a seek's too: it passes over what lies before a seek's
 // time by the segments' own clocks, which in a later part would be everything.
@@ -48,11 +50,19 @@ private:
         int64_t start = 0;   // on the playlist's clock, 90 kHz, from the lesson's first timestamp
     };
     std::map<std::string, Segment> segments_;   // of the later parts, by address
+    // Fragmented MP4: each part's init section (by address), and each part's tracks' timescales
+    // (by track id) as its init section gives them.
+    bool fragmented_ = false;
+    std::map<std::string, int> inits_;
+    std::map<int, std::map<uint32_t, uint32_t>> timescales_;
     std::mutex mutex_;
     std::map<int, int64_t> shifts_;   // by part, from its first segment read
+    std::map<int, double> fragmentShifts_;   // seconds, by part, from its first fragment read
     std::vector<Reader*> readers_;
 
     int64_t shiftFor(int part, int64_t start, int64_t stamp);
+    void learnTimescales(int part, std::map<uint32_t, uint32_t> timescales);
+    uint64_t fragmentTime(int part, int64_t start, uint32_t track, uint64_t time);
 };
 
 }  // namespace platform

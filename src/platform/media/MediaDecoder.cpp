@@ -100,7 +100,7 @@ MediaDecoder::ReadResult MediaDecoder::readPacket(PacketQueue::Entry* entry)
     return reader_.readPacket(entry);
 }
 
-bool MediaDecoder::levelLaggingStream() { return reader_.levelLaggingStream(); }
+double MediaDecoder::levelLaggingStream(double shown) { return reader_.levelLaggingStream(shown); }
 
 std::vector<MovieFrameRef> MediaDecoder::decode(const AVPacket* packet)
 {

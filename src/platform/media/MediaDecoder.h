@@ -91,9 +91,11 @@ public:
     // counts for; End at the end of the media, Failed when a read fails before it.
     ReadResult readPacket(PacketQueue::Entry* entry);
     // The stream whose timestamps lie behind the other's at the place read, by more than a clock
-    // jump, is placed afresh level with it: its timestamps from there on go on as the other's.
-    // True when one was moved (the pane would otherwise hold the other's packets for the lag).
-    bool levelLaggingStream();
+    // jump, is placed afresh: the sound just ahead of the picture on screen (its time given, or the
+    // first read when none is shown yet), the pictures level with the sound (the pane would
+    // otherwise hold the other's packets for the lag). The time of the picture the sound was placed
+    // against (NaN: no sound was).
+    double levelLaggingStream(double shown);
     // Moves the input to the keyframe at or before the position (the decoders are not told).
     void seekInput(double position);
     // Playback has started: what a restarted lesson's parts need is looked for beside it, where

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/base64.h>
 #include <libavutil/opt.h>
 }
 
@@ -56,6 +57,9 @@ constexpr size_t kRateBytes = 8 << 20;
 // (in proportion to the part's bytes), further back each time no keyframe at or before it came.
 constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
+// Sound placed afresh ahead of the picture on screen goes this far ahead of it: what is decoded
+// ahead of the fill.
+constexpr double kLevelLead = 0.5;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
 // Until a lesson's parts are known, its duration stays this far ahead of what was read: the end
@@ -94,9 +98,11 @@ std::string schemeOf(const std::string& path)
     return scheme;
 }
 
-// Whether an input just opened is a playlist, and whether its size is within the bound (stated
-// by its server, else measured by reading it through). Anything else is left at its start.
-enum class PlaylistSize { NotOne, Within, Over, ReadThrough };
+// Whether an input just opened is a playlist, and whether its size is within the bound, measured
+// by reading it through: the bytes it decodes to count, not those its server states (a coded
+// playlist states the coded ones, and the http layer inflates it without limit). Anything else is
+// left at its start.
+enum class PlaylistSize { NotOne, Over, ReadThrough };
 
 PlaylistSize measurePlaylist(AVIOContext* input)
 {
@@ -106,7 +112,7 @@ PlaylistSize measurePlaylist(AVIOContext* input)
     if (got > 0) avio_seek(input, -got, SEEK_CUR);
     if (got != static_cast<int>(tag) || std::memcmp(head, kPlaylistTag, tag) != 0) return PlaylistSize::NotOne;
     const int64_t stated = avio_size(input);
-    if (stated >= 0) return stated > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::Within;
+    if (stated > kMostPlaylistBytes) return PlaylistSize::Over;
     int64_t total = 0;
     unsigned char chunk[16384];
     for (int read; total <= kMostPlaylistBytes && (read = avio_read(input, chunk, sizeof chunk)) > 0;) total += read;
@@ -177,11 +183,14 @@ bool MediaReader::isNetworkPath(const std::string& path)
 void MediaReader::trustCertificatesForTest(const std::string& caFile) { trustedCertificates() = caFile; }
 
 // A dropped connection is taken up again by the http layer at the byte it stopped at, and
-// https is only spoken to a server whose certificate is valid for its host.
+// https is only spoken to a server whose certificate is valid for its host. A transfer whose
+// server takes no ranges (or whose answer the layer took for an interim one) is not taken up:
+// asked again it would start over from the first byte, and a server that answers each request
+// with an interim answer first would be asked again without end, hundreds of times a second.
 void MediaReader::setNetworkOptions(AVDictionary** options)
 {
     av_dict_set(options, "reconnect", "1", 0);
-    av_dict_set(options, "reconnect_streamed", "1", 0);
+    av_dict_set(options, "reconnect_streamed", "0", 0);
     av_dict_set(options, "reconnect_on_network_error", "1", 0);
     av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
     av_dict_set(options, "rw_timeout", kReadTimeout, 0);
@@ -204,10 +213,29 @@ bool MediaReader::open(const std::string& path, std::string* error)
         static std::once_flag once;
         std::call_once(once, [] { avformat_network_init(); });
     }
-
-    AVFormatContext* format = avformat_alloc_context();
+    if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
+    restarts_->clear();
+    segments_.clear();
+    overBounds_ = false;
+    AVFormatContext* format = openInput(path, nullptr, network ? kNetworkProtocols : kLocalProtocols);
     if (!format) return refuse(error, "the input cannot be opened");
-    if (scheme == "https") secureInput_ = format;
+    format_ = format;
+    open_ = true;
+    watchRedirects();
+    inOpen_ = true;
+    const int found = avformat_find_stream_info(format_, nullptr);
+    inOpen_ = false;
+    if (found < 0 || overBounds_) return refuse(error, "no stream information");
+    if (isHls(format_)) findRestartsOfHls();
+    return true;
+}
+
+// An input opened through our opener and within the open's bounds, its header read (the format
+// given, else probed); null when it cannot be.
+AVFormatContext* MediaReader::openInput(const std::string& url, const AVInputFormat* kind, const char* protocols)
+{
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) return nullptr;
     format->interrupt_callback.callback = &MediaReader::interruptThunk;
     format->interrupt_callback.opaque = this;
     // Every playlist and segment the open asks for comes through our opener.
@@ -216,38 +244,29 @@ bool MediaReader::open(const std::string& path, std::string* error)
     format->io_open = &MediaReader::openThunk;
     libraryClose_ = format->io_close2;
     format->io_close2 = &MediaReader::closeThunk;
-    if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
-    restarts_->clear();
     opensInOpen_ = 0;
-    overBounds_ = false;
     inOpen_ = true;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", network ? kNetworkProtocols : kLocalProtocols, 0);
-    if (network) setNetworkOptions(&options);
-    int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+    av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    if (isNetwork()) setNetworkOptions(&options);
+    const int opened = avformat_open_input(&format, url.c_str(), kind, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        inOpen_ = false;
-        secureInput_ = nullptr;   // freed by the failed open
-        return refuse(error, "the input cannot be opened");
-    }
-    format_ = format;
-    const int found = avformat_find_stream_info(format_, nullptr);
     inOpen_ = false;
-    if (found < 0 || overBounds_) return refuse(error, "no stream information");
-    if (isHls(format_)) findRestartsOfHls();
-    return true;
+    return opened < 0 ? nullptr : format;
 }
 
 void MediaReader::close()
 {
     stopLook();
     secureInput_ = nullptr;
+    segments_.clear();
     held_.clear();
+    open_ = false;
     avformat_close_input(&format_);
     videoStream_ = audioStream_ = artworkStream_ = -1;
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
+    firstPicture_ = NAN;
     parts_.clear();
     duration_ = 0;
     containerDuration_ = 0;
@@ -433,14 +452,25 @@ int MediaReader::interruptThunk(void* opaque)
 // no request to it.
 bool MediaReader::redirectedToPlainHttp() const
 {
-    if (!secureInput_ || !secureInput_->pb) return false;
+    return secureInput_ && secureInput_->pb && leftHttps("https:", secureInput_->pb);
+}
+
+// An https input whose location went to another scheme (a redirect the layer followed).
+bool MediaReader::leftHttps(const char* url, AVIOContext* input)
+{
+    if (std::strncmp(url, "https:", 6) != 0 || !input) return false;
     uint8_t* location = nullptr;
-    if (av_opt_get(secureInput_->pb, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
+    if (av_opt_get(input, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return false;
     // The layer takes tls for exactly this scheme.
     const bool plain = std::strncmp(reinterpret_cast<const char*>(location), "https:", 6) != 0;
     av_free(location);
     return plain;
 }
+
+// The open input of an https lesson is watched by the interruption test from here on (never
+// while an open is under way: its failure closes the input behind our back, and the redirect
+// of each input it makes is looked at as it opens).
+void MediaReader::watchRedirects() { secureInput_ = schemeOf(path_) == "https" ? format_ : nullptr; }
 
 int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                            AVDictionary** options)
@@ -455,20 +485,33 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
                                   AVDictionary** options)
 {
     if (overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) return refuseOpen();
+    // A data address is only the playlist a seek opens the lesson with, never one a server lists.
+    if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
+    if (options && isNetworkPath(url)) {
+        AVDictionary* ours = nullptr;
+        setNetworkOptions(&ours);
+        for (const char* name : {"rw_timeout", "tls_verify", "ca_file"})
+            av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
+        av_dict_free(&ours);
+    }
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
     int opened = libraryOpen_(format, input, url, flags, options);
+    if (opened >= 0 && leftHttps(url, *input)) {
+        closeMeasured(input);
+        opened = AVERROR(EPERM);
+    }
     if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         switch (measurePlaylist(*input)) {
-        case PlaylistSize::NotOne:
-        case PlaylistSize::Within: break;
+        case PlaylistSize::NotOne: break;
         case PlaylistSize::Over:
-            avio_closep(input);
+            closeMeasured(input);
             opened = refuseOpen();
             break;
         case PlaylistSize::ReadThrough:
-            // Its server stated no size: it was read through to measure it, and is opened again.
-            avio_closep(input);
+            // It was read through to measure it, and is opened again.
+            closeMeasured(input);
             opened = inOpen_ && ++opensInOpen_ > kOpensInAnOpen ? refuseOpen()
                                                                 : libraryOpen_(format, input, url, flags, &again);
             break;
@@ -477,6 +520,15 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     av_dict_free(&again);
     if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
     return opened;
+}
+
+// The input is let go before it closes: it may be the open's own (an https one's is watched by the
+// interruption test, which its close polls).
+void MediaReader::closeMeasured(AVIOContext** input)
+{
+    AVIOContext* measured = *input;
+    *input = nullptr;
+    avio_close(measured);
 }
 
 // Segments are closed here too: one read through a wrapper goes with its wrapper.
@@ -513,6 +565,7 @@ void MediaReader::findRestartsOfHls()
     const int64_t first =
         format_->start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format_->start_time, 90000, AV_TIME_BASE);
     restarts_->read(text, url, first);
+    if (segments_.read(text, url)) segmentsStart_ = static_cast<double>(first) / 90000;
 }
 
 // A playlist's text, within the bound of its bytes (empty past it, or when it cannot be read).
@@ -599,6 +652,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
         packetClocks_[side].restartBy = NAN;
     placePacket(*packet);
     if (parts_.addedDuration() != added) refreshDuration();
+    if (side == 0 && std::isnan(firstPicture_)) firstPicture_ = packetClocks_[0].last;
     const int index = packet->stream_index;
     const bool counted = index == (videoStream_ >= 0 ? videoStream_ : audioStream_);
     if (index != videoStream_ && index != artworkStream_ && (index != audioStream_ || !decodeAudio_))
@@ -707,21 +761,28 @@ bool MediaReader::nextJumps(int side)
 }
 
 // The stream whose timestamps lie behind the other's at the place read, by more than a clock
-// jump, is placed afresh level with it: its timestamps from there on go on as the other's.
-bool MediaReader::levelLaggingStream()
+// jump, is placed afresh: sound, a little ahead of the picture on screen (its time given), so that
+// it goes on with the pictures as they play instead of waiting until they reach the place read;
+// pictures, level with the sound there.
+double MediaReader::levelLaggingStream(double shown)
 {
-    if (!format_ || videoStream_ < 0 || audioStream_ < 0) return false;
+    if (!format_ || videoStream_ < 0 || audioStream_ < 0) return NAN;
     const double soundAhead = packetClocks_[1].last - packetClocks_[0].last;
-    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return false;
+    if (std::isnan(soundAhead) || std::fabs(soundAhead) <= kClockJumpBack) return NAN;
     const int side = soundAhead < 0 ? 1 : 0;
     PacketClock& behind = packetClocks_[side];
+    // Before a picture is shown, the first one read is the one to come.
+    if (!std::isnan(firstPicture_)) shown = std::max(shown, firstPicture_);
+    // Sound placed afresh once stays apart from the pictures at the place read by the packets held.
+    if (side == 1 && behind.last >= shown - kClockJumpBack) return NAN;
+    const double by = side == 1 ? shown + kLevelLead - behind.last : std::fabs(soundAhead);
     const AVRational base = format_->streams[side == 0 ? videoStream_ : audioStream_]->time_base;
-    const int64_t by = timestampOf(std::fabs(soundAhead), base);
-    behind.offset += by;
-    behind.end += streamtime::seconds(by, base);
-    behind.last += streamtime::seconds(by, base);
+    const int64_t moved = timestampOf(by, base);
+    behind.offset += moved;
+    behind.end += streamtime::seconds(moved, base);
+    behind.last += streamtime::seconds(moved, base);
     behind.relation = NAN;
-    return true;
+    return side == 1 ? shown : NAN;
 }
 
 void MediaReader::seekInput(double position)
@@ -736,6 +797,7 @@ void MediaReader::seekInput(double position)
 void MediaReader::seekTo(double position)
 {
     held_.clear();
+    firstPicture_ = NAN;
     for (auto& clock : packetClocks_) clock = PacketClock();
     // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
     // as they were learnt; the start is its first byte, whatever they are.
@@ -744,6 +806,10 @@ void MediaReader::seekTo(double position)
     parts_.restart();
     if (parts_.any() || (fromStart && lookWanted_)) {
         seekInParts(position);
+        return;
+    }
+    if (segments_.any()) {
+        seekBySegments(position);
         return;
     }
     int index = videoStream_ >= 0 ? videoStream_ : audioStream_;
@@ -792,6 +858,54 @@ void MediaReader::seekInParts(double position)
         if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
             return;
     }
+}
+
+// A lesson in fragmented MP4 segments is opened afresh from the segment that holds the time and
+// read on to the last keyframe at or before it there (from the segment before when the first
+// keyframe lies past it). To the start, reading begins with the first segment, sound and all.
+void MediaReader::seekBySegments(double position)
+{
+    const bool fromStart = position <= earliestStart_ + kSameInstant;
+    size_t segment = fromStart ? 0 : segments_.segmentAt(position - segmentsStart_);
+    for (int attempt = 0; attempt < 2; ++attempt, --segment) {
+        if (!reopenAt(segment) || fromStart || videoStream_ < 0) return;
+        double first = position + 1;
+        if (readToKeyframe(format_->streams[videoStream_]->time_base, position, &first, false) || segment == 0) return;
+    }
+}
+
+// The lesson opened afresh from that segment on, from a playlist of ours: its streams as before,
+// its inputs opened within the open's bounds. False, with the input as it was, when it cannot be.
+bool MediaReader::reopenAt(size_t segment)
+{
+    const std::string text = segments_.playlistFrom(segment);
+    std::string coded(AV_BASE64_SIZE(text.size()), '\0');
+    if (!av_base64_encode(coded.data(), static_cast<int>(coded.size()), reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<int>(text.size())))
+        return false;
+    coded.resize(std::strlen(coded.c_str()));
+    ownPlaylist_ = "data:application/vnd.apple.mpegurl;base64," + coded;
+    held_.clear();
+    const std::string protocols = std::string(isNetwork() ? kNetworkProtocols : kLocalProtocols) + ",data";
+    AVFormatContext* fresh = openInput(ownPlaylist_, av_find_input_format("hls"), protocols.c_str());
+    ownPlaylist_.clear();
+    if (!fresh) return false;
+    for (int index : {videoStream_, audioStream_, artworkStream_}) {
+        if (index < 0) continue;
+        const AVStream* was = format_->streams[index];
+        if (static_cast<unsigned>(index) >= fresh->nb_streams ||
+            fresh->streams[index]->codecpar->codec_type != was->codecpar->codec_type ||
+            av_cmp_q(fresh->streams[index]->time_base, was->time_base) != 0) {
+            avformat_close_input(&fresh);
+            return false;
+        }
+    }
+    for (unsigned i = 0; i < fresh->nb_streams; ++i)
+        fresh->streams[i]->discard = i < format_->nb_streams ? format_->streams[i]->discard : AVDISCARD_ALL;
+    std::swap(format_, fresh);
+    watchRedirects();
+    avformat_close_input(&fresh);
+    return true;
 }
 
 // One seek by the timing stream: the demuxer moves every stream with it.

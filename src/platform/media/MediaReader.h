@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/HlsSegments.h"
 #include "platform/media/PacketQueue.h"
 #include "platform/media/TsParts.h"
 
@@ -17,6 +18,7 @@
 
 struct AVDictionary;
 struct AVFormatContext;
+struct AVInputFormat;
 struct AVIOContext;
 struct AVPacket;
 struct AVRational;
@@ -48,7 +50,8 @@ public:
     // Opens the input and reads its streams' information; false with a reason. Only http and
     // https addresses go to the network; a path without a scheme, or with "file", is local.
     bool open(const std::string& path, std::string* error);
-    bool isOpen() const { return format_ != nullptr; }
+    // From any thread (a seek may open the input afresh meanwhile).
+    bool isOpen() const { return open_; }
     AVFormatContext* format() const { return format_; }
     void close();
     static bool isNetworkPath(const std::string& path);
@@ -76,7 +79,8 @@ public:
     bool readFailed() const { return readFailed_; }
 
     ReadResult readPacket(PacketQueue::Entry* entry);
-    bool levelLaggingStream();
+    // shown: the time of the picture on screen. The time the sound was placed at (NaN: none was).
+    double levelLaggingStream(double shown);
     // Moves the input to the keyframe at or before the position.
     void seekInput(double position);
     bool stalledInRead() const;
@@ -94,16 +98,20 @@ private:
         double restartBy = NAN;
     };
 
+    AVFormatContext* openInput(const std::string& url, const AVInputFormat* kind, const char* protocols);
     static int interruptThunk(void* opaque);
     static int openThunk(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
     int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
     void findRestartsOfHls();
     int refuseOpen();
     bool redirectedToPlainHttp() const;
+    static bool leftHttps(const char* url, AVIOContext* input);
+    void watchRedirects();
     static void setNetworkOptions(AVDictionary** options);
     void startRead();
     int readFrame(AVPacket* packet);
@@ -123,10 +131,13 @@ private:
     void takeLook(bool wait);
     void stopLook();
     static int lookInterruptThunk(void* opaque);
+    void seekBySegments(double position);
+    bool reopenAt(size_t segment);
 
     std::string path_;
     std::function<bool()> interrupt_;
     AVFormatContext* format_ = nullptr;
+    std::atomic<bool> open_{false};
     // An https input, its http layer watched for a redirect to plain http.
     AVFormatContext* secureInput_ = nullptr;
     // FFmpeg's own opener, which ours goes through; the open under way, the inputs it has
@@ -135,6 +146,11 @@ private:
     int (*libraryClose_)(AVFormatContext*, AVIOContext*) = nullptr;
     // An HLS lesson whose clock restarts: its later parts' segments are read with their clock moved on.
     std::unique_ptr<HlsRestarts> restarts_;
+    // A lesson in fragmented MP4 segments, whose seeks open it afresh from a segment; where its
+    // first segment starts (seconds), and the playlist such an open reads (a data address).
+    HlsSegments segments_;
+    double segmentsStart_ = 0;
+    std::string ownPlaylist_;
     std::atomic<bool> inOpen_{false};
     std::atomic<int> opensInOpen_{0};
     std::atomic<bool> overBounds_{false};
@@ -147,6 +163,8 @@ private:
     // The keyframe a seek found and the packets read after it, read again first.
     std::deque<PacketPtr> held_;
     PacketClock packetClocks_[2];
+    // Where the first picture read since the open or the last seek lies (NaN: none yet).
+    double firstPicture_ = NAN;
     TsParts parts_;
     // The look beside playback: its thread, whether it has begun, found (what) and been taken, and
     // the flag that stops it. The timing stream's id, by which the look's input names it.

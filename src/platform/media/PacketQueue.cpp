@@ -14,11 +14,6 @@ size_t bytesOf(const PacketQueue::Entry& entry) { return entry.packet ? static_c
 
 size_t streamIndex(PacketQueue::Stream stream) { return static_cast<size_t>(stream); }
 
-bool isPacketOf(const PacketQueue::Entry& entry, PacketQueue::Stream stream)
-{
-    return entry.kind == PacketQueue::Kind::Packet && entry.stream == stream;
-}
-
 }  // namespace
 
 bool PacketQueue::put(Entry entry)
@@ -27,44 +22,66 @@ bool PacketQueue::put(Entry entry)
     if (entry.serial != serial_) return false;
     duration_ += entry.duration;
     bytes_ += bytesOf(entry);
-    if (entry.kind == Kind::Packet) ++packetsOf_[streamIndex(entry.stream)];
-    else ++markers_;
-    entries_.push_back(std::move(entry));
+    if (stretches_.empty() || stretches_.back().ended) stretches_.emplace_back();
+    Stretch& last = stretches_.back();
+    if (entry.kind == Kind::Packet) {
+        ++packetsOf_[streamIndex(entry.stream)];
+        last.lines[streamIndex(entry.stream)].emplace_back(nextNumber_++, std::move(entry));
+    } else {
+        ++markers_;
+        last.marker = std::move(entry);
+        last.ended = true;
+    }
     return true;
 }
 
 bool PacketQueue::take(Entry* entry) { return take(entry, Stream::Other); }
 
-size_t PacketQueue::firstTakeable(Stream passedOver) const
+size_t PacketQueue::firstLine(Stream passedOver) const
 {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& next = entries_[i];
-        if (passedOver != Stream::Other && isPacketOf(next, passedOver)) continue;
-        if (next.kind != Kind::Packet && i > 0) break;
-        return i;
+    size_t first = kStreams;
+    if (stretches_.empty()) return first;
+    const Stretch& front = stretches_.front();
+    for (size_t line = 0; line < kStreams; ++line) {
+        if (passedOver != Stream::Other && line == streamIndex(passedOver)) continue;
+        if (front.lines[line].empty()) continue;
+        if (first == kStreams || front.lines[line].front().first < front.lines[first].front().first) first = line;
     }
-    return entries_.size();
+    return first;
+}
+
+// A marker is taken only when nothing was read before it.
+bool PacketQueue::markerFirst() const
+{
+    return !stretches_.empty() && stretches_.front().ended && !stretches_.front().holdsPackets();
 }
 
 bool PacketQueue::take(Entry* entry, Stream passedOver)
 {
     std::lock_guard lock(mutex_);
-    const size_t at = firstTakeable(passedOver);
-    if (at == entries_.size()) return false;
-    *entry = std::move(entries_[at]);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    const size_t line = firstLine(passedOver);
+    if (line < kStreams) {
+        auto& packets = stretches_.front().lines[line];
+        *entry = std::move(packets.front().second);
+        packets.pop_front();
+        --packetsOf_[line];
+    } else if (markerFirst()) {
+        *entry = std::move(stretches_.front().marker);
+        stretches_.pop_front();
+        --markers_;
+    } else {
+        return false;
+    }
     bytes_ -= bytesOf(*entry);
-    if (entry->kind == Kind::Packet) --packetsOf_[streamIndex(entry->stream)];
-    else --markers_;
     // Sums of seconds do not come back to 0 exactly: an empty queue holds nothing.
-    duration_ = entries_.empty() ? 0 : duration_ - entry->duration;
+    duration_ = held() == 0 ? 0 : duration_ - entry->duration;
     return true;
 }
 
 bool PacketQueue::canTake(Stream passedOver) const
 {
     std::lock_guard lock(mutex_);
-    return firstTakeable(passedOver) < entries_.size();
+    return firstLine(passedOver) < kStreams || markerFirst();
 }
 
 size_t PacketQueue::packetsOf(Stream stream) const
@@ -75,10 +92,10 @@ size_t PacketQueue::packetsOf(Stream stream) const
 
 void PacketQueue::flush(int serial)
 {
-    std::deque<Entry> dropped;
+    std::deque<Stretch> dropped;
     {
         std::lock_guard lock(mutex_);
-        dropped.swap(entries_);
+        dropped.swap(stretches_);
         serial_ = serial;
         duration_ = 0;
         bytes_ = 0;
@@ -90,8 +107,8 @@ void PacketQueue::flush(int serial)
 bool PacketQueue::soundAloneBeforeEnd() const
 {
     std::lock_guard lock(mutex_);
-    return markers_ == 1 && entries_.back().kind == Kind::End && packetsOf_[streamIndex(Stream::Pictures)] == 0 &&
-           packetsOf_[streamIndex(Stream::Other)] == 0;
+    return markers_ == 1 && stretches_.back().ended && stretches_.back().marker.kind == Kind::End &&
+           packetsOf_[streamIndex(Stream::Pictures)] == 0 && packetsOf_[streamIndex(Stream::Other)] == 0;
 }
 
 int PacketQueue::serial() const
@@ -100,17 +117,15 @@ int PacketQueue::serial() const
     return serial_;
 }
 
-bool PacketQueue::empty() const
-{
-    std::lock_guard lock(mutex_);
-    return entries_.empty();
-}
+bool PacketQueue::empty() const { return size() == 0; }
 
 size_t PacketQueue::size() const
 {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return held();
 }
+
+size_t PacketQueue::held() const { return packetsOf_[0] + packetsOf_[1] + packetsOf_[2] + markers_; }
 
 double PacketQueue::duration() const
 {

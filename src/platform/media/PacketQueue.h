@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 struct AVPacket;
 
@@ -19,7 +20,8 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 // carries the serial of the seek it was read after; one of an older serial than the queue's
 // is dropped as it comes, so a seek needs one emptying only. The network buffer is counted
 // here in seconds, so a stalled read leaves the decoding side what was read before it.
-// Safe from any thread.
+// Taking costs the same however many packets of a stream passed over wait (each stream keeps
+// its own line between markers). Safe from any thread.
 class PacketQueue {
 public:
     enum class Kind {
@@ -70,15 +72,30 @@ public:
     size_t bytes() const;
 
 private:
+    static constexpr size_t kStreams = 3;
+    // The packets read between two markers, a line a stream (each numbered in the order read),
+    // and the marker that ends them once it is read.
+    struct Stretch {
+        std::deque<std::pair<unsigned long long, Entry>> lines[kStreams];
+        bool ended = false;
+        Entry marker;
+        bool holdsPackets() const { return !lines[0].empty() || !lines[1].empty() || !lines[2].empty(); }
+    };
+
     mutable std::mutex mutex_;
-    std::deque<Entry> entries_;
+    std::deque<Stretch> stretches_;
+    unsigned long long nextNumber_ = 0;
     int serial_ = 0;
     double duration_ = 0;
     size_t bytes_ = 0;
-    size_t packetsOf_[3] = {};
+    size_t packetsOf_[kStreams] = {};
     size_t markers_ = 0;
 
-    size_t firstTakeable(Stream passedOver) const;
+    // The line of the first stretch whose packet comes first, passing over that stream's (Other:
+    // none); kStreams when it holds none to take.
+    size_t firstLine(Stream passedOver) const;
+    bool markerFirst() const;
+    size_t held() const;
 };
 
 }  // namespace platform

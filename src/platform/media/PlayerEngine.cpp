@@ -235,7 +235,7 @@ void PlayerEngine::readPackets()
             entry.serial = serial;
             packets_.put(std::move(entry));
             // Streams apart by more than the queue holds: the one behind is placed afresh.
-            if (packets_.bytes() >= mostPacketBytes_) decoder_->levelLaggingStream();
+            if (packets_.bytes() >= mostPacketBytes_) levelLaggingStream();
         } else if (read != MediaDecoder::ReadResult::Skipped) {
             // The end, or a failed read taken up again by the next task: what was read is all.
             putMarker(read == MediaDecoder::ReadResult::End ? PacketQueue::Kind::End : PacketQueue::Kind::Pause,
@@ -267,6 +267,35 @@ bool PlayerEngine::wantsPackets() const
         return true;
     const double buffered = bufferedDuration();
     return buffered < maxBufferedDuration_ || (buffered_ && buffered <= minBufferedDuration_);
+}
+
+// Sound placed afresh against the picture on screen plays on with it: the clock goes there, and a
+// picture that stood from the sound's start before it stands no longer than its own time.
+void PlayerEngine::levelLaggingStream()
+{
+    const double at = decoder_->levelLaggingStream(moviePosition_);
+    if (std::isnan(at)) return;
+
+    std::weak_ptr<PlayerEngine> weak = weak_from_this();
+    RunLoop::main().post([weak, at] {
+        if (auto self = weak.lock()) self->soundPlacedAfresh(at);
+    });
+}
+
+void PlayerEngine::soundPlacedAfresh(double at)
+{
+    if (firstPicture_) {
+        startClockAt(std::max(clockStart_, at));
+        return;
+    }
+    const double own = shownUntil_ - moviePosition_;
+    if (!playing_ || shownFor_ <= own + kClockSlack) return;
+    shownFor_ = own;
+    shownAt_ = loopSeconds();
+    tickCorrectionTime_ = 0;
+    audioFill_.showPicture(moviePosition_, shownUntil_, shownSpan_);
+    cancelTick();
+    scheduleTick(std::max(own, kShortestTick));
 }
 
 void PlayerEngine::carryOut(const SeekRequest::Target& seek)
@@ -691,6 +720,7 @@ double PlayerEngine::presentFrame(bool* shown)
         moviePosition_ = frame->position;
         shownUntil_ = frame->position + frame->duration;
         shownFor_ = shownUntil_ - from;
+        shownSpan_ = frame->span;
         audioFill_.showPicture(from, shownUntil_, frame->span);
         shownAt_ = loopSeconds();
         if (from < frame->position) {

@@ -150,6 +150,8 @@ private:
     void readPackets();
     bool wantsPackets() const;
     void carryOut(const SeekRequest::Target& seek);
+    void levelLaggingStream();
+    void soundPlacedAfresh(double at);
     void takeUpAfterReadError();
     void putMarker(PacketQueue::Kind kind, int serial, double dropUpTo = -1e300);
     // The decoding side.
@@ -252,6 +254,7 @@ private:
     double pausedRemainder_ = 0;
     // How long the picture on screen stands (a first picture from where the clock started).
     double shownFor_ = 0;
+    int shownSpan_ = AudioFill::kAnySpan;
     // Where the clock started (at the open, a seek), and whether the next picture is the first since.
     double clockStart_ = 0;
     bool firstPicture_ = true;

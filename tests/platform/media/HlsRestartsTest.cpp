@@ -24,7 +24,7 @@ TEST(HlsRestartsTest, OnlyFinishedPlaylistsOfWholeSegmentsWithARestartAreMoved)
              {"no restart", "#EXTINF:4.0,\na.ts\n#EXTINF:4.0,\nb.ts\n#EXT-X-ENDLIST\n", false},
              {"ranges of one file", "#EXT-X-BYTERANGE:1000@0\n" + restart + "#EXT-X-ENDLIST\n", false},
              {"encrypted", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart + "#EXT-X-ENDLIST\n", false},
-             {"fragmented mp4", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart + "#EXT-X-ENDLIST\n", false},
+             {"fragmented mp4", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart + "#EXT-X-ENDLIST\n", true},
          }) {
         SCOPED_TRACE(c.name);
         HlsRestarts restarts;

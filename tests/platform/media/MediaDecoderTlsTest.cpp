@@ -157,4 +157,29 @@ TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
     std::filesystem::remove_all(dir);
 }
 
+// A trusted https server that answers with what is no media: the open fails (the input it opened
+// is closed as the failure ends, the redirect watch leaving it alone) and nothing else happens.
+TEST(MediaDecoderTlsTest, AnHttpsAddressOfNoMediaFailsToOpen)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string text(20000, 'x');
+    writeFile(dir + "/text", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(text.size()) + "\r\n\r\n" + text);
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert cert.pem -key key.pem -HTTP"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
+    MediaDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.openFile("https://127.0.0.1:" + std::to_string(port) + "/text", &error));
+    EXPECT_FALSE(error.empty());
+    MediaDecoder::trustCertificatesForTest("");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

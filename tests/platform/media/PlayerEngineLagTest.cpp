@@ -57,14 +57,17 @@ TEST_F(PlayerEngineLagTest, PicturesStayWithinTheirBoundWhileTheSoundLags)
     }
 }
 
-// Sound 10 s behind its pictures, with the packets' bound (made small here) reached before the
-// lag is covered: the sound is placed afresh level with the pictures, so the pane holds no more
-// than its bounds, and every second of it is heard (after a silence as long as the lag).
+// Sound 10 s behind its pictures, with the packets' bound (made small here) reached before the lag is
+// covered: the sound is placed afresh level with the picture on screen, so the pane holds no more
+// than its bounds, goes on sounding (no silence over a second between its first and its last
+// sound), and no picture stands for the lag.
 TEST_F(PlayerEngineLagTest, PastThePacketBoundTheLaggingSoundIsPlacedAfresh)
 {
     constexpr size_t kBound = 8 << 10;
+    constexpr double kLag = 10;
     device->followClock(true);
     const double sound = decodedSound(media("sound-behind-10s.ts")).seconds;
+    device->takePlayed();
     Pane& pane = open(media("sound-behind-10s.ts"));
     pane.engine->setMostPacketBytesForTest(kBound);
     pane.engine->viewDidAppear();
@@ -73,7 +76,31 @@ TEST_F(PlayerEngineLagTest, PastThePacketBoundTheLaggingSoundIsPlacedAfresh)
     EXPECT_LE(most.pictures, kMostQueuedPictures);
     EXPECT_GE(most.packetBytes, kBound) << "the bound was reached";
     EXPECT_LE(most.packetBytes, kBound + kLargestPacket);
-    EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
+    const std::vector<float> peaks = heardBlockPeaks(device->takePlayed());
+    size_t first = peaks.size(), last = 0, silent = 0, longestSilence = 0, longestAt = 0;
+    int heard = 0;
+    for (size_t i = 0; i < peaks.size(); ++i) {
+        if (peaks[i] <= 0.01f) {
+            ++silent;
+            continue;
+        }
+        ++heard;
+        if (first < peaks.size() && silent > longestSilence) {
+            longestSilence = silent;
+            longestAt = i - silent;
+        }
+        first = std::min(first, i);
+        last = i;
+        silent = 0;
+    }
+    ASSERT_LT(first, peaks.size()) << "heard";
+    EXPECT_LE(longestSilence * 0.01, 1.0) << "silent at " << longestAt * 0.01 << " s, heard from " << first * 0.01
+                                          << " s to " << last * 0.01 << " s";
+    EXPECT_GE(heard * 0.01, sound - 1.0);
+    double longestPicture = 0;
+    const auto& drawn = pane.host->drawn;
+    for (size_t i = 1; i < drawn.size(); ++i) longestPicture = std::max(longestPicture, drawn[i].clock - drawn[i - 1].clock);
+    EXPECT_LT(longestPicture, kLag / 2) << "no picture stands for the lag";
 }
 
 // Sound 10 s ahead of its pictures all through: it waits as packets until the pictures reach it,

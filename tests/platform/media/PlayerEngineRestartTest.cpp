@@ -1,5 +1,6 @@
 // Lessons whose recorder restarted (the clock starts again for the second part): MPEG-TS of
-// 10 s + 10 s and 30 s + 30 s joined end to end, HLS of 30 s + 30 s with a discontinuity. Played
+// 10 s + 10 s and 30 s + 30 s joined end to end, HLS of 30 s + 30 s and of 8 s + 8 s (its second
+// part's clock going on 3 s after the first's end) with a discontinuity. Played
 // time runs on across the restart: the duration is the whole lesson's, positions only grow, and a
 // seek lands in the part its time names. The first part sounds a 440 Hz tone, the second 660 Hz.
 #include "platform/media/HeardSound.h"
@@ -50,6 +51,7 @@ protected:
 };
 
 struct Lesson {
+    const char* name;
     const char* clip;
     double seconds;
 };
@@ -77,15 +79,14 @@ TEST_P(PlayerEngineRestartPlayTest, PlayedTimeRunsOnAcrossTheRestart)
     EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.95 * lesson.seconds);
 }
 
+// HlsPausedBetween: 8 s + 8 s whose second part's clock goes on 3 s after the first's end; the
+// playlist's time, which has no gap, is the lesson's.
 INSTANTIATE_TEST_SUITE_P(Lessons, PlayerEngineRestartPlayTest,
-                         ::testing::Values(Lesson{"restart-10s.ts", 20}, Lesson{"restart-30s.ts", 60},
-                                           Lesson{"hls-restart-30s/clip.m3u8", 60}),
-                         [](const ::testing::TestParamInfo<Lesson>& info) {
-                             return std::string(info.param.clip).find("hls") == 0
-                                        ? std::string("Hls30And30")
-                                        : "Ts" + std::to_string(static_cast<int>(info.param.seconds) / 2) + "And" +
-                                              std::to_string(static_cast<int>(info.param.seconds) / 2);
-                         });
+                         ::testing::Values(Lesson{"Ts10And10", "restart-10s.ts", 20},
+                                           Lesson{"Ts30And30", "restart-30s.ts", 60},
+                                           Lesson{"Hls30And30", "hls-restart-30s/clip.m3u8", 60},
+                                           Lesson{"HlsPausedBetween", "hls-restart-gap/clip.m3u8", 16}),
+                         [](const ::testing::TestParamInfo<Lesson>& info) { return std::string(info.param.name); });
 
 // MPEG-TS: a seek to 25 s lands in the first part and one to 35 s in the second, at the keyframe
 // at or before the time, and plays on from there; a seek to 57 s plays to the real end.

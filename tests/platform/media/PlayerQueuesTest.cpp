@@ -11,7 +11,9 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -69,6 +71,59 @@ TEST(PacketQueueTest, CountsSecondsAndBytesAndRefusesWhatWasReadBeforeTheLatestS
     // 0.1 + 0.2 taken off as 0.1 and 0.2 would leave 2.8e-17.
     EXPECT_EQ(queue.duration(), 0.0) << "an empty queue holds nothing";
     EXPECT_EQ(queue.bytes(), 0u);
+}
+
+// The queue against a plain list of what was read, over random puts and takes: a take passing over
+// one stream gives the first entry read that is not a packet of it, unless a marker comes first.
+TEST(PacketQueueTest, TakesAsAListInTheOrderReadWouldGive)
+{
+    using Stream = PacketQueue::Stream;
+    using Kind = PacketQueue::Kind;
+    struct Held {
+        Kind kind;
+        Stream stream;
+        int id;
+    };
+    std::mt19937 random(7);
+    PacketQueue queue;
+    std::vector<Held> model;
+    int next = 0;
+    const Stream streams[] = {Stream::Other, Stream::Pictures, Stream::Sound};
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned roll = random() % 10;
+        if (roll < 5) {
+            PacketQueue::Entry entry = packet(0, 0.04, 1 + next % 7);
+            entry.kind = roll == 0 && random() % 4 == 0 ? Kind::End : Kind::Packet;
+            entry.stream = streams[random() % 3];
+            entry.dropUpTo = next;
+            model.push_back({entry.kind, entry.stream, next++});
+            ASSERT_TRUE(queue.put(std::move(entry)));
+        } else {
+            const Stream passedOver = streams[random() % 3];
+            size_t at = model.size();
+            for (size_t i = 0; i < model.size(); ++i) {
+                if (model[i].kind == Kind::Packet && passedOver != Stream::Other && model[i].stream == passedOver) continue;
+                if (model[i].kind != Kind::Packet && i > 0) break;
+                at = i;
+                break;
+            }
+            ASSERT_EQ(queue.canTake(passedOver), at < model.size()) << "step " << step;
+            PacketQueue::Entry taken;
+            ASSERT_EQ(queue.take(&taken, passedOver), at < model.size()) << "step " << step;
+            if (at == model.size()) continue;
+            EXPECT_EQ(taken.dropUpTo, model[at].id) << "step " << step;
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        ASSERT_EQ(queue.size(), model.size());
+        size_t sound = 0, markers = 0, others = 0;
+        for (const Held& held : model) {
+            sound += held.kind == Kind::Packet && held.stream == Stream::Sound;
+            markers += held.kind != Kind::Packet;
+            others += held.kind == Kind::Packet && held.stream != Stream::Sound;
+        }
+        ASSERT_EQ(queue.packetsOf(Stream::Sound), sound);
+        ASSERT_EQ(queue.soundAloneBeforeEnd(), markers == 1 && others == 0 && model.back().kind == Kind::End);
+    }
 }
 
 TEST(FrameQueueTest, RefusesStaleFramesAndHoldsNothingOnceEmptied)

@@ -359,6 +359,27 @@ TEST_F(PlaybackPaneTest, AnOpenThatNeverEndsFailsWithTheAlertFifteenSecondsFromI
     EXPECT_FALSE(spinning(*pane));
 }
 
+// A server that sends an interim answer (103) before each reply, which the http layer takes for the
+// reply: the open fails within a few requests (a dropped transfer it cannot take up at its byte is
+// not asked for again and again) and the pane shows the failed open's alert.
+TEST_F(PlaybackPaneTest, AServerOfInterimAnswersEndsInTheAlertWithinAFewRequests)
+{
+    constexpr int kMostRequests = 8;
+    RangeFaultServer server(sampleMedia("lesson-teacher.mp4"), RangeFaultServer::Fault::InterimAnswers);
+    const double start = now();
+    auto pane = make<RoPlaybackCourseVideoViewController>(server.url());
+    window->setRootViewController(pane);
+    // The open ends by itself, or is still asking when the requests have passed the bound.
+    RunLoop::main().pumpUntil([&] { return !pane->engine().opening() || server.requests() > kMostRequests; });
+    if (pane->engine().opening()) advance(start + 15.1 - now());
+    ASSERT_TRUE(opened(*pane));
+    EXPECT_LE(server.requests(), kMostRequests);
+    EXPECT_FALSE(pane->engine().hasDecoder());
+    ASSERT_EQ(AlertView::shownAlerts().size(), 1u);
+    EXPECT_EQ(AlertView::topAlert()->message(), "教室视频不存在！");
+    EXPECT_FALSE(spinning(*pane));
+}
+
 // A server that sends the file's start for every later range: a fast-start clip plays until the
 // slider sends the reader back, then nothing more decodes.
 TEST_F(PlaybackPaneTest, PicturesThatStopComingAfterASeekSpinWithinTheBufferingTimeWithoutAnAlert)
