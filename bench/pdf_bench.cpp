@@ -1,11 +1,13 @@
 // PDF pages and the whiteboard's canvas against their floors.
 //
 // Pages: the 50 A4-landscape pages of the benchmark document drawn at their size on screen
-// (fitted into 568 x 320 points at 2 pixels a point: 906 x 640) through PdfDocument onto a cairo
-// surface, against pdftoppm on the same file (uniform scale to 640 high, the same anti-aliasing,
-// PPM output), one thread, a fresh document each round, median of 5 interleaved rounds;
-// pdftoppm's one-page run is its start-up floor. Page 1 must equal pdftoppm's PPM byte for byte.
-// Goal: ours at most 1.1x pdftoppm.
+// (fitted into 568 x 320 points at 2 pixels a point: 906 x 640) through PdfDocument (and so its
+// PDF worker process) onto a cairo surface, against pdftoppm on the same file (uniform scale to
+// 640 high, the same anti-aliasing, PPM output), one thread, a fresh document (and worker) each
+// round, median of 5 interleaved rounds; pdftoppm's one-page run is its start-up floor, and the
+// first page's time from opening (the worker's start included) is shown beside it. Page 1 must
+// equal pdftoppm's PPM byte for byte. Goal: ours at most 1.1x pdftoppm. The worker's peak
+// memory and the benchmark's own are shown.
 //
 // Canvas: one finger move's redraw with 1,000 and 10,000 points of finished strokes; the floor
 // is drawing the screen-sized picture of finished strokes alone, and bare re-stroking of every
@@ -18,6 +20,8 @@
 #include "BuildPaths.h"
 
 #include <cairo.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -78,6 +82,22 @@ void renderAll()
     cairo_surface_destroy(surface);
 }
 
+// The document opened (its worker started) and its first page drawn.
+void renderFirst()
+{
+    auto document = PdfDocument::open(kDocument);
+    OffscreenPictureRef picture = document->renderPicture(0, 0, kPageHeight);
+    if (!picture) std::fprintf(stderr, "pdf_bench: page 1 did not draw\n");
+}
+
+// The largest resident size, in MB, of this process or of the child processes ended so far.
+double peakMegabytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 // Page 1 as pdftoppm's PPM would hold it.
 std::string ourPpm()
 {
@@ -120,11 +140,15 @@ bool pages()
     }
     std::string folder = tempFolder();
     const double load = loadAverage();
-    std::vector<double> ours, theirs, floor;
+    // Before pdftoppm runs, the only child processes are the workers.
+    renderAll();
+    const double workerPeak = peakMegabytes(RUSAGE_CHILDREN);
+    std::vector<double> ours, theirs, floor, first;
     for (int round = 0; round < kRounds; ++round) {
         ours.push_back(timeOf(renderAll));
         theirs.push_back(timeOf([&] { pdftoppm(folder + "/all", false); }));
         floor.push_back(timeOf([&] { pdftoppm(folder + "/one", true); }));
+        first.push_back(timeOf(renderFirst));
     }
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -133,6 +157,9 @@ bool pages()
     double o = median(ours), t = median(theirs);
     std::printf("50 pages at 640 high: ours %.1f ms, pdftoppm %.1f ms (one-page run %.1f ms): %.2fx %s (load %.1f)\n",
                 o * 1e3, t * 1e3, median(floor) * 1e3, o / t, o <= 1.1 * t ? "ok" : "OVER 1.1x", load);
+    std::printf("first page from opening, the worker's start included: %.1f ms (pdftoppm's one-page run %.1f ms)\n",
+                median(first) * 1e3, median(floor) * 1e3);
+    std::printf("peak memory: the worker %.0f MB, this program %.0f MB\n", workerPeak, peakMegabytes(RUSAGE_SELF));
     std::printf("page 1 byte-identical to pdftoppm's PPM: %s\n", same ? "yes" : "NO");
     return same;
 }

@@ -5,127 +5,82 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
+#include "platform/base/PageMemory.h"
 #include "platform/base/Md5.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/media/PdfPageContent.h"
 #include "platform/media/PdfPageTree.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
-#include <poppler.h>
+#include "platform/media/PdfWorker.h"
+#include "platform/media/PdfWorkerChannel.h"
+#include "platform/media/PdfWorkerProtocol.h"
 
-#include <malloc.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
+#include <map>
 #include <mutex>
 
 namespace platform {
 
 namespace {
 
-// A file that is no PDF is an answer here, not an error for the terminal.
-void routeMessagesToDebugLog()
-{
-    static const bool routed = [] {
-        poppler::set_debug_error_function([](const std::string& message, void*) { debugLog("pdf: %s\n", message.c_str()); },
-                                          nullptr);
-        g_log_set_handler("Poppler", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                          [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) { debugLog("pdf: %s\n", message); },
-                          nullptr);
-        return true;
-    }();
-    (void)routed;
-}
-
-// A page drawn takes several megabytes for a moment (the renderer's bitmap and alpha, its copy,
-// the picture). With the allocator's default thresholds these came off the top of the heap and
-// went back to the system as each page ended, to be faulted in again for the next page: more
-// than the drawing itself costs. The allocator's settings are the process's: set once, blocks
-// up to 4 MB come from the heap, and up to 32 MB free at its top is kept for the next page.
-void keepPageMemory()
-{
-    static const bool kept = [] {
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 32 << 20);
-        return true;
-    }();
-    (void)kept;
-}
-
 std::string archivePath(const std::string& path) { return AppPaths::libraryDir() + "/PdfDocuments/" + md5Hex(path) + ".json"; }
 
-OffscreenPictureRef pictureFrom(const poppler::image& image)
-{
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return nullptr;
-    auto picture = std::make_shared<OffscreenPicture>(image.width(), image.height());
-    if (picture->isEmpty()) return nullptr;
-    // Both are native-endian premultiplied 0xAARRGGBB words: rows are copied as they are.
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(picture->data() + static_cast<size_t>(y) * picture->stride(),
-                    image.const_data() + static_cast<size_t>(y) * image.bytes_per_row(), picture->stride());
-    return picture;
-}
-
-// The page, or the part of it from x, y (pixels at that resolution) when a size is given, on
-// white paper with anti-aliased shapes and text.
-OffscreenPictureRef drawPage(const poppler::page& page, double xres, double yres, int x = -1, int y = -1, int w = -1,
-                             int h = -1)
-{
-    poppler::page_renderer renderer;
-    renderer.set_paper_color(0xFFFFFFFF);
-    renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-    return pictureFrom(renderer.render_page(&page, xres, yres, x, y, w, h));
-}
-
-struct GlibDocumentDeleter {
-    void operator()(PopplerDocument* document) const { g_object_unref(document); }
-};
+using Kind = PdfWorkerProtocol::Kind;
 
 }  // namespace
 
 struct PdfDocument::Impl {
     std::string path;
-    std::unique_ptr<poppler::document> document;
     std::vector<Size> pageSizes;
     int pageNumber = 1;
     double lastOpen = 0;
     bool changed = false;
-    // The link map's reader, opened on first use on the opener's thread.
-    mutable std::unique_ptr<PopplerDocument, GlibDocumentDeleter> linkReader;
+    // Readable once the document goes: the worker's request under way ends at once.
+    int cancelFd = -1;
+    std::atomic<bool> closing{false};
+    // One request at a time; null until the first, and after one failed.
+    std::mutex workerMutex;
+    std::unique_ptr<PdfWorker> worker;
+    // The links of the pages drawn so far (a tap reads them on the run loop).
+    std::mutex linksMutex;
+    std::map<int, std::vector<PdfLink>> links;
     // Per page, whether its content may be drawn: unknown until its first drawing reads it.
     std::mutex drawableMutex;
     std::vector<signed char> drawable;
     // Last, so that it goes first: a render under way ends before the document goes.
     std::unique_ptr<SerialQueue> queue;
+
+    // The worker's reply of `kind` to a request, from a fresh worker when the last one failed;
+    // nullopt when the worker fails it (or answers another kind) or the document is going.
+    std::optional<PdfWorkerChannel::Frame> ask(const std::string& request, Kind kind);
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PdfDocument::~PdfDocument()
 {
+    impl_->closing = true;
+    const uint64_t one = 1;
+    if (::write(impl_->cancelFd, &one, sizeof(one)) < 0) debugLog("pdf: cannot stop the worker's request\n");
     impl_->queue.reset();
+    {
+        std::lock_guard<std::mutex> lock(impl_->workerMutex);
+        impl_->worker.reset();
+    }
+    ::close(impl_->cancelFd);
     if (impl_->changed) archive();
 }
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 {
-    routeMessagesToDebugLog();
-    keepPageMemory();
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-    if (!document || document->is_locked()) return nullptr;
-    // The count is the file's own claim, read without walking the tree; the tree is then read
-    // from the file's objects, as poppler follows a node listed twice once for each listing.
-    if (document->pages() > kMaxPages) {
-        debugLog("pdf: %s claims %d pages, more than %d\n", path.c_str(), document->pages(), kMaxPages);
-        return nullptr;
-    }
+    // The page tree is read here first, without the library: a tree that lists a node twice
+    // (millions of pages from a few kilobytes) is refused before any worker starts.
     switch (PdfPageTree::read(path, 2 * kMaxPages + 1)) {
     case PdfPageTree::Shape::RepeatsNode:
         debugLog("pdf: the page tree of %s lists a node twice\n", path.c_str());
@@ -137,19 +92,46 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
     case PdfPageTree::Shape::Unread:
         break;
     }
+    if (path.empty() || path.size() > PdfWorkerProtocol::maxPayload(Kind::Open)) return nullptr;
+    keepPageMemory();
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    for (int i = 0; i < document->pages(); ++i) {
-        std::unique_ptr<poppler::page> page(document->create_page(i));
-        poppler::rectf box = page ? page->page_rect() : poppler::rectf();
-        impl->pageSizes.push_back({box.width(), box.height()});
-    }
-    impl->drawable.assign(impl->pageSizes.size(), 0);
-    impl->document = std::move(document);
+    impl->cancelFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl->cancelFd < 0) return nullptr;
+    std::unique_ptr<PdfDocument> document(new PdfDocument(std::move(impl)));
+    auto opened = document->impl_->ask(PdfWorkerProtocol::openRequest(path), Kind::Opened);
+    auto sizes = opened ? PdfWorkerProtocol::readOpened(opened->payload) : std::nullopt;
+    if (!sizes) return nullptr;
+    Impl& own = *document->impl_;
+    own.pageSizes = std::move(*sizes);
+    own.drawable.assign(own.pageSizes.size(), 0);
     Value archived = JsonCodec::parse(FileIo::read(archivePath(path)).value_or(""));
-    impl->pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, std::max(1, static_cast<int>(impl->pageSizes.size())));
-    impl->lastOpen = archived["lastOpen"].toDouble();
-    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+    own.pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, static_cast<int>(own.pageSizes.size()));
+    own.lastOpen = archived["lastOpen"].toDouble();
+    return document;
+}
+
+std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string& request, Kind kind)
+{
+    std::lock_guard<std::mutex> lock(workerMutex);
+    if (closing) return std::nullopt;
+    if (!worker || worker->spent()) {
+        worker = PdfWorker::start(cancelFd);
+        if (!worker) return std::nullopt;
+        // A fresh worker opens the file again: it must be the document this one opened.
+        if (!pageSizes.empty()) {
+            auto opened = worker->ask(PdfWorkerProtocol::openRequest(path));
+            auto sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload)
+                                                                 : std::nullopt;
+            if (!sizes || sizes->size() != pageSizes.size()) {
+                worker.reset();
+                return std::nullopt;
+            }
+        }
+    }
+    auto reply = worker->ask(request);
+    if (!reply || reply->kind != kind) return std::nullopt;
+    return reply;
 }
 
 namespace {
@@ -205,9 +187,12 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
         yres *= shrink;
     }
     if (!contentDrawable(index)) return nullptr;
-    std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
-    if (!page) return nullptr;
-    return drawPage(*page, xres, yres);
+    PdfWorkerProtocol::DrawRequest request;
+    request.index = index;
+    request.xres = xres;
+    request.yres = yres;
+    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
+    return reply ? std::move(reply->picture) : nullptr;
 }
 
 bool PdfDocument::contentDrawable(int index) const
@@ -246,11 +231,18 @@ OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Re
     const double bottom = std::min(pageHeight, std::ceil(area.y + area.height));
     if (right <= left || bottom <= top || (right - left) * (bottom - top) > kMaxPagePixels) return nullptr;
     if (!contentDrawable(index)) return nullptr;
-    std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
-    if (!page) return nullptr;
-    const double resolution = 72.0 * pixelsPerPoint;
-    return drawPage(*page, resolution, resolution, static_cast<int>(left), static_cast<int>(top),
-                    static_cast<int>(right - left), static_cast<int>(bottom - top));
+    PdfWorkerProtocol::DrawRequest request;
+    request.index = index;
+    request.xres = request.yres = 72.0 * pixelsPerPoint;
+    request.x = static_cast<int>(left);
+    request.y = static_cast<int>(top);
+    request.w = static_cast<int>(right - left);
+    request.h = static_cast<int>(bottom - top);
+    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
+    OffscreenPictureRef tile = reply ? std::move(reply->picture) : nullptr;
+    // The tile asked for, or none.
+    if (tile && (tile->width() != request.w || tile->height() != request.h)) return nullptr;
+    return tile;
 }
 
 void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,
@@ -269,8 +261,19 @@ void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,
 void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight,
                               std::function<void(OffscreenPictureRef)> done) const
 {
-    onQueue([this, index, pixelWidth, pixelHeight] { return renderPicture(index, pixelWidth, pixelHeight); },
-            std::move(done));
+    // The page's links come with it, so that a tap on the page finds them without waiting.
+    onQueue(
+        [this, index, pixelWidth, pixelHeight] {
+            OffscreenPictureRef picture = renderPicture(index, pixelWidth, pixelHeight);
+            if (!picture) {
+                std::lock_guard<std::mutex> lock(impl_->linksMutex);
+                impl_->links.emplace(index, std::vector<PdfLink>());
+            } else {
+                (void)pageLinks(index);
+            }
+            return picture;
+        },
+        std::move(done));
 }
 
 void PdfDocument::renderTileAsync(int index, double pixelsPerPoint, Rect area,
@@ -298,47 +301,16 @@ PixelImageRef PdfDocument::renderPage(int index, int width) const
 
 std::vector<PdfLink> PdfDocument::pageLinks(int index) const
 {
-    std::vector<PdfLink> links;
-    if (index < 0 || index >= pageCount()) return links;
-    if (!impl_->linkReader) {
-        gchar* uri = g_filename_to_uri(impl_->path.c_str(), nullptr, nullptr);
-        if (!uri) return links;
-        impl_->linkReader.reset(poppler_document_new_from_file(uri, nullptr, nullptr));
-        g_free(uri);
-        if (!impl_->linkReader) return links;
+    if (index < 0 || index >= pageCount()) return {};
+    {
+        std::lock_guard<std::mutex> lock(impl_->linksMutex);
+        if (auto known = impl_->links.find(index); known != impl_->links.end()) return known->second;
     }
-    PopplerPage* page = poppler_document_get_page(impl_->linkReader.get(), index);
-    if (!page) return links;
-    double pageHeight = 0;
-    poppler_page_get_size(page, nullptr, &pageHeight);
-    GList* mapping = poppler_page_get_link_mapping(page);
-    // The map lists the page's links last first.
-    for (GList* item = g_list_last(mapping); item; item = item->prev) {
-        auto* map = static_cast<PopplerLinkMapping*>(item->data);
-        PdfLink link;
-        // The map measures from the page's bottom left; views measure from the top.
-        link.area = {map->area.x1, pageHeight - map->area.y2, map->area.x2 - map->area.x1, map->area.y2 - map->area.y1};
-        PopplerAction* action = map->action;
-        if (action->type == POPPLER_ACTION_URI && action->uri.uri) {
-            link.uri = action->uri.uri;
-        } else if (action->type == POPPLER_ACTION_GOTO_DEST && action->goto_dest.dest) {
-            PopplerDest* dest = action->goto_dest.dest;
-            if (dest->type == POPPLER_DEST_NAMED) {
-                PopplerDest* named = poppler_document_find_dest(impl_->linkReader.get(), dest->named_dest);
-                if (named) link.page = named->page_num;
-                if (named) poppler_dest_free(named);
-            } else {
-                link.page = dest->page_num;
-            }
-            if (link.page < 1 || link.page > pageCount()) continue;
-        } else {
-            continue;
-        }
-        links.push_back(std::move(link));
-    }
-    poppler_page_free_link_mapping(mapping);
-    g_object_unref(page);
-    return links;
+    auto reply = impl_->ask(PdfWorkerProtocol::linksRequest(index), Kind::LinkList);
+    auto links = reply ? PdfWorkerProtocol::readLinkList(reply->payload, pageCount()) : std::nullopt;
+    if (!links) return {};
+    std::lock_guard<std::mutex> lock(impl_->linksMutex);
+    return impl_->links.emplace(index, std::move(*links)).first->second;
 }
 
 int PdfDocument::pageNumber() const { return impl_->pageNumber; }

@@ -3,6 +3,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/OffscreenPicture.h"
 #include "platform/gfx/PixelImage.h"
+#include "platform/media/PdfLink.h"
 
 #include <functional>
 #include <memory>
@@ -11,19 +12,15 @@
 
 namespace platform {
 
-// A link on a page: an address out of the document, or a page inside it.
-struct PdfLink {
-    Rect area;          // in page points from the page's top left
-    std::string uri;    // empty for a link inside the document
-    int page = 0;       // 1-based target page; 0 for a link out
-};
-
 // A PDF file's pages: how many, their sizes in points, each drawn as a picture, and its links.
-// Only this class talks to the PDF libraries. The poppler document serves one thread at a
-// time: it is opened, counted and measured when the opener asks, and afterwards drawn only on
-// the document's own queue (renderAsync); the synchronous renders are for callers that never
-// use that queue. The page on screen and the moment of the last opening are kept per file in
-// the data folder, so that the file opens again at its page.
+// The PDF library runs in a worker process (PdfWorker) under limits the system enforces: the
+// document keeps one worker, which opened the file, and asks it for each page one request at a
+// time, from the opener's thread, the document's own queue (renderAsync) or a synchronous call.
+// A worker that fails a page (it died, went past its memory, CPU or wall-clock limit, or
+// answered outside the protocol) makes that page a failed one (a null picture), and the next
+// request starts a fresh worker. When the document goes, the request under way ends at once.
+// The page on screen and the moment of the last opening are kept per file in the data folder,
+// so that the file opens again at its page.
 class PdfDocument {
 public:
     // The most pixels one page may be drawn into, whole or as the tiles a view keeps of it:
@@ -38,9 +35,10 @@ public:
 
     ~PdfDocument();
 
-    // Null when the file cannot be read as a PDF (missing, another type, damaged, locked) or
-    // its pages are more than kMaxPages or come from a page tree that lists a node twice, or its
-    // objects nest values deeper than any real file.
+    // Null when the file cannot be read as a PDF (missing, another type, damaged, locked), has
+    // no pages (no page tree, or one that counts none) or fewer than its page tree counts, its
+    // pages are more than kMaxPages or come from a page tree that lists a node twice, or its
+    // objects nest values deeper than any real file; and when the worker fails the opening.
     static std::unique_ptr<PdfDocument> open(const std::string& path);
     // open on a background thread; `done` gets the document (or null) on the run loop.
     static void openAsync(const std::string& path, std::function<void(std::shared_ptr<PdfDocument>)> done);
@@ -58,9 +56,10 @@ public:
     PixelImageRef renderPage(int index, int width) const;
     // The page drawn on white scaled to the pixel size (uniformly when either side is zero or
     // below: that side follows the proportions), with the renderer's anti-aliasing; null for
-    // an index outside the document or no size. A size over kMaxPagePixels is drawn smaller, in
-    // the same proportions, to fit it. Null too for a page that saves graphics states deeper than
-    // any real page (PdfPageContent), which would take the renderer gigabytes.
+    // an index outside the document or no size, and for a page the worker fails. A size over
+    // kMaxPagePixels is drawn smaller, in the same proportions, to fit it. Null too, without
+    // asking the worker, for a page that saves graphics states deeper than any real page
+    // (PdfPageContent).
     OffscreenPictureRef renderPicture(int index, int pixelWidth, int pixelHeight) const;
     // renderPicture on the document's serial queue; `done` runs on the run loop afterwards.
     void renderAsync(int index, int pixelWidth, int pixelHeight,
@@ -76,7 +75,8 @@ public:
     // renderTile on the document's serial queue; `done` runs on the run loop afterwards.
     void renderTileAsync(int index, double pixelsPerPoint, Rect area,
                          std::function<void(OffscreenPictureRef)> done) const;
-    // The page's links in the order the file lists them (none outside the document).
+    // The page's links in the order the file lists them (none outside the document, nor on a
+    // page the worker fails). A page drawn by renderAsync has them at hand already.
     std::vector<PdfLink> pageLinks(int index) const;
 
     // 1-based page last shown (1 for a file never opened before).

@@ -13,10 +13,11 @@ namespace platform {
 // A PDF file's objects by number, read without the PDF library: those written out in it
 // ("num gen obj"), the last definition of a number winning as a later update's does, and those
 // inside its Flate-compressed object streams. What streams are inflated while it is read (the
-// object streams and any stream asked for) comes to at most kMaxInflatedBytes in all.
+// object streams and any stream asked for) comes to at most kMaxInflatedBytes in all: it is read
+// in the program's own process, and what a file holds past that is left to the PDF worker.
 class PdfObjectTable {
 public:
-    static constexpr size_t kMaxInflatedBytes = 64 << 20;
+    static constexpr size_t kMaxInflatedBytes = 16 << 20;
 
     explicit PdfObjectTable(const std::string& path);
     ~PdfObjectTable();

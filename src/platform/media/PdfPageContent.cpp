@@ -65,7 +65,8 @@ bool PdfPageContent::drawable(const std::string& path, int index, int maxNodes)
     try {
         return content.pageDrawable(index, maxNodes);
     } catch (const PdfCursor::TooDeep&) {
-        return false;
+        // Values nested past what this reading follows: the worker judges the page.
+        return true;
     }
 }
 
@@ -110,7 +111,8 @@ bool PdfPageContent::judge(std::string_view page, std::string_view resources)
     int deepest = contentDepth(content, resources, depth);
     // The annotations are drawn after the content, over what states it left saved.
     if (deepest <= kMaxStateDepth) deepest = std::max(deepest, depth + annotationDepth(page));
-    return !overBudget_ && deepest <= kMaxStateDepth;
+    // What the budget left unread is the worker's to judge; what was read counts.
+    return deepest <= kMaxStateDepth;
 }
 
 // The page's content streams one after the other, as the renderer reads them.

@@ -15,7 +15,10 @@ class PdfObjectTable;
 // page is drawn: its content streams (and the forms, tiling patterns and annotation appearances
 // they draw) are read as operators, and each graphics state saved ("q") is one the renderer
 // keeps until it is restored. The renderer sets no limit, so a few kilobytes of "q" take
-// gigabytes; real pages nest a few levels (the format's own guidance is 28).
+// gigabytes; real pages nest a few levels (the format's own guidance is 28). The worker's limits
+// bound every page; this reading only spares the worker the plainest of them. It refuses a page
+// only for saves it read: what it cannot read (filters other than Flate, objects it cannot find,
+// values nested too deep, content past the inflating budget) it leaves to the worker.
 class PdfPageContent {
 public:
     // The deepest nesting of saved states a page may reach, forms and patterns included.
@@ -23,9 +26,9 @@ public:
     // Forms drawn inside forms this deep are not drawn by the renderer either.
     static constexpr int kMaxFormDepth = 100;
 
-    // False when page `index` (from 0) saves states deeper than kMaxStateDepth, or its content
-    // inflates past the object table's budget; true otherwise, also when the page cannot be
-    // followed here (its tree is walked at most `maxNodes` nodes).
+    // False when what could be read of page `index` (from 0) saves states deeper than
+    // kMaxStateDepth; true otherwise, also when the page cannot be followed here (its tree is
+    // walked at most `maxNodes` nodes).
     static bool drawable(const std::string& path, int index, int maxNodes);
 
     ~PdfPageContent();

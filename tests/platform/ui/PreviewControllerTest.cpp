@@ -56,7 +56,8 @@ protected:
 }  // namespace
 
 // A PDF the preview refuses (a million pages from a tree that repeats a node, more pages than it
-// takes, a damaged file)
+// takes, a damaged file, no page to show: its catalogue names no page tree, its tree counts
+// none or more pages than it holds)
 // ends in the preview's failure and goes to no other program, which would take it whole; only
 // a file with no PDF header goes to the desktop's program for its type.
 TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
@@ -67,6 +68,13 @@ TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
     UrlOpener::setShared(opener);
     const std::string folder = KeyFileCache::shared().folderPath();
     ASSERT_TRUE(FileIo::makeFolder(folder));
+    const auto pdf = [](const std::string& catalog, const std::string& pages, int pageObjects) {
+        PageTreePdf file;
+        file.add(catalog);
+        file.add(pages);
+        for (int i = 0; i < pageObjects; ++i) file.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
+        return file.bytes();
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -76,6 +84,10 @@ TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
         {"a million pages from a tree that repeats a node", PageTreePdf::repeatedTree(20), false},
         {"more pages than the cap", PageTreePdf::flatTree(PdfDocument::kMaxPages + 1), false},
         {"damaged", onePagePdf(200, 100, "0 0 m").substr(0, 40), false},
+        {"no page tree", pdf("<< /Type /Catalog >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", 1), false},
+        {"a count of none", pdf("<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", 0), false},
+        {"a count past the pages", pdf("<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 3 >>", 1),
+         false},
         {"no header", "PK\3\4 a text that is no PDF", true},
     };
     for (const Case& c : cases) {
