@@ -1,8 +1,10 @@
 #include "support/AppHarness.h"
 
 #include "core/LoginStore.h"
+#include "core/MessageStatusBar.h"
 #include "core/shell/MainBoard.h"
 #include "messaging/MessageRequest.h"
+#include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -166,6 +168,43 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
               1);
     EXPECT_EQ(stack->viewControllers().front()->className(), "ChooseRulerBoard");
     EXPECT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1)) << "the poll starts again";
+}
+
+// A notice of new messages shown just before a sign-out goes when it was due, 2 s after the
+// poll's reply that brought it, and stays gone.
+TEST_F(SettingLogoutTest, TheNewMessageNoticeGoesTwoSecondsAfterItsReplyDespiteASignOut)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    tapText("退出登录");
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    MessageStatusBar& notice = *MessageStatusBar::sharedInstance();
+    // Whatever the start's poll brought has gone.
+    advance(MessageRequest::kHideNoticeSeconds + MessageStatusBar::kAnimationSeconds);
+    ASSERT_TRUE(notice.isHidden());
+
+    const Value news = Value::dict({{"id", "m1"}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"},
+                                    {"sendUserId", "11"}, {"sendUserName", "王"}, {"sendDate", "20160301 10:00:00"}});
+    reply(MessageRequest::kPath, Value::dict({{"STATUS", 0}, {"result", Value::array({news})}}));
+    // A poll at once (as on leaving a chat), answered at this moment of the clock, which stands
+    // still while the loop turns.
+    const size_t polls = requestsTo(MessageRequest::kPath).size();
+    MessageRequest::sharedInstance()->setModel(false);
+    ASSERT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1));
+    ASSERT_TRUE(pumpUntil([&] { return !MessageRequest::sharedInstance()->isRequest(); }));
+    ASSERT_FALSE(notice.isHidden());
+    advance(MessageStatusBar::kAnimationSeconds);
+    ASSERT_EQ(notice.messageLabel()->text(), MessageRequest::kNewMessageNotice);
+
+    pressAlertButton("退出");
+    advance(MessageRequest::kHideNoticeSeconds - MessageStatusBar::kAnimationSeconds);
+    EXPECT_EQ(notice.alpha(), 0) << "fading out from 2 s after the reply";
+    advance(MessageStatusBar::kAnimationSeconds);
+    EXPECT_TRUE(notice.isHidden());
+    advance(55);
+    EXPECT_TRUE(notice.isHidden());
 }
 
 TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)
