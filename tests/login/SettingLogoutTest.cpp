@@ -4,6 +4,7 @@
 #include "core/MessageStatusBar.h"
 #include "core/shell/MainBoard.h"
 #include "messaging/MessageRequest.h"
+#include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
@@ -168,6 +169,42 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
               1);
     EXPECT_EQ(stack->viewControllers().front()->className(), "ChooseRulerBoard");
     EXPECT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1)) << "the poll starts again";
+}
+
+// The role choice a sign-out brings opens nothing by itself: not a request goes out until the
+// user chooses a role, which opens the verification and its school list then.
+TEST_F(SettingLogoutTest, SignOutAfterAStartWithALoginSendsNothingUntilTheUserActs)
+{
+    signIn();
+    storeSchoolOfType("0");
+    startApp();
+    openSettings();
+    tapText("退出登录");
+    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    const std::vector<std::string> before = requestPaths();
+    // Every request sent is written to the debug log, also one cancelled before it reached the
+    // server.
+    platform::setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
+    pressAlertButton("退出");
+    advance(BoardStack::kPushDuration);
+    pumpFor();
+    advance(60);
+    pumpFor();
+    const std::string log = testing::internal::GetCapturedStderr();
+    platform::setDebugLogEnabled(false);
+    EXPECT_EQ(log.find("request "), std::string::npos) << log.substr(log.find("request ") == std::string::npos ? 0 : log.find("request "), 300);
+    const std::vector<std::string> after = requestPaths();
+    EXPECT_EQ(after.size(), before.size());
+    auto* roles = dynamic_cast<ChooseRulerBoard*>(visibleScreen());
+    ASSERT_NE(roles, nullptr);
+    EXPECT_TRUE(roles->stack()->isNaviBarHidden());
+    EXPECT_EQ(roles->stack()->viewControllers().size(), 1u) << "no verification made behind it";
+
+    tapRole(*roles, "ruler_teacher");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "VerifyBoard");
+    EXPECT_TRUE(pumpUntil([&] { return requestPaths().size() > after.size(); })) << "the school list, once asked for";
 }
 
 // A notice of new messages shown just before a sign-out goes when it was due, 2 s after the
