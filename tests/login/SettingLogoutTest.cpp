@@ -149,6 +149,8 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
     advance(60);
     pumpFor();
     EXPECT_EQ(requestsTo(MessageRequest::kPath).size(), polls) << "no poll after signing out";
+    // Nor a poll's timer ticking on for nothing: the role choice repeats nothing.
+    EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
 
     auto login = make<LoginBoard>();
     login->setDictUser(Value::dict({{"validStatus", true}, {"id", "7"}, {"phone", "13800000007"}, {"userLevel", "3"}}));
