@@ -73,6 +73,17 @@ protected:
         advance(BoardStack::kPushDuration);
     }
 
+    // A start signed in, its settings and the question whether to sign out, all replies in.
+    void askToSignOutAfterAStartWithALogin()
+    {
+        signIn();
+        storeSchoolOfType("0");
+        startApp();
+        openSettings();
+        tapText("退出登录");
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    }
+
     // A role button of the role screen, found by its picture.
     void tapRole(ChooseRulerBoard& roles, const std::string& image)
     {
@@ -177,12 +188,7 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
 // user chooses a role, which opens the verification and its school list then.
 TEST_F(SettingLogoutTest, SignOutAfterAStartWithALoginSendsNothingUntilTheUserActs)
 {
-    signIn();
-    storeSchoolOfType("0");
-    startApp();
-    openSettings();
-    tapText("退出登录");
-    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    ASSERT_NO_FATAL_FAILURE(askToSignOutAfterAStartWithALogin());
     const std::vector<std::string> before = requestPaths();
     // Every request sent is written to the debug log, also one cancelled before it reached the
     // server.
@@ -213,12 +219,7 @@ TEST_F(SettingLogoutTest, SignOutAfterAStartWithALoginSendsNothingUntilTheUserAc
 // poll's reply that brought it, and stays gone.
 TEST_F(SettingLogoutTest, TheNewMessageNoticeGoesTwoSecondsAfterItsReplyDespiteASignOut)
 {
-    signIn();
-    storeSchoolOfType("0");
-    startApp();
-    openSettings();
-    tapText("退出登录");
-    ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+    ASSERT_NO_FATAL_FAILURE(askToSignOutAfterAStartWithALogin());
     MessageStatusBar& notice = *MessageStatusBar::sharedInstance();
     // Whatever the start's poll brought has gone.
     advance(MessageRequest::kHideNoticeSeconds + MessageStatusBar::kAnimationSeconds);
