@@ -1,10 +1,10 @@
 #include "core/shell/AppDelegate.h"
 #include "platform/base/AppPaths.h"
 #include "platform/base/AppSettings.h"
-#include "platform/base/BackgroundQueue.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
+#include "platform/base/WorkerStop.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
@@ -262,13 +262,11 @@ int main(int argc, char** argv)
     if (script) loop.post([&] { player = startScript(std::move(*script), options, !window, exitCode); });
     loop.run();
     platform::Application::shared().terminate();
-    // Screens still open at the end may have pages or pictures being made on worker threads,
-    // which are waited for a short while only: a page the engine takes hours over must not keep
+    // Screens still open at the end may have pages or pictures being made on worker threads, and
+    // background tasks may be under way (a document being opened, a digest being made): all are
+    // waited for a short while in all only, as a page the engine takes hours over must not keep
     // the program from ending.
-    // Background tasks likewise (a document being opened, a digest being made).
-    const bool serialEnded = platform::SerialQueue::stopAll();
-    const bool workersEnded =
-        platform::BackgroundQueue::shared().stop(platform::SerialQueue::kStopBound) && serialEnded;
+    const bool workersEnded = platform::WorkerStop::stopAll(platform::SerialQueue::kStopBound);
     platform::AudioMixer::shared().setDevice(nullptr);
     window.reset();
     if (!workersEnded) {

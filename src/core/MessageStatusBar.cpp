@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/NoticeText.h"
 
 using platform::Animation;
 using platform::Rect;
@@ -68,10 +69,12 @@ void MessageStatusBar::showStatusMessage(const std::string& text)
     setFrame(collapsed);
     // The label keeps its width: the growing window uncovers its right-aligned text.
     auto self = std::static_pointer_cast<MessageStatusBar>(sharedView());
+    // One line of the strip's width, however long the text.
+    std::string shown = platform::NoticeText::fit(text, messageLabel_->font(), messageLabel_->width(), 1).text;
     replaceAnimation(Animation::run(
         kAnimationSeconds, [self, full] { self->setFrame(full); },
-        [self, text](bool finished) {
-            if (finished) self->messageLabel_->setText(text);
+        [self, shown = std::move(shown)](bool finished) {
+            if (finished) self->messageLabel_->setText(shown);
         }));
 }
 

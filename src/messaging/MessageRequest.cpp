@@ -34,7 +34,10 @@ const std::shared_ptr<MessageRequest>& MessageRequest::sharedInstance()
 
 void MessageRequest::resetSharedInstance()
 {
-    if (platform::ModelBase::hasSharedInstance<MessageRequest>()) sharedInstance()->stop();
+    if (platform::ModelBase::hasSharedInstance<MessageRequest>()) {
+        sharedInstance()->stop();
+        RunLoop::main().cancelPerform(sharedInstance().get(), kHideCall);
+    }
     platform::ModelBase::resetSharedInstance<MessageRequest>();
 }
 
@@ -45,11 +48,11 @@ void MessageRequest::load()
 
 void MessageRequest::unload() { stop(); }
 
+// The pending hiding is left to run: a notice shown just before must still go at its time.
 void MessageRequest::stop()
 {
     if (timer_) timer_->invalidate();
     timer_.reset();
-    RunLoop::main().cancelPerform(this, kHideCall);
     cancelAllRequests();
     isRequest_ = false;
     filing_.reset();

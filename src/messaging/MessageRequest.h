@@ -38,8 +38,8 @@ public:
     static const std::shared_ptr<MessageRequest>& sharedInstance();
     // Tests: stops the poller's timer, its request and its pending hiding, and forgets it.
     static void resetSharedInstance();
-    // Signing out: the timer, the request on its way and the pending hiding stop; a sign-in
-    // starts the poll again (setModel).
+    // Signing out: the timer and the request on its way stop; a notice shown goes when its
+    // hiding was due. A sign-in starts the poll again (setModel).
     void stop();
 
     // The rate: every 5 s while a chat screen is open, else every 20 s; polls at once (unless

@@ -121,7 +121,7 @@ void VoiceView::startPlaying()
     }
     std::weak_ptr<Responder> weak = weak_from_this();
     VoiceClipFetch::shared().fetch(url, key, [weak, this, playback, length](std::shared_ptr<const std::string> bytes) {
-        if (weak.lock()) clipArrived(playback, length, std::move(bytes));
+        if (auto alive = weak.lock()) clipArrived(playback, length, std::move(bytes));
     });
 }
 
@@ -138,7 +138,7 @@ void VoiceView::clipArrived(std::uint64_t playback, double length, std::shared_p
     }
     std::weak_ptr<Responder> weak = self;
     AudioPlayer::prepare(*bytes, decodedClip, [weak, this, playback](std::unique_ptr<AudioPlayer> player) {
-        if (weak.lock()) playerReady(playback, std::move(player));
+        if (auto alive = weak.lock()) playerReady(playback, std::move(player));
     });
 }
 

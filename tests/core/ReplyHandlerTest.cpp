@@ -12,6 +12,7 @@
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToastCenter.h"
+#include "support/LongNoticeTexts.h"
 
 using platform::AlertView;
 using platform::FormRequest;
@@ -347,25 +348,23 @@ TEST_F(ReplyHandlerTest, ALargeReplysLogLineIsItsMaskedHeadAndLength)
 }
 
 // A server's ERRMSG shows as a tip of at most four lines at most the tip's width, however long
-// it is, laid out from a bounded head of it; a short one, and the longest tips the screens give,
-// show whole as before.
+// it is, laid out from a bounded head of it and ending in "…" when cut; a short one, and the
+// longest tips the screens give, show whole as before.
 TEST_F(ReplyHandlerTest, AFailureTipIsAtMostFourLinesOfABoundedHead)
 {
-    std::string megabyte(size_t(1) << 20, 'E');
-    std::string lineBreaks;
-    for (int i = 0; i < 200; ++i) lineBreaks += "行\n";
     struct Case {
         const char* what;
         std::string message;
         bool whole;   // shown uncut
     };
-    const Case cases[] = {
-        {"a megabyte", megabyte, false},
-        {"200 line breaks", lineBreaks, false},
+    std::vector<Case> cases = {
         {"a short one", "密码错误", true},
         {"the longest tip a screen gives", "资源加载失败，请检查网络或者资源是否存在!", true},
         {"an update's failure", "更新接口返回数据JSON解析失败!", true},
     };
+    // A megabyte of marks on one letter among them: it fills no line, so only the head's cut
+    // keeps its layout small.
+    for (LongNoticeText& text : longNoticeTexts()) cases.push_back({text.what, std::move(text.text), false});
     const platform::Font font = platform::Font::system(14);
     const double lineHeight = platform::TextMeasurer::lineHeight(font);
     for (const Case& c : cases) {
@@ -378,7 +377,7 @@ TEST_F(ReplyHandlerTest, AFailureTipIsAtMostFourLinesOfABoundedHead)
         ASSERT_EQ(owner.last.outcome, Outcome::ServerFailed);
         ASSERT_TRUE(ToastCenter::shared().isShowing());
         platform::Snapshot::ofScreen();
-        EXPECT_LT(platform::TextMeasurer::charactersLaidOut() - laidOutBefore, 2000u);
+        EXPECT_LT(platform::TextMeasurer::charactersLaidOut() - laidOutBefore, kMostCharactersLaidOutForANotice);
 
         const platform::View& tip = *ToastCenter::shared().tipView();
         const platform::Label* label = nullptr;
@@ -389,6 +388,10 @@ TEST_F(ReplyHandlerTest, AFailureTipIsAtMostFourLinesOfABoundedHead)
         EXPECT_LE(tip.frame().width, 200 + 2 * 12);
         EXPECT_LE(label->frame().height, 4 * lineHeight + 0.01);
         EXPECT_LE(tip.frame().height, 37 + 8 + 4 * lineHeight + 2 * 12 + 0.01);
+        if (!c.whole) {
+            EXPECT_TRUE(label->text().ends_with("…")) << label->text().substr(0, 200);
+            EXPECT_LE(label->text().size(), 4 * 400 + 3) << "a bounded head";
+        }
         if (c.whole) {
             EXPECT_EQ(ToastCenter::shared().text(), c.message);
             EXPECT_EQ(label->frame().height, platform::TextMeasurer::textSize(c.message, font, {200, platform::TextMeasurer::kNoLimit}).height);

@@ -1,8 +1,11 @@
 #include "support/AppHarness.h"
 
 #include "core/LoginStore.h"
+#include "core/MessageStatusBar.h"
 #include "core/shell/MainBoard.h"
 #include "messaging/MessageRequest.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
@@ -68,6 +71,17 @@ protected:
         ASSERT_EQ(alertTitle(), "您确定要退出登录？");
         pressAlertButton("退出");
         advance(BoardStack::kPushDuration);
+    }
+
+    // A start signed in, its settings and the question whether to sign out, all replies in.
+    void askToSignOutAfterAStartWithALogin()
+    {
+        signIn();
+        storeSchoolOfType("0");
+        startApp();
+        openSettings();
+        tapText("退出登录");
+        ASSERT_TRUE(pumpUntil([&] { return repliesHandled(); }));
     }
 
     // A role button of the role screen, found by its picture.
@@ -146,6 +160,8 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
     advance(60);
     pumpFor();
     EXPECT_EQ(requestsTo(MessageRequest::kPath).size(), polls) << "no poll after signing out";
+    // Nor a poll's timer ticking on for nothing: the role choice repeats nothing.
+    EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
 
     auto login = make<LoginBoard>();
     login->setDictUser(Value::dict({{"validStatus", true}, {"id", "7"}, {"phone", "13800000007"}, {"userLevel", "3"}}));
@@ -166,6 +182,69 @@ TEST_F(SettingLogoutTest, LogOutAfterAStartWithALoginShowsTheRoleChoiceAndStopsT
               1);
     EXPECT_EQ(stack->viewControllers().front()->className(), "ChooseRulerBoard");
     EXPECT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1)) << "the poll starts again";
+}
+
+// The role choice a sign-out brings opens nothing by itself: not a request goes out until the
+// user chooses a role, which opens the verification and its school list then.
+TEST_F(SettingLogoutTest, SignOutAfterAStartWithALoginSendsNothingUntilTheUserActs)
+{
+    ASSERT_NO_FATAL_FAILURE(askToSignOutAfterAStartWithALogin());
+    const std::vector<std::string> before = requestPaths();
+    // Every request sent is written to the debug log, also one cancelled before it reached the
+    // server.
+    platform::setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
+    pressAlertButton("退出");
+    advance(BoardStack::kPushDuration);
+    pumpFor();
+    advance(60);
+    pumpFor();
+    const std::string log = testing::internal::GetCapturedStderr();
+    platform::setDebugLogEnabled(false);
+    EXPECT_EQ(log.find("request "), std::string::npos) << log.substr(log.find("request ") == std::string::npos ? 0 : log.find("request "), 300);
+    const std::vector<std::string> after = requestPaths();
+    EXPECT_EQ(after.size(), before.size());
+    auto* roles = dynamic_cast<ChooseRulerBoard*>(visibleScreen());
+    ASSERT_NE(roles, nullptr);
+    EXPECT_TRUE(roles->stack()->isNaviBarHidden());
+    EXPECT_EQ(roles->stack()->viewControllers().size(), 1u) << "no verification made behind it";
+
+    tapRole(*roles, "ruler_teacher");
+    advance(BoardStack::kPushDuration);
+    EXPECT_EQ(visibleScreen()->className(), "VerifyBoard");
+    EXPECT_TRUE(pumpUntil([&] { return requestPaths().size() > after.size(); })) << "the school list, once asked for";
+}
+
+// A notice of new messages shown just before a sign-out goes when it was due, 2 s after the
+// poll's reply that brought it, and stays gone.
+TEST_F(SettingLogoutTest, TheNewMessageNoticeGoesTwoSecondsAfterItsReplyDespiteASignOut)
+{
+    ASSERT_NO_FATAL_FAILURE(askToSignOutAfterAStartWithALogin());
+    MessageStatusBar& notice = *MessageStatusBar::sharedInstance();
+    // Whatever the start's poll brought has gone.
+    advance(MessageRequest::kHideNoticeSeconds + MessageStatusBar::kAnimationSeconds);
+    ASSERT_TRUE(notice.isHidden());
+
+    const Value news = Value::dict({{"id", "m1"}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"},
+                                    {"sendUserId", "11"}, {"sendUserName", "王"}, {"sendDate", "20160301 10:00:00"}});
+    reply(MessageRequest::kPath, Value::dict({{"STATUS", 0}, {"result", Value::array({news})}}));
+    // A poll at once (as on leaving a chat), answered at this moment of the clock, which stands
+    // still while the loop turns.
+    const size_t polls = requestsTo(MessageRequest::kPath).size();
+    MessageRequest::sharedInstance()->setModel(false);
+    ASSERT_TRUE(waitForRequestsTo(MessageRequest::kPath, polls + 1));
+    ASSERT_TRUE(pumpUntil([&] { return !MessageRequest::sharedInstance()->isRequest(); }));
+    ASSERT_FALSE(notice.isHidden());
+    advance(MessageStatusBar::kAnimationSeconds);
+    ASSERT_EQ(notice.messageLabel()->text(), MessageRequest::kNewMessageNotice);
+
+    pressAlertButton("退出");
+    advance(MessageRequest::kHideNoticeSeconds - MessageStatusBar::kAnimationSeconds);
+    EXPECT_EQ(notice.alpha(), 0) << "fading out from 2 s after the reply";
+    advance(MessageStatusBar::kAnimationSeconds);
+    EXPECT_TRUE(notice.isHidden());
+    advance(55);
+    EXPECT_TRUE(notice.isHidden());
 }
 
 TEST_F(SettingLogoutTest, BothRowsOpenTheirScreensForASchoolOfAnotherType)

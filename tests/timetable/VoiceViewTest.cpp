@@ -30,6 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -90,7 +93,7 @@ protected:
     }
     void TearDown() override
     {
-        AudioPlayer::holdForTest(false);
+        AudioPlayer::setWorkerForTest(nullptr);
         screen.reset();
         AudioOutput::shared().reset();
         AudioSession::shared().reset();
@@ -331,14 +334,20 @@ TEST_F(VoiceViewTest, HostileClipsAreRefusedOrCutAndReadOffTheLoop)
             } else {
                 sim().http().script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(c.bytes, "audio/amr")));
             }
-            AudioPlayer::holdForTest(true);
+            // The clip goes to a worker the test holds; the loop turns and the view shows it
+            // plays meanwhile. A clip read on the loop would be done with, none handed over.
+            std::vector<std::function<void()>> held;
+            AudioPlayer::setWorkerForTest([&held](std::function<void()> work) { held.push_back(std::move(work)); });
             VoiceView& voice = addVoice(note(path, Value(5)));
             pressBubble(voice);
-            // The clip waits for its worker; the loop turns and the view shows it plays.
-            ASSERT_TRUE(pumpUntil([&] { return AudioPlayer::preparationsUnderWay() == 1; }));
+            ASSERT_TRUE(pumpUntil([&] { return !held.empty() || settled(); }));
+            ASSERT_EQ(held.size(), 1u) << "the clip was read on the loop";
+            EXPECT_EQ(AudioPlayer::preparationsUnderWay(), 1u);
             EXPECT_TRUE(loopTurns());
             EXPECT_TRUE(playing(voice));
-            AudioPlayer::holdForTest(false);
+            AudioPlayer::setWorkerForTest(nullptr);
+            std::thread(std::move(held.front())).join();
+            held.clear();
             ASSERT_TRUE(pumpUntil([this] { return settled(); }));
 
             EXPECT_EQ(KeyFileCache::shared().get(VoiceView::cacheKey(path)), c.bytes) << "kept as it came";

@@ -57,9 +57,9 @@ void ShellNavigation::signedOut(BoardStack* stack)
     }
     AppDelegate* app = AppDelegate::shared();
     if (!app || !app->window()) return;
-    // The role choice opens the verification as soon as it is made: back to it, as after a
-    // first use, both roles to choose.
-    auto roles = make<BoardStack>("root", make<ChooseRulerBoard>());
-    app->window()->setRootViewController(roles);
-    roles->popToFirst(false);
+    // Both roles to choose, as after a first use: a verification made and popped again would
+    // already have asked for the school list.
+    auto roles = make<ChooseRulerBoard>();
+    roles->setChoosesTeacherAtOnce(false);
+    app->window()->setRootViewController(make<BoardStack>("root", roles));
 }

@@ -47,10 +47,22 @@ void BackgroundQueue::run()
 
 bool BackgroundQueue::stop(std::chrono::milliseconds bound)
 {
-    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    beginStop();
+    return finishStop(deadline);
+}
+
+void BackgroundQueue::beginStop()
+{
+    std::lock_guard lock(mutex_);
     stopping_ = true;
     tasks_.clear();
-    return ended_.wait_for(lock, bound, [this] { return running_ == 0; });
+}
+
+bool BackgroundQueue::finishStop(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex_);
+    return ended_.wait_until(lock, deadline, [this] { return running_ == 0; });
 }
 
 }  // namespace platform

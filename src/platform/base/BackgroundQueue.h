@@ -27,6 +27,10 @@ public:
     // bound for those running. False when one still runs: the process must then end without
     // tearing down what that task may still use (a library's state, our statics).
     bool stop(std::chrono::milliseconds bound);
+    // The same in two steps, for an end that waits for other workers within the same bound:
+    // from beginStop() on no task starts; finishStop waits for those running until the deadline.
+    void beginStop();
+    bool finishStop(std::chrono::steady_clock::time_point deadline);
 
 private:
     void run();

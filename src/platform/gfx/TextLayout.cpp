@@ -18,7 +18,7 @@ constexpr size_t kLinesPerBlock = 32;
 TextLayout::TextLayout(const std::string& text, Font font, Size size, int maxLines, TextAlignment alignment)
     : font_(std::move(font)), size_(size), alignment_(alignment),
       laid_(fontengine::layLines(text, font_, size, maxLines)),
-      metrics_{{laid_->width, laid_->height}, static_cast<int>(laid_->lines.size())}
+      metrics_{{laid_->width, laid_->height}, static_cast<int>(laid_->lines.size()), laid_->next, laid_->more}
 {
 }
 

@@ -80,7 +80,7 @@ int TextMeasurer::lineCount(const std::string& text, const Font& font, double wi
 TextMetrics TextMeasurer::measure(const std::string& text, const Font& font, Size maxSize, int maxLines)
 {
     const auto laid = fontengine::layLines(text, font, maxSize, maxLines);
-    return {{laid->width, laid->height}, static_cast<int>(laid->lines.size())};
+    return {{laid->width, laid->height}, static_cast<int>(laid->lines.size()), laid->next, laid->more};
 }
 
 Rect TextMeasurer::insertionPoint(const std::string& text, const Font& font, double width, size_t index)

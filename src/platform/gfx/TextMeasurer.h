@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace platform {
 struct TextMetrics {
     Size size;           // the widest line, and the height of the lines that fit
     int lineCount = 0;   // the lines that fit; 0 for an empty text
+    // The bytes of the text those lines hold (of the text made valid, where it is not valid
+    // UTF-8), and whether more of it follows them.
+    size_t keptBytes = 0;
+    bool more = false;
 };
 
 // Measures texts the way the screens draw them, with a real font engine over a fixed set of

@@ -11,28 +11,24 @@
 #include "platform/media/WaveFile.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
 std::atomic<size_t> preparationsAlive{0};
-std::mutex holdMutex;
-std::condition_variable holdChanged;
-bool workerHeld = false;
-
-void waitWhileHeld()
-{
-    std::unique_lock lock(holdMutex);
-    holdChanged.wait(lock, [] { return !workerHeld; });
-}
 
 SerialQueue& preparingQueue()
 {
     static auto* queue = new SerialQueue;
     return *queue;
+}
+
+// A test's own worker; none in the program.
+AudioPlayer::Worker& testWorker()
+{
+    static auto* worker = new AudioPlayer::Worker;
+    return *worker;
 }
 
 std::optional<PcmAudio> readClip(std::string_view bytes)
@@ -71,26 +67,22 @@ void AudioPlayer::prepare(std::string bytes, Decode decode, Ready ready)
     job->bytes = std::move(bytes);
     job->decode = std::move(decode);
     job->ready = std::move(ready);
-    preparingQueue().async([job = std::move(job)]() mutable {
-        waitWhileHeld();
+    auto work = [job = std::move(job)]() mutable {
         if (job->decode) job->bytes = job->decode(std::move(job->bytes));
         job->player = withData(job->bytes);
         job->bytes = std::string();
         if (job->player) job->player->convertAhead();
         RunLoop::main().post([job = std::move(job)] { job->ready(std::move(job->player)); });
-    });
+    };
+    if (const Worker& worker = testWorker())
+        worker(std::move(work));
+    else
+        preparingQueue().async(std::move(work));
 }
 
 size_t AudioPlayer::preparationsUnderWay() { return preparationsAlive.load(); }
 
-void AudioPlayer::holdForTest(bool held)
-{
-    {
-        std::lock_guard lock(holdMutex);
-        workerHeld = held;
-    }
-    holdChanged.notify_all();
-}
+void AudioPlayer::setWorkerForTest(Worker worker) { testWorker() = std::move(worker); }
 
 std::unique_ptr<AudioPlayer> AudioPlayer::withData(std::string_view data)
 {

@@ -32,8 +32,10 @@ public:
     static void prepare(std::string bytes, Decode decode, Ready ready);
     // Preparations not over: started, and their result neither run on the loop nor dropped.
     static size_t preparationsUnderWay();
-    // Test hook: while held, the worker waits before it takes the next clip.
-    static void holdForTest(bool held);
+    // Tests: preparations go to this worker instead of the program's (one the test holds, to
+    // see the loop turn while a clip waits); null gives them back. On the run loop's thread.
+    using Worker = std::function<void(std::function<void()> work)>;
+    static void setWorkerForTest(Worker worker);
 
     // From the beginning each time.
     bool play();

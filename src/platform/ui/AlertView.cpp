@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NoticeText.h"
 #include "platform/ui/TextField.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
@@ -15,6 +16,20 @@ constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
 // The room between an input's border and its text.
 constexpr double kFieldMargin = 6;
+// The room for the title and the message.
+constexpr double kTextWidth = kPanelWidth - 32;
+
+// The title or the message as the alert shows it: a few lines of it (a server's text may be of
+// any length).
+std::shared_ptr<Label> noticeLabel(const std::string& text, const Font& font)
+{
+    auto label = std::make_shared<Label>();
+    label->setFont(font);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setNumberOfLines(NoticeText::kMaxLines);
+    label->setText(NoticeText::fit(text, font, kTextWidth).text);
+    return label;
+}
 
 std::vector<AlertView*>& shown()
 {
@@ -81,16 +96,8 @@ void AlertView::build()
     panel_->setBackgroundColor(Color::rgb(248, 248, 248));
     panel_->setCornerRadius(7);
     addSubview(panel_);
-    titleLabel_ = std::make_shared<Label>();
-    titleLabel_->setFont(Font::boldSystem(17));
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
-    titleLabel_->setText(title_);
-    messageLabel_ = std::make_shared<Label>();
-    messageLabel_->setFont(Font::system(14));
-    messageLabel_->setTextAlignment(TextAlignment::Center);
-    messageLabel_->setNumberOfLines(0);
-    messageLabel_->setText(message_);
+    titleLabel_ = noticeLabel(title_, Font::boldSystem(17));
+    messageLabel_ = noticeLabel(message_, Font::system(14));
     panel_->addSubview(titleLabel_);
     panel_->addSubview(messageLabel_);
     if (field_) panel_->addSubview(field_);
@@ -112,14 +119,15 @@ void AlertView::layoutSubviews()
 {
     if (!panel_) return;
     Rect b = bounds();
-    double inner = kPanelWidth - 32;
+    const double inner = kTextWidth;
     double y = 20;
     auto place = [&](Label& label) {
         if (label.text().empty()) {
             label.setHidden(true);
             return;
         }
-        double h = TextMeasurer::textSize(label.text(), label.font(), {inner, TextMeasurer::kNoLimit}).height;
+        double h = TextMeasurer::textSize(label.text(), label.font(), {inner, TextMeasurer::kNoLimit},
+                                          label.numberOfLines()).height;
         label.setFrame({16, y, inner, h});
         y += h + 8;
     };

@@ -37,6 +37,9 @@ public:
 
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
+    // The labels that show them, while the alert is up.
+    Label* titleLabel() const { return titleLabel_.get(); }
+    Label* messageLabel() const { return messageLabel_.get(); }
     int addButton(std::string title);
     int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
     std::string buttonTitle(int index) const;

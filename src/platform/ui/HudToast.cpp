@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/NoticeText.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 namespace platform {
 
 namespace {
+constexpr double kMaxTextWidth = 200;
+
 class HudView : public View {
 public:
     using View::View;
@@ -39,11 +41,12 @@ void HudToast::show(const char* icon, bool spinner, const std::string& text, Vie
     hide();
     View* host = over ? over : Window::keyWindow();
     if (!host) return;
-    text_ = text;
     spinning_ = spinner;
     Rect b = host->bounds();
-    Font font = Font::boldSystem(16);
-    Size textSize = TextMeasurer::textSize(text, font, {200, TextMeasurer::kNoLimit});
+    const Font font = Font::boldSystem(16);
+    NoticeText::Fitted shown = NoticeText::fit(text, font, kMaxTextWidth);
+    text_ = std::move(shown.text);
+    const Size textSize = shown.size;
     double width = std::max(std::max(textSize.width + 24, 120.0), 37.0 + 24);
     double height = 37 + 12 + textSize.height + 24;
     hud_ = std::make_shared<HudView>(Rect{(b.width - width) / 2, (b.height - height) / 2, width, height});
@@ -60,11 +63,11 @@ void HudToast::show(const char* icon, bool spinner, const std::string& text, Vie
         hud_->addSubview(image);
     }
     auto label = std::make_shared<Label>(Rect{12, 12 + 37 + 12, width - 24, textSize.height});
-    label->setText(text);
+    label->setText(text_);
     label->setFont(font);
     label->setTextColor(Color::white());
     label->setTextAlignment(TextAlignment::Center);
-    label->setNumberOfLines(0);
+    label->setNumberOfLines(NoticeText::kMaxLines);
     hud_->addSubview(label);
     host->addSubview(hud_);
     if (!spinner)

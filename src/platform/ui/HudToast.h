@@ -10,7 +10,8 @@ class View;
 
 // A notice with an icon and a text that hides after kHideAfter seconds, or a spinner with a
 // text that stays until hidden; over a view (the key window unless given). Independent of the
-// ToastCenter's tips.
+// ToastCenter's tips. The text shows as NoticeText fits it (a server's message may be of any
+// length), and text() is what shows.
 class HudToast {
 public:
     static HudToast& shared();

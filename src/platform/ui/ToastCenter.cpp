@@ -4,7 +4,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/NoticeText.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -40,19 +40,6 @@ public:
     void touchesEnded(const Touch&) override {}
 };
 
-// The text a tip lays out: its first kHeadCharacters characters, with "…" when more follow. Four
-// lines of the narrowest glyphs the fonts plausibly have hold fewer, so a cut head still fills
-// every line a longer text would.
-std::string tipHead(const std::string& text)
-{
-    size_t at = 0;
-    for (size_t characters = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-        if (characters++ == ToastCenter::kHeadCharacters) return text.substr(0, at) + "…";
-    }
-    return text;
-}
-
 const char* iconFor(ToastCenter::Kind kind)
 {
     switch (kind) {
@@ -87,14 +74,15 @@ void ToastCenter::show(Kind kind, const std::string& text, View* over)
         host->addSubview(mask_);
     }
 
-    const std::string head = tipHead(text);
+    const Font font = Font::system(14);
+    NoticeText::Fitted shown = NoticeText::fit(text, font, kMaxTextWidth, kMaxLines);
+    const Size textSize = shown.size;
     auto label = std::make_shared<Label>();
-    label->setText(head);
-    label->setFont(Font::system(14));
+    label->setText(std::move(shown.text));
+    label->setFont(font);
     label->setTextColor(Color::white());
     label->setTextAlignment(TextAlignment::Center);
     label->setNumberOfLines(kMaxLines);
-    Size textSize = TextMeasurer::textSize(head, label->font(), {kMaxTextWidth, TextMeasurer::kNoLimit}, kMaxLines);
     double iconSize = (kind == Kind::Message) ? 0 : 37;
     double width = std::max(textSize.width, iconSize) + 2 * kPadding;
     double height = textSize.height + iconSize + (iconSize > 0 ? 8 : 0) + 2 * kPadding;

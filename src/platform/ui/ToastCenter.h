@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,9 +12,8 @@ class View;
 // One transient tip at a time, over a view (the key window unless given). Message, success and
 // failure tips close themselves after kCloseAfter seconds on the run loop clock; a loading tip
 // stays until dismissed. While a message or loading tip shows, a mask over the whole view
-// swallows every touch. A new tip replaces the one showing. A tip is a few lines: at most
-// kMaxLines of at most the tip's width, the last cut with "…" when more follows, laid out
-// from at most kHeadCharacters of its text (a server's message may be of any length).
+// swallows every touch. A new tip replaces the one showing. A tip shows what NoticeText fits of
+// its text (a server's message may be of any length) in kMaxLines lines of the tip's width.
 class ToastCenter {
 public:
     enum class Kind { None, Message, Success, Failure, Loading };
@@ -23,7 +21,6 @@ public:
     static ToastCenter& shared();
     static constexpr double kCloseAfter = 1.0;
     static constexpr int kMaxLines = 4;
-    static constexpr size_t kHeadCharacters = 400;
 
     void showMessage(const std::string& text, View* over = nullptr);
     void showSuccess(const std::string& text, View* over = nullptr);

@@ -55,7 +55,7 @@ void ChooseRulerBoard::createViews()
     student->setSignal(STUDENT());
     v->addSubview(student);
 
-    sendUISignal(TEACHER());
+    if (choosesTeacherAtOnce_) sendUISignal(TEACHER());
 }
 
 void ChooseRulerBoard::handleUISignal_ChooseRulerBoard(UISignal& signal)

@@ -16,11 +16,17 @@ public:
     static std::string TEACHER();
     static std::string STUDENT();
 
+    // A role choice made for a sign-out shows both roles and opens nothing until one is
+    // chosen, as one popped back to after a first use does. Set before its views are made.
+    void setChoosesTeacherAtOnce(bool chooses) { choosesTeacherAtOnce_ = chooses; }
+
     void handleUISignal_ScreenBoard(platform::UISignal& signal);
     void handleUISignal_NaviBar(platform::UISignal& signal);
     void handleUISignal_ChooseRulerBoard(platform::UISignal& signal);
 
 private:
+    bool choosesTeacherAtOnce_ = true;
+
     void createViews();
     void chooseRole(bool teacher);
 };

@@ -47,11 +47,24 @@ TEST(BackgroundQueueTest, StopWaitsForTheTaskUnderWayAndTellsWhenItStillRuns)
     gate->changed.notify_all();
     EXPECT_TRUE(queue->stop(std::chrono::minutes(1)));
 
-    // Stopped: a later task is dropped, and nothing runs that the end would have to wait for.
-    bool ran = false;
-    queue->async([&ran] { ran = true; });
+    // Stopped: a later task is dropped at once, never kept to run. One kept would hold its
+    // capture until it ran; it waits for a gate the test opens only after looking, so a worker
+    // that took it still holds it then.
+    auto later = std::make_shared<Gate>();
+    queue->async([later] {
+        std::unique_lock lock(later->mutex);
+        later->started = true;
+        later->changed.wait(lock, [&] { return later->open; });
+    });
+    EXPECT_EQ(later.use_count(), 1) << "a task given after the stop was kept";
+    {
+        std::lock_guard lock(later->mutex);
+        later->open = true;
+    }
+    later->changed.notify_all();
     EXPECT_TRUE(queue->stop(std::chrono::minutes(1)));
-    EXPECT_FALSE(ran);
+    std::lock_guard lock(later->mutex);
+    EXPECT_FALSE(later->started);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PlaybackScreenHarness.h"
 #include "platform/device/KeepAwake.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -16,6 +18,7 @@
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
+#include "support/LongNoticeTexts.h"
 
 #include <cmath>
 #include <limits>
@@ -398,6 +401,57 @@ TEST_F(PlaybackScreenTest, AnIndexWithoutPointsGivesAnEmptyStripAndTheOthersANot
             EXPECT_EQ(screen->selectedButton(), nullptr);
         }
         screen->dismiss(false);
+    }
+}
+
+// A server's failure text in the addresses' or the index's reply, however long, shows as a
+// notice of a few lines ending in "…" within the screen, laid out from a bounded head of it.
+TEST_F(PlaybackScreenTest, AServersLongFailureTextShowsAFewLinesEndingInTheMark)
+{
+    struct Place {
+        const char* what;
+        bool index;   // the index's reply, else the addresses'
+    };
+    const Rect bounds = MainScreen::bounds();
+    for (const Place place : {Place{"the addresses' reply", false}, Place{"the index's reply", true}}) {
+        for (const LongNoticeText& text : longNoticeTexts()) {
+            SCOPED_TRACE(std::string(place.what) + ", " + text.what);
+            sim().http().clearScripts();
+            HudToast::shared().hide();
+            const Value failure = Value::dict({{"STATUS", Value("1")}, {"ERRMSG", Value(text.text)}});
+            const size_t laidOutBefore = TextMeasurer::charactersLaidOut();
+            if (place.index) {
+                open("4", urls(Value(""), Value("")), failure);
+            } else {
+                open("4", failure);
+            }
+            ASSERT_TRUE(HudToast::shared().isShowing());
+            Snapshot::ofScreen();
+            EXPECT_LT(TextMeasurer::charactersLaidOut() - laidOutBefore, kMostCharactersLaidOutForANotice);
+
+            const std::string shown = HudToast::shared().text();
+            EXPECT_TRUE(shown.ends_with("…")) << shown.substr(0, 200);
+            const View* hud = HudToast::shared().hudView();
+            const auto labels = ViewQuery::allOfClass(*const_cast<View*>(hud), "Label");
+            ASSERT_EQ(labels.size(), 1u);
+            const auto* label = dynamic_cast<const Label*>(labels.front());
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), shown);
+            EXPECT_LE(label->height(), 4 * TextMeasurer::lineHeight(label->font()) + 0.01);
+            const Rect frame = hud->screenFrame();
+            EXPECT_GE(frame.x, bounds.x);
+            EXPECT_GE(frame.y, bounds.y);
+            EXPECT_LE(frame.maxX(), bounds.maxX());
+            EXPECT_LE(frame.maxY(), bounds.maxY());
+
+            if (place.index) {
+                EXPECT_FALSE(dismissed()) << "the screen plays on";
+                screen->dismiss(false);
+            } else {
+                advance(ViewController::kPresentDuration);
+                EXPECT_TRUE(dismissed());
+            }
+        }
     }
 }
 
