@@ -20,7 +20,7 @@ using platform::WorkerStop;
 namespace {
 
 // What the stuck tasks and the test share; the tasks hold it, since they outlive the queues.
-struct Shared {
+struct StopShared {
     std::mutex mutex;
     std::condition_variable changed;
     int started = 0;
@@ -28,7 +28,7 @@ struct Shared {
 };
 
 // A task that runs until the stop has returned, or until a guard of minutes.
-std::function<void()> stuckTask(const std::shared_ptr<Shared>& shared)
+std::function<void()> stuckTask(const std::shared_ptr<StopShared>& shared)
 {
     return [shared] {
         std::unique_lock lock(shared->mutex);
@@ -44,7 +44,7 @@ std::function<void()> stuckTask(const std::shared_ptr<Shared>& shared)
 int stopWithStuckWorkersInThisProcess()
 {
     constexpr auto kBound = SerialQueue::kStopBound;
-    auto shared = std::make_shared<Shared>();
+    auto shared = std::make_shared<StopShared>();
     SerialQueue serial;
     serial.async(stuckTask(shared));
     BackgroundQueue::shared().async(stuckTask(shared));

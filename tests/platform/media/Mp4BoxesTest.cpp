@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-std::string fileBytes(const std::string& path)
+std::string mp4FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -22,9 +22,9 @@ std::string fileBytes(const std::string& path)
 TEST(Mp4BoxesTest, FindsTimescalesAndMovesEachFragmentsTimeWhateverThePieces)
 {
     // The lesson's init section and first two segments: H.264 at 12800 a second, AAC at 48000.
-    const std::string init = fileBytes(sampleMedia("hls-fmp4-parts/b-init.mp4"));
+    const std::string init = mp4FileBytes(sampleMedia("hls-fmp4-parts/b-init.mp4"));
     const std::string segments =
-        fileBytes(sampleMedia("hls-fmp4-parts/b-0.m4s")) + fileBytes(sampleMedia("hls-fmp4-parts/b-1.m4s"));
+        mp4FileBytes(sampleMedia("hls-fmp4-parts/b-0.m4s")) + mp4FileBytes(sampleMedia("hls-fmp4-parts/b-1.m4s"));
     ASSERT_FALSE(init.empty() || segments.empty());
     const std::string stream = init + segments;
     std::mt19937 random(3);
