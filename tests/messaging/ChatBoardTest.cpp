@@ -428,8 +428,8 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     const Work afterAgain = work();
 
     // Pango lays out only the characters drawn, a screenful at each of the six places looked
-    // at, and once in the program each of the few kinds a font's advance does not give
-    // (marks and the like, some thousands in all of Unicode): not every distinct character.
+    // at: not every distinct character, nor the thousands a font's advance does not give
+    // (marks, spaces, complex scripts), which are shaped alone.
     EXPECT_LT(afterFirst.laidOut - before.laidOut, 5000u);
     EXPECT_LT(afterAgain.laidOut - afterFirst.laidOut, 2000u);
     // Each distinct character's width is read once, and the text is walked once for the
@@ -460,7 +460,10 @@ INSTANTIATE_TEST_SUITE_P(Messages, ChatBoardDistinctTest,
                          ::testing::Values(DistinctMessage{"OneCharacter", 200000, 0x5B57, 1},
                                            DistinctMessage{"BasicPlane", 200000, 0x4E00, 32000},
                                            DistinctMessage{"BeyondTheBasicPlane", 200000, 0x10000, 200000},
-                                           DistinctMessage{"TwoMillion", 2000000, 0x10000, 250000}),
+                                           DistinctMessage{"TwoMillion", 2000000, 0x10000, 250000},
+                                           // Every character of the basic plane from the space on,
+                                           // the five thousand a font's advance does not give among them.
+                                           DistinctMessage{"TheWholeBasicPlane", 63456, 0x20, 63456}),
                          [](const ::testing::TestParamInfo<DistinctMessage>& info) { return std::string(info.param.what); });
 
 TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker)

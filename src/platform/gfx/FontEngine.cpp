@@ -150,6 +150,15 @@ PangoAlignment pangoAlignment(TextAlignment alignment)
 
 std::atomic<size_t> laidOutCharacters{0};
 std::atomic<size_t> advancedCharacters{0};
+std::atomic<size_t> shapedCharacters{0};
+
+// Whether a character laid out alone is just its shaped glyphs on one line: not so for NUL (it
+// ends the text), a tab (set to the next tab stop) and the paragraph and line breaks (no glyph,
+// a line after them). Checked against layouts over every plane.
+bool shapesAlone(char32_t c)
+{
+    return c != 0 && c != '\t' && c != '\n' && c != '\r' && c != 0x2028 && c != 0x2029;
+}
 
 // Whether a character laid out alone takes just its nominal glyph's advance (or the unknown
 // glyph's box): not so for marks (shaped on a dotted circle), format, control and separator
@@ -389,6 +398,38 @@ public:
         g_object_unref(chosen);
         ++advancedCharacters;
         return found;
+    }
+
+    // The width of the character alone as a layout gives it, without the layout's line breaking
+    // and extents: the character itemized (the font and script its layout would take) and shaped,
+    // its glyphs' advances summed. No line breaking and no glyph outlines loaded for extents, so
+    // about half what a layout costs the first time and a fifth after; false for what
+    // shapesAlone leaves to a layout.
+    bool shapedWidth(char32_t character, const Font& font, double& width)
+    {
+        if (!drawable(font) || !shapesAlone(character))
+            return false;
+        char bytes[6];
+        const int length = g_unichar_to_utf8(static_cast<gunichar>(character), bytes);
+        std::lock_guard lock(mutex_);
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_desc_new(description(font)));
+        GList* items = pango_itemize(context_, bytes, 0, length, attributes, nullptr);
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        int units = 0;
+        for (GList* at = items; at; at = at->next) {
+            auto* item = static_cast<PangoItem*>(at->data);
+            pango_shape_with_flags(bytes + item->offset, item->length, bytes, length, &item->analysis, glyphs,
+                                   PANGO_SHAPE_NONE);
+            units += pango_glyph_string_get_width(glyphs);
+            pango_item_free(item);
+        }
+        g_list_free(items);
+        pango_glyph_string_free(glyphs);
+        pango_attr_list_unref(attributes);
+        width = toPoints(units);
+        ++shapedCharacters;
+        return true;
     }
 
 private:
@@ -803,10 +844,12 @@ size_t charactersLaidOut() { return laidOutCharacters; }
 
 size_t charactersAdvanced() { return advancedCharacters; }
 
+size_t charactersShaped() { return shapedCharacters; }
+
 double characterWidth(char32_t character, const Font& font)
 {
     double width = 0;
-    if (Engine::shared().advanceOf(character, font, width))
+    if (Engine::shared().advanceOf(character, font, width) || Engine::shared().shapedWidth(character, font, width))
         return width;
     char bytes[6];
     const int length = g_unichar_to_utf8(static_cast<gunichar>(character), bytes);

@@ -96,10 +96,13 @@ void forgetResults();
 size_t charactersLaidOut();
 
 // The width of one character (a Unicode scalar value) laid out alone on a line, as layLines
-// measures it: the font's advance for its glyph where shaping it alone gives just that, else
-// laid out (marks, spaces, controls and the like, a few thousand in all).
+// measures it: the font's advance for its glyph where shaping it alone gives just that, else its
+// glyphs shaped alone (marks, spaces, complex scripts and the like, about ten thousand in all),
+// and laid out only for NUL, a tab and the line breaks.
 double characterWidth(char32_t character, const Font& font);
 // Characters whose width was read from the fonts' advances since the program started.
 size_t charactersAdvanced();
+// Characters whose width was found by shaping them alone since the program started.
+size_t charactersShaped();
 
 }  // namespace platform::fontengine

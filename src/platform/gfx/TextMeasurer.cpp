@@ -109,4 +109,6 @@ double TextMeasurer::characterWidth(char32_t character, const Font& font)
 
 size_t TextMeasurer::charactersAdvanced() { return fontengine::charactersAdvanced(); }
 
+size_t TextMeasurer::charactersShaped() { return fontengine::charactersShaped(); }
+
 }  // namespace platform

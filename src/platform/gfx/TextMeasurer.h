@@ -69,8 +69,9 @@ public:
     static double glyphWidth(const std::string& glyph, const Font& font);
     static void clearCaches();
     // The width of one character (a Unicode scalar value) as glyphWidth gives it for the
-    // character alone, read from the font's advances where that is the same, so a text of
-    // thousands of distinct characters is not laid out a character at a time.
+    // character alone, read from the font's advances where that is the same and otherwise from
+    // the character shaped alone, so a text of thousands of distinct characters is not laid out
+    // a character at a time.
     static double characterWidth(char32_t character, const Font& font);
     // Whether a typeface of that family name is installed (letter case ignored).
     static bool hasTypeface(const std::string& family);
@@ -81,6 +82,9 @@ public:
     // Characters whose width characterWidth read from the fonts' advances since the program
     // started.
     static size_t charactersAdvanced();
+    // Characters whose width characterWidth found by shaping them alone (no layout) since the
+    // program started.
+    static size_t charactersShaped();
 };
 
 }  // namespace platform

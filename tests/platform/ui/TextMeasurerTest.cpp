@@ -1,3 +1,4 @@
+#include "platform/base/Utf16.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "support/RepeatedText.h"
 
@@ -170,6 +171,30 @@ TEST(TextMeasurer, ThreadsMeasureAlike)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+// Every character of the code space is measured without a layout of its own but the few whose
+// layout alone is more than their glyphs (NUL, a tab, the line breaks), and each one whose width
+// is not its glyph's advance (about ten thousand: marks, spaces, complex scripts) measures as it
+// does laid out alone. A font of its own, so no earlier test has measured these characters.
+TEST(TextMeasurer, EveryCharacterIsMeasuredWithoutALayoutOfItsOwnAndAsLaidOutAlone)
+{
+    const Font font = Font::system(15.5);
+    std::vector<char32_t> shaped;
+    const size_t laidOutBefore = TextMeasurer::charactersLaidOut();
+    std::vector<double> widths;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const size_t before = TextMeasurer::charactersShaped();
+        const double width = TextMeasurer::characterWidth(c, font);
+        if (TextMeasurer::charactersShaped() == before) continue;
+        shaped.push_back(c);
+        widths.push_back(width);
+    }
+    EXPECT_LE(TextMeasurer::charactersLaidOut() - laidOutBefore, 6u);
+    EXPECT_GT(shaped.size(), 5000u);
+    for (size_t i = 0; i < shaped.size(); ++i)
+        ASSERT_EQ(widths[i], TextMeasurer::glyphWidth(platform::toUtf8(shaped[i]), font)) << std::hex << "U+" << uint32_t(shaped[i]);
 }
 
 // A character's width read from the font's advances is the width the character laid out alone
