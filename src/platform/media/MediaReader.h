@@ -66,6 +66,9 @@ public:
     // looked for beside it, on an input of their own, at the lowest priority (from any thread).
     // Until they are known its duration stays ahead of what was read, and a seek waits for them.
     void lookBeside();
+    // Whether no look beside playback is still under way or waiting to be taken (for tests: the
+    // look runs in real time, whatever the test's clock does).
+    bool lookSettled() const { return !lookWanted_ || lookDone_; }
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);

@@ -206,6 +206,11 @@ TEST_F(PlaybackScreenLessonTest, ALessonWhoseClockRestartedEndsAtItsRealEndAndSe
         for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
         // Over the network a lesson's parts are looked for beside playback, in real time.
         ASSERT_TRUE(playFor(0.5, teacher()));
+        // The look runs in real time at the lowest priority: it is waited for as such, then taken
+        // as the packets are read.
+        MediaDecoder* decoder = teacher()->engine().decoder();
+        ASSERT_NE(decoder, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return decoder->lookSettled(); }, std::chrono::minutes(3)));
         for (int i = 0; i < 1500 && std::fabs(screen->duration() - 60) >= 0.1; ++i) ASSERT_TRUE(playFor(0.01, teacher()));
         EXPECT_NEAR(screen->duration(), 60, 0.1) << "the slider spans the whole lesson";
         struct Case {
