@@ -7,6 +7,7 @@
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
 #include "messaging/ChatDB.h"
+#include "messaging/ChatRowHeights.h"
 #include "messaging/PollReplyFiler.h"
 #include "core/FaceSelectView.h"
 #include "core/MessageDB.h"
@@ -40,16 +41,6 @@ std::string formField(const FormRequest& request, std::string_view name)
 }
 
 bool isSoundText(const Value& value) { return (value.isText() || value.kind() == Value::Kind::Int) && !value.toText().empty(); }
-
-// A "yyyyMMdd HH:mm:ss" text, as the list's times and the stores read it.
-bool isSoundDate(const Value& value)
-{
-    const std::string text = value.isText() ? value.toText() : std::string();
-    if (text.size() != 17 || text[8] != ' ' || text[11] != ':' || text[14] != ':') return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (i != 8 && i != 11 && i != 14 && (text[i] < '0' || text[i] > '9')) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -135,7 +126,10 @@ Value ChatBoard::sentMessage(const FormRequest& request, const Value& echo)
     const Value& sender = echo["sendUserId"].toText() == LoginStore::userId().toText() ? echo : own;
     Value message = Value::dict();
     message.set("id", isSoundText(echo["id"]) ? echo["id"] : Value(""));
-    message.set("sendDate", isSoundDate(echo["sendDate"]) ? echo["sendDate"] : Value(MessageDB::sharedInstance()->getCurrentTime()));
+    // A time the list can read, else now.
+    const Value& date = echo["sendDate"];
+    const bool soundDate = date.isText() && ChatRowHeights::civilSeconds(date.toText());
+    message.set("sendDate", soundDate ? date : Value(MessageDB::sharedInstance()->getCurrentTime()));
     message.set("msgType", Value(kChatMessageKind));
     message.set("contentType", Value(picture ? kPictureContent : kTextContent));
     // A text is what was typed; a picture is known by the address the server gave it.
