@@ -266,12 +266,7 @@ void UserInput::wheel(Point screen, Point notches)
     Point delta{notches.x * kWheelStep, notches.y * kWheelStep};
     // The scroll view that a finger moving the same way would move.
     auto* scroller = dynamic_cast<ScrollView*>(hit->dragTargetFor({-delta.x, -delta.y}));
-    if (!scroller) return;
-    Point min = scroller->minimumOffset(), max = scroller->maximumOffset();
-    Point offset = scroller->contentOffset();
-    offset.x = std::clamp(offset.x + delta.x, min.x, std::max(min.x, max.x));
-    offset.y = std::clamp(offset.y + delta.y, min.y, std::max(min.y, max.y));
-    scroller->setContentOffset(offset);
+    if (scroller) scroller->scrollByWheel(delta);
 }
 
 View* UserInput::twoFingerTap(Point screen, int tapCount)

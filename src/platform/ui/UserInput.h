@@ -35,7 +35,7 @@ public:
     // Notches of the mouse wheel with the pointer at a screen point (positive y: towards the
     // end of the content, as a finger moving up): a view under the pointer that turns by the
     // wheel takes them, else the scroll view a finger moving the same way would move scrolls
-    // kWheelStep points a notch.
+    // kWheelStep points a notch (a paging one turns a whole page).
     static void wheel(Point screen, Point notches);
     static constexpr double kWheelStep = 40;
     // A tap of two fingers (tapCount 2: twice) at a screen point; returns the view hit.
