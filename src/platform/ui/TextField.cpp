@@ -208,7 +208,11 @@ bool TextField::insertText(const std::string& text)
         bool proceed = true;
         if (auto* d = delegate_.get()) proceed = d->textFieldShouldReturn(*this);
         didPressReturn();
-        if (proceed) sendActions(EditingDidEndOnExit);
+        if (!proceed) return true;
+        sendActions(EditingDidEndOnExit);
+        // A return key that left the focus here has nothing more to do: editing ends, and the
+        // keyboard with it, so a one-line field always has a way out by the keys.
+        if (isFirstResponder()) resignFirstResponder();
         return true;
     }
     editor_.type(filterForKeyboard(text, keyboardType_));

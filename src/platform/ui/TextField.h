@@ -42,7 +42,7 @@ enum class BorderStyle { None, Line, Bezel, RoundedRect };
 // delegate refuses, with the insertion point at the end; a tap on it while editing moves the
 // insertion point there. Typed text goes in at the insertion point, within the maximum length
 // and the keys of its keyboard type, replacing the selection the keys made; the return key asks
-// the delegate and sends editing-did-end-on-exit. While editing, a caret blinks at the insertion
+// the delegate and, unless it refuses, sends editing-did-end-on-exit and ends editing. While editing, a caret blinks at the insertion
 // point, a tint lies behind the selection, and a text wider than the field shows the part around
 // the insertion point; otherwise a text too wide is cut with "…". A secret text is never handed
 // out for the clipboard.
