@@ -278,8 +278,14 @@ void TextView::placeCaret(double width)
     if (!std::exchange(revealCaret_, false)) return;
     const double visible = bounds().height - keyboardInset_;
     double offset = contentOffset().y;
-    if (line.maxY() + textInsets_.bottom > offset + visible) offset = line.maxY() + textInsets_.bottom - visible;
-    if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
+    if (line.height + textInsets_.top + textInsets_.bottom > visible && line.height <= visible) {
+        // Too low for a line and its margins: the caret's line stands in the middle, so a move
+        // to another line scrolls by whole lines and each shows whole.
+        offset = line.y - (visible - line.height) / 2;
+    } else {
+        if (line.maxY() + textInsets_.bottom > offset + visible) offset = line.maxY() + textInsets_.bottom - visible;
+        if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
+    }
     offset = std::clamp(offset, minimumOffset().y, maximumOffset().y);
     if (offset != contentOffset().y) setContentOffset({contentOffset().x, offset});
 }
