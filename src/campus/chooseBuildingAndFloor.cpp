@@ -158,6 +158,8 @@ void chooseBuildingAndFloor::openBox(BaseBoard& list)
     box->setBorderWidth(0.5);
     box->setCornerRadius(8);
     box->setClipsToBounds(true);
+    // Escape closes the list first, keeping what the panel holds; the next one the panel.
+    box->setEscapeAction([](View& open) { open.removeFromSuperview(); });
     view()->addSubview(box->sharedView());
     openBox_ = box->sharedView();
 }

@@ -19,6 +19,12 @@ std::shared_ptr<SignalTextField> ContactSearchField::make(Rect frame, const std:
     button->setImageNamed("search_icon");
     button->setSignal(searchSignal);
     field->setRightView(button, ViewMode::Always);
+    // The return key is the search button.
+    field->setReturnKeyType(ReturnKeyType::Search);
+    std::weak_ptr<View> weakButton = button;
+    field->addAction(EditingDidEndOnExit, [weakButton](Control&) {
+        if (auto pressed = weakButton.lock()) pressed->performTap();
+    });
     return field;
 }
 

@@ -4,6 +4,9 @@
 #include "GatewayPeer.h"
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
+#include "campus/ChooseFloorBoard.h"
+#include "campus/ChooseViewController.h"
+#include "campus/chooseBtn.h"
 #include "campus/chooseBuildingAndFloor.h"
 #include "core/shell/AppDelegate.h"
 #include "SimScript.h"
@@ -20,6 +23,8 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
+#include "platform/ui/SignalTextField.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
@@ -227,6 +232,48 @@ TEST_F(ScreenCastTest, EscapeDismissesTheChooserAsATapOnTheCoverDoes)
     EXPECT_EQ(app().coverView(), nullptr);
     EXPECT_EQ(app().chooseView(), nullptr);
     EXPECT_FALSE(castButton()->isSelected());
+    pumpFor(100);
+    EXPECT_TRUE(requestsTo(kGateway).empty());
+}
+
+// Escape closes the frontmost layer only: an open list first, keeping the choice made, then
+// the chooser.
+TEST_F(ScreenCastTest, EscapeClosesTheOpenListBeforeTheChooser)
+{
+    signIn();
+    startApp();
+    openChooser();
+    advance(1);
+    chooseBuildingAndFloor* chooser = app().chooseView();
+    ASSERT_NE(chooser, nullptr);
+    const char* path = "app/course/get_building_list.action";
+    auto openLevel = [&](int level) {
+        const size_t before = requestsTo(path).size();
+        const Value row = Value::dict({{"id", std::to_string(level + 1)}, {"name", "第" + std::to_string(level + 1) + "项"}});
+        reply(path, Value::dict({{"STATUS", 0}, {"result", Value::array({row})}}));
+        tap(*chooser->fieldButton(level));
+        ASSERT_TRUE(waitForRequestsTo(path, before + 1));
+    };
+    openLevel(0);
+    BaseBoard* buildings = chooser->chooseController();
+    ASSERT_TRUE(pumpUntil([&] {
+        Window::layoutAll();
+        return buildings->myTableView->cellForRow({0, 0}) != nullptr;
+    }));
+    tap(*buildings->myTableView->cellForRow({0, 0}));
+    ASSERT_EQ(chooser->field(0)->text(), "第1项");
+    openLevel(1);
+    View* floors = chooser->chooseFloor()->view();
+    ASSERT_NE(floors->superview(), nullptr);
+
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_EQ(floors->superview(), nullptr) << "the list went";
+    EXPECT_TRUE(chooserOpen()) << "the chooser stays";
+    EXPECT_EQ(app().chooseView(), chooser);
+    EXPECT_EQ(chooser->field(0)->text(), "第1项") << "with the building chosen";
+
+    EXPECT_TRUE(UserInput::pressEscape());
+    EXPECT_FALSE(chooserOpen());
     pumpFor(100);
     EXPECT_TRUE(requestsTo(kGateway).empty());
 }

@@ -115,6 +115,29 @@ TEST_F(ZoPhotoBrowserTest, AFingerSwipeSettlesOnTheNextPicture)
     EXPECT_EQ(shownPictures(*browser), std::vector<int>{1});
 }
 
+// The wheel turns whole pictures: notches that come while a turn moves join it, and the next
+// notch after it settled turns one more; the picture's number follows.
+TEST_F(ZoPhotoBrowserTest, WheelNotchesTurnWholePictures)
+{
+    auto browser = open(0, items);
+    auto notches = [&](int count, double way) {
+        for (int i = 0; i < count; ++i) platform::UserInput::wheel({160, 300}, {way, 0});
+        advance(1);
+    };
+    const struct {
+        int count;
+        double way;
+        size_t picture;
+    } steps[] = {{6, 1, 1}, {1, 1, 2}, {3, 1, 2}, {2, -1, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.count) + " notches, way " + std::to_string(step.way));
+        notches(step.count, step.way);
+        EXPECT_EQ(browser->photoScrollView()->contentOffset().x, 340.0 * static_cast<double>(step.picture));
+        EXPECT_EQ(browser->currentPhotoIndex(), step.picture);
+        EXPECT_EQ(shownPictures(*browser), std::vector<int>{static_cast<int>(step.picture)});
+    }
+}
+
 TEST_F(ZoPhotoBrowserTest, OnlyAPictureWithADescriptionGetsTheDeleteBar)
 {
     items[1]->setStrDescription("a note");

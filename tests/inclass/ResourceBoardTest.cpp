@@ -339,9 +339,9 @@ TEST_F(ResourceBoardTest, MediaGoesToTheMoviePlayerWithTheRowAsListedAlsoWithThe
         bool linkDown;
     };
     const Case cases[] = {{"例题讲解", "files/media/sync.mp4", false},
-                          {"课文朗读", "files/media/reading.mp3", false},
+                          {"课文朗读", "files/media/tone.mp3", false},
                           {"例题讲解", "files/media/sync.mp4", true},
-                          {"课文朗读", "files/media/reading.mp3", true}};
+                          {"课文朗读", "files/media/tone.mp3", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.linkDown ? " down" : ""));
         if (c.linkDown) classroom().stop();

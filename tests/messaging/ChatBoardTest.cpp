@@ -8,6 +8,7 @@
 #include "core/shell/MainBoard.h"
 #include "messaging/ChatBoard.h"
 #include "core/FaceSelectView.h"
+#include "core/CVScrollPageViewController.h"
 #include "messaging/MessageRequest.h"
 #include "messaging/MojiView.h"
 #include "platform/base/RunLoop.h"
@@ -21,10 +22,12 @@
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/ui/PageControl.h"
 #include "platform/gfx/PixelImage.h"
 #include "platform/ui/AutoGrowTextView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 
 using namespace platform;
@@ -576,6 +579,34 @@ TEST_F(ChatBoardTest, TheEmojiPanelStaysUntilSendAndItsDeleteCellDoesNothing)
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(chat_->imgToolBar()->frame().y, H - ChatBoard::kBarsAbove - ChatBoard::kBarHeight);
     ASSERT_TRUE(waitForRequestsTo(kSendPath, 1));
+}
+
+// The wheel over the emoji panel turns it by whole pages, and the dots mark the page shown.
+TEST_F(ChatBoardTest, TheWheelTurnsTheEmojiPanelByWholePagesAndTheDotsFollow)
+{
+    start();
+    open();
+    chat_->sendUISignal(ChatBoard::FACE());
+    advance(1);
+    FaceSelectView* panel = chat_->facePanel();
+    ASSERT_NE(panel, nullptr);
+    ScrollView& pages = *panel->facePageCtrl()->scrollView();
+    const Point over = pages.convertToScreen({pages.width() / 2, 40});
+    const double width = pages.width();
+    const int last = FaceSelectView::kPages - 1;
+    // One notch at a time, on past the last page, where it stays.
+    for (int notch = 1; notch <= last + 1; ++notch) {
+        UserInput::wheel(over, {1, 0});
+        advance(1);
+        SCOPED_TRACE("after notch " + std::to_string(notch));
+        EXPECT_EQ(pages.contentOffset().x, width * std::min(notch, last));
+        EXPECT_EQ(panel->facePageCtrl()->pageControl()->currentPage(), std::min(notch, last));
+    }
+    // Notches in quick succession make one turn.
+    for (int i = 0; i < 3; ++i) UserInput::wheel(over, {-1, 0});
+    advance(1);
+    EXPECT_EQ(pages.contentOffset().x, width * (last - 1));
+    EXPECT_EQ(panel->facePageCtrl()->pageControl()->currentPage(), last - 1);
 }
 
 // After a message of many lines went, the input is one line again and shows what comes next:

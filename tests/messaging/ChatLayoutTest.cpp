@@ -7,6 +7,7 @@
 #include "platform/gfx/RecordingPainter.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/Value.h"
+#include "platform/gfx/Image.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
@@ -175,6 +176,38 @@ TEST_F(ChatLayoutTest, TheViewDrawsAsAViewPerItemWould)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(inked, 1000);
+}
+
+// An own bubble of several lines is one colour through its body wherever it lies: its caps
+// and its middle meet without a lighter line, also on a fraction of a pixel.
+TEST_F(ChatLayoutTest, AnOwnBubbleIsOneColourDownItsBodyAtAFractionalPlace)
+{
+    for (const double y : {10.0, 10.3, 10.25, 10.8}) {
+        SCOPED_TRACE(y);
+        auto page = make<View>(Rect{0, 0, 240, 140});
+        page->setBackgroundColor(Color::white());
+        auto bubble = make<ImageView>(Rect{20.3, y, 180, 97.4});
+        // As a chat row stretches its own bubble.
+        bubble->setImage(Image::named("chat_me_bg")->stretchable(10, 15));
+        page->addSubview(bubble);
+        Snapshot drawn(Size{240, 140});
+        drawViewTree(*page, drawn.painter());
+        const double x = bubble->frame().midX();
+        const Color body = drawn.pixelAt({x, bubble->frame().midY()});
+        EXPECT_GT(body.g, body.r + 40) << "the bubble's green";
+        // Every device pixel from the first wholly inside the bubble to the last.
+        const double step = 1 / Snapshot::kPixelsPerPoint;
+        int off = 0;
+        for (double at = std::ceil(y * 2 + 2) / 2 + step / 2; at < bubble->frame().maxY() - 1; at += step) {
+            const Color c = drawn.pixelAt({x, at});
+            if (std::abs(int(c.r) - int(body.r)) + std::abs(int(c.g) - int(body.g)) + std::abs(int(c.b) - int(body.b)) > 3) {
+                ++off;
+                ADD_FAILURE() << "at " << at << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b) << " in a body of "
+                              << int(body.r) << "," << int(body.g) << "," << int(body.b);
+            }
+        }
+        EXPECT_EQ(off, 0);
+    }
 }
 
 // A painter whose clip is a fixed box of the view drawn.

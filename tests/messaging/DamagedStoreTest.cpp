@@ -8,6 +8,7 @@
 #include "messaging/MessageView.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/base/FileIo.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"

@@ -5,6 +5,9 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreControl.h"
+#include "platform/ui/UserInput.h"
+#include "platform/ui/ViewQuery.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalWebView.h"
 #include "platform/ui/TabRouter.h"
@@ -230,6 +233,40 @@ TEST_F(NotesBoardTest, Paging)
         EXPECT_EQ(shownAlert(), nullptr);
         restart();
     }
+}
+
+// The mouse wheel reaching the list's end loads the next page as a pull does, once however
+// many notches go on turning there, with the spinner in sight below the last row.
+TEST_F(NotesBoardTest, TheWheelAtTheEndLoadsTheNextPageOnce)
+{
+    open(Value());
+    ASSERT_EQ(rows(), 10u);
+    TableView& list = *board->myTableView;
+    const Point over = list.convertToScreen({list.width() / 2, list.height() / 2});
+    for (int i = 0; i < 60; ++i) UserInput::wheel(over, {0, 1});
+    auto* footer = [&]() -> LoadMoreControl* {
+        auto found = ViewQuery::allOfClass(list, "LoadMoreControl");
+        return found.empty() ? nullptr : dynamic_cast<LoadMoreControl*>(found.front());
+    }();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isLoading());
+    EXPECT_FALSE(footer->isHidden());
+    EXPECT_LE(footer->screenFrame().maxY(), list.screenFrame().maxY() + 0.5) << "the spinner shows";
+    settle(2);
+    EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "10"}));
+    EXPECT_EQ(rows(), 14u);
+    EXPECT_FALSE(footer->isLoading());
+
+    // Reaching the new end is a new reach: it asks past the fourteen, and page 10 never again.
+    for (int i = 0; i < 60; ++i) UserInput::wheel(over, {0, 1});
+    settle(3);
+    EXPECT_EQ(offsets(), (std::vector<std::string>{"0", "10", "20"}));
+    Window::layoutAll();
+    const View* last = findText("关于2016年清明节放假安排的通知");
+    ASSERT_NE(last, nullptr);
+    const Rect shown = list.screenFrame();
+    EXPECT_GE(last->screenFrame().y, shown.y);
+    EXPECT_LE(last->screenFrame().maxY(), shown.maxY()) << "the fourteenth notice is in sight";
 }
 
 TEST_F(NotesBoardTest, AThreeLineTitleIsTwoBoldLinesTallerAndEverySummaryEndsInsideItsCard)

@@ -12,6 +12,9 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/SignalTextView.h"
+#include "platform/ui/InsertionCaret.h"
+#include "platform/ui/UserInput.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToastCenter.h"
@@ -338,6 +341,38 @@ TEST_F(PublicFeedTest, TheBarRidesOnTheKeyboardOnAPhoneOnly)
         EXPECT_EQ(bar.screenFrame().y, phone ? K - PublicInfoView::kBarHeight : feed().screenFrame().y);
         restart();
     }
+}
+
+// The input is one line tall: it scrolls by whole lines, so the line the caret is on shows
+// whole, the first as the second after Shift+Enter; the bar keeps its height.
+TEST_F(PublicFeedTest, TheCommentInputShowsTheCaretsLineWhole)
+{
+    open();
+    openBar();
+    advance(1);
+    SignalTextView& input = *feed().field();
+    ASSERT_TRUE(input.isFirstResponder());
+    auto caretLineShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Window::layoutAll();
+        const InsertionCaret* caret = input.caret();
+        ASSERT_NE(caret, nullptr);
+        const Rect line = caret->screenFrame(), place = input.screenFrame();
+        EXPECT_GE(line.y, place.y) << "the line's top shows";
+        EXPECT_LE(line.maxY(), place.maxY()) << "the line's bottom shows";
+        EXPECT_GE(line.height, TextMeasurer::lineHeight(input.font()) - 0.5);
+    };
+    UserInput::type("好活动");
+    caretLineShown("the first line");
+    const double first = input.contentOffset().y;
+    ASSERT_TRUE(UserInput::typeLineBreak());
+    UserInput::type("我也去");
+    caretLineShown("the second line");
+    EXPECT_NEAR(input.contentOffset().y - first, TextMeasurer::lineHeight(input.font()), 1e-6) << "one whole line on";
+    EXPECT_EQ(input.text(), "好活动\n我也去");
+    EXPECT_EQ(feed().toolBar()->height(), PublicInfoView::kBarHeight);
+    ASSERT_TRUE(UserInput::moveInsertionPoint(CaretMove::LineUp));
+    caretLineShown("back on the first line");
 }
 
 TEST_F(PublicFeedTest, SendingChecksBlanksSendsTheTextAsTypedAndKeepsIt)

@@ -193,6 +193,30 @@ Cuts cutAxis(double pixels, double scale, double startCap, double endCap, double
             {origin, origin + start, origin + length - end, origin + length}};
 }
 
+// The cuts between the parts moved onto whole device pixels, where the drawing is not turned:
+// two parts meeting on a fraction of a pixel each cover it in part, and the background shows
+// through their shared pixel as a line across the picture.
+void snapInnerCuts(cairo_t* cairo, Cuts& columns, Cuts& rows)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0) return;
+    cairo_surface_t* target = cairo_get_group_target(cairo);
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    if (scaleX == 0 || scaleY == 0) return;
+    for (int i = 1; i <= 2; ++i) {
+        double x = columns.to[i], y = rows.to[i];
+        cairo_user_to_device(cairo, &x, &y);
+        x = (std::round(x * scaleX + offsetX) - offsetX) / scaleX;
+        y = (std::round(y * scaleY + offsetY) - offsetY) / scaleY;
+        cairo_device_to_user(cairo, &x, &y);
+        columns.to[i] = std::clamp(x, columns.to[i - 1], columns.to[3]);
+        rows.to[i] = std::clamp(y, rows.to[i - 1], rows.to[3]);
+    }
+}
+
 }  // namespace
 
 CairoPainter::CairoPainter(cairo_t* cairo) : cairo_(cairo) {}
@@ -379,8 +403,9 @@ void CairoPainter::drawStretchableImage(const std::string& name, const EdgeInset
     }
     const double width = cairo_image_surface_get_width(picture.surface);
     const double height = cairo_image_surface_get_height(picture.surface);
-    const Cuts columns = cutAxis(width, picture.scale, caps.left, caps.right, rect.x, rect.width);
-    const Cuts rows = cutAxis(height, picture.scale, caps.top, caps.bottom, rect.y, rect.height);
+    Cuts columns = cutAxis(width, picture.scale, caps.left, caps.right, rect.x, rect.width);
+    Cuts rows = cutAxis(height, picture.scale, caps.top, caps.bottom, rect.y, rect.height);
+    snapInnerCuts(cairo_, columns, rows);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const Rect from{columns.from[column], rows.from[row], columns.from[column + 1] - columns.from[column],

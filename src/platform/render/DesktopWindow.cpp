@@ -41,6 +41,7 @@ struct DesktopWindow::State {
     RunLoop* loop = nullptr;
     std::optional<asio::posix::stream_descriptor> watch;
     RedrawPlanner planner;
+    WindowPlan plan;   // where the window goes when its size must change
     bool dirty = true;   // something the generation does not count (input, exposure)
     bool fingerDown = false;
     bool textInput = false;
@@ -261,7 +262,8 @@ struct DesktopWindow::State {
         }
     }
 
-    // Resized in place, its left edge kept, a turned window would reach past the display.
+    // The window at the size its screen needs: turned on the display (and back where it was), or
+    // snapped back in place after a resize it refuses.
     void turnWindow(Size size)
     {
         int x = 0, y = 0, width = 0, height = 0;
@@ -273,8 +275,8 @@ struct DesktopWindow::State {
         SDL_Rect usable;
         const int display = SDL_GetWindowDisplayIndex(window);
         if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
-        const Rect frame = WindowPlan::place(Rect(x, y, width, height), size, Rect(usable.x, usable.y, usable.w, usable.h),
-                                             EdgeInsets{double(top), double(left), double(bottom), double(right)});
+        const Rect frame = plan.follow(Rect(x, y, width, height), size, Rect(usable.x, usable.y, usable.w, usable.h),
+                                       EdgeInsets{double(top), double(left), double(bottom), double(right)});
         SDL_SetWindowPosition(window, static_cast<int>(frame.x), static_cast<int>(frame.y));
     }
 

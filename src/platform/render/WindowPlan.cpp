@@ -35,4 +35,21 @@ Rect WindowPlan::place(Rect current, Size size, Rect usable, EdgeInsets borders)
     return frame;
 }
 
+Rect WindowPlan::follow(Rect current, Size size, Rect usable, EdgeInsets borders)
+{
+    const bool landscape = size.width > size.height;
+    const Size before = asked_.value_or(current.size());
+    asked_ = size;
+    if ((before.width > before.height) == landscape) {
+        // Not a turn: the corner stays where it is, the size snaps back.
+        return place({current.x, current.y, size.width, size.height}, size, usable, borders);
+    }
+    const bool unmoved = beforeTurn_ && current.x == turnedTo_.x && current.y == turnedTo_.y;
+    const Rect from = unmoved && beforeTurn_->size() == size ? *beforeTurn_ : current;
+    const Rect frame = place(from, size, usable, borders);
+    beforeTurn_ = current;
+    turnedTo_ = frame;
+    return frame;
+}
+
 }  // namespace platform

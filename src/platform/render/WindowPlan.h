@@ -2,6 +2,8 @@
 
 #include "platform/gfx/Geometry.h"
 
+#include <optional>
+
 namespace platform {
 
 // Where the desktop window lies and how large it draws, in the display's pixels. The screen it
@@ -20,6 +22,17 @@ public:
     // moved onto `usable` so that the content and its `borders` lie on it (on a display too
     // small for it, its top-left corner does).
     static Rect place(Rect current, Size size, Rect usable, EdgeInsets borders);
+
+    // The content frame for the window lying at `current` that must draw at `size`. At the size
+    // it had (a resize the window refuses) it keeps its top-left corner; at a new shape it turns
+    // (place), and turning back, not moved since, it returns to where it was before the turn.
+    // Either way it is kept on `usable` as place keeps it.
+    Rect follow(Rect current, Size size, Rect usable, EdgeInsets borders);
+
+private:
+    std::optional<Size> asked_;        // the size it was last given
+    std::optional<Rect> beforeTurn_;   // where it lay before the last turn
+    Rect turnedTo_;                    // where that turn put it
 };
 
 }  // namespace platform

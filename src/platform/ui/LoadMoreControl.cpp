@@ -45,7 +45,11 @@ void LoadMoreControl::place()
     spinner_->setFrame({(width - 20) / 2, (kHeight - 20) / 2, 20, 20});
 }
 
-void LoadMoreControl::scrollViewDidScroll(ScrollView&) { place(); }
+void LoadMoreControl::scrollViewDidScroll(ScrollView& list)
+{
+    place();
+    if (list.contentOffset().y < list.maximumOffset().y) wheelReachedEnd_ = false;
+}
 
 void LoadMoreControl::scrollViewDidEndDragging(ScrollView& list, bool)
 {
@@ -53,6 +57,21 @@ void LoadMoreControl::scrollViewDidEndDragging(ScrollView& list, bool)
     Rect b = list.bounds();
     double end = std::max(list.contentSize().height, b.height);
     if (b.y + b.height < end + kThreshold) return;
+    load(list);
+}
+
+// The wheel stops at the end of the content, where a drag would go on past it.
+void LoadMoreControl::scrollViewDidScrollByWheel(ScrollView& list)
+{
+    if (loading_ || wheelReachedEnd_ || list.contentOffset().y < list.maximumOffset().y) return;
+    wheelReachedEnd_ = true;
+    load(list);
+    // The spinner comes into sight, as it does above a drag's settled end.
+    if (loading_) list.setContentOffset({list.contentOffset().x, list.maximumOffset().y});
+}
+
+void LoadMoreControl::load(ScrollView& list)
+{
     auto keep = weak_from_this().lock();
     loading_ = true;
     place();

@@ -9,8 +9,10 @@ namespace platform {
 
 class ActivityIndicator;
 
-// The bottom loader of a list: a drag let go past the end of the content shows a spinner below
-// the last row and runs the "more" action until stopAnimating().
+// The bottom loader of a list: a drag let go past the end of the content, or the mouse wheel
+// reaching that end, shows a spinner below the last row and runs the "more" action until
+// stopAnimating(). The wheel loads once each time it reaches the end: notches that go on
+// turning there load nothing more until the list has left its end.
 class LoadMoreControl : public View, private ScrollViewDelegate {
 public:
     LoadMoreControl();
@@ -30,11 +32,14 @@ private:
     WeakRef<ScrollView> list_;
     std::function<void()> action_;
     bool loading_ = false;
+    bool wheelReachedEnd_ = false;
     std::shared_ptr<ActivityIndicator> spinner_;
 
     void place();
     void scrollViewDidScroll(ScrollView&) override;
     void scrollViewDidEndDragging(ScrollView&, bool) override;
+    void scrollViewDidScrollByWheel(ScrollView&) override;
+    void load(ScrollView& list);
 };
 
 }  // namespace platform

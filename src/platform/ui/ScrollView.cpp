@@ -203,6 +203,34 @@ void ScrollView::dragEnded(Point)
     animateOffset(rest, kSettleDuration, true);
 }
 
+void ScrollView::scrollByWheel(Point delta)
+{
+    if (paging_) {
+        if (animation_) return;
+        turnPageByWheel(delta);
+        return;
+    }
+    Point min = minimumOffset(), max = maximumOffset();
+    Point offset = contentOffset();
+    offset.x = std::clamp(offset.x + delta.x, min.x, std::max(min.x, max.x));
+    offset.y = std::clamp(offset.y + delta.y, min.y, std::max(min.y, max.y));
+    stopAnimation();
+    moveOffset(offset);
+    tell([this](ScrollViewDelegate& d) { d.scrollViewDidScrollByWheel(*this); });
+}
+
+void ScrollView::turnPageByWheel(Point delta)
+{
+    const Rect b = bounds();
+    auto step = [](double d, double page) { return d > 0 ? page : d < 0 ? -page : 0.0; };
+    Point target = restingOffset();
+    if (canScrollHorizontally()) target.x += step(delta.x, b.width);
+    else if (canScrollVertically()) target.y += step(delta.y, b.height);
+    target = clamped(target);
+    if (target.x == contentOffset().x && target.y == contentOffset().y) return;
+    animateOffset(target, kSettleDuration, true);
+}
+
 void ScrollView::didScroll() {}
 void ScrollView::didEndDragging(bool) {}
 void ScrollView::didEndDecelerating() {}

@@ -19,6 +19,8 @@ public:
     virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
     virtual void scrollViewDidEndDecelerating(ScrollView&) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    // A notch of the mouse wheel moved the content (or met its end), where it now rests.
+    virtual void scrollViewDidScrollByWheel(ScrollView&) {}
 };
 
 // Content larger than the view, moved by dragging or by code. The content offset is the
@@ -74,6 +76,11 @@ public:
     void addScrollObserver(ScrollViewDelegate* observer);
     void removeScrollObserver(ScrollViewDelegate* observer);
 
+    // Mouse wheel notches worth `delta` points: the content moves by them within its range, or,
+    // when paging, turns one whole page their way, settling as a drag's end does; notches that
+    // come while a turn is still moving join it.
+    void scrollByWheel(Point delta);
+
     View* dragTargetFor(Point delta) override;
     void dragBegan(Point screen) override;
     void dragMoved(Point screen) override;
@@ -107,6 +114,7 @@ private:
     void moveOffset(Point offset);
     void animateOffset(Point target, double duration, bool settling);
     void stopAnimation();
+    void turnPageByWheel(Point delta);
     template <class F>
     void tell(F f);
 };

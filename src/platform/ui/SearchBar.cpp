@@ -85,7 +85,8 @@ void SearchBar::textFieldDidEndEditing(TextField&)
 bool SearchBar::textFieldShouldReturn(TextField&)
 {
     if (auto* d = delegate_.get()) d->searchBarSearchButtonClicked(*this);
-    return true;
+    // The search key searches; whether that ends the search is the bar's owner's to say.
+    return false;
 }
 
 }  // namespace platform

@@ -65,8 +65,7 @@ void TextField::ensureParts()
 
 void TextField::setText(std::string text)
 {
-    text_ = std::move(text);
-    selection_.collapse(utf16Length(text_));
+    editor_.setText(std::move(text));
     setNeedsLayout();
 }
 
@@ -143,7 +142,7 @@ bool TextField::resignFirstResponder()
 void TextField::didBecomeFirstResponder()
 {
     editing_ = true;
-    selection_.collapse(utf16Length(text_));
+    editor_.selection().collapse(utf16Length(editor_.text()));
     setNeedsLayout();
     sendActions(EditingDidBegin);
     if (auto* d = delegate_.get()) d->textFieldDidBeginEditing(*this);
@@ -153,7 +152,7 @@ void TextField::didBecomeFirstResponder()
 void TextField::didResignFirstResponder()
 {
     editing_ = false;
-    selection_.collapse(selection_.caret());
+    editor_.selection().collapse(editor_.selection().caret());
     if (caretView_) caretView_->conceal();
     setNeedsLayout();
     sendActions(EditingDidEnd);
@@ -175,18 +174,18 @@ void TextField::didTapInside()
         becomeFirstResponder();
         return;
     }
-    if (text_.empty() || !textClip_) return;
+    if (editor_.text().empty() || !textClip_) return;
     const Point inPlace = textClip_->convertPointFrom(touchedAt_, this);
     const std::string shown = displayText();
     const size_t index = TextMeasurer::insertionIndexAt(shown, font_, TextMeasurer::kNoLimit, {inPlace.x - textX_, 0});
     // A secret text shows a dot for each character.
     const size_t characters = codePoints(std::string_view(shown).substr(0, index)).size();
     size_t units = 0, counted = 0;
-    for (char32_t c : codePoints(text_)) {
+    for (char32_t c : codePoints(editor_.text())) {
         if (counted++ == characters) break;
         units += c >= 0x10000 ? 2 : 1;
     }
-    selection_.collapse(units);
+    editor_.selection().collapse(units);
     setNeedsLayout();
 }
 
@@ -194,10 +193,7 @@ bool TextField::replaceText(size_t location, size_t length, const std::string& r
 {
     if (auto* d = delegate_.get(); d && !d->textFieldShouldChangeCharacters(*this, location, length, replacement))
         return false;
-    size_t from = utf16ToByteOffset(text_, location);
-    size_t to = utf16ToByteOffset(text_, location + length);
-    text_ = text_.substr(0, from) + replacement + text_.substr(to);
-    selection_.collapse(location + utf16Length(replacement));
+    editor_.replace(location, length, replacement);
     setNeedsLayout();
     sendActions(EditingChanged);
     didChangeText();
@@ -212,39 +208,35 @@ bool TextField::insertText(const std::string& text)
         bool proceed = true;
         if (auto* d = delegate_.get()) proceed = d->textFieldShouldReturn(*this);
         didPressReturn();
-        if (proceed) sendActions(EditingDidEndOnExit);
+        if (!proceed) return true;
+        sendActions(EditingDidEndOnExit);
+        // A return key that left the focus here has nothing more to do: editing ends, and the
+        // keyboard with it, so a one-line field always has a way out by the keys.
+        if (isFirstResponder()) resignFirstResponder();
         return true;
     }
-    // The typed text takes the selection's place; the limit counts what stays of the text.
-    std::string typed = filterForKeyboard(text, keyboardType_);
-    const TextSelection::Range replaced = selection_.range();
-    const size_t kept = utf16Length(text_) - replaced.length;
-    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > kept ? maxLength_ - kept : 0);
-    if (typed.empty()) return true;
-    replaceText(replaced.location, replaced.length, typed);
+    editor_.type(filterForKeyboard(text, keyboardType_));
     return true;
 }
 
 bool TextField::deleteBackward()
 {
     if (!editing_) return false;
-    const TextSelection::Range gone = selection_.deletion(text_, true);
-    if (gone.length > 0) replaceText(gone.location, gone.length, "");
+    editor_.deleteBackward();
     return true;
 }
 
 bool TextField::deleteForward()
 {
     if (!editing_) return false;
-    const TextSelection::Range gone = selection_.deletion(text_, false);
-    if (gone.length > 0) replaceText(gone.location, gone.length, "");
+    editor_.deleteForward();
     return true;
 }
 
 bool TextField::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     if (!editing_) return false;
-    selection_.move(text_, move, extendSelection);
+    editor_.selection().move(editor_.text(), move, extendSelection);
     setNeedsLayout();
     return true;
 }
@@ -252,19 +244,19 @@ bool TextField::moveInsertionPoint(CaretMove move, bool extendSelection)
 bool TextField::selectAll()
 {
     if (!editing_) return false;
-    selection_.selectAll(text_);
+    editor_.selectAll();
     setNeedsLayout();
     return true;
 }
 
 std::string TextField::selectedText() const
 {
-    return secure_ ? std::string() : selection_.selectedIn(text_);
+    return secure_ ? std::string() : editor_.selectedText();
 }
 
 size_t TextField::shownIndex(size_t units) const
 {
-    const std::string before = utf16Prefix(text_, units);
+    const std::string before = utf16Prefix(editor_.text(), units);
     return secure_ ? codePoints(before).size() * std::string_view("•").size() : before.size();
 }
 
@@ -282,7 +274,7 @@ void TextField::layoutSubviews()
         left_->setFrame({0, (b.height - f.height) / 2, f.width, f.height});
         if (!left_->isHidden()) left = f.width;
     }
-    bool clearShown = shows(clearMode_) && !text_.empty() && editing_;
+    bool clearShown = shows(clearMode_) && !editor_.text().empty() && editing_;
     if (clearShown && !clear_) {
         clear_ = std::make_shared<Button>();
         clear_->setTitle("×");
@@ -291,7 +283,7 @@ void TextField::layoutSubviews()
         clear_->addAction(TouchUpInside, [weak, this](Control&) {
             if (!weak.lock()) return;
             if (auto* d = delegate_.get(); d && !d->textFieldShouldClear(*this)) return;
-            replaceText(0, utf16Length(text_), "");
+            replaceText(0, utf16Length(editor_.text()), "");
         });
         addSubview(clear_);
     }
@@ -316,7 +308,7 @@ void TextField::layoutSubviews()
 void TextField::layOutText(Rect place)
 {
     textClip_->setFrame(place);
-    const bool empty = text_.empty();
+    const bool empty = editor_.text().empty();
     const std::string shown = empty ? placeholder_ : displayText();
     textLabel_->setText(shown);
     textLabel_->setFont(font_);
@@ -338,7 +330,7 @@ void TextField::layOutText(Rect place)
     auto xAt = [&](size_t units) {
         return empty ? 0 : TextMeasurer::insertionPoint(shown, font_, TextMeasurer::kNoLimit, shownIndex(units)).x;
     };
-    const double caretX = xAt(selection_.caret());
+    const double caretX = xAt(editor_.selection().caret());
     if (wide + InsertionCaret::kWidth > room) {
         const double caretRoom = std::max(0.0, room - InsertionCaret::kWidth);
         scrollX_ = std::clamp(scrollX_, caretX - caretRoom, caretX);
@@ -347,7 +339,7 @@ void TextField::layOutText(Rect place)
         textLabel_->setFrame({textX_, 0, wide + InsertionCaret::kWidth, place.height});
     }
     const double line = TextMeasurer::lineHeight(font_);
-    const TextSelection::Range selected = selection_.range();
+    const TextSelection::Range selected = editor_.selection().range();
     if (selected.length > 0) {
         const double from = xAt(selected.location), to = xAt(selected.location + selected.length);
         highlight_->cover({{textX_ + from, (place.height - line) / 2, to - from, line}});
@@ -361,9 +353,9 @@ void TextField::layOutText(Rect place)
 
 std::string TextField::displayText() const
 {
-    if (!secure_) return text_;
+    if (!secure_) return editor_.text();
     std::string dots;
-    for (size_t i = 0, n = codePoints(text_).size(); i < n; ++i) dots += "•";
+    for (size_t i = 0, n = codePoints(editor_.text()).size(); i < n; ++i) dots += "•";
     return dots;
 }
 
@@ -372,7 +364,7 @@ std::string TextField::stateText() const
     std::string s = Control::stateText();
     auto add = [&](const std::string& w) { s += (s.empty() ? "" : " ") + w; };
     if (editing_) add("editing");
-    if (text_.empty() && !placeholder_.empty()) add("placeholder=" + placeholder_);
+    if (editor_.text().empty() && !placeholder_.empty()) add("placeholder=" + placeholder_);
     return s;
 }
 

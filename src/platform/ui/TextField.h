@@ -5,7 +5,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextSelection.h"
+#include "platform/ui/TextEditor.h"
 
 #include <memory>
 #include <string>
@@ -42,7 +42,7 @@ enum class BorderStyle { None, Line, Bezel, RoundedRect };
 // delegate refuses, with the insertion point at the end; a tap on it while editing moves the
 // insertion point there. Typed text goes in at the insertion point, within the maximum length
 // and the keys of its keyboard type, replacing the selection the keys made; the return key asks
-// the delegate and sends editing-did-end-on-exit. While editing, a caret blinks at the insertion
+// the delegate and, unless it refuses, sends editing-did-end-on-exit and ends editing. While editing, a caret blinks at the insertion
 // point, a tint lies behind the selection, and a text wider than the field shows the part around
 // the insertion point; otherwise a text too wide is cut with "…". A secret text is never handed
 // out for the clipboard.
@@ -54,7 +54,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder);
@@ -87,8 +87,8 @@ public:
     ReturnKeyType returnKeyType() const { return returnKey_; }
     void setReturnKeyType(ReturnKeyType type) { returnKey_ = type; }
     // UTF-16 units the text may hold while typing (0: no limit).
-    size_t maxLength() const { return maxLength_; }
-    void setMaxLength(size_t units) { maxLength_ = units; }
+    size_t maxLength() const { return editor_.maxLength(); }
+    void setMaxLength(size_t units) { editor_.setMaxLength(units); }
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
     // Whether the tab key stops here (off for a field that opens a chooser instead of typing).
     bool isTabStop() const { return tabStop_; }
@@ -97,9 +97,9 @@ public:
 
     bool isEditing() const { return editing_; }
     // The insertion point, in UTF-16 units from the start.
-    size_t insertionPoint() const { return selection_.caret(); }
+    size_t insertionPoint() const { return editor_.selection().caret(); }
     // The selection, in UTF-16 units (length 0: none).
-    TextSelection::Range selectedRange() const { return selection_.range(); }
+    TextSelection::Range selectedRange() const { return editor_.selection().range(); }
     // The caret while editing (after the layout pass), else null.
     const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
 
@@ -132,7 +132,7 @@ protected:
     virtual void didPressReturn() {}
 
 private:
-    std::string text_, placeholder_;
+    std::string placeholder_;
     Font font_ = Font::system(17);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
@@ -146,14 +146,15 @@ private:
     std::shared_ptr<View> textClip_;   // the text's place, clipping a text scrolled to the caret
     std::shared_ptr<InsertionCaret> caretView_;
     std::shared_ptr<SelectionHighlight> highlight_;
-    TextSelection selection_;
+    TextEditor editor_{[this](size_t location, size_t length, const std::string& replacement) {
+        return replaceText(location, length, replacement);
+    }};
     double scrollX_ = 0;   // how far an edited text wider than its place is scrolled
     double textX_ = 0;     // where the text starts in its place
     Point touchedAt_;
     bool secure_ = false;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
-    size_t maxLength_ = 0;
     bool tabStop_ = true;
     WeakRef<TextFieldDelegate> delegate_;
     bool editing_ = false;

@@ -22,8 +22,7 @@ TextView::TextView(Rect frame) : ScrollView(frame) { setShowsHorizontalScrollInd
 
 void TextView::setText(std::string text)
 {
-    text_ = std::move(text);
-    selection_.collapse(utf16Length(text_));
+    editor_.setText(std::move(text));
     revealCaret_ = editing_;
     setNeedsLayout();
     textDidChange();
@@ -52,8 +51,8 @@ double TextView::textWidth() const { return std::max(1.0, bounds().width - textI
 double TextView::contentHeightForText() const
 {
     const double width = textWidth();
-    double textHeight = text_.empty() ? TextMeasurer::lineHeight(font_)
-                                      : TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}).height;
+    double textHeight = editor_.text().empty() ? TextMeasurer::lineHeight(font_)
+                                      : TextMeasurer::textSize(editor_.text(), font_, {width, TextMeasurer::kNoLimit}).height;
     return textHeight + textInsets_.top + textInsets_.bottom;
 }
 
@@ -78,7 +77,7 @@ bool TextView::resignFirstResponder()
 void TextView::didBecomeFirstResponder()
 {
     editing_ = true;
-    selection_.collapse(utf16Length(text_));
+    editor_.selection().collapse(utf16Length(editor_.text()));
     revealCaret_ = true;
     setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidBeginEditing(*this);
@@ -88,7 +87,7 @@ void TextView::didBecomeFirstResponder()
 void TextView::didResignFirstResponder()
 {
     editing_ = false;
-    selection_.collapse(selection_.caret());
+    editor_.selection().collapse(editor_.selection().caret());
     if (caretView_) caretView_->conceal();
     setNeedsLayout();
     if (auto* d = delegate_.get()) d->textViewDidEndEditing(*this);
@@ -105,9 +104,9 @@ void TextView::touchesEnded(const Touch& touch)
             return;
         }
         // The insertion point goes to the character boundary nearest to the tap.
-        const size_t index = TextMeasurer::insertionIndexAt(text_, font_, textWidth(),
+        const size_t index = TextMeasurer::insertionIndexAt(editor_.text(), font_, textWidth(),
                                                             {at.x - textInsets_.left, at.y - textInsets_.top});
-        selection_.collapse(utf16Length(std::string_view(text_).substr(0, index)));
+        editor_.selection().collapse(utf16Length(std::string_view(editor_.text()).substr(0, index)));
         revealCaret_ = true;
         setNeedsLayout();
         return;
@@ -124,10 +123,7 @@ bool TextView::replaceText(size_t location, size_t length, const std::string& re
 {
     if (auto* d = delegate_.get(); d && !d->textViewShouldChangeText(*this, location, length, replacement))
         return false;
-    size_t from = utf16ToByteOffset(text_, location);
-    size_t to = utf16ToByteOffset(text_, location + length);
-    text_ = text_.substr(0, from) + replacement + text_.substr(to);
-    selection_.collapse(location + utf16Length(replacement));
+    editor_.replace(location, length, replacement);
     revealCaret_ = true;
     setNeedsLayout();
     textDidChange();
@@ -139,28 +135,22 @@ bool TextView::insertText(const std::string& text)
     if (!editing_) return false;
     auto keep = weak_from_this().lock();
     if (text == "\n" && returnKeyTaken()) return true;
-    // The typed text takes the selection's place; the limit counts what stays of the text.
-    std::string typed = text == "\n" ? text : filterForKeyboard(text, keyboardType_);
-    const TextSelection::Range replaced = selection_.range();
-    const size_t kept = utf16Length(text_) - replaced.length;
-    if (maxLength_ > 0) typed = utf16Prefix(typed, maxLength_ > kept ? maxLength_ - kept : 0);
-    if (!typed.empty()) replaceText(replaced.location, replaced.length, typed);
+    // A line break is no digit, yet a text of several lines takes it whatever the keyboard.
+    editor_.type(text == "\n" ? text : filterForKeyboard(text, keyboardType_));
     return true;
 }
 
 bool TextView::deleteBackward()
 {
     if (!editing_) return false;
-    const TextSelection::Range gone = selection_.deletion(text_, true);
-    if (gone.length > 0) replaceText(gone.location, gone.length, "");
+    editor_.deleteBackward();
     return true;
 }
 
 bool TextView::deleteForward()
 {
     if (!editing_) return false;
-    const TextSelection::Range gone = selection_.deletion(text_, false);
-    if (gone.length > 0) replaceText(gone.location, gone.length, "");
+    editor_.deleteForward();
     return true;
 }
 
@@ -168,9 +158,9 @@ bool TextView::moveInsertionPoint(CaretMove move, bool extendSelection)
 {
     if (!editing_) return false;
     if (move == CaretMove::LineUp || move == CaretMove::LineDown)
-        selection_.moveTo(lineMoved(move == CaretMove::LineUp), extendSelection);
+        editor_.selection().moveTo(lineMoved(move == CaretMove::LineUp), extendSelection);
     else
-        selection_.move(text_, move, extendSelection);
+        editor_.selection().move(editor_.text(), move, extendSelection);
     revealCaret_ = true;
     setNeedsLayout();
     return true;
@@ -179,19 +169,19 @@ bool TextView::moveInsertionPoint(CaretMove move, bool extendSelection)
 bool TextView::selectAll()
 {
     if (!editing_) return false;
-    selection_.selectAll(text_);
+    editor_.selectAll();
     setNeedsLayout();
     return true;
 }
 
 std::string TextView::selectedText() const
 {
-    return selection_.selectedIn(text_);
+    return editor_.selectedText();
 }
 
 Rect TextView::lineAt(size_t units, double width) const
 {
-    return TextMeasurer::insertionPoint(text_, font_, width, utf16ToByteOffset(text_, std::min(units, utf16Length(text_))));
+    return TextMeasurer::insertionPoint(editor_.text(), font_, width, utf16ToByteOffset(editor_.text(), std::min(units, utf16Length(editor_.text()))));
 }
 
 // The position a line above or below the insertion point, as near as the lines allow to where
@@ -200,15 +190,15 @@ Rect TextView::lineAt(size_t units, double width) const
 size_t TextView::lineMoved(bool up)
 {
     const double width = textWidth();
-    const Rect line = lineAt(selection_.caret(), width);
-    if (lineGoalAt_ != selection_.caret()) lineGoalX_ = line.x;
+    const Rect line = lineAt(editor_.selection().caret(), width);
+    if (lineGoalAt_ != editor_.selection().caret()) lineGoalX_ = line.x;
     const double y = up ? line.y - line.height / 2 : line.maxY() + line.height / 2;
     const double textHeight = contentHeightForText() - textInsets_.top - textInsets_.bottom;
     size_t to = 0;
     if (y >= textHeight)
-        to = utf16Length(text_);
+        to = utf16Length(editor_.text());
     else if (y >= 0)
-        to = utf16Length(std::string_view(text_).substr(0, TextMeasurer::insertionIndexAt(text_, font_, width, {lineGoalX_, y})));
+        to = utf16Length(std::string_view(editor_.text()).substr(0, TextMeasurer::insertionIndexAt(editor_.text(), font_, width, {lineGoalX_, y})));
     lineGoalAt_ = to;
     return to;
 }
@@ -228,9 +218,9 @@ void TextView::layoutSubviews()
         highlight_ = std::make_shared<SelectionHighlight>();
         insertSubviewAt(highlight_, 0);
     }
-    bool empty = text_.empty();
+    bool empty = editor_.text().empty();
     // A copy only when it changed: the text may be long, and layout passes are many.
-    const std::string& shown = empty ? placeholder_ : text_;
+    const std::string& shown = empty ? placeholder_ : editor_.text();
     if (textLabel_->text() != shown)
         textLabel_->setText(shown);
     textLabel_->setFont(font_);
@@ -281,22 +271,28 @@ void TextView::placeCaret(double width)
         return;
     }
     coverSelection(width);
-    Rect line = lineAt(selection_.caret(), width);
+    Rect line = lineAt(editor_.selection().caret(), width);
     line.x = std::clamp(line.x + textInsets_.left, InsertionCaret::kWidth / 2, std::max(InsertionCaret::kWidth / 2, bounds().width - InsertionCaret::kWidth / 2));
     line.y += textInsets_.top;
     caretView_->place(line, textColor_);
     if (!std::exchange(revealCaret_, false)) return;
     const double visible = bounds().height - keyboardInset_;
     double offset = contentOffset().y;
-    if (line.maxY() + textInsets_.bottom > offset + visible) offset = line.maxY() + textInsets_.bottom - visible;
-    if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
+    if (line.height + textInsets_.top + textInsets_.bottom > visible && line.height <= visible) {
+        // Too low for a line and its margins: the caret's line stands in the middle, so a move
+        // to another line scrolls by whole lines and each shows whole.
+        offset = line.y - (visible - line.height) / 2;
+    } else {
+        if (line.maxY() + textInsets_.bottom > offset + visible) offset = line.maxY() + textInsets_.bottom - visible;
+        if (line.y - textInsets_.top < offset) offset = line.y - textInsets_.top;
+    }
     offset = std::clamp(offset, minimumOffset().y, maximumOffset().y);
     if (offset != contentOffset().y) setContentOffset({contentOffset().x, offset});
 }
 
 void TextView::coverSelection(double width)
 {
-    const TextSelection::Range r = selection_.range();
+    const TextSelection::Range r = editor_.selection().range();
     if (r.length == 0) {
         highlight_->cover({});
         return;
@@ -310,7 +306,7 @@ std::string TextView::stateText() const
 {
     std::string s;
     if (editing_) s = "editing";
-    if (text_.empty() && !placeholder_.empty()) s += (s.empty() ? "" : " ") + std::string("placeholder=") + placeholder_;
+    if (editor_.text().empty() && !placeholder_.empty()) s += (s.empty() ? "" : " ") + std::string("placeholder=") + placeholder_;
     if (!editable_) s += (s.empty() ? "" : " ") + std::string("read-only");
     return s;
 }

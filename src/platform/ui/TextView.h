@@ -4,7 +4,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TextSelection.h"
+#include "platform/ui/TextEditor.h"
 
 #include <memory>
 #include <string>
@@ -45,7 +45,7 @@ public:
     static const ClassInfo& classInfo();
     const ClassInfo& info() const override { return classInfo(); }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     // Programmatic changes are reported to the delegate too (did-change), as typing is.
     void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
@@ -64,8 +64,8 @@ public:
     void setReturnKeyType(ReturnKeyType type) { returnKey_ = type; }
     EdgeInsets textInsets() const { return textInsets_; }
     void setTextInsets(EdgeInsets insets);
-    size_t maxLength() const { return maxLength_; }
-    void setMaxLength(size_t units) { maxLength_ = units; }
+    size_t maxLength() const { return editor_.maxLength(); }
+    void setMaxLength(size_t units) { editor_.setMaxLength(units); }
     void setDelegate(TextViewDelegate* delegate) { delegate_ = delegate; }
     // Whether it makes room for the keyboard's place where that covers it (on unless its owner
     // moves it above the keyboard itself).
@@ -73,9 +73,9 @@ public:
 
     bool isEditing() const { return editing_; }
     // The insertion point, in UTF-16 units from the start.
-    size_t insertionPoint() const { return selection_.caret(); }
+    size_t insertionPoint() const { return editor_.selection().caret(); }
     // The selection, in UTF-16 units (length 0: none).
-    TextSelection::Range selectedRange() const { return selection_.range(); }
+    TextSelection::Range selectedRange() const { return editor_.selection().range(); }
     // The caret while editing (after the layout pass), else null.
     const InsertionCaret* caret() const { return caretView_ && !caretView_->isHidden() ? caretView_.get() : nullptr; }
     // The height the text needs at the current width (insets included).
@@ -96,7 +96,7 @@ public:
     bool tracksTouchesItself() const override { return editable_; }
 
     void layoutSubviews() override;
-    std::string displayText() const override { return text_; }
+    std::string displayText() const override { return editor_.text(); }
     std::string stateText() const override;
 
 protected:
@@ -109,7 +109,7 @@ protected:
     virtual void textDidChange();
 
 private:
-    std::string text_, placeholder_;
+    std::string placeholder_;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
@@ -117,13 +117,14 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
     EdgeInsets textInsets_{8, 5, 8, 5};
-    size_t maxLength_ = 0;
     WeakRef<TextViewDelegate> delegate_;
     bool editing_ = false;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<InsertionCaret> caretView_;
     std::shared_ptr<SelectionHighlight> highlight_;
-    TextSelection selection_;
+    TextEditor editor_{[this](size_t location, size_t length, const std::string& replacement) {
+        return replaceText(location, length, replacement);
+    }};
     double lineGoalX_ = 0;           // where a run of moves a line up or down aims
     size_t lineGoalAt_ = static_cast<size_t>(-1);   // the insertion point the last such move left
     bool revealCaret_ = false;

@@ -266,12 +266,7 @@ void UserInput::wheel(Point screen, Point notches)
     Point delta{notches.x * kWheelStep, notches.y * kWheelStep};
     // The scroll view that a finger moving the same way would move.
     auto* scroller = dynamic_cast<ScrollView*>(hit->dragTargetFor({-delta.x, -delta.y}));
-    if (!scroller) return;
-    Point min = scroller->minimumOffset(), max = scroller->maximumOffset();
-    Point offset = scroller->contentOffset();
-    offset.x = std::clamp(offset.x + delta.x, min.x, std::max(min.x, max.x));
-    offset.y = std::clamp(offset.y + delta.y, min.y, std::max(min.y, max.y));
-    scroller->setContentOffset(offset);
+    if (scroller) scroller->scrollByWheel(delta);
 }
 
 View* UserInput::twoFingerTap(Point screen, int tapCount)
@@ -349,6 +344,26 @@ void collectTabStops(View& view, std::vector<View*>& stops)
     for (auto& child : view.subviews()) collectTabStops(*child, stops);
 }
 
+// The inputs of a window in reading order: top to bottom, then left to right.
+std::vector<View*> tabStopsOf(Window& window)
+{
+    std::vector<View*> stops;
+    collectTabStops(window, stops);
+    std::stable_sort(stops.begin(), stops.end(), [](View* a, View* b) {
+        const Rect p = a->screenFrame(), q = b->screenFrame();
+        return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
+    return stops;
+}
+
+// The frontmost shown window with an input to go to, for a tab with no focus.
+Window* windowWithTabStops()
+{
+    for (Window* window : Window::windows())
+        if (!tabStopsOf(*window).empty()) return window;
+    return nullptr;
+}
+
 // The frontmost view of the tree, its subviews before itself, that takes Escape; only what is
 // shown on the window's screen is offered it.
 bool offerEscape(View& view, Rect screen)
@@ -380,7 +395,11 @@ bool UserInput::pressEscape()
         if (window->isHidden()) continue;
         if (offerEscape(*window, window->screenFrame())) return true;
     }
-    return false;
+    // With nothing in front to close, Escape ends editing.
+    View* view = focusedView();
+    if (!view || !view->takesKeyboard()) return false;
+    view->resignFirstResponder();
+    return true;
 }
 
 bool UserInput::moveInsertionPoint(CaretMove move, bool extendSelection)
@@ -419,11 +438,22 @@ bool UserInput::deleteForward()
 
 bool UserInput::tab(bool backwards)
 {
+    Window::layoutAll();
     View* view = focusedView();
-    Window* window = view ? view->window() : nullptr;
+    Window* window = view ? view->window() : windowWithTabStops();
     if (!window) return false;
-    std::vector<View*> stops;
-    collectTabStops(*window, stops);
+    const std::vector<View*> stops = tabStopsOf(*window);
+    // With no focus, the first input (backwards: the last) takes it.
+    if (!view) {
+        if (backwards) {
+            for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+                if ((*it)->becomeFirstResponder()) return true;
+        } else {
+            for (View* stop : stops)
+                if (stop->becomeFirstResponder()) return true;
+        }
+        return true;
+    }
     auto at = std::find(stops.begin(), stops.end(), view);
     if (at == stops.end() || stops.size() < 2) return at != stops.end();
     const long count = static_cast<long>(stops.size()), here = at - stops.begin();

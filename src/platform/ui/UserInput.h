@@ -35,7 +35,7 @@ public:
     // Notches of the mouse wheel with the pointer at a screen point (positive y: towards the
     // end of the content, as a finger moving up): a view under the pointer that turns by the
     // wheel takes them, else the scroll view a finger moving the same way would move scrolls
-    // kWheelStep points a notch.
+    // kWheelStep points a notch (a paging one turns a whole page).
     static void wheel(Point screen, Point notches);
     static constexpr double kWheelStep = 40;
     // A tap of two fingers (tapCount 2: twice) at a screen point; returns the view hit.
@@ -61,7 +61,8 @@ public:
     static bool moveInsertionPoint(CaretMove move, bool extendSelection = false);
     static bool deleteForward();
     // Without an alert, Escape goes to the frontmost view shown that has a cancel or close of its
-    // own (a sheet, a picker, a menu, a photo browser, a search); false when none takes it.
+    // own (a sheet, a picker, a menu, a photo browser, a search); with none, it ends editing;
+    // false when nothing takes it.
     static bool pressEscape();
     // Ctrl+A: the focused input's whole text selected.
     static bool selectAll();
@@ -70,8 +71,9 @@ public:
     static bool copy();
     static bool cut();
     // Tab (backwards: Shift+Tab) moves the focus to the next text input of the first responder's
-    // window in the order of its views, round to the first; inputs that are hidden, disabled or
-    // no tab stop are passed over.
+    // window, top to bottom, then left to right, round to the first; with no focus, to the first
+    // (last) input of the frontmost window. Inputs that are hidden, disabled or no tab stop are
+    // passed over.
     static bool tab(bool backwards = false);
     // The clipboard's text typed at the insertion point (Ctrl+V, Shift+Insert), within the
     // input's limits as typing is; a one-line input takes line breaks as spaces.

@@ -488,7 +488,14 @@ bool View::isShownOnScreen() const
     return true;
 }
 
-bool View::escapePressed() { return closesOnEscape_ && performTap(); }
+bool View::escapePressed()
+{
+    if (escapeAction_) {
+        escapeAction_(*this);
+        return true;
+    }
+    return closesOnEscape_ && performTap();
+}
 
 // The single tap of one finger that a finger's tap on this view would fire.
 bool View::performTap()

@@ -233,6 +233,9 @@ public:
     // Marks the view as the cancel or close of what it belongs to: Escape does what a tap on it
     // does.
     void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
+    // What Escape does for a view that a tap does not close (a drop-down list, which a pick
+    // closes): it takes the key before what lies behind it.
+    void setEscapeAction(std::function<void(View&)> action) { escapeAction_ = std::move(action); }
     // What a tap on the view does, done without a finger; false when a tap does nothing there.
     virtual bool performTap();
 
@@ -277,6 +280,7 @@ private:
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
     bool closesOnEscape_ = false;
+    std::function<void(View&)> escapeAction_;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;

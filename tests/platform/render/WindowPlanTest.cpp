@@ -88,3 +88,49 @@ TEST(WindowPlanTest, AScaleAskedForIsKeptAndAWindowTooLargeShowsItsTopLeftCorner
     EXPECT_EQ(frame.x, 0);
     EXPECT_EQ(frame.y, 54);
 }
+
+// Turned to landscape and back, a window the user had moved returns to its own place, every time;
+// moved while turned, it turns back about its centre.
+TEST(WindowPlanTest, TurningBackReturnsTheWindowToItsOwnPlace)
+{
+    const Rect usable{0, 0, 1920, 1200};
+    const EdgeInsets borders{30, 2, 2, 2};
+    const Size upright{640, 1136}, turned{1136, 640};
+    WindowPlan plan;
+    const Rect home{1250, 40, 640, 1136};   // near the right edge: the turned window is pushed in
+    Rect at = home;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        const Rect landscape = plan.follow(at, turned, usable, borders);
+        EXPECT_TRUE(lies(usable, landscape, borders)) << text(landscape);
+        at = plan.follow(landscape, upright, usable, borders);
+        EXPECT_EQ(text(at), text(home));
+    }
+    Rect landscape = plan.follow(at, turned, usable, borders);
+    landscape.x -= 300;
+    const Rect back = plan.follow(landscape, upright, usable, borders);
+    EXPECT_EQ(text(back), text(WindowPlan::place(landscape, upright, usable, borders)));
+}
+
+// A resize the window refuses snaps it back to its size where it lies, upright or turned.
+TEST(WindowPlanTest, ARefusedResizeKeepsThePlace)
+{
+    const Rect usable{0, 0, 2560, 1440};
+    const EdgeInsets borders{30, 2, 2, 2};
+    const struct {
+        const char* how;
+        Rect resized;   // the window as the user left it
+        Size size;      // the size it must keep
+    } cases[] = {
+        {"upright, made larger", {380, 82, 900, 1100}, {640, 1136}},
+        {"upright, made smaller", {380, 82, 300, 500}, {640, 1136}},
+        {"turned, made larger", {200, 300, 1500, 700}, {1136, 640}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        WindowPlan plan;
+        plan.follow({c.resized.x, c.resized.y, c.size.width, c.size.height}, c.size, usable, borders);
+        const Rect snapped = plan.follow(c.resized, c.size, usable, borders);
+        EXPECT_EQ(text(snapped), text(Rect(c.resized.x, c.resized.y, c.size.width, c.size.height)));
+    }
+}

@@ -396,7 +396,9 @@ TEST_F(EditingKeysTest, EnterAndEscapeAnswerTheAlertInFront)
     }
     EXPECT_EQ(field->text(), "abc");
     EXPECT_TRUE(field->isFirstResponder()) << "the field under the alerts never saw the return key";
-    EXPECT_FALSE(UserInput::pressEscape()) << "no alert: escape does nothing";
+    EXPECT_TRUE(UserInput::pressEscape()) << "no alert: escape ends editing";
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(UserInput::pressEscape()) << "nothing in front, nothing editing: escape does nothing";
 }
 
 // Escape goes to the frontmost close shown on the screen: a sheet's cancel entry before anything

@@ -214,4 +214,34 @@ TEST_F(TextCaretTest, AFieldBeingEditedShowsTheEndOfATextWiderThanItself)
     EXPECT_EQ(label->width(), 150);
 }
 
+// A text view too low for a line and its margins shows the caret's line whole, whatever the
+// font, and going to the next line scrolls by one whole line.
+TEST_F(TextCaretTest, ATextViewOneLineHighShowsTheCaretsLineWholeAndScrollsByLines)
+{
+    for (const double size : {12.0, 14.0, 17.0, 20.0}) {
+        SCOPED_TRACE(size);
+        auto input = addInput<TextView>({50, 100, 180, 30});
+        input->setFont(Font::system(size));
+        const double line = TextMeasurer::lineHeight(input->font());
+        ASSERT_LE(line, 30);
+        input->becomeFirstResponder();
+        std::vector<double> offsets;
+        for (int row = 1; row <= 3; ++row) {
+            SCOPED_TRACE(row);
+            if (row > 1) input->insertText("\n");
+            input->insertText("第" + std::to_string(row) + "行");
+            Window::layoutAll();
+            ASSERT_NE(input->caret(), nullptr);
+            const Rect caret = input->caret()->screenFrame(), place = input->screenFrame();
+            EXPECT_GE(caret.y, place.y - 1e-9);
+            EXPECT_LE(caret.maxY(), place.maxY() + 1e-9);
+            offsets.push_back(input->contentOffset().y);
+        }
+        // Past the first line, where the top margin may keep it from centring.
+        EXPECT_NEAR(offsets[2] - offsets[1], line, 1e-6);
+        input->resignFirstResponder();
+        input->removeFromSuperview();
+    }
+}
+
 }  // namespace

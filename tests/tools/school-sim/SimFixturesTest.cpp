@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "SimFixtures.h"
 #include "SimRequest.h"
 
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 using schoolsim::SimFixtures;
 using schoolsim::SimRequest;
@@ -216,3 +219,25 @@ TEST_F(SimFixturesTest, MessageCommentsStartAsTheirFixtureAndFollowChanges)
 }
 
 }  // namespace
+
+// Every file the sample school's data points at is one the simulator serves: a resource, a
+// picture or a clip named there never ends in a failed download in the demo.
+TEST(SampleSchoolFiles, EveryFileAddressInTheDataIsServed)
+{
+    const SimFixtures fixtures(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR);
+    const std::regex address(R"(\$\{SIM_BASE\}(files/[^"'\s<>()?#`]+))");
+    size_t checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SCHOOL_SIM_DATA_DIR)) {
+        if (!entry.is_regular_file() || entry.file_size() > (1u << 20)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), address); it != std::sregex_iterator(); ++it) {
+            SimRequest request;
+            request.path = (*it)[1].str();
+            const auto reply = fixtures.replyFor(request, "http://127.0.0.1:9/");
+            EXPECT_EQ(reply.status, 200) << request.path << " in " << entry.path().filename().string();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40u) << "the data names its files";
+}
