@@ -1,5 +1,6 @@
 #include "platform/gfx/FontEngine.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/gfx/TextMeasurer.h"
 
 #include <cairo.h>
@@ -309,19 +310,19 @@ public:
         return laid;
     }
 
+    // Hands the layout and the text it holds (offsets of the text given map into it).
     void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
-                    const std::function<void(PangoLayout*)>& use)
+                    const std::function<void(PangoLayout*, const ShownText&)>& use)
     {
         if (text.empty() || !drawable(font))
             return;
         std::lock_guard lock(mutex_);
         if (text.size() <= kShortTextBytes && maxLines <= 0) {
-            use(shortLayout(text, font, width, alignment));
+            use(shortLayout(text, font, width, alignment), ShownText(text));
             return;
         }
         const bool cuts = setUp(layout_, font, width, alignment, maxLines);
-        setText(layout_, text);
-        use(layout_);
+        setText(layout_, text, [&](const ShownText& shown) { use(layout_, shown); });
         // Measuring never sets these, so they go back to what it expects.
         pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
         if (cuts) {
@@ -504,18 +505,24 @@ private:
         return cuts;
     }
 
-    static void setText(PangoLayout* layout, std::string_view text)
+    // Broken UTF-8 (a cut-off text, half of a surrogate pair) is laid out as replacement marks,
+    // and clusters as ShownText bounds them; `laid` gets the text laid out while it lives.
+    static void setText(PangoLayout* layout, std::string_view text,
+                        const std::function<void(const ShownText&)>& laid = {})
     {
-        if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-            laidOutCharacters += g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
-            return;
+        std::string repaired;
+        if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+            gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+            repaired = valid;
+            g_free(valid);
+            text = repaired;
         }
-        // Broken UTF-8 (a cut-off text, half of a surrogate pair) measures as replacement marks.
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        pango_layout_set_text(layout, valid, -1);
-        laidOutCharacters += g_utf8_strlen(valid, -1);
-        g_free(valid);
+        const ShownText shown(text);
+        const std::string_view laidText = shown.text();
+        pango_layout_set_text(layout, laidText.data(), static_cast<int>(laidText.size()));
+        laidOutCharacters += g_utf8_strlen(laidText.data(), static_cast<gssize>(laidText.size()));
+        if (laid)
+            laid(shown);
     }
 
     // Whether the limits keep a small part of a long text, so that laying that part out costs
@@ -617,8 +624,11 @@ private:
             const bool last = end == text.size();
             if (!g_utf8_validate(text.data() + from, static_cast<gssize>(end - from), nullptr))
                 return nullptr;
-            pango_layout_set_text(layout_, text.data() + from, static_cast<int>(end - from));
-            laidOutCharacters += g_utf8_strlen(text.data() + from, static_cast<gssize>(end - from));
+            // Offsets of the lines count in the text given, past what the bound on clusters drops.
+            const ShownText shown(text.substr(from, end - from));
+            const std::string_view laidText = shown.text();
+            pango_layout_set_text(layout_, laidText.data(), static_cast<int>(laidText.size()));
+            laidOutCharacters += g_utf8_strlen(laidText.data(), static_cast<gssize>(laidText.size()));
             size_t settled = 0;
             size_t restart = from;
             int restartTop = top;
@@ -627,7 +637,7 @@ private:
             do {
                 PangoRectangle logical;
                 pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-                const size_t start = from + size_t(pango_layout_iter_get_line_readonly(iter)->start_index);
+                const size_t start = from + shown.givenOffset(size_t(pango_layout_iter_get_line_readonly(iter)->start_index));
                 const bool lastInStretch = pango_layout_iter_at_last_line(iter);
                 const bool overlong = !wraps && toPoints(logical.width) >= kWidestLimit;
                 if (lastInStretch && !last && !overlong) {
@@ -774,7 +784,8 @@ size_t oneLineMore(std::string_view text, size_t from, const Font& font, double 
 void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
                 const std::function<void(PangoLayout*)>& use)
 {
-    Engine::shared().withLayout(text, font, width, alignment, maxLines, use);
+    Engine::shared().withLayout(text, font, width, alignment, maxLines,
+                                [&](PangoLayout* layout, const ShownText&) { use(layout); });
 }
 
 std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width, TextAlignment alignment,
@@ -792,9 +803,10 @@ Rect insertionPoint(const std::string& text, const Font& font, double width, siz
 {
     Rect caret{0, 0, 0, 0};
     bool laid = false;
-    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    Engine::shared().withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout, const ShownText& shown) {
         PangoRectangle strong, weak;
-        const int at = static_cast<int>(std::min(index, std::strlen(pango_layout_get_text(layout))));
+        const size_t laidIndex = shown.shownOffset(index);
+        const int at = static_cast<int>(std::min(laidIndex, std::strlen(pango_layout_get_text(layout))));
         pango_layout_get_cursor_pos(layout, at, &strong, &weak);
         caret = {toPoints(strong.x), toPoints(strong.y), 0, toPoints(strong.height)};
         laid = true;
@@ -806,7 +818,7 @@ Rect insertionPoint(const std::string& text, const Font& font, double width, siz
 size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point)
 {
     size_t found = 0;
-    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    Engine::shared().withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout, const ShownText& shown) {
         int index = 0, trailing = 0;
         pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE),
                                  static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
@@ -814,7 +826,7 @@ size_t insertionIndexAt(const std::string& text, const Font& font, double width,
         const char* at = laidText + index;
         // A point on the right half of a character puts the insertion point after it.
         if (trailing > 0 && *at) at = g_utf8_offset_to_pointer(at, trailing);
-        found = static_cast<size_t>(at - laidText);
+        found = shown.givenOffset(static_cast<size_t>(at - laidText));
     });
     return std::min(found, text.size());
 }
