@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -150,6 +151,15 @@ PangoAlignment pangoAlignment(TextAlignment alignment)
 }
 
 std::atomic<size_t> laidOutCharacters{0};
+thread_local size_t laidOutHere = 0;
+
+// Counts the characters of a text handed to pango.
+void countLaidOut(std::string_view text)
+{
+    const auto characters = static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    laidOutCharacters += characters;
+    laidOutHere += characters;
+}
 std::atomic<size_t> advancedCharacters{0};
 std::atomic<size_t> shapedCharacters{0};
 
@@ -289,9 +299,9 @@ public:
         const double height = isLimit(maxSize.height) ? maxSize.height : kNoLimit;
         maxLines = std::max(maxLines, 0);
         const bool remembered = text.size() <= kTextKeptInKey || !boundedBy(text, font, width, height, maxLines);
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (!remembered)
-            return breakLines(text, font, width, height, maxLines);
+            return breakLines(text, font, width, height, maxLines, lock);
         ResultKey key = keyFor(text, font, width, height, maxLines);
         if (auto found = results_.find(key); found != results_.end())
             return found->second;
@@ -305,7 +315,7 @@ public:
                 laid = cut(*found->second, height, maxLines);
         }
         if (!laid)
-            laid = breakLines(text, font, width, height, maxLines);
+            laid = breakLines(text, font, width, height, maxLines, lock);
         remember(std::move(key), laid);
         return laid;
     }
@@ -316,7 +326,7 @@ public:
     {
         if (text.empty() || !drawable(font))
             return;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (text.size() <= kShortTextBytes && maxLines <= 0) {
             use(shortLayout(text, font, width, alignment), ShownText(text));
             return;
@@ -337,7 +347,7 @@ public:
         auto kept = std::make_shared<KeptLayout>();
         if (text.empty() || !drawable(font))
             return kept;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         kept->layout = pango_layout_new(context_);
         pango_layout_set_wrap(kept->layout, PANGO_WRAP_WORD_CHAR);
         setUp(kept->layout, font, width, alignment, maxLines);
@@ -347,20 +357,20 @@ public:
 
     void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (kept.layout)
             use(kept.layout);
     }
 
     void release(PangoLayout* layout)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         g_object_unref(layout);
     }
 
     void forgetResults()
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         results_.clear();
         rememberedBytes_ = 0;
         forgetShortLayouts();
@@ -368,7 +378,7 @@ public:
 
     bool hasTypeface(const std::string& family)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         return typefaceInstalled(family);
     }
 
@@ -379,7 +389,7 @@ public:
     {
         if (!drawable(font) || !advanceIsAlone(character))
             return false;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         PangoFont* chosen = pango_fontset_get_font(fontset(font), character);
         if (!chosen)
             return false;
@@ -412,7 +422,7 @@ public:
             return false;
         char bytes[6];
         const int length = g_unichar_to_utf8(static_cast<gunichar>(character), bytes);
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_font_desc_new(description(font)));
         GList* items = pango_itemize(context_, bytes, 0, length, attributes, nullptr);
@@ -520,7 +530,7 @@ private:
         const ShownText shown(text);
         const std::string_view laidText = shown.text();
         pango_layout_set_text(layout, laidText.data(), static_cast<int>(laidText.size()));
-        laidOutCharacters += g_utf8_strlen(laidText.data(), static_cast<gssize>(laidText.size()));
+        countLaidOut(laidText);
         if (laid)
             laid(shown);
     }
@@ -593,14 +603,14 @@ private:
     // Lays the text out a stretch at a time (see breakValidLines); broken UTF-8 (a cut-off text,
     // half of a surrogate pair) measures as replacement marks.
     std::shared_ptr<const LaidLines> breakLines(const std::string& text, const Font& font, double width,
-                                                double height, int maxLines)
+                                                double height, int maxLines, std::unique_lock<std::mutex>& lock)
     {
-        if (auto laid = breakValidLines(text, font, width, height, maxLines))
+        if (auto laid = breakValidLines(text, font, width, height, maxLines, lock))
             return laid;
         gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
         std::string repaired = valid;
         g_free(valid);
-        auto laid = breakValidLines(repaired, font, width, height, maxLines);
+        auto laid = breakValidLines(repaired, font, width, height, maxLines, lock);
         laid->repaired = std::move(repaired);
         return laid;
     }
@@ -608,18 +618,22 @@ private:
     // A line is settled once the line after it starts within the stretch (line breaking is
     // greedy, so what comes later cannot move its end); the next stretch starts at the first line
     // not settled. An unwrapped line settles once it is wider than any width limits, and the rest
-    // of its paragraph is not laid out. Null when a stretch laid out is not valid UTF-8.
+    // of its paragraph is not laid out. Null when a stretch laid out is not valid UTF-8. Between
+    // stretches the engine goes to whoever waits for it (the run loop, while a worker measures a
+    // long text whole), so no one waits for more than a stretch.
     std::shared_ptr<LaidLines> breakValidLines(std::string_view text, const Font& font, double width, double height,
-                                               int maxLines)
+                                               int maxLines, std::unique_lock<std::mutex>& lock)
     {
         auto laid = std::make_shared<LaidLines>();
         const bool wraps = width != kNoLimit;
-        pango_layout_set_font_description(layout_, description(font));
-        pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
         size_t stretch = firstStretch(font, width, height, maxLines);
         size_t from = 0;
         int top = 0;  // of the line at `from`, in pango units
-        while (true) {
+        for (bool first = true;; first = false) {
+            if (!first)
+                giveWay(lock);
+            pango_layout_set_font_description(layout_, description(font));
+            pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
             const size_t end = advance(text, from, stretch);
             const bool last = end == text.size();
             if (!g_utf8_validate(text.data() + from, static_cast<gssize>(end - from), nullptr))
@@ -628,7 +642,7 @@ private:
             const ShownText shown(text.substr(from, end - from));
             const std::string_view laidText = shown.text();
             pango_layout_set_text(layout_, laidText.data(), static_cast<int>(laidText.size()));
-            laidOutCharacters += g_utf8_strlen(laidText.data(), static_cast<gssize>(laidText.size()));
+            countLaidOut(laidText);
             size_t settled = 0;
             size_t restart = from;
             int restartTop = top;
@@ -751,7 +765,30 @@ private:
         return installed;
     }
 
+    // Takes the engine's lock, counted among those waiting for it until it has it.
+    std::unique_lock<std::mutex> take()
+    {
+        ++waiting_;
+        std::unique_lock lock(mutex_);
+        --waiting_;
+        return lock;
+    }
+
+    // Lets every thread waiting for the lock have it first, then takes it again.
+    void giveWay(std::unique_lock<std::mutex>& lock)
+    {
+        if (waiting_.load() == 0)
+            return;
+        lock.unlock();
+        while (waiting_.load() > 0)
+            std::this_thread::yield();
+        ++waiting_;
+        lock.lock();
+        --waiting_;
+    }
+
     std::mutex mutex_;
+    std::atomic<int> waiting_{0};
     FcConfig* config_ = nullptr;
     PangoContext* context_ = nullptr;
     PangoLayout* layout_ = nullptr;
@@ -853,6 +890,8 @@ std::vector<size_t> caretStops(std::string_view text)
 }
 
 size_t charactersLaidOut() { return laidOutCharacters; }
+
+size_t charactersLaidOutHere() { return laidOutHere; }
 
 size_t charactersAdvanced() { return advancedCharacters; }
 
