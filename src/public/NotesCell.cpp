@@ -6,6 +6,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/gfx/TextMeasurer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +21,14 @@ const Color kNoteGrey = Color::rgb(121, 121, 121);
 constexpr double kCardTop = 49, kCardInset = 8, kTextGap = 5;
 constexpr double kRowExtra = 80, kCardShorter = 55;
 
-double wrappedHeight(const std::string& text, const Font& font, double width)
+// Texts of a notice up to this many bytes in all are measured whole on the run loop: a few
+// milliseconds at most.
+constexpr size_t kMeasuredAtOnceBytes = 4096;
+
+// The height of the lines that end within the limit (of all of them without one).
+double wrappedHeight(const std::string& text, const Font& font, double width, double limit = TextMeasurer::kNoLimit)
 {
-    return TextMeasurer::textSize(text, font, {width, TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, font, {width, limit}).height;
 }
 
 std::shared_ptr<Label> label(Rect frame, const Font& font, Color color)
@@ -42,16 +48,32 @@ const ClassInfo& NotesCell::classInfo()
 
 double NotesCell::textWidth() { return MainScreen::width() - 34; }
 
-double NotesCell::rowHeight(const Value& note)
+double NotesCell::rowHeight(const Value& note) { return rowHeight(note["title"].toText(), note["description"].toText()); }
+
+double NotesCell::rowHeight(const std::string& title, const std::string& description)
 {
-    return wrappedHeight(note["title"].toText(), kTitleFont, textWidth()) +
-           wrappedHeight(note["description"].toText(), kContentFont, textWidth()) + kRowExtra;
+    return wrappedHeight(title, kTitleFont, textWidth()) + wrappedHeight(description, kContentFont, textWidth()) +
+           kRowExtra;
 }
 
-void NotesCell::writeHeight(const Value& note)
+bool NotesCell::measuresAtOnce(const std::string& title, const std::string& description)
+{
+    return title.size() + description.size() <= kMeasuredAtOnceBytes;
+}
+
+double NotesCell::firstRowHeight(const std::string& title, const std::string& description)
+{
+    const double screen = MainScreen::height();
+    return wrappedHeight(title, kTitleFont, textWidth(), screen) +
+           wrappedHeight(description, kContentFont, textWidth(), screen) + kRowExtra;
+}
+
+void NotesCell::writeHeight(const Value& note) { writeHeight(note, rowHeight(note)); }
+
+void NotesCell::writeHeight(const Value& note, double height)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", rowHeight(note));
+    std::snprintf(text, sizeof text, "%f", height);
     note.set("height", std::string(text));
 }
 
@@ -83,10 +105,16 @@ void NotesCell::load()
     const Rect card{9, time_->frame().maxY() + 5, MainScreen::width() - 18, dictNote_["height"].toDouble() - kCardShorter};
     bg_->setFrame(card);
     const double width = card.width - 2 * kCardInset;
+    // The texts take no more than the row leaves them: all their lines once the row is measured
+    // whole (found then as that measure left them), a screen's worth before, so a long text is
+    // never laid out whole here.
+    const double room = dictNote_["height"].toDouble() - kRowExtra;
     const std::string title = dictNote_["title"].toText();
     title_->setText(title);
-    title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, wrappedHeight(title, kTitleFont, width)});
+    const double titleHeight = wrappedHeight(title, kTitleFont, width, std::max(room, 1.0));
+    title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, titleHeight});
     const std::string content = dictNote_["description"].toText();
     content_->setText(content);
-    content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, wrappedHeight(content, kContentFont, width)});
+    const double contentHeight = wrappedHeight(content, kContentFont, width, std::max(room - titleHeight, 1.0));
+    content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, contentHeight});
 }
