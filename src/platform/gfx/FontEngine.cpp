@@ -96,7 +96,7 @@ constexpr size_t kFirstUnwrappedStretch = 4096;
 // Half a pango unit of slack, so a height measured earlier fits its own lines again.
 constexpr double kHeightSlack = 0.5 / PANGO_SCALE;
 
-double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+double toPoints(long long pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 
 bool isLimit(double value) { return value > 0 && std::isfinite(value); }
 
@@ -628,7 +628,9 @@ private:
         const bool wraps = width != kNoLimit;
         size_t stretch = firstStretch(font, width, height, maxLines);
         size_t from = 0;
-        int top = 0;  // of the line at `from`, in pango units
+        // Of the line at `from`, in pango units: wider than pango's int, as a text of a hundred
+        // thousand lines is taller than an int of them holds.
+        long long top = 0;
         for (bool first = true;; first = false) {
             if (!first)
                 giveWay(lock);
@@ -645,7 +647,7 @@ private:
             countLaidOut(laidText);
             size_t settled = 0;
             size_t restart = from;
-            int restartTop = top;
+            long long restartTop = top;
             bool full = false;
             PangoLayoutIter* iter = pango_layout_get_iter(layout_);
             do {
