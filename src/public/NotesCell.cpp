@@ -25,10 +25,17 @@ constexpr double kRowExtra = 80, kCardShorter = 55;
 // milliseconds at most.
 constexpr size_t kMeasuredAtOnceBytes = 4096;
 
-// The height of the lines that end within the limit (of all of them without one).
-double wrappedHeight(const std::string& text, const Font& font, double width, double limit = TextMeasurer::kNoLimit)
+// A card shows at most this many lines of a text (a few hundred screens): past them a text's
+// lines are not kept, so drawing a row never lays out more, even where a text of hundreds of
+// thousands of lines was measured whole without keeping them. The row keeps its whole height.
+constexpr int kMostLinesShown = 10000;
+
+// The height of the lines that end within the limit (of all of them without one), and of at
+// most `lines` of them when that is not 0.
+double wrappedHeight(const std::string& text, const Font& font, double width, double limit = TextMeasurer::kNoLimit,
+                     int lines = 0)
 {
-    return TextMeasurer::textSize(text, font, {width, limit}).height;
+    return TextMeasurer::textSize(text, font, {width, limit}, lines).height;
 }
 
 std::shared_ptr<Label> label(Rect frame, const Font& font, Color color)
@@ -89,6 +96,8 @@ void NotesCell::initSelf()
     bg_->setImage(Image::named("noti_bg")->stretchable(0, 8));
     title_ = label({}, kTitleFont, Color::rgb(38, 38, 38));
     content_ = label({}, kContentFont, kNoteGrey);
+    title_->setNumberOfLines(kMostLinesShown);
+    content_->setNumberOfLines(kMostLinesShown);
     for (const auto& v : {source_, count_, time_}) addSubview(v);
     addSubview(eye_);
     addSubview(bg_);
@@ -111,10 +120,11 @@ void NotesCell::load()
     const double room = dictNote_["height"].toDouble() - kRowExtra;
     const std::string title = dictNote_["title"].toText();
     title_->setText(title);
-    const double titleHeight = wrappedHeight(title, kTitleFont, width, std::max(room, 1.0));
+    const double titleHeight = wrappedHeight(title, kTitleFont, width, std::max(room, 1.0), kMostLinesShown);
     title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, titleHeight});
     const std::string content = dictNote_["description"].toText();
     content_->setText(content);
-    const double contentHeight = wrappedHeight(content, kContentFont, width, std::max(room - titleHeight, 1.0));
+    const double contentHeight =
+        wrappedHeight(content, kContentFont, width, std::max(room - titleHeight, 1.0), kMostLinesShown);
     content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, contentHeight});
 }

@@ -305,13 +305,14 @@ TEST_F(NotesBoardTest, AnIdFromTheServerStaysOneQueryValue)
 }
 
 
-// Notice texts of `bytes` (about): Chinese, words with spaces, or one unbroken word, begun by a
-// serial so that no two are the same.
+// Notice texts of `bytes` (about): Chinese, words with spaces, one unbroken word, or empty lines
+// ended by CR LF pairs, begun by a serial so that no two are the same.
 std::string noticeText(int kind, size_t bytes, int serial)
 {
-    static const char* const kPieces[] = {"今天的课堂笔记，请复习。", "please read unit three ", "unbrokenwordwithoutspaces"};
+    static const char* const kPieces[] = {"今天的课堂笔记，请复习。", "please read unit three ", "unbrokenwordwithoutspaces",
+                                          "\r\n"};
     std::string text = std::to_string(serial);
-    const std::string piece = kPieces[kind % 3];
+    const std::string piece = kPieces[kind % 4];
     text.reserve(bytes + piece.size());
     while (text.size() < bytes) text += piece;
     return text;
@@ -340,7 +341,7 @@ TEST_F(NotesBoardTest, LongNoticesAreMeasuredWholeOffTheRunLoopToTheSameHeights)
     std::vector<std::string> expected;
     for (int i = 0; i < 10; ++i) {
         const size_t bytes = i < 2 ? 200 : 3000 * size_t(i);   // two measured at once, eight off the loop
-        page.append(noticeWithTexts(i + 1, noticeText(i, bytes / 4, i), noticeText(i + 1, bytes, i)));
+        page.append(noticeWithTexts(i + 1, noticeText(i % 3, bytes / 4, i), noticeText((i + 1) % 3, bytes, i)));
         expected.push_back(heightText(NotesCell::rowHeight(page.at(size_t(i)))));
     }
     TextMeasurer::clearCaches();
@@ -363,7 +364,8 @@ TEST_F(NotesBoardTest, LongNoticesAreMeasuredWholeOffTheRunLoopToTheSameHeights)
 
 // A page of ten notices with a megabyte of title and of summary each: the run loop lays out
 // only what the screen shows of them (the rows first a screen of text high, then measured whole
-// on a worker), not the twenty megabytes. Twenty megabytes are past what a reply may hold, so
+// on a worker, and a card showing at most ten thousand lines of a text), not the twenty
+// megabytes, nor the half a million lines of a megabyte of CR LF pairs. Twenty megabytes are past what a reply may hold, so
 // the page is handed to the screen as a reply would hand it.
 TEST_F(NotesBoardTest, APageOfMegabyteNoticesLaysOutOnTheRunLoopOnlyWhatShows)
 {
