@@ -102,6 +102,13 @@ TEST_F(HostileClustersTest, EveryPlaceLaysOutAboutWhatItShows)
              label->setText(text);
              return label;
          }},
+        {"a label of three lines",
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto label = std::make_shared<Label>(Rect{0, 0, 320, 80});
+             label->setNumberOfLines(3);
+             label->setText(text);
+             return label;
+         }},
         {"a chat row, its bubble and its sender's name",
          [](const std::string& text) -> std::shared_ptr<View> {
              Value row = Value::dict({{"contentType", 1}, {"content", text}, {"sendUserName", text},
