@@ -8,8 +8,9 @@
 // pango laying out the same text with spaces once. Times are the processor time of the rounds.
 // After the table, one line per goal goes to
 // standard error: the views cost the same for a long text as for a short one (the 1,000,000-
-// character case at most twice the 1,000-character one), and the whole height costs at most 1.5
-// times pango's single layout, for an unbroken word too.
+// character case at most twice the 1,000-character one), the whole height costs at most 1.5
+// times pango's single layout, for an unbroken word too, and a message of letters under hundreds
+// of thousands of marks takes no round over 100 ms in any place (see hostileClusters).
 #include <benchmark/benchmark.h>
 #include <pango/pango.h>
 
@@ -264,6 +265,65 @@ BENCHMARK(pangoWholeHeight)->Apply([](benchmark::internal::Benchmark* bench) {
     bench->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 
+// A message another user may send: a letter under 200,000 marks and one under 100,000 (about
+// 600 KB), a new one each round, in a one-line label as a sender's name shows it, a screen of
+// text, and the height of the whole text wrapped at the screen's width. Each round is one
+// stretch of the run loop; the goal is none over 100 ms.
+std::string hostileMessage()
+{
+    std::string text = "H0STILE";
+    for (int i = 0; i < 200000; ++i) text += "\u0301";
+    text += "a";
+    for (int i = 0; i < 100000; ++i) text += "\u0308";
+    return text;
+}
+
+enum HostilePlace { kNameLabel, kScreenOfText, kWholeHeightOfText };
+
+// The longest round of those places, in seconds.
+double& hostileLongest()
+{
+    static double longest = 0;
+    return longest;
+}
+
+void hostileClusters(benchmark::State& state)
+{
+    const auto place = static_cast<HostilePlace>(state.range(0));
+    const std::string base = hostileMessage();
+    const Size size = place == kNameLabel ? Size{200, 20} : Size{kScreenWidth, kScreenHeight};
+    Label label(Rect{0, 0, size.width, size.height});
+    label.setFont(place == kNameLabel ? Font::system(14) : kTextFont);
+    label.setNumberOfLines(place == kNameLabel ? 1 : 0);
+    Snapshot picture(size);
+    int64_t round = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        std::string text = base;
+        stamp(text, ++round);
+        label.setText(text);
+        const double start = threadSeconds();
+        if (place == kWholeHeightOfText) {
+            benchmark::DoNotOptimize(TextMeasurer::textSize(text, kTextFont, {kScreenWidth, TextMeasurer::kNoLimit}));
+        } else {
+            benchmark::DoNotOptimize(label.sizeThatFits(size));
+            benchmark::DoNotOptimize(label.textLayout().metrics());
+            platform::drawViewTree(label, picture.painter());
+        }
+        const double seconds = threadSeconds() - start;
+        state.SetIterationTime(seconds);
+        longest = std::max(longest, seconds);
+    }
+    hostileLongest() = std::max(hostileLongest(), longest);
+}
+
+BENCHMARK(hostileClusters)->Apply([](benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"name0_screen1_whole2"});
+    for (int64_t place : {kNameLabel, kScreenOfText, kWholeHeightOfText})
+        bench->Arg(place);
+    bench->UseManualTime()->Unit(benchmark::kMillisecond);
+});
+
 // The worse of unbroken and spaced: the longest text's round over the shortest's, or (for the
 // whole height) over pango's single layout of the spaced text.
 void printGoals()
@@ -286,6 +346,8 @@ void printGoals()
         worst = std::max(worst, ratio({"whole", kind, kWholeCompared, 0}, {"pango", kSpaced, kWholeCompared, 0}));
     if (worst >= 0)
         std::fprintf(stderr, "whole height ratio %.2f (goal 1.5)\n", worst);
+    if (hostileLongest() > 0)
+        std::fprintf(stderr, "hostile clusters longest stretch %.1f ms (goal 100)\n", hostileLongest() * 1000);
 }
 
 }  // namespace

@@ -1,3 +1,9 @@
+// And what a page of school notices with a megabyte of title and of summary each costs the run
+// loop: the page shown, then each row's whole height coming back from the worker that measures
+// it, the list drawn after every turn as the window draws it. The goal: no turn over 100 ms of
+// the loop's processor time (printed after the table, with the longest in real time, which waits
+// for the font engine while the worker holds it for a stretch of lines).
+//
 // What a lesson's notes cost the detail screen: a stored reply of 100 notes (a 120-character
 // text, 4 pictures and 5 comments of 30 characters with 2 emoji each) is parsed, its row
 // heights are written and the list reloads with the rows in view. The floor measures the same
@@ -18,7 +24,15 @@
 #include "platform/ui/TableView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/Window.h"
+#include "platform/render/Snapshot.h"
+#include "public/NotesBoard.h"
 #include "timetable/ClassDetailBoard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
 
 using namespace platform;
 
@@ -143,6 +157,87 @@ void measureTextsOnce(benchmark::State& state)
 }
 BENCHMARK(measureTextsOnce)->Unit(benchmark::kMillisecond);
 
+// A notice text of about `bytes`, begun by a serial so that no two are the same.
+std::string noticeText(size_t bytes, int serial)
+{
+    static const char* const kPieces[] = {"今天的课堂笔记，请复习。", "please read unit three ", "unbrokenwordwithoutspaces"};
+    std::string text = std::to_string(serial);
+    const std::string piece = kPieces[serial % 3];
+    while (text.size() < bytes) text += piece;
+    return text;
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double realSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// The longest turn, in processor and in real seconds.
+struct LongestTurn {
+    double processor = 0, real = 0;
+};
+LongestTurn& longestNoticeTurn()
+{
+    static LongestTurn longest;
+    return longest;
+}
+
+void noticePageOfMegabytes(benchmark::State& state)
+{
+    notesList();   // the data folder and the run loop
+    auto window = std::make_shared<Window>();
+    auto board = make<NotesBoard>();
+    auto table = make<TableView>(Rect{0, 0, 320, 568 - 114});
+    table->setDataSource(board.get());
+    table->setDelegate(board.get());
+    board->myTableView = table;
+    window->addSubview(table);
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Value page = Value::array();
+        for (int i = 0; i < 10; ++i) {
+            Value note = Value::dict({{"id", i}, {"academySign", "教务处"}, {"createDate", "2016-03-28"}, {"visitCount", "0"}});
+            note.set("title", noticeText(size_t(1) << 20, ++serial));
+            note.set("description", noticeText(size_t(1) << 20, ++serial));
+            page.append(note);
+        }
+        TextMeasurer::clearCaches();
+        state.ResumeTiming();
+        // Each turn: what the loop runs, then the window's picture.
+        auto turn = [&](auto&& run) {
+            const double processor = threadSeconds(), real = realSeconds();
+            run();
+            table->layoutIfNeeded();
+            Snapshot::ofWindow(*window);
+            LongestTurn& longest = longestNoticeTurn();
+            longest.processor = std::max(longest.processor, threadSeconds() - processor);
+            longest.real = std::max(longest.real, realSeconds() - real);
+        };
+        turn([&] { board->showPage(page); });
+        while (board->heightsMeasuring() > 0) {
+            turn([] { RunLoop::main().runPending(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+BENCHMARK(noticePageOfMegabytes)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const LongestTurn& longest = longestNoticeTurn();
+    if (longest.processor > 0)
+        std::fprintf(stderr, "notice page of megabytes: longest run-loop turn %.1f ms (goal 100), %.1f ms in real time\n",
+                     longest.processor * 1000, longest.real * 1000);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,8 @@
 #include "core/Navigation.h"
 #include "core/ReplyHandler.h"
 #include "core/ServerRequest.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/SerialQueue.h"
 #include "platform/net/FormRequest.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/LoadMoreControl.h"
@@ -14,6 +16,7 @@
 #include "public/NotesDetailBoard.h"
 
 #include <string>
+#include <utility>
 
 using namespace platform;
 
@@ -23,6 +26,14 @@ constexpr const char* kNotesBoardCellIdentifier = "cell";
 constexpr const char* kNoMore = "没有更多查询结果";
 // The status and navigation bars above the list, the tab bar below it.
 constexpr double kNotesBarsHeight = 64 + 50;
+
+// Notices' rows measured whole off the run loop, one at a time, for the program's life: a
+// megabyte of title takes pango about a second.
+SerialQueue& heightsQueue()
+{
+    static auto* queue = new SerialQueue;
+    return *queue;
+}
 
 }  // namespace
 
@@ -94,7 +105,42 @@ void NotesBoard::getNoteList()
 
 void NotesBoard::getCellHeight()
 {
-    for (size_t i = 0; i < arrayNotes_.count(); ++i) NotesCell::writeHeight(arrayNotes_.at(i));
+    ++*heightsAsked_;
+    for (size_t i = 0; i < arrayNotes_.count(); ++i) {
+        const Value& note = arrayNotes_.at(i);
+        std::string title = note["title"].toText(), description = note["description"].toText();
+        if (NotesCell::measuresAtOnce(title, description)) {
+            NotesCell::writeHeight(note, NotesCell::rowHeight(title, description));
+            continue;
+        }
+        NotesCell::writeHeight(note, NotesCell::firstRowHeight(title, description));
+        measureOffTheLoop(i, std::move(title), std::move(description));
+    }
+}
+
+void NotesBoard::measureOffTheLoop(size_t row, std::string title, std::string description)
+{
+    auto texts = std::make_shared<const std::pair<std::string, std::string>>(std::move(title), std::move(description));
+    std::weak_ptr<Responder> weak = weak_from_this();
+    std::shared_ptr<std::atomic<unsigned>> current = heightsAsked_;
+    const unsigned asked = *current;
+    ++heightsMeasuring_;
+    heightsQueue().async([this, weak, current, asked, row, texts] {
+        // A row of a screen gone, or of rows measured again since, is not measured.
+        const bool wanted = !weak.expired() && *current == asked;
+        const double height = wanted ? NotesCell::rowHeight(texts->first, texts->second) : 0;
+        RunLoop::main().post([this, weak, asked, row, height] {
+            if (auto alive = weak.lock()) measured(asked, row, height);
+        });
+    });
+}
+
+void NotesBoard::measured(unsigned asked, size_t row, double height)
+{
+    --heightsMeasuring_;
+    if (asked != *heightsAsked_ || row >= arrayNotes_.count()) return;
+    NotesCell::writeHeight(arrayNotes_.at(row), height);
+    if (myTableView) myTableView->reloadData();
 }
 
 void NotesBoard::showPage(const Value& notes)

@@ -6,6 +6,7 @@
 #include "platform/ui/MainScreen.h"
 #include "platform/gfx/TextMeasurer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +21,21 @@ const Color kNoteGrey = Color::rgb(121, 121, 121);
 constexpr double kCardTop = 49, kCardInset = 8, kTextGap = 5;
 constexpr double kRowExtra = 80, kCardShorter = 55;
 
-double wrappedHeight(const std::string& text, const Font& font, double width)
+// Texts of a notice up to this many bytes in all are measured whole on the run loop: a few
+// milliseconds at most.
+constexpr size_t kMeasuredAtOnceBytes = 4096;
+
+// A card shows at most this many lines of a text (a few hundred screens): past them a text's
+// lines are not kept, so drawing a row never lays out more, even where a text of hundreds of
+// thousands of lines was measured whole without keeping them. The row keeps its whole height.
+constexpr int kMostLinesShown = 10000;
+
+// The height of the lines that end within the limit (of all of them without one), and of at
+// most `lines` of them when that is not 0.
+double wrappedHeight(const std::string& text, const Font& font, double width, double limit = TextMeasurer::kNoLimit,
+                     int lines = 0)
 {
-    return TextMeasurer::textSize(text, font, {width, TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, font, {width, limit}, lines).height;
 }
 
 std::shared_ptr<Label> label(Rect frame, const Font& font, Color color)
@@ -42,16 +55,32 @@ const ClassInfo& NotesCell::classInfo()
 
 double NotesCell::textWidth() { return MainScreen::width() - 34; }
 
-double NotesCell::rowHeight(const Value& note)
+double NotesCell::rowHeight(const Value& note) { return rowHeight(note["title"].toText(), note["description"].toText()); }
+
+double NotesCell::rowHeight(const std::string& title, const std::string& description)
 {
-    return wrappedHeight(note["title"].toText(), kTitleFont, textWidth()) +
-           wrappedHeight(note["description"].toText(), kContentFont, textWidth()) + kRowExtra;
+    return wrappedHeight(title, kTitleFont, textWidth()) + wrappedHeight(description, kContentFont, textWidth()) +
+           kRowExtra;
 }
 
-void NotesCell::writeHeight(const Value& note)
+bool NotesCell::measuresAtOnce(const std::string& title, const std::string& description)
+{
+    return title.size() + description.size() <= kMeasuredAtOnceBytes;
+}
+
+double NotesCell::firstRowHeight(const std::string& title, const std::string& description)
+{
+    const double screen = MainScreen::height();
+    return wrappedHeight(title, kTitleFont, textWidth(), screen) +
+           wrappedHeight(description, kContentFont, textWidth(), screen) + kRowExtra;
+}
+
+void NotesCell::writeHeight(const Value& note) { writeHeight(note, rowHeight(note)); }
+
+void NotesCell::writeHeight(const Value& note, double height)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", rowHeight(note));
+    std::snprintf(text, sizeof text, "%f", height);
     note.set("height", std::string(text));
 }
 
@@ -67,6 +96,8 @@ void NotesCell::initSelf()
     bg_->setImage(Image::named("noti_bg")->stretchable(0, 8));
     title_ = label({}, kTitleFont, Color::rgb(38, 38, 38));
     content_ = label({}, kContentFont, kNoteGrey);
+    title_->setNumberOfLines(kMostLinesShown);
+    content_->setNumberOfLines(kMostLinesShown);
     for (const auto& v : {source_, count_, time_}) addSubview(v);
     addSubview(eye_);
     addSubview(bg_);
@@ -83,10 +114,17 @@ void NotesCell::load()
     const Rect card{9, time_->frame().maxY() + 5, MainScreen::width() - 18, dictNote_["height"].toDouble() - kCardShorter};
     bg_->setFrame(card);
     const double width = card.width - 2 * kCardInset;
+    // The texts take no more than the row leaves them: all their lines once the row is measured
+    // whole (found then as that measure left them), a screen's worth before, so a long text is
+    // never laid out whole here.
+    const double room = dictNote_["height"].toDouble() - kRowExtra;
     const std::string title = dictNote_["title"].toText();
     title_->setText(title);
-    title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, wrappedHeight(title, kTitleFont, width)});
+    const double titleHeight = wrappedHeight(title, kTitleFont, width, std::max(room, 1.0), kMostLinesShown);
+    title_->setFrame({card.x + kCardInset, card.y + kCardInset, width, titleHeight});
     const std::string content = dictNote_["description"].toText();
     content_->setText(content);
-    content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, wrappedHeight(content, kContentFont, width)});
+    const double contentHeight =
+        wrappedHeight(content, kContentFont, width, std::max(room - titleHeight, 1.0), kMostLinesShown);
+    content_->setFrame({title_->frame().x, title_->frame().maxY() + kTextGap, width, contentHeight});
 }

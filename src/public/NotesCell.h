@@ -4,6 +4,7 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <memory>
+#include <string>
 
 namespace platform {
 class ImageView;
@@ -19,9 +20,16 @@ public:
     static const platform::ClassInfo& classInfo();
     const platform::ClassInfo& info() const override { return classInfo(); }
 
-    // The row height of a notice, and the notice given it as its `height` ("%f").
+    // The row height of a notice (its title and summary wrapped whole), and the notice given it
+    // as its `height` ("%f"). The texts' form is safe on any thread.
     static double rowHeight(const platform::Value& note);
+    static double rowHeight(const std::string& title, const std::string& description);
     static void writeHeight(const platform::Value& note);
+    static void writeHeight(const platform::Value& note, double height);
+    // Whether the notice's texts are short enough to measure whole on the run loop; a longer
+    // one's row is first as high as a screen of each text (firstRowHeight) until measured.
+    static bool measuresAtOnce(const std::string& title, const std::string& description);
+    static double firstRowHeight(const std::string& title, const std::string& description);
     // The width the title and the summary wrap at, in the list as in the card.
     static double textWidth();
 

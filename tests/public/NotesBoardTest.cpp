@@ -18,6 +18,9 @@
 #include "public/NotesBoard.h"
 #include "public/NotesCell.h"
 #include "public/NotesDetailBoard.h"
+#include "platform/render/Snapshot.h"
+
+#include <cstdio>
 
 using namespace platform;
 using namespace public_test;
@@ -336,6 +339,95 @@ TEST_F(NotesBoardTest, AnIdFromTheServerStaysOneQueryValue)
     const schoolsim::SimRequest request = requestsTo(kNoticePagePath).front();
     ASSERT_EQ(request.queryFields.size(), 1u);
     EXPECT_EQ(request.queryFields[0], (std::pair<std::string, std::string>{"id", "3&x=1#y"}));
+}
+
+
+// Notice texts of `bytes` (about): Chinese, words with spaces, one unbroken word, or empty lines
+// ended by CR LF pairs, begun by a serial so that no two are the same.
+std::string noticeText(int kind, size_t bytes, int serial)
+{
+    static const char* const kPieces[] = {"今天的课堂笔记，请复习。", "please read unit three ", "unbrokenwordwithoutspaces",
+                                          "\r\n"};
+    std::string text = std::to_string(serial);
+    const std::string piece = kPieces[kind % 4];
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes) text += piece;
+    return text;
+}
+
+Value noticeWithTexts(int id, const std::string& title, const std::string& description)
+{
+    Value made = notice(id, title);
+    made.set("description", description);
+    return made;
+}
+
+std::string heightText(double height)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", height);
+    return text;
+}
+
+// A row whose texts are long is first as high as a screen of each and measured whole off the
+// run loop: once measured, every row is exactly as high as its texts wrapped whole, and its title
+// and summary take their whole heights.
+TEST_F(NotesBoardTest, LongNoticesAreMeasuredWholeOffTheRunLoopToTheSameHeights)
+{
+    Value page = Value::array();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        const size_t bytes = i < 2 ? 200 : 3000 * size_t(i);   // two measured at once, eight off the loop
+        page.append(noticeWithTexts(i + 1, noticeText(i % 3, bytes / 4, i), noticeText((i + 1) % 3, bytes, i)));
+        expected.push_back(heightText(NotesCell::rowHeight(page.at(size_t(i)))));
+    }
+    TextMeasurer::clearCaches();
+    open(ok(page));
+    ASSERT_TRUE(pumpUntil([&] { return board->heightsMeasuring() == 0; }));
+    ASSERT_EQ(rows(), 10u);
+    const double width = NotesCell::textWidth();
+    for (size_t row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        const Value& record = board->arrayNotes().at(row);
+        EXPECT_EQ(record["height"].toText(), expected[row]);
+        auto made = std::dynamic_pointer_cast<NotesCell>(board->cellForRow(*board->myTableView, {0, int(row)}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->title()->frame().height,
+                  TextMeasurer::textSize(record["title"].toText(), Font::boldSystem(16), {width, TextMeasurer::kNoLimit}).height);
+        EXPECT_EQ(made->content()->frame().height,
+                  TextMeasurer::textSize(record["description"].toText(), Font::system(13), {width, TextMeasurer::kNoLimit}).height);
+    }
+}
+
+// A page of ten notices with a megabyte of title and of summary each: the run loop lays out
+// only what the screen shows of them (the rows first a screen of text high, then measured whole
+// on a worker, and a card showing at most ten thousand lines of a text), not the twenty
+// megabytes, nor the half a million lines of a megabyte of CR LF pairs. Twenty megabytes are past what a reply may hold, so
+// the page is handed to the screen as a reply would hand it.
+TEST_F(NotesBoardTest, APageOfMegabyteNoticesLaysOutOnTheRunLoopOnlyWhatShows)
+{
+    constexpr size_t kMegabyte = size_t(1) << 20;
+    Value page = Value::array();
+    for (int i = 0; i < 10; ++i)
+        page.append(noticeWithTexts(i + 1, noticeText(i, kMegabyte, i), noticeText(i + 1, kMegabyte, i)));
+    open(Value());
+    const size_t before = TextMeasurer::charactersLaidOutHere();
+    board->showPage(page);
+    Snapshot::ofScreen();
+    ASSERT_TRUE(pumpUntil([&] { return board->heightsMeasuring() == 0; }, std::chrono::minutes(10)));
+    ASSERT_EQ(rows(), 10u);
+    // The list as measured, at its top and within its first and second rows.
+    TableView& list = *board->myTableView;
+    list.layoutIfNeeded();
+    Snapshot::ofScreen();
+    for (double y : {list.rectForRow({0, 0}).height / 2, list.rectForRow({0, 1}).y + 1000}) {
+        list.setContentOffset({0, y});
+        list.layoutIfNeeded();
+        Snapshot::ofScreen();
+    }
+    EXPECT_LT(TextMeasurer::charactersLaidOutHere() - before, 100000u);
+    // Each row is its texts' whole height: taller than a screen by far.
+    EXPECT_GT(list.rectForRow({0, 0}).height, 100 * MainScreen::height());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/gfx/FontEngine.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/gfx/TextMeasurer.h"
 
 #include <cairo.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -94,7 +96,7 @@ constexpr size_t kFirstUnwrappedStretch = 4096;
 // Half a pango unit of slack, so a height measured earlier fits its own lines again.
 constexpr double kHeightSlack = 0.5 / PANGO_SCALE;
 
-double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+double toPoints(long long pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 
 bool isLimit(double value) { return value > 0 && std::isfinite(value); }
 
@@ -149,6 +151,15 @@ PangoAlignment pangoAlignment(TextAlignment alignment)
 }
 
 std::atomic<size_t> laidOutCharacters{0};
+thread_local size_t laidOutHere = 0;
+
+// Counts the characters of a text handed to pango.
+void countLaidOut(std::string_view text)
+{
+    const auto characters = static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    laidOutCharacters += characters;
+    laidOutHere += characters;
+}
 std::atomic<size_t> advancedCharacters{0};
 std::atomic<size_t> shapedCharacters{0};
 
@@ -288,9 +299,9 @@ public:
         const double height = isLimit(maxSize.height) ? maxSize.height : kNoLimit;
         maxLines = std::max(maxLines, 0);
         const bool remembered = text.size() <= kTextKeptInKey || !boundedBy(text, font, width, height, maxLines);
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (!remembered)
-            return breakLines(text, font, width, height, maxLines);
+            return breakLines(text, font, width, height, maxLines, lock);
         ResultKey key = keyFor(text, font, width, height, maxLines);
         if (auto found = results_.find(key); found != results_.end())
             return found->second;
@@ -304,24 +315,24 @@ public:
                 laid = cut(*found->second, height, maxLines);
         }
         if (!laid)
-            laid = breakLines(text, font, width, height, maxLines);
+            laid = breakLines(text, font, width, height, maxLines, lock);
         remember(std::move(key), laid);
         return laid;
     }
 
+    // Hands the layout and the text it holds (offsets of the text given map into it).
     void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
-                    const std::function<void(PangoLayout*)>& use)
+                    const std::function<void(PangoLayout*, const ShownText&)>& use)
     {
         if (text.empty() || !drawable(font))
             return;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (text.size() <= kShortTextBytes && maxLines <= 0) {
-            use(shortLayout(text, font, width, alignment));
+            use(shortLayout(text, font, width, alignment), ShownText(text));
             return;
         }
         const bool cuts = setUp(layout_, font, width, alignment, maxLines);
-        setText(layout_, text);
-        use(layout_);
+        setText(layout_, text, [&](const ShownText& shown) { use(layout_, shown); });
         // Measuring never sets these, so they go back to what it expects.
         pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
         if (cuts) {
@@ -336,7 +347,7 @@ public:
         auto kept = std::make_shared<KeptLayout>();
         if (text.empty() || !drawable(font))
             return kept;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         kept->layout = pango_layout_new(context_);
         pango_layout_set_wrap(kept->layout, PANGO_WRAP_WORD_CHAR);
         setUp(kept->layout, font, width, alignment, maxLines);
@@ -346,20 +357,20 @@ public:
 
     void withKeptLayout(KeptLayout& kept, const std::function<void(PangoLayout*)>& use)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         if (kept.layout)
             use(kept.layout);
     }
 
     void release(PangoLayout* layout)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         g_object_unref(layout);
     }
 
     void forgetResults()
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         results_.clear();
         rememberedBytes_ = 0;
         forgetShortLayouts();
@@ -367,7 +378,7 @@ public:
 
     bool hasTypeface(const std::string& family)
     {
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         return typefaceInstalled(family);
     }
 
@@ -378,7 +389,7 @@ public:
     {
         if (!drawable(font) || !advanceIsAlone(character))
             return false;
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         PangoFont* chosen = pango_fontset_get_font(fontset(font), character);
         if (!chosen)
             return false;
@@ -411,7 +422,7 @@ public:
             return false;
         char bytes[6];
         const int length = g_unichar_to_utf8(static_cast<gunichar>(character), bytes);
-        std::lock_guard lock(mutex_);
+        auto lock = take();
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_font_desc_new(description(font)));
         GList* items = pango_itemize(context_, bytes, 0, length, attributes, nullptr);
@@ -504,18 +515,24 @@ private:
         return cuts;
     }
 
-    static void setText(PangoLayout* layout, std::string_view text)
+    // Broken UTF-8 (a cut-off text, half of a surrogate pair) is laid out as replacement marks,
+    // and clusters as ShownText bounds them; `laid` gets the text laid out while it lives.
+    static void setText(PangoLayout* layout, std::string_view text,
+                        const std::function<void(const ShownText&)>& laid = {})
     {
-        if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-            pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-            laidOutCharacters += g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
-            return;
+        std::string repaired;
+        if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+            gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+            repaired = valid;
+            g_free(valid);
+            text = repaired;
         }
-        // Broken UTF-8 (a cut-off text, half of a surrogate pair) measures as replacement marks.
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        pango_layout_set_text(layout, valid, -1);
-        laidOutCharacters += g_utf8_strlen(valid, -1);
-        g_free(valid);
+        const ShownText shown(text);
+        const std::string_view laidText = shown.text();
+        pango_layout_set_text(layout, laidText.data(), static_cast<int>(laidText.size()));
+        countLaidOut(laidText);
+        if (laid)
+            laid(shown);
     }
 
     // Whether the limits keep a small part of a long text, so that laying that part out costs
@@ -586,14 +603,14 @@ private:
     // Lays the text out a stretch at a time (see breakValidLines); broken UTF-8 (a cut-off text,
     // half of a surrogate pair) measures as replacement marks.
     std::shared_ptr<const LaidLines> breakLines(const std::string& text, const Font& font, double width,
-                                                double height, int maxLines)
+                                                double height, int maxLines, std::unique_lock<std::mutex>& lock)
     {
-        if (auto laid = breakValidLines(text, font, width, height, maxLines))
+        if (auto laid = breakValidLines(text, font, width, height, maxLines, lock))
             return laid;
         gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
         std::string repaired = valid;
         g_free(valid);
-        auto laid = breakValidLines(repaired, font, width, height, maxLines);
+        auto laid = breakValidLines(repaired, font, width, height, maxLines, lock);
         laid->repaired = std::move(repaired);
         return laid;
     }
@@ -601,33 +618,42 @@ private:
     // A line is settled once the line after it starts within the stretch (line breaking is
     // greedy, so what comes later cannot move its end); the next stretch starts at the first line
     // not settled. An unwrapped line settles once it is wider than any width limits, and the rest
-    // of its paragraph is not laid out. Null when a stretch laid out is not valid UTF-8.
+    // of its paragraph is not laid out. Null when a stretch laid out is not valid UTF-8. Between
+    // stretches the engine goes to whoever waits for it (the run loop, while a worker measures a
+    // long text whole), so no one waits for more than a stretch.
     std::shared_ptr<LaidLines> breakValidLines(std::string_view text, const Font& font, double width, double height,
-                                               int maxLines)
+                                               int maxLines, std::unique_lock<std::mutex>& lock)
     {
         auto laid = std::make_shared<LaidLines>();
         const bool wraps = width != kNoLimit;
-        pango_layout_set_font_description(layout_, description(font));
-        pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
         size_t stretch = firstStretch(font, width, height, maxLines);
         size_t from = 0;
-        int top = 0;  // of the line at `from`, in pango units
-        while (true) {
+        // Of the line at `from`, in pango units: wider than pango's int, as a text of a hundred
+        // thousand lines is taller than an int of them holds.
+        long long top = 0;
+        for (bool first = true;; first = false) {
+            if (!first)
+                giveWay(lock);
+            pango_layout_set_font_description(layout_, description(font));
+            pango_layout_set_width(layout_, wraps ? pango_units_from_double(width) : -1);
             const size_t end = advance(text, from, stretch);
             const bool last = end == text.size();
             if (!g_utf8_validate(text.data() + from, static_cast<gssize>(end - from), nullptr))
                 return nullptr;
-            pango_layout_set_text(layout_, text.data() + from, static_cast<int>(end - from));
-            laidOutCharacters += g_utf8_strlen(text.data() + from, static_cast<gssize>(end - from));
+            // Offsets of the lines count in the text given, past what the bound on clusters drops.
+            const ShownText shown(text.substr(from, end - from));
+            const std::string_view laidText = shown.text();
+            pango_layout_set_text(layout_, laidText.data(), static_cast<int>(laidText.size()));
+            countLaidOut(laidText);
             size_t settled = 0;
             size_t restart = from;
-            int restartTop = top;
+            long long restartTop = top;
             bool full = false;
             PangoLayoutIter* iter = pango_layout_get_iter(layout_);
             do {
                 PangoRectangle logical;
                 pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-                const size_t start = from + size_t(pango_layout_iter_get_line_readonly(iter)->start_index);
+                const size_t start = from + shown.givenOffset(size_t(pango_layout_iter_get_line_readonly(iter)->start_index));
                 const bool lastInStretch = pango_layout_iter_at_last_line(iter);
                 const bool overlong = !wraps && toPoints(logical.width) >= kWidestLimit;
                 if (lastInStretch && !last && !overlong) {
@@ -741,7 +767,30 @@ private:
         return installed;
     }
 
+    // Takes the engine's lock, counted among those waiting for it until it has it.
+    std::unique_lock<std::mutex> take()
+    {
+        ++waiting_;
+        std::unique_lock lock(mutex_);
+        --waiting_;
+        return lock;
+    }
+
+    // Lets every thread waiting for the lock have it first, then takes it again.
+    void giveWay(std::unique_lock<std::mutex>& lock)
+    {
+        if (waiting_.load() == 0)
+            return;
+        lock.unlock();
+        while (waiting_.load() > 0)
+            std::this_thread::yield();
+        ++waiting_;
+        lock.lock();
+        --waiting_;
+    }
+
     std::mutex mutex_;
+    std::atomic<int> waiting_{0};
     FcConfig* config_ = nullptr;
     PangoContext* context_ = nullptr;
     PangoLayout* layout_ = nullptr;
@@ -774,7 +823,8 @@ size_t oneLineMore(std::string_view text, size_t from, const Font& font, double 
 void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
                 const std::function<void(PangoLayout*)>& use)
 {
-    Engine::shared().withLayout(text, font, width, alignment, maxLines, use);
+    Engine::shared().withLayout(text, font, width, alignment, maxLines,
+                                [&](PangoLayout* layout, const ShownText&) { use(layout); });
 }
 
 std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width, TextAlignment alignment,
@@ -792,9 +842,10 @@ Rect insertionPoint(const std::string& text, const Font& font, double width, siz
 {
     Rect caret{0, 0, 0, 0};
     bool laid = false;
-    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    Engine::shared().withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout, const ShownText& shown) {
         PangoRectangle strong, weak;
-        const int at = static_cast<int>(std::min(index, std::strlen(pango_layout_get_text(layout))));
+        const size_t laidIndex = shown.shownOffset(index);
+        const int at = static_cast<int>(std::min(laidIndex, std::strlen(pango_layout_get_text(layout))));
         pango_layout_get_cursor_pos(layout, at, &strong, &weak);
         caret = {toPoints(strong.x), toPoints(strong.y), 0, toPoints(strong.height)};
         laid = true;
@@ -806,7 +857,7 @@ Rect insertionPoint(const std::string& text, const Font& font, double width, siz
 size_t insertionIndexAt(const std::string& text, const Font& font, double width, Point point)
 {
     size_t found = 0;
-    withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    Engine::shared().withLayout(text, font, width, TextAlignment::Left, 0, [&](PangoLayout* layout, const ShownText& shown) {
         int index = 0, trailing = 0;
         pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE),
                                  static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
@@ -814,7 +865,7 @@ size_t insertionIndexAt(const std::string& text, const Font& font, double width,
         const char* at = laidText + index;
         // A point on the right half of a character puts the insertion point after it.
         if (trailing > 0 && *at) at = g_utf8_offset_to_pointer(at, trailing);
-        found = static_cast<size_t>(at - laidText);
+        found = shown.givenOffset(static_cast<size_t>(at - laidText));
     });
     return std::min(found, text.size());
 }
@@ -841,6 +892,8 @@ std::vector<size_t> caretStops(std::string_view text)
 }
 
 size_t charactersLaidOut() { return laidOutCharacters; }
+
+size_t charactersLaidOutHere() { return laidOutHere; }
 
 size_t charactersAdvanced() { return advancedCharacters; }
 

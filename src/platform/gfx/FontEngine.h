@@ -92,8 +92,9 @@ bool hasTypeface(const std::string& family);
 // Forgets the texts laid out so far (their results are kept for texts measured again).
 void forgetResults();
 
-// Characters handed to pango since the program started.
+// Characters handed to pango since the program started, and by the calling thread.
 size_t charactersLaidOut();
+size_t charactersLaidOutHere();
 
 // The width of one character (a Unicode scalar value) laid out alone on a line, as layLines
 // measures it: the font's advance for its glyph where shaping it alone gives just that, else its

@@ -31,8 +31,7 @@ void TextLayout::withLinesShown(const std::string& text, double top, double bott
     if (lines.empty())
         return;
     size_t first = 0, last = lines.size() - 1;
-    // A cut text keeps no more lines than it can show; only a whole one may be long.
-    if (!laid_->more && lines.size() > kLinesDrawnWhole) {
+    if (lines.size() > kLinesDrawnWhole) {
         auto below = [](double edge, const fontengine::LineSpan& line) { return line.bottom <= edge; };
         const size_t firstShown = std::partition_point(lines.begin(), lines.end(),
                                                        [&](const auto& line) { return below(top, line); }) -
@@ -62,6 +61,12 @@ std::shared_ptr<fontengine::KeptLayout> TextLayout::layOut(std::string_view text
                                        : text.size();
         return fontengine::keepLayout(text.substr(0, end), font_, size_.width, alignment_,
                                       static_cast<int>(lines.size()));
+    }
+    if (last + 1 == lines.size() && laid_->more) {
+        // The last kept lines of a cut text, cut as the measurer cut them (as above).
+        const size_t end = laid_->next + fontengine::oneLineMore(text, laid_->next, font_, size_.width);
+        return fontengine::keepLayout(text.substr(from, end - from), font_, size_.width, alignment_,
+                                      static_cast<int>(last - first + 1));
     }
     // Some lines of a long text, and the one after them, so that the last ends as it does in the
     // whole text (a word broken there ends in a hyphen).

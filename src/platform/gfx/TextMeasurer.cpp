@@ -102,6 +102,8 @@ std::vector<size_t> TextMeasurer::caretStops(std::string_view text) { return fon
 
 size_t TextMeasurer::charactersLaidOut() { return fontengine::charactersLaidOut(); }
 
+size_t TextMeasurer::charactersLaidOutHere() { return fontengine::charactersLaidOutHere(); }
+
 double TextMeasurer::characterWidth(char32_t character, const Font& font)
 {
     return fontengine::characterWidth(character, font);

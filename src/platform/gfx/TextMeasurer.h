@@ -29,9 +29,12 @@ struct TextMetrics {
 // face of the same weight and slant.
 //
 // A long text costs what the limits let it show: only as much of it as can fill the lines kept
-// is laid out, and a line that does not wrap stops being measured past a million points.
+// is laid out, and a line that does not wrap stops being measured past a million points. A
+// cluster (a letter and the marks on it, an emoji sequence) shows at most its first 30 joined
+// characters.
 //
-// Safe to call from any thread; calls are serialised.
+// Safe to call from any thread; calls are serialised, and a long text measured whole on a
+// worker lets the others in between stretches of a few lines.
 class TextMeasurer {
 public:
     // A width or height that does not limit the text. Zero and negative limits mean the same.
@@ -79,6 +82,8 @@ public:
     // Characters handed to the font engine to lay out since the program started, for tests that
     // check a long text is laid out only as far as it shows.
     static size_t charactersLaidOut();
+    // Those the calling thread handed over (the run loop's own, while workers measure too).
+    static size_t charactersLaidOutHere();
     // Characters whose width characterWidth read from the fonts' advances since the program
     // started.
     static size_t charactersAdvanced();

@@ -9,6 +9,7 @@
 using platform::Font;
 using platform::Size;
 using platform::TextMeasurer;
+using platform::TextMetrics;
 
 namespace {
 
@@ -171,6 +172,49 @@ TEST(TextMeasurer, ThreadsMeasureAlike)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+// Long texts measured whole on several threads at once, each in a font and width of its own,
+// measure as they do alone: the threads take turns at the font engine between stretches of
+// lines, and each stretch is laid out in its own text's font and width.
+TEST(TextMeasurer, LongTextsMeasuredOnThreadsTogetherMeasureAsAlone)
+{
+    struct Job {
+        std::string text;
+        Font font;
+        double width;
+        TextMetrics alone;
+    };
+    std::vector<Job> jobs;
+    for (int t = 0; t < 4; ++t) {
+        Job job{std::to_string(t) + repeatedText(t % 2 ? "同学们好，今天我们学习。" : "read unit three again ", 3000),
+                t % 2 ? Font::boldSystem(12.0 + t) : Font::system(20.0 - t), 150.0 + 60 * t, {}};
+        job.alone = TextMeasurer::measure(job.text, job.font, {job.width, kNoLimit});
+        jobs.push_back(job);
+    }
+    for (int round = 0; round < 3; ++round) {
+        TextMeasurer::clearCaches();
+        std::vector<TextMetrics> together(jobs.size());
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < jobs.size(); ++t)
+            threads.emplace_back([&, t] { together[t] = TextMeasurer::measure(jobs[t].text, jobs[t].font, {jobs[t].width, kNoLimit}); });
+        for (auto& thread : threads)
+            thread.join();
+        for (size_t t = 0; t < jobs.size(); ++t) {
+            EXPECT_EQ(together[t].size, jobs[t].alone.size) << t;
+            EXPECT_EQ(together[t].lineCount, jobs[t].alone.lineCount) << t;
+        }
+    }
+}
+
+// A text taller than pango's measures reach (a couple of million points: a hundred thousand
+// lines and more) is as tall as its lines.
+TEST(TextMeasurer, ATextOfTwoHundredThousandLinesIsAsTallAsThem)
+{
+    const Font font = Font::system(13);
+    const TextMetrics metrics = TextMeasurer::measure(std::string(200000, '\n'), font, {300, kNoLimit});
+    EXPECT_EQ(metrics.lineCount, 200001);
+    EXPECT_NEAR(metrics.size.height, 200001 * TextMeasurer::lineHeight(font), 1);
 }
 
 // Every character of the code space is measured without a layout of its own but the few whose
