@@ -1,6 +1,8 @@
 #include "platform/base/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -77,17 +79,26 @@ bool FileIo::writeAtomically(const std::string& path, std::string_view bytes, bo
     return true;
 }
 
-std::optional<std::string> FileIo::read(const std::string& path, int* errorNumber)
+// Opened without waiting (a FIFO would hold open() until a writer came) and checked before a
+// byte is read: only a plain file, and, when bounded, one of at most maxBytes, read no further.
+std::optional<std::string> FileIo::readOpened(const std::string& path, int extraFlags, size_t maxBytes,
+                                              int* errorNumber)
 {
     auto failed = [&](int e) -> std::optional<std::string> {
         if (errorNumber) *errorNumber = e;
         return std::nullopt;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags);
     if (fd < 0) return failed(errno);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int e = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        int e = errno;
+        if (S_ISDIR(info.st_mode))
+            e = EISDIR;
+        else if (!S_ISREG(info.st_mode))
+            e = EINVAL;
+        else if (static_cast<uintmax_t>(info.st_size) > maxBytes)
+            e = EFBIG;
         ::close(fd);
         return failed(e);
     }
@@ -95,7 +106,9 @@ std::optional<std::string> FileIo::read(const std::string& path, int* errorNumbe
     bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte past the bound tells a file that grew while it was read.
+        size_t room = maxBytes - std::min(maxBytes, bytes.size());
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room == SIZE_MAX ? room : room + 1));
         if (n < 0) {
             if (errno == EINTR) continue;
             int e = errno;
@@ -103,11 +116,43 @@ std::optional<std::string> FileIo::read(const std::string& path, int* errorNumbe
             return failed(e);
         }
         if (n == 0) break;
+        if (static_cast<size_t>(n) > room) {
+            ::close(fd);
+            return failed(EFBIG);
+        }
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     if (errorNumber) *errorNumber = 0;
     return bytes;
+}
+
+std::optional<std::string> FileIo::read(const std::string& path, int* errorNumber)
+{
+    return readOpened(path, 0, SIZE_MAX, errorNumber);
+}
+
+std::optional<std::string> FileIo::readAtMost(const std::string& path, size_t maxBytes, int* errorNumber)
+{
+    return readOpened(path, O_NOFOLLOW, maxBytes, errorNumber);
+}
+
+bool FileIo::isPlainFileWithin(const std::string& path, size_t maxBytes, int* errorNumber)
+{
+    struct stat info {};
+    int e = 0;
+    if (::lstat(path.c_str(), &info) != 0)
+        e = errno;
+    else if (S_ISDIR(info.st_mode))
+        e = EISDIR;
+    else if (S_ISLNK(info.st_mode))
+        e = ELOOP;
+    else if (!S_ISREG(info.st_mode))
+        e = EINVAL;
+    else if (static_cast<uintmax_t>(info.st_size) > maxBytes)
+        e = EFBIG;
+    if (errorNumber) *errorNumber = e;
+    return e == 0;
 }
 
 bool FileIo::makeFolder(const std::string& path, std::string* error)

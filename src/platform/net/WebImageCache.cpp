@@ -7,15 +7,16 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/gfx/ImageProbe.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -35,13 +36,14 @@ bool isWebAddress(const std::string& url)
     return startsWith("http://") || startsWith("https://");
 }
 
-std::optional<std::string> readFile(const std::string& path)
+// Whatever stands where a kept picture belongs and is none (a folder, a link, a FIFO, a file
+// past a picture's ceiling) goes, so that the address is fetched again.
+void dropUnlessMissing(const std::string& path, int errorNumber)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (errorNumber == 0 || errorNumber == ENOENT) return;
+    debugLog("WebImageCache: dropping %s: %s\n", path.c_str(), std::strerror(errorNumber));
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
 }
 
 WebPictureRef pictureOf(const std::string& url, const std::string& path, const std::string& bytes)
@@ -197,7 +199,7 @@ void WebImageCache::State::start(const std::string& url, std::weak_ptr<State> se
     std::string path = cache->pathForUrl(url);
     worker->async([self, url, path] {
         WebPictureRef picture;
-        if (auto bytes = readFile(path)) picture = pictureOf(url, path, *bytes);
+        if (auto bytes = WebImageCache::readKept(path)) picture = pictureOf(url, path, *bytes);
         RunLoop::main().post([self, url, picture] {
             auto state = self.lock();
             if (!state) return;
@@ -315,6 +317,19 @@ void WebImageCache::clearMemory()
 {
     state_->recent.clear();
     state_->byUrl.clear();
+}
+
+std::optional<std::string> WebImageCache::readKept(const std::string& path)
+{
+    int errorNumber = 0;
+    auto bytes = FileIo::readAtMost(path, TransferLimits::kPictureBytes, &errorNumber);
+    if (!bytes) dropUnlessMissing(path, errorNumber);
+    return bytes;
+}
+
+bool WebImageCache::keeps(const std::string& path)
+{
+    return FileIo::isPlainFileWithin(path, TransferLimits::kPictureBytes);
 }
 
 std::string WebImageCache::pathForUrl(const std::string& url) const { return state_->folder + "/" + md5Hex(url); }
