@@ -7,11 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using platform::SqliteStatement;
 using platform::Value;
 
-LocalStore::LocalStore(const std::string& path)
+LocalStore::LocalStore(const std::string& path, std::vector<Table> tables) : tables_(std::move(tables))
 {
     std::string fault;
     if (openWhole(path, fault)) return;
@@ -28,6 +29,7 @@ bool LocalStore::openWhole(const std::string& path, std::string& fault)
         return false;
     }
     fault = db_.quickCheckFault();
+    for (size_t i = 0; fault.empty() && i < tables_.size(); ++i) fault = db_.tableFault(tables_[i].name, tables_[i].columns);
     if (fault.empty()) return true;
     db_.close();
     return false;

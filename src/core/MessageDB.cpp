@@ -36,7 +36,7 @@ const std::shared_ptr<MessageDB>& MessageDB::sharedInstance()
 
 MessageDB::MessageDB() : MessageDB(platform::AppPaths::documentsDir() + "/message.sqlite") {}
 
-MessageDB::MessageDB(const std::string& path) : LocalStore(path)
+MessageDB::MessageDB(const std::string& path) : LocalStore(path, {{"message", messageColumnNames()}})
 {
     if (!isOpen()) return;
     execSql("CREATE TABLE IF NOT EXISTS message (id TEXT, sendId TEXT, sendName TEXT, sendPic TEXT, "

@@ -18,13 +18,21 @@ const std::vector<std::string>& chatColumnNames()
     return names;
 }
 
+// The columns written: those read back and isIssueGroup.
+std::vector<std::string> writtenColumnNames()
+{
+    std::vector<std::string> names = chatColumnNames();
+    names.push_back("isIssueGroup");
+    return names;
+}
+
 }  // namespace
 
 const std::shared_ptr<ChatDB>& ChatDB::sharedInstance() { return platform::ModelBase::sharedInstance<ChatDB>(); }
 
 ChatDB::ChatDB() : ChatDB(platform::AppPaths::documentsDir() + "/chat.sqlite") {}
 
-ChatDB::ChatDB(const std::string& path) : LocalStore(path)
+ChatDB::ChatDB(const std::string& path) : LocalStore(path, {{"chat", writtenColumnNames()}})
 {
     if (!isOpen()) return;
     execSql("CREATE TABLE IF NOT EXISTS chat (id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, "

@@ -8,6 +8,7 @@
 #include "messaging/MessageView.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/base/FileIo.h"
+#include "platform/store/SqliteDatabase.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
@@ -52,6 +53,30 @@ std::string randomStoreBytes(size_t size)
     return bytes;
 }
 
+// The file at path made anew by the statements, when it is the store given (the other is left
+// whole); the bytes it then holds.
+std::optional<std::string> remakeStore(const std::string& path, const std::string& only, SqlText sql)
+{
+    if (!only.empty() && path != only) return std::nullopt;
+    fs::remove(path);
+    SqliteDatabase db;
+    EXPECT_TRUE(db.open(path));
+    EXPECT_TRUE(db.execute(sql));
+    db.close();
+    return storeFileBytes(path);
+}
+
+// Columns and tables of the stores' own and more, as a later version or a hand might add.
+std::optional<std::string> addToStore(const std::string& path)
+{
+    SqliteDatabase db;
+    EXPECT_TRUE(db.open(path));
+    const bool chat = path == chatStorePath();
+    EXPECT_TRUE(db.execute(chat ? SqlText("ALTER TABLE chat ADD COLUMN extra TEXT; CREATE TABLE notes (a, b)")
+                                : SqlText("ALTER TABLE message ADD COLUMN extra TEXT; CREATE TABLE notes (a, b)")));
+    return std::nullopt;
+}
+
 const StoreDamage kStoreDamages[] = {
     {"whole", [](const std::string&) { return std::optional<std::string>(); }},
     {"random bytes", [](const std::string& path) { return replaceStoreWith(path, randomStoreBytes(5000)); }},
@@ -75,6 +100,30 @@ const StoreDamage kStoreDamages[] = {
          bytes.replace(kStorePageSize, 64, std::string(64, '\xFF'));
          return replaceStoreWith(path, bytes);
      }},
+    // Sound files that cannot take the stores' rows.
+    {"a chat table of other columns",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(), "CREATE TABLE chat (x TEXT); INSERT INTO chat VALUES ('一')");
+     }},
+    {"a message table of other columns",
+     [](const std::string& path) {
+         return remakeStore(path, messageStorePath(),
+                            "CREATE TABLE message (id TEXT, sendId TEXT, body TEXT); "
+                            "INSERT INTO message VALUES ('1', '11', '一')");
+     }},
+    {"tables of another program only",
+     [](const std::string& path) {
+         return remakeStore(path, "", "CREATE TABLE notes (a, b); INSERT INTO notes VALUES (1, '一')");
+     }},
+    {"a chat table without rowids",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(),
+                            "CREATE TABLE chat (id TEXT PRIMARY KEY, sendDate TEXT, msgType INTEGER, "
+                            "contentType INTEGER, content TEXT, sendUserId TEXT, sendUserName TEXT, "
+                            "sendUserPic TEXT, userId TEXT, marking INTEGER, groupId TEXT, groupName TEXT, "
+                            "groupPicUrl TEXT, isIssueGroup TEXT) WITHOUT ROWID");
+     }},
+    {"a column and a table more", addToStore},
     {"a folder in its place",
      [](const std::string& path) {
          fs::remove(path);
@@ -145,9 +194,8 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
     EXPECT_EQ(first->textLabelView()->text(), "新消息到了");
 
     // A whole store keeps its rows; a new one starts empty.
-    const size_t oldRows = kept[0] ? 0 : 60;
-    EXPECT_EQ(list.tableView()->numberOfRows(0), static_cast<int>(oldRows) + 1);
-    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("11")).count(), oldRows);
+    EXPECT_EQ(list.tableView()->numberOfRows(0), kept[0] ? 1 : 61);
+    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("11")).count(), kept[1] ? 0u : 60u);
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(paths[i]);

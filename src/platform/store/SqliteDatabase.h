@@ -4,6 +4,7 @@
 #include "platform/store/SqliteStatement.h"
 
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -29,6 +30,11 @@ public:
     // first fault it reports. A check that cannot run for another reason (the file held
     // elsewhere) finds nothing.
     std::string quickCheckFault();
+    // What keeps a table of the file from holding the rows a program writes into the given
+    // columns: empty when it is an ordinary table (with rowids) that has every one of them
+    // (others beside them are fine), or when the file holds no table at all yet. A look that
+    // cannot run (the file held elsewhere) finds nothing.
+    std::string tableFault(const std::string& table, const std::vector<std::string>& columns);
     bool isOpen() const { return db_ != nullptr; }
     void close();
 
