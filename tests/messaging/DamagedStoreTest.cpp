@@ -29,7 +29,8 @@ constexpr const char* kDamagedStorePoll = "app/common/get_all_msg.action";
 constexpr size_t kStorePageSize = 4096;
 
 // What is done to both store files before the start; each gives the bytes that should be found
-// kept aside afterwards ("" for a folder; nothing when the file is to be left whole).
+// kept aside afterwards ("" for a folder, "->" and its target for a link; nothing when the file
+// is to be left whole).
 struct StoreDamage {
     const char* what;
     std::function<std::optional<std::string>(const std::string& path)> apply;
@@ -124,6 +125,21 @@ const StoreDamage kStoreDamages[] = {
                             "groupPicUrl TEXT, isIssueGroup TEXT) WITHOUT ROWID");
      }},
     {"a column and a table more", addToStore},
+    // Never followed: a dangling link would have SQLite make its target (outside the data folder,
+    // open to all), a link to /dev/null a store that loses every write.
+    {"a dangling link",
+     [](const std::string& path) {
+         fs::remove(path);
+         const std::string target = path + "-elsewhere";
+         fs::create_symlink(target, path);
+         return std::optional<std::string>("->" + target);
+     }},
+    {"a link to /dev/null",
+     [](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink("/dev/null", path);
+         return std::optional<std::string>("->/dev/null");
+     }},
     {"a folder in its place",
      [](const std::string& path) {
          fs::remove(path);
@@ -204,13 +220,17 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
             EXPECT_FALSE(fs::exists(aside));
             continue;
         }
-        // The damaged file beside the new one, as it was.
-        ASSERT_TRUE(fs::exists(aside));
-        if (kept[i]->empty())
+        // The damaged file beside the new one, as it was; the new one the user's alone.
+        ASSERT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_EQ(fs::status(paths[i]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        if (kept[i]->starts_with("->")) {
+            EXPECT_EQ(fs::read_symlink(aside).string(), kept[i]->substr(2));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(paths[i] + "-elsewhere")));
+        } else if (kept[i]->empty())
             EXPECT_TRUE(fs::is_directory(aside + "/inside"));
         else
             EXPECT_EQ(storeFileBytes(aside), *kept[i]);
-        EXPECT_TRUE(fs::is_regular_file(paths[i]));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(paths[i])));
         EXPECT_NE(log.find(paths[i] + " is damaged"), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("数据库操作数据失败!"), std::string::npos) << log;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -28,10 +30,14 @@ public:
     static bool isPlainFileWithin(const std::string& path, size_t maxBytes, int* errorNumber = nullptr);
     // Creates the folder and any missing parents, each new one readable by the user alone.
     static bool makeFolder(const std::string& path, std::string* error = nullptr);
-    // Moves a damaged file (or whatever stands in its place) to path + ".damaged", or to
-    // ".damaged-N" when earlier damage holds that name, so that none is ever overwritten.
-    // The name it now has; nothing when it could not be moved (errno tells why).
-    static std::optional<std::string> setAside(const std::string& path);
+    // Moves a damaged file (or whatever stands in its place) to path + ".damaged", or, after
+    // earlier damage, to ".damaged-N", N one past the latest kept, so that none is ever
+    // overwritten. Each companion (path + suffix, such as a journal) present moves first to
+    // the new name + suffix. Only the latest `keep` asides stay, with their companions. The
+    // name it now has; nothing when it could not be moved (errno tells why).
+    static std::optional<std::string> setAside(const std::string& path,
+                                               const std::vector<std::string>& companions = {},
+                                               size_t keep = SIZE_MAX);
 
 private:
     static std::optional<std::string> readOpened(const std::string& path, int extraFlags, size_t maxBytes,

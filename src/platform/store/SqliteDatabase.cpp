@@ -17,10 +17,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 1000;
 
 // SQLite creates files with the process's default rights; the stores hold private messages,
-// so the file is made first, readable by the user alone. Journals take the file's rights.
+// so the file is made first, readable by the user alone, never through a link. Journals take
+// the file's rights.
 void createPrivately(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
 }
 
@@ -30,11 +31,12 @@ bool isDamage(int code)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// A folder (or any other thing that is not a plain file) where the file belongs.
+// A folder, a link (dangling, or to a device such as /dev/null, where every write would be
+// lost), or any other thing that is not a plain file where the file belongs.
 bool isPlainFileOrAbsent(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+    return ::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -46,9 +48,15 @@ bool SqliteDatabase::open(const std::string& path)
     close();
     openFoundDamage_ = false;
     openError_.clear();
+    if (!isPlainFileOrAbsent(path)) {
+        openFoundDamage_ = true;
+        openError_ = "not a plain file";
+        return false;
+    }
     createPrivately(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     // SQLite reads the file only at the first statement; reading the schema now makes a
     // folder, an unreadable file or one that is no database fail here, as an open.
     if (rc == SQLITE_OK) {

@@ -23,7 +23,8 @@ public:
     // cannot be opened or holds no database; the connection then stays closed.
     bool open(const std::string& path);
     // Whether the last open failed on what is at the path rather than on the way to it: a
-    // file that is no database or a damaged one, or something not a file in its place. A
+    // file that is no database or a damaged one, or something not a plain file in its place
+    // (a folder, a link of any kind, a device): such a thing is never opened. A
     // missing folder, missing rights or another program holding the file are not damage.
     bool lastOpenFoundDamage() const { return openFoundDamage_; }
     // SQLite's quick check of the whole file: empty when it finds the file whole, else the
