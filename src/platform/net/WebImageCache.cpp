@@ -25,17 +25,6 @@ namespace platform {
 
 namespace {
 
-bool isWebAddress(const std::string& url)
-{
-    auto startsWith = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 // Whatever stands where a kept picture belongs and is none (a folder, a link, a FIFO, a file
 // past a picture's ceiling) goes, so that the address is fetched again.
 void dropUnlessMissing(const std::string& path, int errorNumber)
@@ -330,6 +319,17 @@ std::optional<std::string> WebImageCache::readKept(const std::string& path)
 bool WebImageCache::keeps(const std::string& path)
 {
     return FileIo::isPlainFileWithin(path, TransferLimits::kPictureBytes);
+}
+
+bool WebImageCache::isWebAddress(const std::string& url)
+{
+    auto startsWith = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
 }
 
 std::string WebImageCache::pathForUrl(const std::string& url) const { return state_->folder + "/" + md5Hex(url); }

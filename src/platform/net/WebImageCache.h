@@ -62,6 +62,9 @@ public:
     // screen still waits for.
     size_t waitingLoads() const;
 
+    // Whether the cache fetches the address: an http or https one.
+    static bool isWebAddress(const std::string& url);
+
     // The disk file of an address (whether or not it exists): named by the MD5 of the address,
     // so an address never becomes a path.
     std::string pathForUrl(const std::string& url) const;
