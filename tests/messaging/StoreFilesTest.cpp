@@ -199,9 +199,10 @@ TEST_F(StoreFilesTest, AnUnversionedFileLosesTheRowsWithoutAKindAndItsLookupInde
     EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
     EXPECT_EQ(readColumn(messagePath(), "PRAGMA user_version"), "1");
     EXPECT_EQ(readColumn(chatPath(), "PRAGMA user_version"), "1");
-    EXPECT_EQ(readColumn(messagePath(), "SELECT group_concat(il.name, ' ') FROM pragma_index_list('message') AS l, "
-                                        "pragma_index_info(l.name) AS il"),
-              "userId friendId msgType");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT name FROM pragma_index_list('message') ORDER BY name"),
+              "message_owner_date,message_owner_friend_kind");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT name FROM pragma_index_info('message_owner_friend_kind')"),
+              "userId,friendId,msgType");
 
     // Opened again, the step is not taken twice and the real rows stay.
     platform::ModelBase::resetSharedInstance<MessageDB>();
