@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/ToastCenter.h"
 
 using namespace platform;
@@ -82,7 +83,7 @@ void TeacherHomeCell::touchPreviewBtn()
         return;
     }
     const std::string key = ResourceDownload::cacheKey(address);
-    if (KeyFileCache::shared().has(key)) {
+    if (KeyFileCache::shared().has(key, TransferLimits::kDownloadBytes)) {
         openPDF(KeyFileCache::shared().pathForKey(key));
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/DownloadPopupView.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UISignal.h"
@@ -66,7 +67,7 @@ void DownloadPopupCell::initSelf()
     contentView()->addSubview(status_);
 }
 
-bool DownloadPopupCell::isDownloaded() const { return KeyFileCache::shared().has(cacheKey(dict_)); }
+bool DownloadPopupCell::isDownloaded() const { return KeyFileCache::shared().has(cacheKey(dict_), TransferLimits::kDownloadBytes); }
 
 void DownloadPopupCell::load()
 {

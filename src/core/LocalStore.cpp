@@ -7,14 +7,62 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <utility>
 
 using platform::SqliteStatement;
 using platform::Value;
 
-LocalStore::LocalStore(const std::string& path)
+namespace {
+
+// The latest damaged files kept for a look later, each with its journal; older ones go.
+constexpr size_t kKeptAsides = 3;
+
+const std::vector<std::string>& journalSuffixes()
+{
+    static const std::vector<std::string> suffixes = {"-journal", "-wal"};
+    return suffixes;
+}
+
+std::string heldName(const std::string& journal) { return journal + "-held"; }
+
+// SQLite rolls a journal back into its file and removes it at the first read, into a damaged
+// file too; a second name keeps each journal until the file is judged, so that a damaged file
+// is set aside with the journal it had.
+void holdJournals(const std::string& path)
+{
+    for (const std::string& suffix : journalSuffixes()) {
+        const std::string journal = path + suffix;
+        ::unlink(heldName(journal).c_str());   // one an ended run left
+        ::link(journal.c_str(), heldName(journal).c_str());
+    }
+}
+
+// Puts back under its own name each journal SQLite removed, for the move aside.
+void restoreJournals(const std::string& path)
+{
+    for (const std::string& suffix : journalSuffixes()) {
+        const std::string journal = path + suffix;
+        if (::link(heldName(journal).c_str(), journal.c_str()) != 0 && errno != EEXIST) continue;
+        ::unlink(heldName(journal).c_str());
+    }
+}
+
+void dropHeldJournals(const std::string& path)
+{
+    for (const std::string& suffix : journalSuffixes()) ::unlink(heldName(path + suffix).c_str());
+}
+
+}  // namespace
+
+LocalStore::LocalStore(const std::string& path, std::vector<Table> tables) : tables_(std::move(tables))
 {
     std::string fault;
-    if (openWhole(path, fault)) return;
+    holdJournals(path);
+    const bool opened = openWhole(path, fault);
+    if (!fault.empty()) restoreJournals(path);
+    dropHeldJournals(path);
+    if (opened) return;
     platform::debugLog("数据库打开失败");
     // A file held elsewhere or out of reach is left as it is; a damaged one would lose every
     // later message for good, so it is kept aside for a look later and a new store begins.
@@ -28,6 +76,7 @@ bool LocalStore::openWhole(const std::string& path, std::string& fault)
         return false;
     }
     fault = db_.quickCheckFault();
+    for (size_t i = 0; fault.empty() && i < tables_.size(); ++i) fault = db_.tableFault(tables_[i].name, tables_[i].columns);
     if (fault.empty()) return true;
     db_.close();
     return false;
@@ -35,16 +84,14 @@ bool LocalStore::openWhole(const std::string& path, std::string& fault)
 
 void LocalStore::startAfresh(const std::string& path, const std::string& fault)
 {
-    const std::optional<std::string> aside = platform::FileIo::setAside(path);
+    // A journal beside the damaged file belongs to it: rolled back into the new one it would
+    // damage that too. It goes first, with the file.
+    const std::optional<std::string> aside = platform::FileIo::setAside(path, journalSuffixes(), kKeptAsides);
     if (!aside) {
         platform::debugLog("%s is damaged (%s) and cannot be set aside: %s", path.c_str(), fault.c_str(),
                            std::strerror(errno));
         return;
     }
-    // A journal left beside the damaged file belongs to it: rolled back into the new one it
-    // would damage that too.
-    for (const char* journal : {"-journal", "-wal"})
-        std::rename((path + journal).c_str(), (*aside + journal).c_str());
     std::string newFault;
     const bool opened = openWhole(path, newFault);
     platform::debugLog("%s is damaged (%s); kept as %s, %s", path.c_str(), fault.c_str(), aside->c_str(),

@@ -13,8 +13,11 @@
 // the life of the process, rows owned by the signed-in user, and failures that are only
 // logged. Callers are never told of a failure: a write that fails leaves the rows as they
 // were, a query that fails finds nothing. A file found damaged when the store opens (no
-// database, or one failing SQLite's quick check) is kept beside it under a ".damaged" name and
-// the store starts anew, so that later rows are kept.
+// database, one failing SQLite's quick check, or no plain file: a folder, a link) is kept
+// beside it under a ".damaged" name, with its journal, and the store starts anew, so that
+// later rows are kept; the latest three such files are kept. So is a sound file whose tables
+// lack a column the store writes or reads (another program's file, or one made by hand):
+// columns and tables beside the store's own are no damage.
 class LocalStore : public platform::ModelBase {
 public:
     // Runs one statement on the store's connection; the text is fixed in the program.
@@ -27,7 +30,12 @@ public:
     bool isOpen() const { return db_.isOpen(); }
 
 protected:
-    explicit LocalStore(const std::string& path);
+    // A table of the store and the columns it writes and reads.
+    struct Table {
+        std::string name;
+        std::vector<std::string> columns;
+    };
+    LocalStore(const std::string& path, std::vector<Table> tables);
 
     // The id of the user signed in now, as text ("" when nobody is). Read afresh at every
     // call, except inside a transaction, which belongs to the user who began it.
@@ -51,6 +59,7 @@ private:
     bool openWhole(const std::string& path, std::string& fault);
     void startAfresh(const std::string& path, const std::string& fault);
 
+    std::vector<Table> tables_;
     platform::SqliteDatabase db_;
     std::optional<std::string> transactionUserId_;
 };

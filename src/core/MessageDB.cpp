@@ -36,7 +36,7 @@ const std::shared_ptr<MessageDB>& MessageDB::sharedInstance()
 
 MessageDB::MessageDB() : MessageDB(platform::AppPaths::documentsDir() + "/message.sqlite") {}
 
-MessageDB::MessageDB(const std::string& path) : LocalStore(path)
+MessageDB::MessageDB(const std::string& path) : LocalStore(path, {{"message", messageColumnNames()}})
 {
     if (!isOpen()) return;
     execSql("CREATE TABLE IF NOT EXISTS message (id TEXT, sendId TEXT, sendName TEXT, sendPic TEXT, "
@@ -53,6 +53,9 @@ MessageDB::MessageDB(const std::string& path) : LocalStore(path)
         });
     }
     execSql("CREATE INDEX IF NOT EXISTS message_owner_friend_kind ON message (userId, friendId, msgType)");
+    // The list is read in its order from this one, so no sorter holds every conversation's last
+    // text (a long one several times over); it changes no result either.
+    execSql("CREATE INDEX IF NOT EXISTS message_owner_date ON message (userId, sendDate)");
 
     findMatch_ = prepare("SELECT rowid, id, sendId, sendName, sendPic, unReadCount, newMessage, sendDate, userId, "
                          "friendId, msgContentType, friendName, msgType FROM message "

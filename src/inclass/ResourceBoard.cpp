@@ -14,6 +14,7 @@
 #include "platform/media/pdf/PdfDocument.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/JsonWebClient.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
@@ -304,7 +305,7 @@ void ResourceBoard::showDocument(const Value& record, const std::string& address
     sendResourceMessage(record.deepCopy());
 
     const std::string key = ResourceDownload::cacheKey(address);
-    if (KeyFileCache::shared().has(key)) {
+    if (KeyFileCache::shared().has(key, TransferLimits::kDownloadBytes)) {
         openPDF(KeyFileCache::shared().pathForKey(key));
         return;
     }

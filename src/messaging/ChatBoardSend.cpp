@@ -12,11 +12,14 @@
 #include "core/FaceSelectView.h"
 #include "core/MessageDB.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/WebImageCache.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalActionSheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ToastCenter.h"
+
+#include <optional>
 
 using namespace platform;
 
@@ -41,6 +44,20 @@ std::string formField(const FormRequest& request, std::string_view name)
 }
 
 bool isSoundText(const Value& value) { return (value.isText() || value.kind() == Value::Kind::Int) && !value.toText().empty(); }
+
+// Only an address the picture cache fetches (http or https) is kept as a picture's.
+bool isPictureAddress(const Value& value) { return value.isText() && WebImageCache::isWebAddress(value.toText()); }
+
+// A time the list can read and file among the others: one of the years 2000 to 2100. A time
+// further off would file the message out of sight, above or below the conversation.
+bool isSoundDate(const Value& date)
+{
+    if (!date.isText()) return false;
+    static const long long first = *ChatRowHeights::civilSeconds("20000101 00:00:00");
+    static const long long end = *ChatRowHeights::civilSeconds("21010101 00:00:00");
+    const std::optional<long long> seconds = ChatRowHeights::civilSeconds(date.toText());
+    return seconds && *seconds >= first && *seconds < end;
+}
 
 }  // namespace
 
@@ -128,12 +145,12 @@ Value ChatBoard::sentMessage(const FormRequest& request, const Value& echo)
     message.set("id", isSoundText(echo["id"]) ? echo["id"] : Value(""));
     // A time the list can read, else now.
     const Value& date = echo["sendDate"];
-    const bool soundDate = date.isText() && ChatRowHeights::civilSeconds(date.toText());
-    message.set("sendDate", soundDate ? date : Value(MessageDB::sharedInstance()->getCurrentTime()));
+    message.set("sendDate", isSoundDate(date) ? date : Value(MessageDB::sharedInstance()->getCurrentTime()));
     message.set("msgType", Value(kChatMessageKind));
     message.set("contentType", Value(picture ? kPictureContent : kTextContent));
     // A text is what was typed; a picture is known by the address the server gave it.
-    message.set("content", picture ? Value(isSoundText(echo["content"]) ? echo["content"].toText() : "") : Value(formField(request, "talkContent")));
+    message.set("content", picture ? Value(isPictureAddress(echo["content"]) ? echo["content"].toText() : "")
+                                   : Value(formField(request, "talkContent")));
     message.set("sendUserId", LoginStore::userId());
     message.set("sendUserName", &sender == &echo ? echo["sendUserName"] : own["nickName"]);
     message.set("sendUserPic", &sender == &echo ? echo["sendUserPic"] : own["picUrl"]);

@@ -18,20 +18,32 @@ const std::vector<std::string>& chatColumnNames()
     return names;
 }
 
+// The columns written: those read back and isIssueGroup.
+std::vector<std::string> writtenColumnNames()
+{
+    std::vector<std::string> names = chatColumnNames();
+    names.push_back("isIssueGroup");
+    return names;
+}
+
 }  // namespace
 
 const std::shared_ptr<ChatDB>& ChatDB::sharedInstance() { return platform::ModelBase::sharedInstance<ChatDB>(); }
 
 ChatDB::ChatDB() : ChatDB(platform::AppPaths::documentsDir() + "/chat.sqlite") {}
 
-ChatDB::ChatDB(const std::string& path) : LocalStore(path)
+ChatDB::ChatDB(const std::string& path) : LocalStore(path, {{"chat", writtenColumnNames()}})
 {
     if (!isOpen()) return;
     execSql("CREATE TABLE IF NOT EXISTS chat (id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, "
             "content TEXT, sendUserId TEXT, sendUserName TEXT, sendUserPic TEXT, userId TEXT, marking INTEGER, "
             "groupId TEXT, groupName TEXT, groupPicUrl TEXT, isIssueGroup TEXT)");
-    // A chat is read and deleted by its two ids; the index changes no result.
+    // A chat is read and deleted by its two ids; the indexes change no result. The second
+    // holds each chat's rows in their order, both ways in one, so a chat is read in one pass
+    // without a sorter (which would hold every row's text, a long text several times over).
     execSql("CREATE INDEX IF NOT EXISTS chat_receiver_sender ON chat (userId, sendUserId)");
+    execSql("CREATE INDEX IF NOT EXISTS chat_pair_date "
+            "ON chat (min(sendUserId, userId), max(sendUserId, userId), msgType, sendDate)");
     // Version 1 drops the rows that earlier polls filed from items without an integer kind.
     if (schemaVersion() < 1) {
         performInTransaction([this] {
@@ -43,13 +55,11 @@ ChatDB::ChatDB(const std::string& path) : LocalStore(path)
     insert_ = prepare("INSERT INTO chat (id, sendDate, msgType, contentType, content, sendUserId, sendUserName, "
                       "sendUserPic, userId, marking, groupId, groupName, groupPicUrl, isIssueGroup) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10, ?11, ?12, '')");
-    // The history is sorted by its rows' places alone and each row read after: sorting whole
-    // rows would copy every message's text into the sorter, a long text several times over.
-    history_ = prepare("SELECT rowid FROM chat "
-                       "WHERE msgType = 1 AND ((sendUserId = ?1 AND userId = ?2) OR (sendUserId = ?2 AND userId = ?1)) "
-                       "ORDER BY sendDate, rowid");
-    historyRow_ = prepare("SELECT id, sendDate, msgType, contentType, content, sendUserId, sendUserName, sendUserPic, "
-                          "userId, marking, groupId, groupName, groupPicUrl FROM chat WHERE rowid = ?1");
+    // The rows between the two ids either way, in the order of chat_pair_date.
+    history_ = prepare("SELECT id, sendDate, msgType, contentType, content, sendUserId, sendUserName, sendUserPic, "
+                       "userId, marking, groupId, groupName, groupPicUrl FROM chat "
+                       "WHERE min(sendUserId, userId) = min(?1, ?2) AND max(sendUserId, userId) = max(?1, ?2) "
+                       "AND msgType = 1 ORDER BY sendDate, rowid");
     delete_ = prepare("DELETE FROM chat WHERE (userId = ?1 AND sendUserId = ?2) OR (userId = ?2 AND sendUserId = ?1)");
 }
 
@@ -75,21 +85,7 @@ Value ChatDB::queryFriendMessage(const Value& friendId)
 {
     history_.bindText(1, currentUserId());
     history_.bindText(2, friendId.toText());
-    std::vector<long long> places;
-    SqliteStatement::Step step = history_.step();
-    for (; step == SqliteStatement::Step::Row; step = history_.step()) places.push_back(history_.columnInt(0));
-    history_.reset();
-    if (step == SqliteStatement::Step::Failed) {
-        logFailure();
-        return Value::array();
-    }
-    Value rows = Value::array();
-    for (long long place : places) {
-        historyRow_.bindInt(1, place);
-        Value found = readRows(historyRow_, chatColumnNames());
-        if (found.count() == 1) rows.append(found.at(0));
-    }
-    return rows;
+    return readRows(history_, chatColumnNames());
 }
 
 void ChatDB::deleteFriendMessage(const Value& row)

@@ -27,6 +27,5 @@ public:
 private:
     platform::SqliteStatement insert_;
     platform::SqliteStatement history_;
-    platform::SqliteStatement historyRow_;
     platform::SqliteStatement delete_;
 };

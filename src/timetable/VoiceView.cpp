@@ -8,6 +8,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/media/audio/AudioPlayer.h"
 #include "platform/media/audio/AudioSession.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UISignal.h"
@@ -115,17 +116,27 @@ void VoiceView::startPlaying()
     const std::string key = cacheKey(url);
     const double length = dictData_["voiceRecordTime"].toDouble();
     const std::uint64_t playback = playback_;
-    if (auto cached = KeyFileCache::shared().get(key)) {
-        clipArrived(playback, length, std::make_shared<const std::string>(std::move(*cached)));
+    // The kept clip is judged by its entry here and read with its decoding, off the loop: an
+    // entry no clip could be (a link, a FIFO, past a clip's ceiling) is dropped and fetched.
+    if (KeyFileCache::shared().usablePath(key, TransferLimits::kVoiceClipBytes)) {
+        const KeyFileCache cache = KeyFileCache::shared();
+        clipArrived(playback, length, std::string(), [cache, key](std::string) {
+            return decodedClip(cache.get(key, TransferLimits::kVoiceClipBytes).value_or(std::string()));
+        });
         return;
     }
     std::weak_ptr<Responder> weak = weak_from_this();
     VoiceClipFetch::shared().fetch(url, key, [weak, this, playback, length](std::shared_ptr<const std::string> bytes) {
-        if (auto alive = weak.lock()) clipArrived(playback, length, std::move(bytes));
+        if (!weak.lock()) return;
+        if (bytes)
+            clipArrived(playback, length, *bytes, decodedClip);
+        else
+            clipArrived(playback, length, std::nullopt, nullptr);
     });
 }
 
-void VoiceView::clipArrived(std::uint64_t playback, double length, std::shared_ptr<const std::string> bytes)
+void VoiceView::clipArrived(std::uint64_t playback, double length, std::optional<std::string> bytes,
+                            AudioPlayer::Decode decode)
 {
     if (playback != playback_) return;
     // The stop keeps the view until it runs, as a row may leave the table while its clip plays.
@@ -137,7 +148,7 @@ void VoiceView::clipArrived(std::uint64_t playback, double length, std::shared_p
         return;
     }
     std::weak_ptr<Responder> weak = self;
-    AudioPlayer::prepare(*bytes, decodedClip, [weak, this, playback](std::unique_ptr<AudioPlayer> player) {
+    AudioPlayer::prepare(std::move(*bytes), std::move(decode), [weak, this, playback](std::unique_ptr<AudioPlayer> player) {
         if (auto alive = weak.lock()) playerReady(playback, std::move(player));
     });
 }

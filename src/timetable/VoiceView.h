@@ -1,14 +1,15 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "platform/media/audio/AudioPlayer.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
-class AudioPlayer;
 class ImageView;
 class Label;
 class UISignal;
@@ -50,9 +51,11 @@ public:
 private:
     void showState();
     void startPlaying();
-    // The clip of a playback in hand (null: it could not be fetched): it is made into a player
-    // off the loop, and the stop is scheduled from now, when that playback still goes on.
-    void clipArrived(std::uint64_t playback, double length, std::shared_ptr<const std::string> bytes);
+    // The clip of a playback in hand (none: it could not be fetched): it is made into a player
+    // off the loop, decoded there, and the stop is scheduled from now, when that playback still
+    // goes on.
+    void clipArrived(std::uint64_t playback, double length, std::optional<std::string> bytes,
+                     platform::AudioPlayer::Decode decode);
     void playerReady(std::uint64_t playback, std::unique_ptr<platform::AudioPlayer> player);
 
     bool isPlay_ = false;

@@ -10,6 +10,7 @@
 #include "core/ResourceDownload.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/Md5.h"
 #include "platform/ui/MovieOpener.h"
 #include "platform/ui/Button.h"
@@ -290,7 +291,7 @@ TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
     EXPECT_EQ(stack->viewControllers().size(), 3u);
-    EXPECT_TRUE(KeyFileCache::shared().has(md5Hex(pdfAddress())));
+    EXPECT_TRUE(KeyFileCache::shared().has(md5Hex(pdfAddress()), platform::TransferLimits::kDownloadBytes));
     const std::string key = ResourceDownload::cacheKey(pdfAddress());
     EXPECT_EQ(key, md5Hex(pdfAddress()));
     EXPECT_EQ(key.size(), 32u);
@@ -326,7 +327,7 @@ TEST_F(TeacherHomePageTest, AFileThatIsNoPdfOpensNothingAndIsNotFetchedAgain)
     const std::string picture = sim().baseUrl() + "files/course/board-1.png";
     open(teacher(true, false), Value::array({homeResource("板书", "png", picture)}));
     tap(*row(0)->btnPreview());
-    ASSERT_TRUE(pumpUntil([&] { return KeyFileCache::shared().has(md5Hex(picture)); }));
+    ASSERT_TRUE(pumpUntil([&] { return KeyFileCache::shared().has(md5Hex(picture), platform::TransferLimits::kDownloadBytes); }));
     pumpFor();
     tap(*row(0)->btnPreview());
     pumpFor();
@@ -342,7 +343,7 @@ TEST_F(TeacherHomePageTest, ADroppedDownloadShowsTheAlertAndCachesNothing)
     tap(*row(0)->btnPreview());
     ASSERT_TRUE(pumpUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(alertMessage(), "资源加载失败，请检查网络或者资源是否存在!");
-    EXPECT_FALSE(KeyFileCache::shared().has(md5Hex(pdfAddress())));
+    EXPECT_FALSE(KeyFileCache::shared().has(md5Hex(pdfAddress()), platform::TransferLimits::kDownloadBytes));
     EXPECT_EQ(stack->viewControllers().size(), 2u);
 }
 

@@ -10,6 +10,7 @@
 #include "core/shell/StudentCheckin.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/Log.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/RunLoop.h"
@@ -76,7 +77,7 @@ protected:
     }
     Value cachedList() const
     {
-        auto text = KeyFileCache::shared().get(StudentCheckin::cacheKey());
+        auto text = KeyFileCache::shared().get(StudentCheckin::cacheKey(), platform::TransferLimits::kJsonReplyBytes);
         return text ? JsonCodec::parse(*text) : Value();
     }
     void replyCheckin(bool accepted, SimScript script = SimScript())

@@ -408,7 +408,7 @@ TEST_F(ResourceBoardTest, ADownloadReplacesTheCachedFileAndTellsOnlyADelegateSti
         if (delegateGone) delegate.reset();
         ASSERT_TRUE(pumpUntil([&] { return !download.isDownloading(); }));
         EXPECT_EQ(calls, delegateGone ? std::vector<std::string>{} : std::vector<std::string>{address});
-        EXPECT_EQ(KeyFileCache::shared().get(md5Hex(address)), bytes);
+        EXPECT_EQ(KeyFileCache::shared().get(md5Hex(address), platform::TransferLimits::kDownloadBytes), bytes);
         EXPECT_EQ(tipText(), "");
         EXPECT_EQ(shownAlert(), nullptr);
     }

@@ -22,6 +22,7 @@
 #include "core/ResourceDownload.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/Log.h"
 #include "platform/base/Md5.h"
 #include "platform/ui/MovieOpener.h"
@@ -152,7 +153,7 @@ protected:
     }
 
     ReaderViewController* shownReader() const { return dynamic_cast<ReaderViewController*>(visibleScreen()); }
-    static bool cached(const std::string& address) { return KeyFileCache::shared().has(md5Hex(address)); }
+    static bool cached(const std::string& address) { return KeyFileCache::shared().has(md5Hex(address), platform::TransferLimits::kDownloadBytes); }
 
     std::shared_ptr<RecordingMovieOpener> movies;
 };

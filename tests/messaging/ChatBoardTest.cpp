@@ -30,6 +30,8 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -285,21 +287,49 @@ TEST_F(ChatBoardTest, FailedAndRefusedSendsKeepTheInputAndStoreNothing)
 // holds: the echo lends only its sound id, time and picture address.
 TEST_F(ChatBoardTest, ASendTheServerTookShowsAsSentWhateverItsEcho)
 {
+    // The echo's time when it is one the list files among the others, else now; its sender's
+    // name and picture only when it names the user.
     struct Case {
         const char* name;
         Value body;
+        const char* date = nullptr;   // none: now
     } cases[] = {
         {"no result", sent()},
         {"result not a message", sent(Value("ok"))},
         {"empty result", sent(Value::dict())},
         {"odd kinds, no content", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", -1}, {"contentType", 7}, {"content", Value::null()}}))},
-        {"another sender", sent(Value::dict({{"sendUserId", "99"}, {"msgType", 1}, {"contentType", 1}, {"content", "x"}}))},
+        {"another sender",
+         sent(Value::dict({{"sendUserId", "99"}, {"msgType", 1}, {"contentType", 1}, {"content", "x"},
+                           {"sendUserName", "别人"}, {"sendUserPic", "http://x/other.png"}, {"sendDate", "20160302 10:00:00"}})),
+         "20160302 10:00:00"},
+        {"the user's echo",
+         sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "x"},
+                           {"sendUserName", "新名字"}, {"sendUserPic", "http://x/me.png"}}))},
         {"a friend request", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 2}, {"contentType", 1}, {"content", "hi"}}))},
         {"a picture for a text", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 2}, {"content", "http://x/p.png"}}))},
         {"an odd date", sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "hi"}, {"sendDate", "soon"}}))},
+        {"the year 0", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "00000101 00:00:00"}}))},
+        {"1970", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "19700101 08:00:00"}}))},
+        {"1999", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "19991231 23:59:59"}}))},
+        {"2000", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "20000101 00:00:00"}})), "20000101 00:00:00"},
+        {"2100", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "21001231 23:59:59"}})), "21001231 23:59:59"},
+        {"2101", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "21010101 00:00:00"}}))},
+        {"9999", sent(Value::dict({{"sendUserId", "99"}, {"sendDate", "99991231 23:59:59"}}))},
     };
     start();
     open();
+    const Value own = LoginStore::ownRecord();
+    // The stored rows in any order: a readable time files a row by it.
+    auto sortedRows = [](const std::string& joined) {
+        std::vector<std::string> rows;
+        for (size_t at = 0; at <= joined.size();) {
+            const size_t comma = std::min(joined.find(',', at), joined.size());
+            rows.push_back(joined.substr(at, comma - at));
+            at = comma + 1;
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
     size_t count = 0;
     std::string stored;
     for (const Case& c : cases) {
@@ -311,24 +341,37 @@ TEST_F(ChatBoardTest, ASendTheServerTookShowsAsSentWhateverItsEcho)
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(chat_->textView()->text(), "");
         stored += (stored.empty() ? "" : ",") + std::string(kUserId) + ":" + text;
-        EXPECT_EQ(storedChat(), stored);
+        EXPECT_EQ(sortedRows(storedChat()), sortedRows(stored));
         EXPECT_EQ(conversations(), "12:李老师:0");
         ASSERT_EQ(chat_->arrayMessage().count(), count);
         const Value& shown = chat_->arrayMessage().at(count - 1);
         EXPECT_EQ(shown["msgType"].toInt(), 1);
         EXPECT_EQ(shown["contentType"].toInt(), 1);
         EXPECT_EQ(shown["content"].toText(), text);
-        EXPECT_EQ(shown["sendDate"].toText().size(), 17u);
+        EXPECT_EQ(shown["sendDate"].toText(), c.date ? c.date : MessageDB::sharedInstance()->getCurrentTime());
+        const Value& echo = c.body["result"];
+        const bool ownEcho = echo["sendUserId"].toText() == kUserId;
+        EXPECT_EQ(shown["sendUserName"], ownEcho ? echo["sendUserName"] : own["nickName"]);
+        EXPECT_EQ(shown["sendUserPic"], ownEcho ? echo["sendUserPic"] : own["picUrl"]);
         EXPECT_EQ(chat_->myTableView->numberOfRows(0), static_cast<int>(count));
     }
-    // A picture is a picture whatever the echo names, with the address it gave.
-    reply(kSendPath, sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", "http://x/p.png"}})));
-    chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(10, 10));
-    ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
-    pumpFor();
-    ASSERT_EQ(chat_->arrayMessage().count(), count);
-    EXPECT_EQ(chat_->arrayMessage().at(count - 1)["contentType"].toInt(), 2);
-    EXPECT_EQ(chat_->arrayMessage().at(count - 1)["content"].toText(), "http://x/p.png");
+    // A picture is a picture whatever the echo names, with the address it gave when that is a
+    // web address, else none.
+    const std::pair<Value, std::string> addresses[] = {
+        {Value("http://x/p.png"), "http://x/p.png"}, {Value("HTTPS://x/p.png"), "HTTPS://x/p.png"},
+        {Value("不是地址"), ""},                      {Value("ftp://x/p.png"), ""},
+        {Value("file:///etc/passwd"), ""},          {Value(12), ""},
+    };
+    for (const auto& [address, kept] : addresses) {
+        SCOPED_TRACE(address.toText());
+        reply(kSendPath, sent(Value::dict({{"sendUserId", kUserId}, {"msgType", 1}, {"contentType", 1}, {"content", address}})));
+        chat_->imagePickerDidFinishPicking(*make<ImagePicker>(), chatPicture(10, 10));
+        ASSERT_TRUE(waitForRequestsTo(kSendPath, ++count));
+        pumpFor();
+        ASSERT_EQ(chat_->arrayMessage().count(), count);
+        EXPECT_EQ(chat_->arrayMessage().at(count - 1)["contentType"].toInt(), 2);
+        EXPECT_EQ(chat_->arrayMessage().at(count - 1)["content"].toText(), kept);
+    }
 }
 
 // A message of 200,000 characters, delivered by the poll and kept in the store, costs a visit

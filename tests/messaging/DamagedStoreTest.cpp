@@ -8,6 +8,7 @@
 #include "messaging/MessageView.h"
 #include "messaging/UserCenterBoard.h"
 #include "platform/base/FileIo.h"
+#include "platform/store/SqliteDatabase.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TabRouter.h"
 #include "platform/ui/TableView.h"
@@ -29,7 +30,8 @@ constexpr const char* kDamagedStorePoll = "app/common/get_all_msg.action";
 constexpr size_t kStorePageSize = 4096;
 
 // What is done to both store files before the start; each gives the bytes that should be found
-// kept aside afterwards ("" for a folder; nothing when the file is to be left whole).
+// kept aside afterwards ("" for a folder, "->" and its target for a link; nothing when the file
+// is to be left whole).
 struct StoreDamage {
     const char* what;
     std::function<std::optional<std::string>(const std::string& path)> apply;
@@ -51,6 +53,30 @@ std::string randomStoreBytes(size_t size)
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     return bytes;
+}
+
+// The file at path made anew by the statements, when it is the store given (the other is left
+// whole); the bytes it then holds.
+std::optional<std::string> remakeStore(const std::string& path, const std::string& only, SqlText sql)
+{
+    if (!only.empty() && path != only) return std::nullopt;
+    fs::remove(path);
+    SqliteDatabase db;
+    EXPECT_TRUE(db.open(path));
+    EXPECT_TRUE(db.execute(sql));
+    db.close();
+    return storeFileBytes(path);
+}
+
+// Columns and tables of the stores' own and more, as a later version or a hand might add.
+std::optional<std::string> addToStore(const std::string& path)
+{
+    SqliteDatabase db;
+    EXPECT_TRUE(db.open(path));
+    const bool chat = path == chatStorePath();
+    EXPECT_TRUE(db.execute(chat ? SqlText("ALTER TABLE chat ADD COLUMN extra TEXT; CREATE TABLE notes (a, b)")
+                                : SqlText("ALTER TABLE message ADD COLUMN extra TEXT; CREATE TABLE notes (a, b)")));
+    return std::nullopt;
 }
 
 const StoreDamage kStoreDamages[] = {
@@ -75,6 +101,45 @@ const StoreDamage kStoreDamages[] = {
          std::string bytes = storeFileBytes(path);
          bytes.replace(kStorePageSize, 64, std::string(64, '\xFF'));
          return replaceStoreWith(path, bytes);
+     }},
+    // Sound files that cannot take the stores' rows.
+    {"a chat table of other columns",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(), "CREATE TABLE chat (x TEXT); INSERT INTO chat VALUES ('一')");
+     }},
+    {"a message table of other columns",
+     [](const std::string& path) {
+         return remakeStore(path, messageStorePath(),
+                            "CREATE TABLE message (id TEXT, sendId TEXT, body TEXT); "
+                            "INSERT INTO message VALUES ('1', '11', '一')");
+     }},
+    {"tables of another program only",
+     [](const std::string& path) {
+         return remakeStore(path, "", "CREATE TABLE notes (a, b); INSERT INTO notes VALUES (1, '一')");
+     }},
+    {"a chat table without rowids",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(),
+                            "CREATE TABLE chat (id TEXT PRIMARY KEY, sendDate TEXT, msgType INTEGER, "
+                            "contentType INTEGER, content TEXT, sendUserId TEXT, sendUserName TEXT, "
+                            "sendUserPic TEXT, userId TEXT, marking INTEGER, groupId TEXT, groupName TEXT, "
+                            "groupPicUrl TEXT, isIssueGroup TEXT) WITHOUT ROWID");
+     }},
+    {"a column and a table more", addToStore},
+    // Never followed: a dangling link would have SQLite make its target (outside the data folder,
+    // open to all), a link to /dev/null a store that loses every write.
+    {"a dangling link",
+     [](const std::string& path) {
+         fs::remove(path);
+         const std::string target = path + "-elsewhere";
+         fs::create_symlink(target, path);
+         return std::optional<std::string>("->" + target);
+     }},
+    {"a link to /dev/null",
+     [](const std::string& path) {
+         fs::remove(path);
+         fs::create_symlink("/dev/null", path);
+         return std::optional<std::string>("->/dev/null");
      }},
     {"a folder in its place",
      [](const std::string& path) {
@@ -146,9 +211,8 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
     EXPECT_EQ(first->textLabelView()->text(), "新消息到了");
 
     // A whole store keeps its rows; a new one starts empty.
-    const size_t oldRows = kept[0] ? 0 : 60;
-    EXPECT_EQ(list.tableView()->numberOfRows(0), static_cast<int>(oldRows) + 1);
-    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("11")).count(), oldRows);
+    EXPECT_EQ(list.tableView()->numberOfRows(0), kept[0] ? 1 : 61);
+    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("11")).count(), kept[1] ? 0u : 60u);
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(paths[i]);
@@ -157,13 +221,17 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
             EXPECT_FALSE(fs::exists(aside));
             continue;
         }
-        // The damaged file beside the new one, as it was.
-        ASSERT_TRUE(fs::exists(aside));
-        if (kept[i]->empty())
+        // The damaged file beside the new one, as it was; the new one the user's alone.
+        ASSERT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_EQ(fs::status(paths[i]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        if (kept[i]->starts_with("->")) {
+            EXPECT_EQ(fs::read_symlink(aside).string(), kept[i]->substr(2));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(paths[i] + "-elsewhere")));
+        } else if (kept[i]->empty())
             EXPECT_TRUE(fs::is_directory(aside + "/inside"));
         else
             EXPECT_EQ(storeFileBytes(aside), *kept[i]);
-        EXPECT_TRUE(fs::is_regular_file(paths[i]));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(paths[i])));
         EXPECT_NE(log.find(paths[i] + " is damaged"), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("数据库操作数据失败!"), std::string::npos) << log;

@@ -189,4 +189,19 @@ TEST_F(MessageDBTest, TheUnreadSumReadsNoConversationsText)
     EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(text.size() / 4));
 }
 
+// The list is read one conversation's text at a time, not sorted whole.
+TEST_F(MessageDBTest, ReadingTheListHoldsOneTextAtATimeNotTheSortedWhole)
+{
+    const std::string text(2 << 20, 'x');
+    for (int i = 0; i < 4; ++i)
+        receive(chatMessage("m" + std::to_string(i), std::to_string(11 + i), 1, text, "20160301 10:00:0" + std::to_string(i)));
+    platform::SqliteDatabase::resetMemoryPeak();
+    const long long before = platform::SqliteDatabase::memoryPeak();
+    Value rows = messages().queryFriendMessage();
+    ASSERT_EQ(rows.count(), 4u);
+    EXPECT_EQ(rows[0]["friendId"].toText(), "14");
+    EXPECT_EQ(rows[3]["friendId"].toText(), "11");
+    EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(2 * text.size()));
+}
+
 }  // namespace

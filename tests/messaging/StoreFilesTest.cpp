@@ -2,7 +2,14 @@
 
 #include "messaging/PollReplyFiler.h"
 
+#include "platform/base/FileIo.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include <fstream>
 
@@ -192,15 +199,86 @@ TEST_F(StoreFilesTest, AnUnversionedFileLosesTheRowsWithoutAKindAndItsLookupInde
     EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
     EXPECT_EQ(readColumn(messagePath(), "PRAGMA user_version"), "1");
     EXPECT_EQ(readColumn(chatPath(), "PRAGMA user_version"), "1");
-    EXPECT_EQ(readColumn(messagePath(), "SELECT group_concat(il.name, ' ') FROM pragma_index_list('message') AS l, "
-                                        "pragma_index_info(l.name) AS il"),
-              "userId friendId msgType");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT name FROM pragma_index_list('message') ORDER BY name"),
+              "message_owner_date,message_owner_friend_kind");
+    EXPECT_EQ(readColumn(messagePath(), "SELECT name FROM pragma_index_info('message_owner_friend_kind')"),
+              "userId,friendId,msgType");
 
     // Opened again, the step is not taken twice and the real rows stay.
     platform::ModelBase::resetSharedInstance<MessageDB>();
     platform::ModelBase::resetSharedInstance<ChatDB>();
     EXPECT_EQ(messages().queryFriendMessage().count(), 1u);
     EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "m1");
+}
+
+// Each start that finds a store damaged moves the file aside with the journal it had (SQLite's
+// open would roll the journal into the file and remove it), never over an earlier one; the
+// latest three asides stay. The store made afresh is the user's alone.
+TEST_F(StoreFilesTest, DamagedStartsKeepTheLatestThreeAsidesEachWithItsJournal)
+{
+    namespace fs = std::filesystem;
+    using Open = std::function<bool()>;
+    const std::pair<std::string, Open> stores[] = {
+        {chatPath(), [] { return chats().isOpen(); }},
+        {messagePath(), [] { return messages().isOpen(); }},
+    };
+    for (const auto& [path, open] : stores) {
+        SCOPED_TRACE(path);
+        for (int start = 1; start <= 4; ++start) {
+            dropLocalStores();
+            const std::string n = std::to_string(start);
+            ASSERT_TRUE(platform::FileIo::writeAtomically(path, "damaged file " + n + std::string(4000, '#'), false));
+            ASSERT_TRUE(platform::FileIo::writeAtomically(path + "-journal", "journal " + n + std::string(600, 'j'), false));
+            EXPECT_TRUE(open());
+            EXPECT_EQ(modeOf(path), 0600u);
+        }
+        // Starts 2, 3 and 4, by their numbers; the first (".damaged") is gone.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            if (entry.path().filename().string().rfind(fs::path(path).filename().string() + ".", 0) == 0)
+                left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_EQ(left, (std::vector<std::string>{name + ".damaged-1", name + ".damaged-1-journal", name + ".damaged-2",
+                                                  name + ".damaged-2-journal", name + ".damaged-3",
+                                                  name + ".damaged-3-journal"}));
+        for (int kept = 1; kept <= 3; ++kept) {
+            const std::string aside = path + ".damaged-" + std::to_string(kept);
+            const std::string n = std::to_string(kept + 1);
+            EXPECT_EQ(platform::FileIo::read(aside), "damaged file " + n + std::string(4000, '#'));
+            EXPECT_EQ(platform::FileIo::read(aside + "-journal"), "journal " + n + std::string(600, 'j'));
+        }
+        for (const std::string& entry : left) fs::remove(fs::path(path).parent_path() / entry);
+    }
+}
+
+// What stands at a store's path and is no plain file is set aside as it is, never followed:
+// a link to nowhere makes no file where it points, a link to /dev/null no store that loses
+// every write. A fresh store, the user's alone, takes the rows.
+TEST_F(StoreFilesTest, ALinkAtAStorePathIsSetAsideAndAFreshStoreTakesTheRows)
+{
+    namespace fs = std::filesystem;
+    const std::string nowhere = platform::AppPaths::dataDir() + "/nowhere.sqlite";
+    for (const std::string& target : {nowhere, std::string("/dev/null")}) {
+        SCOPED_TRACE(target);
+        dropLocalStores();
+        for (const std::string& path : {chatPath(), messagePath()}) ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        const mode_t umaskBefore = ::umask(022);   // what SQLite would make files with
+        chats().insert(Value::dict({{"id", "c1"}, {"sendUserId", "11"}, {"msgType", 1}, {"content", "到了"}}));
+        messages().insert(Value::dict({{"id", "m1"}, {"sendId", "11"}, {"friendId", "11"}, {"msgType", 1},
+                                       {"unReadCount", "1"}, {"newMessage", "到了"}}));
+        ::umask(umaskBefore);
+        EXPECT_EQ(readColumn(chatPath(), "SELECT id FROM chat"), "c1");
+        EXPECT_EQ(readColumn(messagePath(), "SELECT id FROM message"), "m1");
+        for (const std::string& path : {chatPath(), messagePath()}) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+            EXPECT_EQ(modeOf(path), 0600u);
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path + ".damaged")));
+            EXPECT_EQ(fs::read_symlink(path + ".damaged"), target);
+            fs::remove(path + ".damaged");
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/shell/MainBoard.h"
 #include "core/QelCheckUpdate.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/BoardStack.h"
@@ -127,7 +128,7 @@ TEST_F(AboutBoardTest, ClearEmptiesOnlyTheKeyFileCacheAndCancelKeepsIt)
 
     ASSERT_TRUE(touchRow().starts_with("alert:/0.0"));
     pressAlertButton("取消");
-    EXPECT_TRUE(KeyFileCache::shared().has("lesson.pdf"));
+    EXPECT_TRUE(KeyFileCache::shared().has("lesson.pdf", platform::TransferLimits::kDownloadBytes));
     EXPECT_TRUE(fs::exists(cacheFolder() / "deep" / "er" / "clip.amr"));
 
     ASSERT_TRUE(touchRow().starts_with("alert:/0.0"));
@@ -135,7 +136,7 @@ TEST_F(AboutBoardTest, ClearEmptiesOnlyTheKeyFileCacheAndCancelKeepsIt)
     EXPECT_EQ(tipText(), "") << "no tip follows";
     EXPECT_TRUE(fs::is_directory(cacheFolder()));
     EXPECT_TRUE(fs::is_empty(cacheFolder()));
-    EXPECT_FALSE(KeyFileCache::shared().has("lesson.pdf"));
+    EXPECT_FALSE(KeyFileCache::shared().has("lesson.pdf", platform::TransferLimits::kDownloadBytes));
     EXPECT_EQ(touchRow(), "tip:无缓存");
     EXPECT_TRUE(fs::exists(picture));
     UserDefaults::standard().reload();

@@ -20,6 +20,7 @@
 #include "core/DownloadPopupCell.h"
 #include "core/DownloadPopupView.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SignalButton.h"
@@ -467,7 +468,7 @@ public:
                             {"resId", 77},
                             {"courseSchedId", 41}});
     }
-    bool stored() { return KeyFileCache::shared().has(DownloadPopupCell::cacheKey(record())); }
+    bool stored() { return KeyFileCache::shared().has(DownloadPopupCell::cacheKey(record()), platform::TransferLimits::kDownloadBytes); }
 
 private:
     void tapLessonButton(const std::string& signal)

@@ -10,6 +10,7 @@
 #include "core/QelModelLocator.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/UrlOpener.h"
 #include "platform/ui/ImageView.h"
@@ -20,7 +21,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalButton.h"
 #include "platform/ui/ViewQuery.h"
+#include "support/HostileCacheEntries.h"
 #include "support/OnePagePdf.h"
+#include "support/PeakMemory.h"
 #include "platform/render/ViewRenderer.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 
@@ -220,7 +223,7 @@ TEST_F(CurriculumLessonsTest, ADownloadIsStoredCountedAndOpens)
     ASSERT_NE(popup, nullptr);
     download(*popup, 0, "dl/a.pdf");
     EXPECT_EQ(state(*popup, 0), "已下载");
-    EXPECT_EQ(KeyFileCache::shared().get(DownloadPopupCell::cacheKey(record)), "%PDF-one");
+    EXPECT_EQ(KeyFileCache::shared().get(DownloadPopupCell::cacheKey(record), platform::TransferLimits::kDownloadBytes), "%PDF-one");
     ASSERT_TRUE(waitForRequestsTo(kLogPath, 1));
     auto log = requestsTo(kLogPath).back();
     EXPECT_EQ(log.method, "GET");
@@ -260,7 +263,7 @@ TEST_F(CurriculumLessonsTest, AFailedDownloadLeavesNothingBehind)
         EXPECT_EQ(alertMessage(), "网络不给力，请检查网络");
         pressAlertButton("确定");
         EXPECT_FALSE(downloading());
-        EXPECT_FALSE(KeyFileCache::shared().has(DownloadPopupCell::cacheKey(record)));
+        EXPECT_FALSE(KeyFileCache::shared().has(DownloadPopupCell::cacheKey(record), platform::TransferLimits::kDownloadBytes));
         EXPECT_EQ(state(*popup, 0), "icon") << drop;
         sim().http().clearScripts();
         tapClose(*popup);
@@ -354,7 +357,8 @@ TEST_F(CurriculumLessonsTest, FilesAreKeptByAddressAndTitle)
     EXPECT_EQ(topPopup(), nullptr);
 }
 
-// A kept file that is cut short, or a folder in its place, is no download: the next tap fetches
+// A kept file that is cut short, or what no download leaves in its place (a link, a FIFO, a
+// folder, a file past the downloads' ceiling), is no download: the next tap fetches
 // the file again, and it opens.
 TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
 {
@@ -368,20 +372,18 @@ TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
         std::function<void()> damage;
         bool listedAsKept;   // until a tap finds it damaged
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"cut short", [&] { ASSERT_TRUE(FileIo::writeAtomically(path, pdf.substr(0, 40), false)); }, true},
-        {"a folder in its place",
-         [&] {
-             std::filesystem::remove(path);
-             std::filesystem::create_directories(path + "/inside");
-         },
-         false},
     };
+    // No download makes these: each is dropped as soon as the list is shown, without a read.
+    for (const HostileCacheEntry& entry : hostileCacheEntries())
+        cases.push_back({entry.what, [&path, make = entry.make] { ASSERT_TRUE(make(path)); }, false});
     DownloadPopupView* popup = showList(false, ok(Value::array({record})));
     ASSERT_NE(popup, nullptr);
     download(*popup, 0, "dl/a.pdf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const long peakBefore = peakMemoryBytes();
         c.damage();
         popup->myTableView()->reloadData();
         if (c.listedAsKept) {
@@ -403,6 +405,9 @@ TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
         ASSERT_NE(opened, nullptr);
         EXPECT_TRUE(opened->showsPdf());
         opened->dismiss(false);
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(peakMemoryBytes() - peakBefore, kHostileEntryPeakBytes);
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #include "support/AppHarness.h"
+#include "support/HostileCacheEntries.h"
+#include "support/PeakMemory.h"
 
 #include "BuildPaths.h"
 
@@ -10,6 +12,7 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/Value.h"
 #include "platform/base/RunLoop.h"
@@ -166,7 +169,7 @@ TEST_F(VoiceViewTest, AClipIsFetchedOnceKeptUnderItsFileNameAndPlayedDecoded)
     tapBubble(voice);
     EXPECT_TRUE(playing(voice));
     EXPECT_EQ(requestsTo(kClipPath).size(), 1u);
-    EXPECT_EQ(KeyFileCache::shared().get("a1b2.amr"), clip);
+    EXPECT_EQ(KeyFileCache::shared().get("a1b2.amr", platform::TransferLimits::kVoiceClipBytes), clip);
 
     // The device gets the decoded samples (both compared from their first sound on).
     std::optional<std::string> wav = amrDataToWavData(clip);
@@ -264,16 +267,43 @@ TEST_F(VoiceViewTest, AFailedDownloadPlaysNothingKeepsNothingAndIsAskedAgain)
         EXPECT_TRUE(silent(device->pull(800)));
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(tipText(), "");
-        EXPECT_FALSE(KeyFileCache::shared().has("a1b2.amr"));
+        EXPECT_FALSE(KeyFileCache::shared().has("a1b2.amr", platform::TransferLimits::kVoiceClipBytes));
         advance(5);
         EXPECT_TRUE(idle(voice));
         sim().http().clearScripts();
         serveClip();
         tapBubble(voice);
         EXPECT_GT(requestsTo(kClipPath).size(), asked);
-        EXPECT_TRUE(KeyFileCache::shared().has("a1b2.amr"));
+        EXPECT_TRUE(KeyFileCache::shared().has("a1b2.amr", platform::TransferLimits::kVoiceClipBytes));
         tapBubble(voice);
         KeyFileCache::shared().remove("a1b2.amr");
+        voice.removeFromSuperview();
+    }
+}
+
+// What a damaged data folder holds where a clip is kept is no clip: it is dropped, the clip
+// is fetched again and plays, and nothing of it is read whole, nor waited on by the loop.
+TEST_F(VoiceViewTest, AKeptClipThatIsNoClipIsFetchedAgain)
+{
+    const std::string kept = KeyFileCache::shared().pathForKey("a1b2.amr");
+    size_t asked = 0;
+    for (const HostileCacheEntry& entry : hostileCacheEntries()) {
+        SCOPED_TRACE(entry.what);
+        serveClip();
+        ASSERT_TRUE(entry.make(kept));
+        const long peakBefore = peakMemoryBytes();
+        VoiceView& voice = addVoice(note());
+        pressBubble(voice);
+        EXPECT_TRUE(loopTurns());
+        ASSERT_TRUE(pumpUntil([this] { return settled(); }));
+        EXPECT_EQ(requestsTo(kClipPath).size(), ++asked);
+        EXPECT_TRUE(FileIo::readAtMost(kept, clip.size()) == clip);
+        ASSERT_NE(voice.audioPlayer(), nullptr);
+        EXPECT_TRUE(voice.audioPlayer()->isPlaying());
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(peakMemoryBytes() - peakBefore, kHostileEntryPeakBytes);
+        }
+        tapBubble(voice);
         voice.removeFromSuperview();
     }
 }
@@ -350,7 +380,7 @@ TEST_F(VoiceViewTest, HostileClipsAreRefusedOrCutAndReadOffTheLoop)
             held.clear();
             ASSERT_TRUE(pumpUntil([this] { return settled(); }));
 
-            EXPECT_EQ(KeyFileCache::shared().get(VoiceView::cacheKey(path)), c.bytes) << "kept as it came";
+            EXPECT_EQ(KeyFileCache::shared().get(VoiceView::cacheKey(path), platform::TransferLimits::kVoiceClipBytes), c.bytes) << "kept as it came";
             EXPECT_EQ(requestsTo(path).size(), 1u) << "fetched once, by the first run";
             if (c.seconds == 0) {
                 EXPECT_EQ(voice.audioPlayer(), nullptr);
@@ -400,13 +430,13 @@ TEST_F(VoiceViewTest, ATrickledClipLeavesTheWindowWorkingAndPlaysOnceWhole)
     pumpFor(100);
     EXPECT_EQ(requestsTo(kSamplePath).size(), 1u);
     EXPECT_EQ(VoiceClipFetch::shared().underWay(), 1u);
-    EXPECT_FALSE(KeyFileCache::shared().has("clip-5s.amr")) << "nothing kept of a part";
+    EXPECT_FALSE(KeyFileCache::shared().has("clip-5s.amr", platform::TransferLimits::kVoiceClipBytes)) << "nothing kept of a part";
     advance(6);   // past the clip's length: its stop waits for the clip
     EXPECT_TRUE(playing(voice));
 
     sim().http().releaseStalls();
     ASSERT_TRUE(pumpUntil([this] { return settled(); }));
-    EXPECT_EQ(KeyFileCache::shared().get("clip-5s.amr"), clip);
+    EXPECT_EQ(KeyFileCache::shared().get("clip-5s.amr", platform::TransferLimits::kVoiceClipBytes), clip);
     ASSERT_NE(voice.audioPlayer(), nullptr);
     EXPECT_FALSE(silent(device->pull(8000)));
     advance(4.9);

@@ -13,6 +13,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void StudentCheckin::getSignTime()
     if (!LoginStore::hasLogin()) return;
     if (LoginStore::schoolServiceURL().empty()) return;
     if (LoginStore::isTeacher()) return;
-    auto cached = KeyFileCache::shared().get(cacheKey());
+    auto cached = KeyFileCache::shared().get(cacheKey(), TransferLimits::kJsonReplyBytes);
     Value list = cached ? JsonCodec::parse(*cached) : Value();
     arraySignList = list.isArray() ? list : Value();
     if (!arraySignList.empty() && isTodaysList(arraySignList, today()))

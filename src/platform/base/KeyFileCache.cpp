@@ -52,6 +52,22 @@ void clearFolderAt(const std::string& path)
     if (error) debugLog("KeyFileCache: cannot remove the folder %s: %s", path.c_str(), error.message().c_str());
 }
 
+bool removeEntry(const std::string& path)
+{
+    clearFolderAt(path);
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    debugLog("KeyFileCache: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// Whatever stands under a key that is not a usable file goes, unless there is none.
+void dropUnlessMissing(const std::string& path, int errorNumber)
+{
+    if (errorNumber == 0 || errorNumber == ENOENT) return;
+    debugLog("KeyFileCache: dropping %s: %s", path.c_str(), std::strerror(errorNumber));
+    removeEntry(path);
+}
+
 }  // namespace
 
 KeyFileCache& KeyFileCache::shared()
@@ -79,15 +95,30 @@ std::string KeyFileCache::fileNameForKey(std::string_view key)
 
 std::string KeyFileCache::pathForKey(std::string_view key) const { return folder_ + "/" + fileNameForKey(key); }
 
-bool KeyFileCache::has(std::string_view key) const
+std::optional<std::string> KeyFileCache::usablePath(std::string_view key, size_t maxBytes) const
 {
-    // A file that cannot be read counts as none, so that a tap fetches it again.
-    const std::string path = pathForKey(key);
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+    std::string path = pathForKey(key);
+    int errorNumber = 0;
+    if (FileIo::isPlainFileWithin(path, maxBytes, &errorNumber)) return path;
+    dropUnlessMissing(path, errorNumber);
+    return std::nullopt;
 }
 
-std::optional<std::string> KeyFileCache::get(std::string_view key) const { return FileIo::read(pathForKey(key)); }
+bool KeyFileCache::has(std::string_view key, size_t maxBytes) const
+{
+    // A file that cannot be read counts as none, so that a tap fetches it again.
+    auto path = usablePath(key, maxBytes);
+    return path && ::access(path->c_str(), R_OK) == 0;
+}
+
+std::optional<std::string> KeyFileCache::get(std::string_view key, size_t maxBytes) const
+{
+    const std::string path = pathForKey(key);
+    int errorNumber = 0;
+    auto bytes = FileIo::readAtMost(path, maxBytes, &errorNumber);
+    if (!bytes && errorNumber != EACCES) dropUnlessMissing(path, errorNumber);
+    return bytes;
+}
 
 bool KeyFileCache::set(std::string_view key, const std::optional<std::string>& bytes)
 {
@@ -114,13 +145,6 @@ bool KeyFileCache::adopt(std::string_view key, const std::string& file)
     return false;
 }
 
-bool KeyFileCache::remove(std::string_view key)
-{
-    std::string path = pathForKey(key);
-    clearFolderAt(path);
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    debugLog("KeyFileCache: cannot remove %s: %s", path.c_str(), std::strerror(errno));
-    return false;
-}
+bool KeyFileCache::remove(std::string_view key) { return removeEntry(pathForKey(key)); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,17 @@ public:
 
     explicit KeyFileCache(std::string folder);
 
-    // Whether a readable file is kept under the key.
-    bool has(std::string_view key) const;
-    std::optional<std::string> get(std::string_view key) const;
+    // A kept file is used only while it is one a download of its kind could have made: a
+    // plain file (no link, folder, FIFO or device) of at most maxBytes, the ceiling of its
+    // kind's downloads. Anything else under the key is dropped, so that the key is fetched
+    // again. None of these waits on what the entry has become, nor reads past maxBytes.
+    //
+    // The kept file's path, told by its entry alone (the file is not opened).
+    std::optional<std::string> usablePath(std::string_view key, size_t maxBytes) const;
+    // Whether a usable, readable file is kept under the key.
+    bool has(std::string_view key, size_t maxBytes) const;
+    // The kept file's bytes: to be read off the run loop, as they may be many.
+    std::optional<std::string> get(std::string_view key, size_t maxBytes) const;
     // Replaces the file at once (a new file renamed over the old one); nothing removes the
     // key. Returns whether the cache now holds what was asked.
     bool set(std::string_view key, const std::optional<std::string>& bytes);

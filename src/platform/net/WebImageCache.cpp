@@ -7,15 +7,16 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/gfx/ImageProbe.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -24,24 +25,14 @@ namespace platform {
 
 namespace {
 
-bool isWebAddress(const std::string& url)
+// Whatever stands where a kept picture belongs and is none (a folder, a link, a FIFO, a file
+// past a picture's ceiling) goes, so that the address is fetched again.
+void dropUnlessMissing(const std::string& path, int errorNumber)
 {
-    auto startsWith = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
-std::optional<std::string> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (errorNumber == 0 || errorNumber == ENOENT) return;
+    debugLog("WebImageCache: dropping %s: %s\n", path.c_str(), std::strerror(errorNumber));
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
 }
 
 WebPictureRef pictureOf(const std::string& url, const std::string& path, const std::string& bytes)
@@ -197,7 +188,7 @@ void WebImageCache::State::start(const std::string& url, std::weak_ptr<State> se
     std::string path = cache->pathForUrl(url);
     worker->async([self, url, path] {
         WebPictureRef picture;
-        if (auto bytes = readFile(path)) picture = pictureOf(url, path, *bytes);
+        if (auto bytes = WebImageCache::readKept(path)) picture = pictureOf(url, path, *bytes);
         RunLoop::main().post([self, url, picture] {
             auto state = self.lock();
             if (!state) return;
@@ -315,6 +306,30 @@ void WebImageCache::clearMemory()
 {
     state_->recent.clear();
     state_->byUrl.clear();
+}
+
+std::optional<std::string> WebImageCache::readKept(const std::string& path)
+{
+    int errorNumber = 0;
+    auto bytes = FileIo::readAtMost(path, TransferLimits::kPictureBytes, &errorNumber);
+    if (!bytes) dropUnlessMissing(path, errorNumber);
+    return bytes;
+}
+
+bool WebImageCache::keeps(const std::string& path)
+{
+    return FileIo::isPlainFileWithin(path, TransferLimits::kPictureBytes);
+}
+
+bool WebImageCache::isWebAddress(const std::string& url)
+{
+    auto startsWith = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
 }
 
 std::string WebImageCache::pathForUrl(const std::string& url) const { return state_->folder + "/" + md5Hex(url); }

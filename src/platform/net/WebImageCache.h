@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -61,9 +62,19 @@ public:
     // screen still waits for.
     size_t waitingLoads() const;
 
+    // Whether the cache fetches the address: an http or https one.
+    static bool isWebAddress(const std::string& url);
+
     // The disk file of an address (whether or not it exists): named by the MD5 of the address,
     // so an address never becomes a path.
     std::string pathForUrl(const std::string& url) const;
+    // A kept file is used only while it is one a fetch could have left: a plain file (no
+    // link, folder, FIFO or device) within the pictures' ceiling. readKept removes whatever
+    // else stands there, so that its address is fetched again; it reads, so runs off the run
+    // loop. keeps tells by the entry alone. Neither waits on what the file has become; both
+    // may run on any thread.
+    static std::optional<std::string> readKept(const std::string& path);
+    static bool keeps(const std::string& path);
     const std::string& folder() const;
 
     void handleRequest(FormRequest& request) override;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +17,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 1000;
 
 // SQLite creates files with the process's default rights; the stores hold private messages,
-// so the file is made first, readable by the user alone. Journals take the file's rights.
+// so the file is made first, readable by the user alone, never through a link. Journals take
+// the file's rights.
 void createPrivately(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
 }
 
@@ -29,11 +31,12 @@ bool isDamage(int code)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// A folder (or any other thing that is not a plain file) where the file belongs.
+// A folder, a link (dangling, or to a device such as /dev/null, where every write would be
+// lost), or any other thing that is not a plain file where the file belongs.
 bool isPlainFileOrAbsent(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+    return ::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -45,9 +48,15 @@ bool SqliteDatabase::open(const std::string& path)
     close();
     openFoundDamage_ = false;
     openError_.clear();
+    if (!isPlainFileOrAbsent(path)) {
+        openFoundDamage_ = true;
+        openError_ = "not a plain file";
+        return false;
+    }
     createPrivately(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
     // SQLite reads the file only at the first statement; reading the schema now makes a
     // folder, an unreadable file or one that is no database fail here, as an open.
     if (rc == SQLITE_OK) {
@@ -82,6 +91,58 @@ std::string SqliteDatabase::quickCheckFault()
     }
     sqlite3_finalize(statement);
     return fault;
+}
+
+namespace {
+
+// The first column of each row of a query with one text parameter; nothing when it fails.
+std::optional<std::vector<std::string>> firstColumns(sqlite3* db, const char* sql, const std::string& parameter)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    sqlite3_bind_text(statement, 1, parameter.data(), static_cast<int>(parameter.size()), SQLITE_TRANSIENT);
+    std::vector<std::string> values;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        values.emplace_back(text ? text : "");
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return values;
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+std::string SqliteDatabase::tableFault(const std::string& table, const std::vector<std::string>& columns)
+{
+    if (!db_) return {};
+    // The file's own tables (SQLite's are named sqlite_...): none at all is a new file.
+    auto kinds = firstColumns(db_, "SELECT type FROM pragma_table_list "
+                                   "WHERE schema = 'main' AND substr(name, 1, 7) <> 'sqlite_'", std::string());
+    if (!kinds) return {};
+    if (kinds->empty()) return {};
+    kinds = firstColumns(db_, "SELECT type || (CASE WHEN wr THEN ' without rowid' ELSE '' END) "
+                              "FROM pragma_table_list WHERE schema = 'main' AND name = ?1 COLLATE NOCASE", table);
+    if (!kinds) return {};
+    if (kinds->empty()) return "no table " + table;
+    if (kinds->front() != "table") return table + " is a " + kinds->front();
+    auto present = firstColumns(db_, "SELECT name FROM pragma_table_info(?1)", table);
+    if (!present) return {};
+    for (const std::string& column : columns) {
+        bool found = false;
+        for (const std::string& name : *present) found = found || sameName(name, column);
+        if (!found) return table + " has no column " + column;
+    }
+    return {};
 }
 
 void SqliteDatabase::close()

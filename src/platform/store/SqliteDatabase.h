@@ -4,6 +4,7 @@
 #include "platform/store/SqliteStatement.h"
 
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,13 +23,19 @@ public:
     // cannot be opened or holds no database; the connection then stays closed.
     bool open(const std::string& path);
     // Whether the last open failed on what is at the path rather than on the way to it: a
-    // file that is no database or a damaged one, or something not a file in its place. A
+    // file that is no database or a damaged one, or something not a plain file in its place
+    // (a folder, a link of any kind, a device): such a thing is never opened. A
     // missing folder, missing rights or another program holding the file are not damage.
     bool lastOpenFoundDamage() const { return openFoundDamage_; }
     // SQLite's quick check of the whole file: empty when it finds the file whole, else the
     // first fault it reports. A check that cannot run for another reason (the file held
     // elsewhere) finds nothing.
     std::string quickCheckFault();
+    // What keeps a table of the file from holding the rows a program writes into the given
+    // columns: empty when it is an ordinary table (with rowids) that has every one of them
+    // (others beside them are fine), or when the file holds no table at all yet. A look that
+    // cannot run (the file held elsewhere) finds nothing.
+    std::string tableFault(const std::string& table, const std::vector<std::string>& columns);
     bool isOpen() const { return db_ != nullptr; }
     void close();
 

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <iterator>
 #include <list>
 #include <map>
@@ -110,7 +109,9 @@ KeptPicture decodeRemote(const std::string& url, const std::string& path, int sh
 {
     ++gRemoteDecodes;
     PictureFit fit{shownWidth, shownHeight, 1, BundlePictures::kRemotePixels};
-    KeptPicture kept{std::unique_ptr<cairo_surface_t, SurfaceRelease>(readPictureFile(path, false, &fit)),
+    const std::optional<std::string> bytes = WebImageCache::readKept(path);
+    KeptPicture kept{std::unique_ptr<cairo_surface_t, SurfaceRelease>(
+                         bytes ? readPictureBytes(*bytes, false, &fit) : nullptr),
                      1.0 / fit.divisor, shownWidth, shownHeight};
     if (!kept.surface)
         debugLog("picture of \"%s\" does not read as PNG or JPEG within the pixel cap\n", url.c_str());
@@ -200,8 +201,7 @@ BundlePictures::Picture remotePicture(const std::string& url, int shownWidth, in
     }
     if (pendingFor(url, shownWidth, shownHeight)) return {nullptr, 1, true};
     const std::string path = WebImageCache::shared().pathForUrl(url);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!WebImageCache::keeps(path))
         return {};
     decodeOffLoop(url, path, shownWidth, shownHeight, nullptr);
     return {nullptr, 1, true};

@@ -1,7 +1,10 @@
 #include "platform/net/SimHttpFixture.h"
+#include "support/HostileCacheEntries.h"
+#include "support/PeakMemory.h"
 #include "support/ScanScriptJpeg.h"
 #include "support/TinyPng.h"
 
+#include "platform/base/FileIo.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -195,4 +198,28 @@ TEST_F(WebImageTest, ButtonBackgroundFollowsItsAddressPerState)
         return n && n->name() == normal && h && h->name() == pressed;
     }));
     EXPECT_EQ(button->backgroundImage(StateNormal)->size(), (Size{6, 3}));
+}
+
+// What a damaged data folder holds where a picture is kept is no picture: it is dropped, the
+// picture fetched again and shown, and nothing of it is read whole or waited on for good.
+TEST_F(WebImageTest, AKeptPictureThatIsNoPictureIsFetchedAgainAndShown)
+{
+    const std::string address = servePicture("files/chat-picture.png", 3, 2);
+    const std::string kept = cache_->pathForUrl(address);
+    size_t asked = 0;
+    for (const HostileCacheEntry& entry : hostileCacheEntries()) {
+        SCOPED_TRACE(entry.what);
+        cache_->clearMemory();
+        ASSERT_TRUE(entry.make(kept));
+        const long peakBefore = peakMemoryBytes();
+        auto view = make<ImageView>(Rect{0, 0, 40, 40});
+        setImageWithURL(*view, address, "avatar_default", cache_.get());
+        ASSERT_TRUE(pumpUntil([&] { return shownName(*view) == address; })) << shownName(*view);
+        EXPECT_EQ(view->image()->size(), (Size{3, 2}));
+        EXPECT_EQ(http().requestsTo("files/chat-picture.png").size(), ++asked);
+        EXPECT_EQ(FileIo::readAtMost(kept, 1 << 20), tinyPng(3, 2));
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(peakMemoryBytes() - peakBefore, kHostileEntryPeakBytes);
+        }
+    }
 }
