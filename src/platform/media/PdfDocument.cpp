@@ -299,6 +299,25 @@ PixelImageRef PdfDocument::renderPage(int index, int width) const
     return std::make_shared<PixelImage>(w, h, std::move(rgb));
 }
 
+void PdfDocument::linksAsync(int index, std::function<void(std::vector<PdfLink>)> done) const
+{
+    {
+        std::unique_lock<std::mutex> lock(impl_->linksMutex);
+        if (auto known = impl_->links.find(index); known != impl_->links.end()) {
+            std::vector<PdfLink> links = known->second;
+            lock.unlock();
+            done(std::move(links));
+            return;
+        }
+    }
+    if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
+    auto underWay = std::make_shared<PdfTaskUnderWay>();
+    impl_->queue->async([this, index, done = std::move(done), underWay = std::move(underWay)]() mutable {
+        std::vector<PdfLink> links = pageLinks(index);
+        RunLoop::main().post([done, links = std::move(links), underWay = std::move(underWay)] { done(links); });
+    });
+}
+
 std::vector<PdfLink> PdfDocument::pageLinks(int index) const
 {
     if (index < 0 || index >= pageCount()) return {};

@@ -78,6 +78,10 @@ public:
     // The page's links in the order the file lists them (none outside the document, nor on a
     // page the worker fails). A page drawn by renderAsync has them at hand already.
     std::vector<PdfLink> pageLinks(int index) const;
+    // pageLinks for the run loop, which never waits for the worker: `done` runs at once when
+    // the links are at hand, else on the run loop once the document's queue has read them
+    // (after the drawings asked for before).
+    void linksAsync(int index, std::function<void(std::vector<PdfLink>)> done) const;
 
     // 1-based page last shown (1 for a file never opened before).
     int pageNumber() const;

@@ -20,11 +20,21 @@ namespace platform {
 
 namespace {
 
-std::mutex gLimitsMutex;
-PdfWorker::Limits gLimits;
+// Never destroyed, as what follows: a document still drawing as the process ends asks for its
+// limits and ends its worker after the statics have gone.
+struct Settings {
+    std::mutex mutex;
+    PdfWorker::Limits limits;
+    std::vector<std::string> program;   // the tests' stand-in, when not empty
+    int started = 0;
+};
 
-// Never destroyed: a document still drawing as the process ends ends its worker after the
-// statics have gone.
+Settings& settings()
+{
+    static auto* held = new Settings;
+    return *held;
+}
+
 std::mutex& runningMutex()
 {
     static auto* mutex = new std::mutex;
@@ -49,14 +59,26 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
 
 PdfWorker::Limits PdfWorker::limits()
 {
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    return gLimits;
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    return settings().limits;
 }
 
 void PdfWorker::setLimits(const Limits& limits)
 {
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    gLimits = limits;
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    settings().limits = limits;
+}
+
+void PdfWorker::setProgramForTests(std::vector<std::string> command)
+{
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    settings().program = std::move(command);
+}
+
+int PdfWorker::startedCount()
+{
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    return settings().started;
 }
 
 std::string PdfWorker::programPath()
@@ -70,7 +92,14 @@ std::string PdfWorker::programPath()
 
 std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
 {
-    const Limits limits = PdfWorker::limits();
+    Limits limits;
+    std::vector<std::string> arguments;
+    {
+        std::lock_guard<std::mutex> lock(settings().mutex);
+        limits = settings().limits;
+        arguments = settings().program;
+    }
+    if (arguments.empty()) arguments.push_back(programPath());
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
     // A page's pixels (a few megabytes) pass in a few fills of the socket rather than dozens,
@@ -78,8 +107,9 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
     const int buffer = 4 << 20;
     ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
-    std::vector<std::string> arguments = {programPath(), "--memory-mb", std::to_string(limits.memoryMegabytes),
-                                          "--page-cpu-seconds", std::to_string(limits.pageCpuSeconds)};
+    for (const std::string& argument : {std::string("--memory-mb"), std::to_string(limits.memoryMegabytes),
+                                        std::string("--page-cpu-seconds"), std::to_string(limits.pageCpuSeconds)})
+        arguments.push_back(argument);
     std::vector<char*> argv = pointersTo(arguments);
     // The worker's end of the socket is its descriptor 3; nothing else of the program's is
     // passed on (every descriptor of ours is close-on-exec, and the worker closes the rest).
@@ -100,6 +130,10 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
     {
         std::lock_guard<std::mutex> lock(runningMutex());
         running().insert(pid);
+    }
+    {
+        std::lock_guard<std::mutex> lock(settings().mutex);
+        ++settings().started;
     }
     return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd));
 }

@@ -27,6 +27,12 @@ public:
     // Tests lower the limits so that hostile files fail in a moment.
     static void setLimits(const Limits& limits);
 
+    // Tests start a stand-in (its command, to which the limits are added) instead of the
+    // worker; an empty command is the worker again.
+    static void setProgramForTests(std::vector<std::string> command);
+    // How many workers were started so far.
+    static int startedCount();
+
     // The worker program beside the running one.
     static std::string programPath();
     // Null when the worker cannot be started. `cancelFd` stays the caller's.
