@@ -50,7 +50,8 @@ struct PdfDocument::Impl {
     // The links of the pages drawn so far (a tap reads them on the run loop).
     std::mutex linksMutex;
     std::map<int, std::vector<PdfLink>> links;
-    // Per page, whether its content may be drawn: unknown until its first drawing reads it.
+    // Per page, whether it may be drawn: unknown until its first drawing reads its content,
+    // and never again once the worker failed it (a fresh worker would only fail it again).
     std::mutex drawableMutex;
     std::vector<signed char> drawable;
     // Last, so that it goes first: a render under way ends before the document goes.
@@ -59,6 +60,8 @@ struct PdfDocument::Impl {
     // The worker's reply of `kind` to a request, from a fresh worker when the last one failed;
     // nullopt when the worker fails it (or answers another kind) or the document is going.
     std::optional<PdfWorkerChannel::Frame> ask(const std::string& request, Kind kind);
+    // The worker's picture for a drawing of the page; a page it fails is failed from then on.
+    OffscreenPictureRef draw(const PdfWorkerProtocol::DrawRequest& request);
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -134,6 +137,18 @@ std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string&
     return reply;
 }
 
+OffscreenPictureRef PdfDocument::Impl::draw(const PdfWorkerProtocol::DrawRequest& request)
+{
+    auto reply = ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
+    if (reply && reply->picture) return std::move(reply->picture);
+    if (closing) return nullptr;
+    std::lock_guard<std::mutex> lock(drawableMutex);
+    if (drawable[static_cast<size_t>(request.index)] >= 0)
+        debugLog("pdf: page %d of %s failed: it is not asked for again\n", request.index + 1, path.c_str());
+    drawable[static_cast<size_t>(request.index)] = -1;
+    return nullptr;
+}
+
 namespace {
 
 // Openings and drawings under way off the run loop: one of these travels with each, to the
@@ -191,8 +206,7 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
     request.index = index;
     request.xres = xres;
     request.yres = yres;
-    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
-    return reply ? std::move(reply->picture) : nullptr;
+    return impl_->draw(request);
 }
 
 bool PdfDocument::contentDrawable(int index) const
@@ -238,8 +252,7 @@ OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Re
     request.y = static_cast<int>(top);
     request.w = static_cast<int>(right - left);
     request.h = static_cast<int>(bottom - top);
-    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
-    OffscreenPictureRef tile = reply ? std::move(reply->picture) : nullptr;
+    OffscreenPictureRef tile = impl_->draw(request);
     // The tile asked for, or none.
     if (tile && (tile->width() != request.w || tile->height() != request.h)) return nullptr;
     return tile;

@@ -17,8 +17,9 @@ namespace platform {
 // document keeps one worker, which opened the file, and asks it for each page one request at a
 // time, from the opener's thread, the document's own queue (renderAsync) or a synchronous call.
 // A worker that fails a page (it died, went past its memory, CPU or wall-clock limit, or
-// answered outside the protocol) makes that page a failed one (a null picture), and the next
-// request starts a fresh worker. When the document goes, the request under way ends at once.
+// answered outside the protocol) makes that page a failed one (a null picture) for good: none
+// of its tiles or scales is asked for again, and the next request, of another page, starts a
+// fresh worker. A page's drawings share one page's CPU time however many tiles they are. When the document goes, the request under way ends at once.
 // The page on screen and the moment of the last opening are kept per file in the data folder,
 // so that the file opens again at its page.
 class PdfDocument {

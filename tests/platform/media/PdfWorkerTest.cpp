@@ -13,6 +13,7 @@
 #include "support/PeakMemory.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,7 +110,80 @@ std::string slowThenPlain()
     return pdf.bytes();
 }
 
+// Two pages: the first draws `content` with an image of 100,000 x 100,000 samples at hand, the
+// second a blue square.
+std::string hostileThenPlain(const std::string& content)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /XObject << /I 7 0 R >> >> >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
+    pdf.add(hostilepdf::stream("", content));
+    pdf.add(hostilepdf::stream("", "0 0 1 rg 0 0 200 200 re f"));
+    pdf.add(hostilepdf::stream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /FlateDecode",
+                               hostilepdf::deflate(std::string(4096, '\x80'))));
+    return pdf.bytes();
+}
+
+// CPU seconds the test's ended children (its workers) have used so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
+
+// The preview asks for a page in tiles, and again for each scale it is zoomed to. A page the
+// worker failed is failed for the document: its other tiles and scales start no worker, and
+// the page costs no more than one page's CPU time whatever its tiles; the next page draws.
+TEST(PdfWorkerTest, APageTheWorkerFailedIsNotAskedForAgain)
+{
+    RunLoop::main().reset(true);
+    const PdfWorker::Limits lowered{256, 1, 3.0 * TEST_TIME_SCALE};
+    WorkerLimits limits(lowered);
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a 100,000 x 100,000 image", "200 0 0 200 0 0 cm /I Do"},
+        {"a dense dash", "[0.000001] 0 d 0 0 m 200 200 l 0 200 l S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = openAsTheScreensDo(writePdf(folder, "hostile.pdf", hostileThenPlain(c.content)));
+        ASSERT_NE(document, nullptr);
+        const int started = PdfWorker::startedCount();
+        const double cpu = childrenCpuSeconds();
+        int answered = 0, drawn = 0;
+        const auto tile = [&](double scale, double x, double y) {
+            document->renderTileAsync(0, scale, platform::Rect{x, y, 512, 512}, [&](platform::OffscreenPictureRef picture) {
+                ++answered;
+                drawn += picture != nullptr;
+            });
+        };
+        // A tile at the fitted scale, then the four of a zoom.
+        tile(2, 0, 0);
+        for (double y : {0, 512})
+            for (double x : {0, 512}) tile(4, x, y);
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return answered == 5; }, hangGuard(std::chrono::seconds(120))));
+        EXPECT_EQ(drawn, 0);
+        EXPECT_EQ(PdfWorker::startedCount(), started);
+        EXPECT_LT(childrenCpuSeconds() - cpu, lowered.pageCpuSeconds + 1.5 * TEST_TIME_SCALE);
+
+        platform::OffscreenPictureRef next;
+        document->renderAsync(1, 200, 200, [&](platform::OffscreenPictureRef picture) { next = std::move(picture); });
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return next != nullptr; }, hangGuard()));
+        EXPECT_EQ(next->pixelAt(100, 100), platform::Color::rgb(0, 0, 255));
+        EXPECT_EQ(PdfWorker::startedCount(), started + 1);
+    }
+}
 
 // Each file takes the PDF library gigabytes, minutes or its stack. Drawn as the preview (a tile)
 // and the in-class reader (the whole page) draw it, each is a failed page within the worker's
