@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
+#include <deque>
 #include <mutex>
 
 namespace platform {
@@ -47,9 +47,10 @@ struct PdfDocument::Impl {
     // One request at a time; null until the first, and after one failed.
     std::mutex workerMutex;
     std::unique_ptr<PdfWorker> worker;
-    // The links of the pages drawn so far (a tap reads them on the run loop).
+    // The links of the kLinkPagesKept pages last asked for, the latest first (a tap reads
+    // them on the run loop).
     std::mutex linksMutex;
-    std::map<int, std::vector<PdfLink>> links;
+    std::deque<std::pair<int, std::vector<PdfLink>>> links;
     // Per page, whether it may be drawn: unknown until its first drawing reads its content,
     // and never again once the worker failed it (a fresh worker would only fail it again).
     std::mutex drawableMutex;
@@ -60,6 +61,9 @@ struct PdfDocument::Impl {
     // The worker's reply of `kind` to a request, from a fresh worker when the last one failed;
     // nullopt when the worker fails it (or answers another kind) or the document is going.
     std::optional<PdfWorkerChannel::Frame> ask(const std::string& request, Kind kind);
+    // The page's links when they are kept (then kept as the latest); `keep` keeps them so.
+    std::optional<std::vector<PdfLink>> knownLinks(int index);
+    void keepLinks(int index, std::vector<PdfLink> pageLinks);
     // The worker's picture for a drawing of the page; a page it fails is failed from then on.
     OffscreenPictureRef draw(const PdfWorkerProtocol::DrawRequest& request);
 };
@@ -147,6 +151,23 @@ OffscreenPictureRef PdfDocument::Impl::draw(const PdfWorkerProtocol::DrawRequest
         debugLog("pdf: page %d of %s failed: it is not asked for again\n", request.index + 1, path.c_str());
     drawable[static_cast<size_t>(request.index)] = -1;
     return nullptr;
+}
+
+std::optional<std::vector<PdfLink>> PdfDocument::Impl::knownLinks(int index)
+{
+    std::lock_guard<std::mutex> lock(linksMutex);
+    auto known = std::find_if(links.begin(), links.end(), [&](const auto& page) { return page.first == index; });
+    if (known == links.end()) return std::nullopt;
+    std::rotate(links.begin(), known, std::next(known));
+    return links.front().second;
+}
+
+void PdfDocument::Impl::keepLinks(int index, std::vector<PdfLink> pageLinks)
+{
+    std::lock_guard<std::mutex> lock(linksMutex);
+    std::erase_if(links, [&](const auto& page) { return page.first == index; });
+    links.emplace_front(index, std::move(pageLinks));
+    if (links.size() > static_cast<size_t>(kLinkPagesKept)) links.pop_back();
 }
 
 namespace {
@@ -278,12 +299,10 @@ void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight,
     onQueue(
         [this, index, pixelWidth, pixelHeight] {
             OffscreenPictureRef picture = renderPicture(index, pixelWidth, pixelHeight);
-            if (!picture) {
-                std::lock_guard<std::mutex> lock(impl_->linksMutex);
-                impl_->links.emplace(index, std::vector<PdfLink>());
-            } else {
+            if (!picture)
+                impl_->keepLinks(index, {});
+            else
                 (void)pageLinks(index);
-            }
             return picture;
         },
         std::move(done));
@@ -314,14 +333,9 @@ PixelImageRef PdfDocument::renderPage(int index, int width) const
 
 void PdfDocument::linksAsync(int index, std::function<void(std::vector<PdfLink>)> done) const
 {
-    {
-        std::unique_lock<std::mutex> lock(impl_->linksMutex);
-        if (auto known = impl_->links.find(index); known != impl_->links.end()) {
-            std::vector<PdfLink> links = known->second;
-            lock.unlock();
-            done(std::move(links));
-            return;
-        }
+    if (auto known = impl_->knownLinks(index)) {
+        done(std::move(*known));
+        return;
     }
     if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
     auto underWay = std::make_shared<PdfTaskUnderWay>();
@@ -334,15 +348,12 @@ void PdfDocument::linksAsync(int index, std::function<void(std::vector<PdfLink>)
 std::vector<PdfLink> PdfDocument::pageLinks(int index) const
 {
     if (index < 0 || index >= pageCount()) return {};
-    {
-        std::lock_guard<std::mutex> lock(impl_->linksMutex);
-        if (auto known = impl_->links.find(index); known != impl_->links.end()) return known->second;
-    }
+    if (auto known = impl_->knownLinks(index)) return std::move(*known);
     auto reply = impl_->ask(PdfWorkerProtocol::linksRequest(index), Kind::LinkList);
     auto links = reply ? PdfWorkerProtocol::readLinkList(reply->payload, pageCount()) : std::nullopt;
     if (!links) return {};
-    std::lock_guard<std::mutex> lock(impl_->linksMutex);
-    return impl_->links.emplace(index, std::move(*links)).first->second;
+    impl_->keepLinks(index, *links);
+    return std::move(*links);
 }
 
 int PdfDocument::pageNumber() const { return impl_->pageNumber; }

@@ -34,6 +34,15 @@ public:
     // A textbook of several hundred pages fits several times over.
     static constexpr int kMaxPages = 2000;
 
+    // The most links a page keeps, and the longest address a link may have: a link past them
+    // is dropped. A page of a few kilobytes may list the same link thousands of times, each
+    // with an address of kilobytes; a real page has a few dozen, with addresses of a line.
+    static constexpr int kMaxPageLinks = 500;
+    static constexpr int kMaxLinkAddressBytes = 2048;
+    // The pages whose links are kept, the latest asked: the reader keeps the page shown and
+    // one each side.
+    static constexpr int kLinkPagesKept = 3;
+
     ~PdfDocument();
 
     // Null when the file cannot be read as a PDF (missing, another type, damaged, locked), has

@@ -11,9 +11,8 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxPathBytes = 4096;
-// More links than any page has; each carries at most an address of kMaxUriBytes.
-constexpr size_t kMaxLinks = 10'000;
-constexpr size_t kMaxUriBytes = 8192;
+constexpr size_t kMaxLinks = PdfDocument::kMaxPageLinks;
+constexpr size_t kMaxUriBytes = PdfDocument::kMaxLinkAddressBytes;
 constexpr size_t kLinkFixedBytes = 4 * sizeof(double) + 2 * sizeof(int32_t);
 constexpr size_t kDrawBytes = sizeof(int32_t) + 2 * sizeof(double) + 4 * sizeof(int32_t);
 

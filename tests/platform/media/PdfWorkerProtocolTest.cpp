@@ -1,3 +1,4 @@
+#include "platform/media/PdfDocument.h"
 #include "platform/media/PdfWorkerChannel.h"
 #include "platform/media/PdfWorkerProtocol.h"
 
@@ -124,4 +125,15 @@ TEST(PdfWorkerProtocolTest, PageSizesAndLinksAreReadWithinTheirCounts)
     std::string cut = links.substr(PdfWorkerProtocol::kHeaderSize);
     cut.resize(cut.size() - 3);
     EXPECT_FALSE(PdfWorkerProtocol::readLinkList(cut, 3));
+
+    // A page's links past the stated number, and an address past the stated length, are dropped.
+    const platform::PdfLink tooLong{{0, 0, 5, 5}, "https://example.com/" + std::string(platform::PdfDocument::kMaxLinkAddressBytes, 'a'), 0};
+    std::vector<platform::PdfLink> many(platform::PdfDocument::kMaxPageLinks + 10, out);
+    many.insert(many.begin(), tooLong);
+    const std::string capped = PdfWorkerProtocol::linkListReply(many);
+    list = PdfWorkerProtocol::readLinkList(std::string_view(capped).substr(PdfWorkerProtocol::kHeaderSize), 3);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), static_cast<size_t>(platform::PdfDocument::kMaxPageLinks));
+    EXPECT_EQ(list->front().uri, "https://example.com/");
+    EXPECT_LT(capped.size(), 2u << 20);
 }

@@ -127,6 +127,32 @@ std::string hostileThenPlain(const std::string& content)
     return pdf.bytes();
 }
 
+// `pages` pages, each listing 9,000 link annotations (the library takes no more than 10,000):
+// two listed in turn, one with an address of 8,000 bytes, one with a short one. The first page
+// lists a link to the second before them, in its top left corner.
+std::string linkFlood(int pages)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    const int firstPage = 10;
+    std::string kids;
+    for (int page = 0; page < pages; ++page) kids += std::to_string(firstPage + page) + " 0 R ";
+    pdf.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    pdf.add(hostilepdf::stream("", "0 0 1 rg 0 0 200 200 re f"));
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/" +
+            std::string(7980, 'a') + ") >> >>");
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/b) >> >>");
+    const std::string flood = hostilepdf::repeated("4 0 R 5 0 R ", 4500);
+    pdf.add("[" + flood + "]");
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 150 50 200] /Dest [" + std::to_string(firstPage + 1) + " 0 R /Fit] >>");
+    pdf.add("[7 0 R " + flood + "]");
+    pdf.add("null");
+    for (int page = 0; page < pages; ++page)
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R /Annots " +
+                std::string(page == 0 ? "8" : "6") + " 0 R >>");
+    return pdf.bytes();
+}
+
 // CPU seconds the test's ended children (its workers) have used so far.
 double childrenCpuSeconds()
 {
@@ -183,6 +209,38 @@ TEST(PdfWorkerTest, APageTheWorkerFailedIsNotAskedForAgain)
         EXPECT_EQ(next->pixelAt(100, 100), platform::Color::rgb(0, 0, 255));
         EXPECT_EQ(PdfWorker::startedCount(), started + 1);
     }
+}
+
+// Every page of a small file lists thousands of links with long addresses: read through as the
+// reader reads it (each page drawn with its links), the program keeps a page's stated number of
+// links for the few pages the reader keeps, within 100 MB of a plain document, and the
+// page's own link is still followed.
+TEST(PdfWorkerTest, APagesLinksAreBoundedAndKeptForTheReadersPagesOnly)
+{
+    RunLoop::main().reset(true);
+    TempFolder folder;
+    {
+        auto plain = PdfDocument::open(kReadingPdf);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(plain->renderPicture(0, 0, 640), nullptr);
+    }
+    const long plainPeak = peakMemoryBytes();
+    const std::string bytes = linkFlood(5);
+    EXPECT_LT(bytes.size(), 200'000u);
+    auto document = openAsTheScreensDo(writePdf(folder, "links.pdf", bytes));
+    ASSERT_NE(document, nullptr);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        platform::OffscreenPictureRef drawn;
+        document->renderAsync(page, 200, 200, [&](platform::OffscreenPictureRef picture) { drawn = std::move(picture); });
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return drawn != nullptr; }, hangGuard(std::chrono::seconds(120))));
+    }
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - plainPeak, 100L * 1024 * 1024); }
+    const std::vector<platform::PdfLink> links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), static_cast<size_t>(PdfDocument::kMaxPageLinks));
+    EXPECT_EQ(links[0].page, 2);
+    EXPECT_EQ(links[1].uri, "https://example.com/b");
+    EXPECT_TRUE(links[0].area.contains({10, 10}));
 }
 
 // Each file takes the PDF library gigabytes, minutes or its stack. Drawn as the preview (a tile)
