@@ -48,7 +48,13 @@ std::string descriptorsOpen()
     return list;
 }
 
-bool send(PdfWorkerChannel& channel, const std::string& bytes) { return channel.send(bytes) == PdfWorkerChannel::Status::Ok; }
+uint16_t gSerial = 0;
+
+bool send(PdfWorkerChannel& channel, std::string bytes)
+{
+    PdfWorkerProtocol::stamp(bytes, gSerial);
+    return channel.send(bytes) == PdfWorkerChannel::Status::Ok;
+}
 
 }  // namespace
 
@@ -69,6 +75,7 @@ int main(int argc, char** argv)
     for (;;) {
         PdfWorkerChannel::Frame request;
         if (channel.receive(request) != PdfWorkerChannel::Status::Ok) return 0;
+        gSerial = request.serial;
         if (request.kind == Kind::Open) {
             if (!send(channel, PdfWorkerProtocol::openedReply(std::vector<platform::Size>(pages, {side, side})))) return 0;
         } else if (request.kind == Kind::Links) {

@@ -66,6 +66,7 @@ struct PdfDocument::Impl {
     void keepLinks(int index, std::vector<PdfLink> pageLinks);
     // The worker's picture for a drawing of the page; a page it fails is failed from then on.
     OffscreenPictureRef draw(const PdfWorkerProtocol::DrawRequest& request);
+    bool shapeAsAsked(const OffscreenPicture& picture, const PdfWorkerProtocol::DrawRequest& request) const;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -127,7 +128,7 @@ std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string&
         if (!worker) return std::nullopt;
         // A fresh worker opens the file again: it must be the document this one opened.
         if (!pageSizes.empty()) {
-            auto opened = worker->ask(PdfWorkerProtocol::openRequest(path));
+            auto opened = worker->ask(PdfWorkerProtocol::openRequest(path), Kind::Opened);
             auto sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload)
                                                                  : std::nullopt;
             if (!sizes || sizes->size() != pageSizes.size()) {
@@ -136,7 +137,7 @@ std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string&
             }
         }
     }
-    auto reply = worker->ask(request);
+    auto reply = worker->ask(request, kind);
     if (!reply || reply->kind != kind) return std::nullopt;
     return reply;
 }
@@ -144,13 +145,27 @@ std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string&
 OffscreenPictureRef PdfDocument::Impl::draw(const PdfWorkerProtocol::DrawRequest& request)
 {
     auto reply = ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
-    if (reply && reply->picture) return std::move(reply->picture);
+    if (reply && reply->picture && shapeAsAsked(*reply->picture, request)) return std::move(reply->picture);
+    if (reply) {
+        // A picture of another shape than asked: the worker is not answering this request.
+        std::lock_guard<std::mutex> lock(workerMutex);
+        if (worker && reply->picture) worker->refuse();
+    }
     if (closing) return nullptr;
     std::lock_guard<std::mutex> lock(drawableMutex);
     if (drawable[static_cast<size_t>(request.index)] >= 0)
         debugLog("pdf: page %d of %s failed: it is not asked for again\n", request.index + 1, path.c_str());
     drawable[static_cast<size_t>(request.index)] = -1;
     return nullptr;
+}
+
+bool PdfDocument::Impl::shapeAsAsked(const OffscreenPicture& picture, const PdfWorkerProtocol::DrawRequest& request) const
+{
+    if (request.w >= 1 && request.h >= 1) return picture.width() == request.w && picture.height() == request.h;
+    // The whole page: its size at the resolution asked, as the renderer rounds it.
+    const Size page = pageSizes[static_cast<size_t>(request.index)];
+    const auto near = [](int side, double exact) { return side >= std::floor(exact) && side <= std::ceil(exact) + 1; };
+    return near(picture.width(), page.width * request.xres / 72) && near(picture.height(), page.height * request.yres / 72);
 }
 
 std::optional<std::vector<PdfLink>> PdfDocument::Impl::knownLinks(int index)
@@ -273,10 +288,7 @@ OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Re
     request.y = static_cast<int>(top);
     request.w = static_cast<int>(right - left);
     request.h = static_cast<int>(bottom - top);
-    OffscreenPictureRef tile = impl_->draw(request);
-    // The tile asked for, or none.
-    if (tile && (tile->width() != request.w || tile->height() != request.h)) return nullptr;
-    return tile;
+    return impl_->draw(request);
 }
 
 void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,

@@ -142,22 +142,32 @@ PdfWorker::PdfWorker(int pid, int fd, int cancelFd) : pid_(pid), fd_(fd), cancel
 
 PdfWorker::~PdfWorker() { end(); }
 
-std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string_view request)
+std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWorkerProtocol::Kind expected)
 {
     if (spent_) return std::nullopt;
     const auto wall = std::chrono::duration<double>(limits().pageWallSeconds);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
     PdfWorkerChannel channel(fd_, cancelFd_);
     PdfWorkerChannel::Frame reply;
+    PdfWorkerProtocol::stamp(request, ++serial_);
     PdfWorkerChannel::Status status = channel.send(request, deadline);
     if (status == PdfWorkerChannel::Status::Ok) status = channel.receive(reply, deadline);
-    // Requests come only from here: a reply of a request's kind is out of the protocol too.
-    if (status == PdfWorkerChannel::Status::Ok && static_cast<int>(reply.kind) > 100) return reply;
+    // A reply to an earlier request (sent twice), or of a kind not asked, is out of the protocol
+    // too, and the worker's later replies could not be trusted to answer theirs.
+    if (status == PdfWorkerChannel::Status::Ok && reply.serial == serial_ &&
+        (reply.kind == expected || reply.kind == PdfWorkerProtocol::Kind::Failed))
+        return reply;
     static const char* const kWhy[] = {"answered out of turn", "ended", "ran out of time", "was stopped",
                                        "answered outside the protocol"};
     debugLog("pdf: the worker %s\n", kWhy[static_cast<int>(status)]);
     end();
     return std::nullopt;
+}
+
+void PdfWorker::refuse()
+{
+    debugLog("pdf: the worker answered other than asked\n");
+    end();
 }
 
 void PdfWorker::end()

@@ -65,6 +65,7 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
     auto header = PdfWorkerProtocol::readHeader(std::string_view(bytes, sizeof(bytes)));
     if (!header) return Status::Refused;
     frame.kind = header->kind;
+    frame.serial = header->serial;
     frame.picture = nullptr;
     if (header->kind != PdfWorkerProtocol::Kind::Picture) {
         frame.payload.resize(header->length);

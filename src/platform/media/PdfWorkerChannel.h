@@ -23,6 +23,7 @@ public:
         PdfWorkerProtocol::Kind kind = PdfWorkerProtocol::Kind::Failed;
         std::string payload;
         OffscreenPictureRef picture;
+        uint16_t serial = 0;
     };
 
     explicit PdfWorkerChannel(int fd, int cancelFd = -1) : fd_(fd), cancelFd_(cancelFd) {}

@@ -67,6 +67,11 @@ std::string PdfWorkerProtocol::header(Kind kind, size_t length)
     return out;
 }
 
+void PdfWorkerProtocol::stamp(std::string& frame, uint16_t serial)
+{
+    if (frame.size() >= kHeaderSize) std::memcpy(frame.data() + 6, &serial, sizeof(serial));
+}
+
 size_t PdfWorkerProtocol::maxPayload(Kind kind)
 {
     switch (kind) {
@@ -84,10 +89,10 @@ size_t PdfWorkerProtocol::maxPayload(Kind kind)
 std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::string_view bytes)
 {
     FieldReader reader(bytes.substr(2));
-    uint16_t version = 0, kind = 0, zero = 0;
+    uint16_t version = 0, kind = 0, serial = 0;
     uint32_t length = 0;
     if (bytes.size() != kHeaderSize || bytes.substr(0, 2) != "PD" || !reader.get(version) || !reader.get(kind) ||
-        !reader.get(zero) || !reader.get(length) || version != kVersion || zero != 0)
+        !reader.get(serial) || !reader.get(length) || version != kVersion)
         return std::nullopt;
     switch (static_cast<Kind>(kind)) {
     case Kind::Open:
@@ -101,7 +106,7 @@ std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::stri
     default:
         return std::nullopt;
     }
-    const Header header{static_cast<Kind>(kind), length};
+    const Header header{static_cast<Kind>(kind), length, serial};
     if (length > maxPayload(header.kind)) return std::nullopt;
     return header;
 }
@@ -208,10 +213,11 @@ std::optional<std::vector<Size>> PdfWorkerProtocol::readOpened(std::string_view 
         payload.size() != sizeof(uint32_t) + count * 2 * sizeof(double))
         return std::nullopt;
     std::vector<Size> sizes(count);
+    const auto side = [](double value) { return std::isfinite(value) && value >= 0 && value <= kMaxPageSide; };
     for (Size& size : sizes) {
         reader.get(size.width);
         reader.get(size.height);
-        if (!plausible(size.width) || !plausible(size.height)) return std::nullopt;
+        if (!side(size.width) || !side(size.height)) return std::nullopt;
     }
     if (!reader.finished()) return std::nullopt;
     return sizes;

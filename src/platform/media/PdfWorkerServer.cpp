@@ -97,13 +97,16 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         const std::optional<int> page = pageDrawn(request);
         const long long budget = pageCpuSeconds * 1'000'000LL - (page ? pageCpuMicros_[*page] : 0);
         if (budget < 500'000) {
-            if (channel.send(PdfWorkerProtocol::failedReply()) != PdfWorkerChannel::Status::Ok) return 0;
+            std::string failed = PdfWorkerProtocol::failedReply();
+            PdfWorkerProtocol::stamp(failed, request.serial);
+            if (channel.send(failed) != PdfWorkerChannel::Status::Ok) return 0;
             continue;
         }
         limitNextRequest(budget);
         const long long before = cpuMicrosUsed();
-        const Reply answer = reply(request);
+        Reply answer = reply(request);
         if (page) pageCpuMicros_[*page] += cpuMicrosUsed() - before;
+        PdfWorkerProtocol::stamp(answer.head, request.serial);
         if (channel.send(answer.head) != PdfWorkerChannel::Status::Ok) return 0;
         const auto* pixels = answer.picture ? reinterpret_cast<const char*>(answer.picture->data()) : nullptr;
         if (pixels && channel.send(std::string_view(pixels, static_cast<size_t>(answer.picture->stride()) *
@@ -115,7 +118,9 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
 std::string PdfWorkerServer::answer(const PdfWorkerChannel::Frame& request)
 {
     const Reply answer = reply(request);
-    return answer.picture ? PdfWorkerProtocol::pictureReply(*answer.picture) : answer.head;
+    std::string whole = answer.picture ? PdfWorkerProtocol::pictureReply(*answer.picture) : answer.head;
+    PdfWorkerProtocol::stamp(whole, request.serial);
+    return whole;
 }
 
 PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& request)

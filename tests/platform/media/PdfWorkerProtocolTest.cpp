@@ -1,6 +1,8 @@
 #include "platform/media/PdfDocument.h"
 #include "platform/media/PdfWorkerChannel.h"
 #include "platform/media/PdfWorkerProtocol.h"
+#include "platform/base/TempFolder.h"
+#include "support/PdfStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 using platform::PdfWorkerChannel;
@@ -136,4 +139,43 @@ TEST(PdfWorkerProtocolTest, PageSizesAndLinksAreReadWithinTheirCounts)
     EXPECT_EQ(list->size(), static_cast<size_t>(platform::PdfDocument::kMaxPageLinks));
     EXPECT_EQ(list->front().uri, "https://example.com/");
     EXPECT_LT(capped.size(), 2u << 20);
+}
+
+// A worker answering other than asked (a stand-in here) is refused and ended: a whole page of
+// another shape than asked, pages past the format's limit (the file does not open), a picture
+// sent twice (taken for the reply to the next request, its replies would all be one behind).
+TEST(PdfWorkerProtocolTest, RepliesOtherThanAskedAreRefusedAndTheWorkerEnded)
+{
+    using platform::PdfDocument;
+    using platform::PdfWorker;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    struct Case {
+        const char* mode;
+        bool opens;
+        bool firstDrawn;
+        bool secondDrawn;
+    };
+    const Case cases[] = {
+        {"plain", true, true, true},
+        {"wrong-shape", true, false, false},
+        {"huge-pages", false, false, false},
+        {"twice", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PdfStandIn standIn(c.mode);
+        const std::vector<int> before = PdfWorker::runningPids();
+        auto document = PdfDocument::open(path);
+        EXPECT_EQ(document != nullptr, c.opens);
+        EXPECT_EQ(PdfWorker::runningPids().size(), before.size() + (c.opens ? 1 : 0));
+        if (!document) continue;
+        auto first = document->renderPicture(0, 640, 828);
+        EXPECT_EQ(first != nullptr, c.firstDrawn);
+        if (first) { EXPECT_EQ(first->width(), 640); }
+        EXPECT_EQ(document->renderPicture(1, 640, 828) != nullptr, c.secondDrawn);
+        // A worker that answered other than asked is gone.
+        EXPECT_EQ(PdfWorker::runningPids().size(), before.size() + (c.secondDrawn ? 1 : 0));
+    }
 }
