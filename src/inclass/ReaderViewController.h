@@ -4,7 +4,7 @@
 #include "inclass/DocumentToolbarDelegate.h"
 #include "inclass/paintDelegate.h"
 #include "platform/base/Value.h"
-#include "platform/media/PdfLink.h"
+#include "platform/media/pdf/PdfLink.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/PdfWorker.h"
+#include "platform/media/pdf/PdfWorker.h"
 
 #include <string>
 #include <vector>

@@ -13,8 +13,8 @@
 //     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
 //                    three; drawing the first page ends the process
 //     fds            page 1's one link is to an address listing the descriptors it started with
-#include "platform/media/PdfWorkerChannel.h"
-#include "platform/media/PdfWorkerProtocol.h"
+#include "platform/media/pdf/PdfWorkerChannel.h"
+#include "platform/media/pdf/PdfWorkerProtocol.h"
 
 #include <dirent.h>
 #include <fcntl.h>
