@@ -17,6 +17,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
@@ -244,6 +245,21 @@ TEST_F(ReaderViewControllerTest, ATapWaitsForThePagesLinksOffTheRunLoop)
     ASSERT_EQ(::write(writer, "xxxx", 4), 4);
     EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return reader->currentPage() == 2; }, hangGuard()));
     ::close(writer);
+}
+
+// The page is white and the reader grey beside it: an upright page on the landscape screen
+// leaves grey either side.
+TEST_F(ReaderViewControllerTest, BesideThePageTheReaderIsGrey)
+{
+    open();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !PdfDocument::workingOffLoop(); }, hangGuard()));
+    ASSERT_TRUE(reader->pageView(1)->isRendered());
+    const Rect page = reader->pageView(1)->pageRect();
+    ASSERT_GT(page.x, 40);
+    const Snapshot shot = Snapshot::ofWindow(*window);
+    const Point inMargin = onPage(1, {10, 830});
+    EXPECT_EQ(shot.pixelAt(inMargin), Color::white());
+    EXPECT_EQ(shot.pixelAt({inMargin.x - 20, inMargin.y}), Color::rgb(128, 128, 128));
 }
 
 TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)

@@ -179,3 +179,20 @@ TEST(PdfWorkerProtocolTest, RepliesOtherThanAskedAreRefusedAndTheWorkerEnded)
         EXPECT_EQ(PdfWorker::runningPids().size(), before.size() + (c.secondDrawn ? 1 : 0));
     }
 }
+
+// The worker after one that failed opens the file again: a file that now has other pages (the
+// stand-in counts two pages first, three after) is no longer the document open, and is not drawn.
+TEST(PdfWorkerProtocolTest, AFreshWorkerMustCountTheDocumentsPages)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    PdfStandIn standIn("recount", folder / "counted");
+    auto document = PdfDocument::open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->pageCount(), 2);
+    // The stand-in ends at a drawing of the first page.
+    EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+    EXPECT_EQ(document->renderPicture(1, 200, 200), nullptr);
+}
