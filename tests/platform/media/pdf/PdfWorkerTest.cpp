@@ -1,5 +1,5 @@
 #include "platform/media/pdf/PdfDocument.h"
-#include "platform/media/pdf/PdfEngine.h"
+#include "pdf-worker/PdfEngine.h"
 #include "platform/media/pdf/PdfWorker.h"
 
 #include "BuildPaths.h"

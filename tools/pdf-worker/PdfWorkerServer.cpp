@@ -1,7 +1,7 @@
-#include "platform/media/pdf/PdfWorkerServer.h"
+#include "pdf-worker/PdfWorkerServer.h"
 
 #include "platform/media/pdf/PdfDocument.h"
-#include "platform/media/pdf/PdfEngine.h"
+#include "pdf-worker/PdfEngine.h"
 
 #include <sys/resource.h>
 #include <sys/time.h>
