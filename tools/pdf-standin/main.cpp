@@ -13,6 +13,9 @@
 //     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
 //                    three; drawing the first page ends the process
 //     fds            page 1's one link is to an address listing the descriptors it started with
+//
+// Started as the program's address opener instead (pdf-standin http://127.0.0.1/PATH), it
+// writes the descriptors it started with to the file PATH.
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
 
@@ -62,6 +65,15 @@ int main(int argc, char** argv)
 {
     if (argc < 2) return 2;
     const std::string mode = argv[1];
+    const std::string opener = "http://127.0.0.1/";
+    if (argc == 2 && mode.rfind(opener, 0) == 0) {
+        const std::string list = descriptorsOpen() + "\n";
+        const std::string path = mode.substr(opener.size() - 1), part = path + ".part";
+        const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || ::write(out, list.data(), list.size()) != static_cast<ssize_t>(list.size())) return 1;
+        ::close(out);
+        return ::rename(part.c_str(), path.c_str()) == 0 ? 0 : 1;
+    }
     const std::string path = argc > 2 ? argv[2] : "";
     const std::string started = descriptorsOpen();
     double side = mode == "huge-pages" ? 999'999'999.0 : 200.0;

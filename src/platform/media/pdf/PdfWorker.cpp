@@ -111,11 +111,12 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
                                         std::string("--page-cpu-seconds"), std::to_string(limits.pageCpuSeconds)})
         arguments.push_back(argument);
     std::vector<char*> argv = pointersTo(arguments);
-    // The worker's end of the socket is its descriptor 3; nothing else of the program's is
-    // passed on (every descriptor of ours is close-on-exec, and the worker closes the rest).
+    // The worker's end of the socket is its descriptor 3, and nothing else of the program's is
+    // passed on, close-on-exec or not.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     // The library's complaints about a hostile file (thousands of lines) are the debug log's.
     if (!debugLogEnabled()) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -195,4 +196,26 @@ TEST(PdfWorkerProtocolTest, AFreshWorkerMustCountTheDocumentsPages)
     // The stand-in ends at a drawing of the first page.
     EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
     EXPECT_EQ(document->renderPicture(1, 200, 200), nullptr);
+}
+
+// The worker gets its channel (descriptor 3) beside the standard three, and none of the client's
+// other descriptors: not even a socket open without close-on-exec.
+TEST(PdfWorkerProtocolTest, TheWorkerGetsOnlyItsChannelAndTheStandardDescriptors)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    const int inherited = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(inherited, 3);
+    PdfStandIn standIn("fds");
+    auto document = PdfDocument::open(path);
+    ::close(inherited);
+    ASSERT_NE(document, nullptr);
+    const auto links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), 1u);
+    const std::string list = links[0].uri.substr(links[0].uri.rfind('/') + 1);
+    const std::vector<int> descriptors = PdfStandIn::descriptors(list);
+    EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), 3), descriptors.end()) << list;
+    for (int descriptor : descriptors) EXPECT_LE(descriptor, 3) << list;
 }
