@@ -15,6 +15,7 @@
 #include "platform/media/pdf/PdfWorker.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "platform/media/pdf/PdfWorkerSlots.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ using Kind = PdfWorkerProtocol::Kind;
 
 }  // namespace
 
-struct PdfDocument::Impl {
+struct PdfDocument::Impl : PdfWorkerSlots::Holder {
     std::string path;
     std::vector<Size> pageSizes;
     int pageNumber = 1;
@@ -44,9 +45,11 @@ struct PdfDocument::Impl {
     // Readable once the document goes: the worker's request under way ends at once.
     int cancelFd = -1;
     std::atomic<bool> closing{false};
-    // One request at a time; null until the first, and after one failed.
+    // One request at a time; null until the first, after one failed, and after another
+    // document took its slot between requests (PdfWorkerSlots).
     std::mutex workerMutex;
     std::unique_ptr<PdfWorker> worker;
+    bool endIdleWorker() override;
     // The links of the kLinkPagesKept pages last asked for, the latest first (a tap reads
     // them on the run loop).
     std::mutex linksMutex;
@@ -76,11 +79,13 @@ PdfDocument::~PdfDocument()
     impl_->closing = true;
     const uint64_t one = 1;
     if (::write(impl_->cancelFd, &one, sizeof(one)) < 0) debugLog("pdf: cannot stop the worker's request\n");
+    PdfWorkerSlots::shared().wake();
     impl_->queue.reset();
     {
         std::lock_guard<std::mutex> lock(impl_->workerMutex);
         impl_->worker.reset();
     }
+    PdfWorkerSlots::shared().give(impl_.get());
     ::close(impl_->cancelFd);
     if (impl_->changed) archive();
 }
@@ -121,25 +126,40 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 
 std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string& request, Kind kind)
 {
+    // Once the request is over (the worker's lock given back), a document waiting for a slot
+    // may end this one's worker.
+    struct WakeSlotsAfter {
+        ~WakeSlotsAfter() { PdfWorkerSlots::shared().wake(); }
+    } wakeAfter;
     std::lock_guard<std::mutex> lock(workerMutex);
     if (closing) return std::nullopt;
     if (!worker || worker->spent()) {
+        worker.reset();
+        if (!PdfWorkerSlots::shared().take(this, [this] { return closing.load(); })) return std::nullopt;
         worker = PdfWorker::start(cancelFd);
-        if (!worker) return std::nullopt;
         // A fresh worker opens the file again: it must be the document this one opened.
-        if (!pageSizes.empty()) {
+        std::optional<std::vector<Size>> sizes = pageSizes;
+        if (worker && !pageSizes.empty()) {
             auto opened = worker->ask(PdfWorkerProtocol::openRequest(path), Kind::Opened);
-            auto sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload)
-                                                                 : std::nullopt;
-            if (!sizes || sizes->size() != pageSizes.size()) {
-                worker.reset();
-                return std::nullopt;
-            }
+            sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload) : std::nullopt;
+        }
+        if (!worker || !sizes || sizes->size() != pageSizes.size()) {
+            worker.reset();
+            PdfWorkerSlots::shared().give(this);
+            return std::nullopt;
         }
     }
     auto reply = worker->ask(request, kind);
     if (!reply || reply->kind != kind) return std::nullopt;
     return reply;
+}
+
+bool PdfDocument::Impl::endIdleWorker()
+{
+    std::unique_lock<std::mutex> lock(workerMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    worker.reset();
+    return true;
 }
 
 OffscreenPictureRef PdfDocument::Impl::draw(const PdfWorkerProtocol::DrawRequest& request)

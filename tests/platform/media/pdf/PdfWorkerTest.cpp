@@ -1,6 +1,7 @@
 #include "platform/media/pdf/PdfDocument.h"
 #include "pdf-worker/PdfEngine.h"
 #include "platform/media/pdf/PdfWorker.h"
+#include "platform/media/pdf/PdfWorkerSlots.h"
 
 #include "BuildPaths.h"
 
@@ -241,6 +242,35 @@ TEST(PdfWorkerTest, APagesLinksAreBoundedAndKeptForTheReadersPagesOnly)
     EXPECT_EQ(links[0].page, 2);
     EXPECT_EQ(links[1].uri, "https://example.com/b");
     EXPECT_TRUE(links[0].area.contains({10, 10}));
+}
+
+// Documents opened all at once, more than the workers that may live, each drawing its page: no
+// more workers than that are ever alive, and every document opens and draws in its turn.
+TEST(PdfWorkerTest, NoMoreWorkersLiveThanStated)
+{
+    RunLoop::main().reset(true);
+    const size_t before = PdfWorker::runningPids().size();
+    const int documents = platform::PdfWorkerSlots::kMaxLive + 3;
+    std::vector<std::shared_ptr<PdfDocument>> opened(documents);
+    int drawn = 0;
+    for (int i = 0; i < documents; ++i) {
+        PdfDocument::openAsync(i % 2 ? kReadingPdf : kLessonPdf, [&, i](std::shared_ptr<PdfDocument> document) {
+            opened[i] = std::move(document);
+            if (!opened[i]) return;
+            opened[i]->renderAsync(0, 100, 0, [&](platform::OffscreenPictureRef picture) { drawn += picture != nullptr; });
+        });
+    }
+    size_t most = 0;
+    ASSERT_TRUE(RunLoop::main().pumpUntil(
+        [&] {
+            most = std::max(most, PdfWorker::runningPids().size() - before);
+            return drawn == documents;
+        },
+        hangGuard()));
+    EXPECT_LE(most, static_cast<size_t>(platform::PdfWorkerSlots::kMaxLive));
+    EXPECT_LE(PdfWorker::runningPids().size() - before, static_cast<size_t>(platform::PdfWorkerSlots::kMaxLive));
+    opened.clear();
+    EXPECT_EQ(PdfWorker::runningPids().size(), before);
 }
 
 // Each file takes the PDF library gigabytes, minutes or its stack. Drawn as the preview (a tile)
