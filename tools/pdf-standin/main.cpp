@@ -13,15 +13,27 @@
 //     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
 //                    three; drawing the first page ends the process
 //     fds            page 1's one link is to an address listing the descriptors it started with
+//     confined DIR   confined as the worker is once it has opened the file, page 1's one link
+//                    is to an address saying how its tries went (EPERM: refused) to connect to
+//                    loopback, write a file in DIR and start /bin/true, and whether it has the
+//                    variable TEACHER_TEST_SECRET
 //
 // Started as the program's address opener instead (pdf-standin http://127.0.0.1/PATH), it
 // writes the descriptors it started with to the file PATH.
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "pdf-worker/PdfWorkerConfinement.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +64,39 @@ std::string descriptorsOpen()
 }
 
 uint16_t gSerial = 0;
+
+extern "C" char** environ;
+
+std::string outcome(int error) { return error == EPERM ? "EPERM" : error == 0 ? "done" : std::to_string(error); }
+
+// What a confined worker's tries to reach out come to.
+std::string triesOutOf(const std::string& folder)
+{
+    int error = 0;
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+        error = errno;
+    } else {
+        sockaddr_in loopback{};
+        loopback.sin_family = AF_INET;
+        loopback.sin_port = htons(9);
+        loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        error = ::connect(sock, reinterpret_cast<sockaddr*>(&loopback), sizeof(loopback)) == 0 ? 0 : errno;
+        ::close(sock);
+    }
+    std::string tries = "connect=" + outcome(error);
+    const int file = ::open((folder + "/written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    tries += ",write=" + outcome(file < 0 ? errno : 0);
+    if (file >= 0) ::close(file);
+    char program[] = "/bin/true";
+    char* arguments[] = {program, nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    tries += ",start=" + outcome(spawned);
+    tries += std::string(",env=") + (std::getenv("TEACHER_TEST_SECRET") ? "kept" : "none");
+    return tries;
+}
 
 bool send(PdfWorkerChannel& channel, std::string bytes)
 {
@@ -89,12 +134,14 @@ int main(int argc, char** argv)
         if (channel.receive(request) != PdfWorkerChannel::Status::Ok) return 0;
         gSerial = request.serial;
         if (request.kind == Kind::Open) {
+            if (mode == "confined" && !platform::PdfWorkerConfinement::apply()) return 5;
             if (!send(channel, PdfWorkerProtocol::openedReply(std::vector<platform::Size>(pages, {side, side})))) return 0;
         } else if (request.kind == Kind::Links) {
             std::vector<PdfLink> links;
             if (PdfWorkerProtocol::readLinksRequest(request.payload) == 0)
-                links.push_back(mode == "fds" ? PdfLink{{0, 0, side, side}, "https://example.com/" + started, 0}
-                                              : PdfLink{{0, 0, side, side}, "", 2});
+                links.push_back(mode == "fds"        ? PdfLink{{0, 0, side, side}, "https://example.com/" + started, 0}
+                                : mode == "confined" ? PdfLink{{0, 0, side, side}, "https://example.com/" + triesOutOf(path), 0}
+                                                     : PdfLink{{0, 0, side, side}, "", 2});
             if (!send(channel, PdfWorkerProtocol::linkListReply(links))) return 0;
         } else if (request.kind == Kind::Draw) {
             auto draw = PdfWorkerProtocol::readDrawRequest(request.payload);

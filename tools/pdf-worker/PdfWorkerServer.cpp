@@ -2,6 +2,7 @@
 
 #include "platform/media/pdf/PdfDocument.h"
 #include "pdf-worker/PdfEngine.h"
+#include "pdf-worker/PdfWorkerConfinement.h"
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -106,6 +107,11 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         const long long before = cpuMicrosUsed();
         Reply answer = reply(request);
         if (page) pageCpuMicros_[*page] += cpuMicrosUsed() - before;
+        // Once it has its file, the worker reads, draws and answers, and nothing more.
+        if (engine_ && !confined_) {
+            if (!PdfWorkerConfinement::apply()) return 2;
+            confined_ = true;
+        }
         PdfWorkerProtocol::stamp(answer.head, request.serial);
         if (channel.send(answer.head) != PdfWorkerChannel::Status::Ok) return 0;
         const auto* pixels = answer.picture ? reinterpret_cast<const char*>(answer.picture->data()) : nullptr;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -13,8 +14,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -53,6 +52,20 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     for (std::string& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// The worker's environment: none of the client's but what the PDF library's fonts and the
+// debug log (and, in a sanitized build, the sanitizers) read.
+std::vector<std::string> workerEnvironment()
+{
+    static const char* const kKept[] = {"HOME", "LANG", "LC_ALL", "LC_CTYPE", "PATH", "TMPDIR", "XDG_CACHE_HOME",
+                                        "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_DATA_HOME", "FONTCONFIG_FILE",
+                                        "FONTCONFIG_PATH", "TEACHER_LOG", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+                                        "LSAN_OPTIONS", "TSAN_OPTIONS"};
+    std::vector<std::string> environment;
+    for (const char* name : kKept)
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    return environment;
 }
 
 }  // namespace
@@ -120,7 +133,9 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
     // The library's complaints about a hostile file (thousands of lines) are the debug log's.
     if (!debugLogEnabled()) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> environment = workerEnvironment();
+    std::vector<char*> envp = pointersTo(environment);
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (error != 0) {

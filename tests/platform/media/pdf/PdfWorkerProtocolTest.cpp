@@ -219,3 +219,23 @@ TEST(PdfWorkerProtocolTest, TheWorkerGetsOnlyItsChannelAndTheStandardDescriptors
     EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), 3), descriptors.end()) << list;
     for (int descriptor : descriptors) EXPECT_LE(descriptor, 3) << list;
 }
+
+// A stand-in confined as the worker confines itself once it has its file tries to connect to
+// loopback, write a file in the temporary folder and start a program: each is refused. It
+// starts without the client's environment.
+TEST(PdfWorkerProtocolTest, TheWorkerIsConfinedOnceItHasItsFile)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    ::setenv("TEACHER_TEST_SECRET", "1", 1);
+    PdfStandIn standIn("confined", folder.path());
+    auto document = PdfDocument::open(path);
+    ::unsetenv("TEACHER_TEST_SECRET");
+    ASSERT_NE(document, nullptr);
+    const auto links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].uri, "https://example.com/connect=EPERM,write=EPERM,start=EPERM,env=none");
+    EXPECT_FALSE(std::ifstream(folder / "written").good());
+}
