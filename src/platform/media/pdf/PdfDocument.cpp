@@ -36,7 +36,7 @@ using Kind = PdfWorkerProtocol::Kind;
 
 }  // namespace
 
-struct PdfDocument::Impl : PdfWorkerSlots::Holder {
+struct PdfDocument::Impl final : PdfWorkerSlots::Holder {
     std::string path;
     std::vector<Size> pageSizes;
     int pageNumber = 1;
