@@ -112,12 +112,12 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
             if (!PdfWorkerConfinement::apply()) return 2;
             confined_ = true;
         }
+        // A picture's pixels go in shared memory, not through the socket.
+        if (answer.picture) answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
         PdfWorkerProtocol::stamp(answer.head, request.serial);
-        if (channel.send(answer.head) != PdfWorkerChannel::Status::Ok) return 0;
-        const auto* pixels = answer.picture ? reinterpret_cast<const char*>(answer.picture->data()) : nullptr;
-        if (pixels && channel.send(std::string_view(pixels, static_cast<size_t>(answer.picture->stride()) *
-                                                                answer.picture->height())) != PdfWorkerChannel::Status::Ok)
-            return 0;
+        const PdfWorkerChannel::Status sent =
+            answer.picture ? channel.sendShared(answer.head, *answer.picture) : channel.send(answer.head);
+        if (sent != PdfWorkerChannel::Status::Ok) return 0;
     }
 }
 

@@ -80,6 +80,7 @@ size_t PdfWorkerProtocol::maxPayload(Kind kind)
     case Kind::Links: return sizeof(int32_t);
     case Kind::Opened: return sizeof(uint32_t) + PdfDocument::kMaxPages * 2 * sizeof(double);
     case Kind::Picture: return 2 * sizeof(int32_t) + static_cast<size_t>(PdfDocument::kMaxPagePixels) * 4;
+    case Kind::SharedPicture: return kPictureSizeBytes;
     case Kind::LinkList: return sizeof(uint32_t) + kMaxLinks * (kLinkFixedBytes + kMaxUriBytes);
     case Kind::Failed: return 0;
     }
@@ -100,6 +101,7 @@ std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::stri
     case Kind::Links:
     case Kind::Opened:
     case Kind::Picture:
+    case Kind::SharedPicture:
     case Kind::LinkList:
     case Kind::Failed:
         break;
@@ -179,6 +181,14 @@ std::string PdfWorkerProtocol::pictureReplyHead(const OffscreenPicture& picture)
     return out;
 }
 
+std::string PdfWorkerProtocol::sharedPictureReplyHead(const OffscreenPicture& picture)
+{
+    std::string out = header(Kind::SharedPicture, kPictureSizeBytes);
+    put<int32_t>(out, picture.width());
+    put<int32_t>(out, picture.height());
+    return out;
+}
+
 std::string PdfWorkerProtocol::pictureReply(const OffscreenPicture& picture)
 {
     return pictureReplyHead(picture) +
@@ -223,15 +233,22 @@ std::optional<std::vector<Size>> PdfWorkerProtocol::readOpened(std::string_view 
     return sizes;
 }
 
-OffscreenPictureRef PdfWorkerProtocol::pictureFor(std::string_view size, size_t length)
+OffscreenPictureRef PdfWorkerProtocol::sharedPictureFor(std::string_view size)
 {
     FieldReader reader(size);
     int32_t width = 0, height = 0;
     if (!reader.get(width) || !reader.get(height) || !reader.finished() || width < 1 || height < 1 ||
-        static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels ||
-        length != kPictureSizeBytes + static_cast<size_t>(width) * height * 4)
+        static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels)
         return nullptr;
     return std::make_shared<OffscreenPicture>(width, height);
+}
+
+OffscreenPictureRef PdfWorkerProtocol::pictureFor(std::string_view size, size_t length)
+{
+    OffscreenPictureRef picture = sharedPictureFor(size);
+    if (!picture || length != kPictureSizeBytes + static_cast<size_t>(picture->width()) * picture->height() * 4)
+        return nullptr;
+    return picture;
 }
 
 OffscreenPictureRef PdfWorkerProtocol::readPicture(std::string_view payload)

@@ -31,6 +31,10 @@ public:
         Picture = 102,
         LinkList = 103,
         Failed = 104, // nothing: the file does not open, or the page does not draw
+        // A picture's size, its pixels in sealed shared memory whose descriptor comes with the
+        // header: written once by the worker, read in place by the program. Received, it is a
+        // Picture.
+        SharedPicture = 105,
     };
 
     struct DrawRequest {
@@ -64,6 +68,7 @@ public:
     // A picture's reply is its header and size, then its pixels as the picture holds them.
     static std::string pictureReplyHead(const OffscreenPicture& picture);
     static std::string pictureReply(const OffscreenPicture& picture);
+    static std::string sharedPictureReplyHead(const OffscreenPicture& picture);
     static std::string linkListReply(const std::vector<PdfLink>& links);
     static std::string failedReply();
     // Nullopt (or null) for a payload that is not what its kind holds: sizes that are no
@@ -75,6 +80,8 @@ public:
     // cap, or disagrees with the length.
     static constexpr size_t kPictureSizeBytes = 8;
     static OffscreenPictureRef pictureFor(std::string_view size, size_t length);
+    // The picture a SharedPicture reply's size gives (its pixels come apart), or null.
+    static OffscreenPictureRef sharedPictureFor(std::string_view size);
     // The longest side a page may have, in points: the PDF format's own limit. A file whose
     // pages measure more does not open.
     static constexpr double kMaxPageSide = 14'400;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,4 +239,62 @@ TEST(PdfWorkerProtocolTest, TheWorkerIsConfinedOnceItHasItsFile)
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].uri, "https://example.com/connect=EPERM,write=EPERM,start=EPERM,env=none");
     EXPECT_FALSE(std::ifstream(folder / "written").good());
+}
+
+// A picture whose pixels come in shared memory: a head without the memory, or with less of it
+// than the size the head gives, is refused; one with its memory is the picture.
+TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsMemoryOnly)
+{
+    using Status = PdfWorkerChannel::Status;
+    struct Case {
+        const char* name;
+        bool passMemory;
+        size_t memoryBytes;
+        Status status;
+    };
+    const Case cases[] = {
+        {"its memory", true, 2 * 3 * 4, Status::Ok},
+        {"no memory", false, 0, Status::Refused},
+        {"less memory than its size", true, 2 * 3 * 4 - 1, Status::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const std::string head = PdfWorkerProtocol::header(PdfWorkerProtocol::Kind::SharedPicture, 8) + bytesOf<int32_t>(2) +
+                                 bytesOf<int32_t>(3);
+        const int memory = ::memfd_create("test", 0);
+        ASSERT_GE(memory, 0);
+        const std::string pixels(c.memoryBytes, '\x7f');
+        ASSERT_EQ(::write(memory, pixels.data(), pixels.size()), static_cast<ssize_t>(pixels.size()));
+        iovec part{const_cast<char*>(head.data()), head.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        if (c.passMemory) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof(control);
+            cmsghdr* attached = CMSG_FIRSTHDR(&message);
+            attached->cmsg_level = SOL_SOCKET;
+            attached->cmsg_type = SCM_RIGHTS;
+            attached->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(attached), &memory, sizeof(int));
+        }
+        ASSERT_EQ(::sendmsg(fds[1], &message, 0), static_cast<ssize_t>(head.size()));
+        ::close(memory);
+        PdfWorkerChannel::Frame frame;
+        {
+            PdfWorkerChannel channel(fds[0]);
+            EXPECT_EQ(channel.receive(frame, std::chrono::steady_clock::now() + std::chrono::seconds(30)), c.status);
+        }
+        if (c.status == Status::Ok) {
+            EXPECT_EQ(frame.kind, PdfWorkerProtocol::Kind::Picture);
+            ASSERT_NE(frame.picture, nullptr);
+            EXPECT_EQ(frame.picture->height(), 3);
+            EXPECT_EQ(frame.picture->data()[5], 0x7f);
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
 }
