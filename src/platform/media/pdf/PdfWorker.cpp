@@ -115,8 +115,9 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
     if (arguments.empty()) arguments.push_back(programPath());
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
-    // A page's pixels (a few megabytes) pass in a few fills of the socket rather than dozens,
-    // each a switch between the processes (the system caps the size asked for).
+    // A page's links (up to a megabyte; its pixels come in shared memory) pass in one fill of
+    // the socket rather than dozens, each a switch between the processes (the system caps the
+    // size asked for).
     const int buffer = 4 << 20;
     ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
