@@ -3,9 +3,12 @@
 // Pages: the 50 A4-landscape pages of the benchmark document drawn at their size on screen
 // (fitted into 568 x 320 points at 2 pixels a point: 906 x 640) through PdfDocument (and so its
 // PDF worker process) onto a cairo surface, against pdftoppm on the same file (uniform scale to
-// 640 high, the same anti-aliasing, PPM output), one thread, a fresh document (and worker) each
-// round, median of 5 interleaved rounds; pdftoppm's one-page run is its start-up floor, and the
-// first page's time from opening (the worker's start included) is shown beside it. Page 1 must
+// 640 high, the same anti-aliasing, PPM output), one thread. The pages go in sets of 10, ours
+// and pdftoppm's in turn set by set (a fresh document and worker, a fresh pdftoppm, for each),
+// so that a busy moment of the machine falls on both alike: the ratio is the median of the
+// sets' ratios over 5 rounds, their spread shown beside it; pdftoppm's one-page run is its
+// start-up floor, and the first page's time from opening (the worker's start included) is
+// shown beside it. Page 1 must
 // equal pdftoppm's PPM byte for byte. Goal: ours at most 1.1x pdftoppm. The worker's peak
 // memory and the benchmark's own are shown.
 //
@@ -61,20 +64,28 @@ std::string tempFolder()
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-bool pdftoppm(const std::string& out, bool firstPageOnly)
+constexpr int kSetPages = 10;
+
+// Pages `first` to `last` (1-based; none: all).
+bool pdftoppm(const std::string& out, int first = 0, int last = 0)
 {
+    const std::string range = first ? "-f " + std::to_string(first) + " -l " + std::to_string(last) + " " : "";
     std::string command = "pdftoppm -scale-to-x -1 -scale-to-y " + std::to_string(kPageHeight) + " -aa yes -aaVector yes " +
-                          (firstPageOnly ? "-f 1 -l 1 " : "") + "'" + kDocument + "' '" + out + "' 2>/dev/null";
+                          range + "'" + kDocument + "' '" + out + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
-void renderAll()
+bool pdftoppm(const std::string& out, bool firstPageOnly) { return firstPageOnly ? pdftoppm(out, 1, 1) : pdftoppm(out); }
+
+// Pages `first` to `last` (1-based; none: all) from a fresh document.
+void renderAll(int first = 0, int last = 0)
 {
     auto document = PdfDocument::open(kDocument);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 906, kPageHeight);
     cairo_t* cairo = cairo_create(surface);
     CairoPainter painter(cairo);
-    for (int page = 0; page < document->pageCount(); ++page) {
+    const int from = first ? first - 1 : 0, to = last ? last : document->pageCount();
+    for (int page = from; page < to; ++page) {
         OffscreenPictureRef picture = document->renderPicture(page, 0, kPageHeight);
         painter.drawPicture(*picture, Rect{0, 0, double(picture->width()), double(picture->height())});
     }
@@ -143,20 +154,34 @@ bool pages()
     // Before pdftoppm runs, the only child processes are the workers.
     renderAll();
     const double workerPeak = peakMegabytes(RUSAGE_CHILDREN);
-    std::vector<double> ours, theirs, floor, first;
+    const int pageCount = PdfDocument::open(kDocument)->pageCount();
+    std::vector<double> ours, theirs, ratios, floor, first;
     for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(timeOf(renderAll));
-        theirs.push_back(timeOf([&] { pdftoppm(folder + "/all", false); }));
+        double ourRound = 0, theirRound = 0;
+        for (int set = 1; set <= pageCount; set += kSetPages) {
+            const int last = std::min(pageCount, set + kSetPages - 1);
+            const double o = timeOf([&] { renderAll(set, last); });
+            const double t = timeOf([&] { pdftoppm(folder + "/set", set, last); });
+            ratios.push_back(o / t);
+            ourRound += o;
+            theirRound += t;
+        }
+        ours.push_back(ourRound);
+        theirs.push_back(theirRound);
         floor.push_back(timeOf([&] { pdftoppm(folder + "/one", true); }));
-        first.push_back(timeOf(renderFirst));
+        first.push_back(timeOf([] { renderFirst(); }));
     }
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     bool same = pdftoppm(folder + "/check", true) && firstPpmIn(folder) == ourPpm();
     std::filesystem::remove_all(folder);
-    double o = median(ours), t = median(theirs);
-    std::printf("50 pages at 640 high: ours %.1f ms, pdftoppm %.1f ms (one-page run %.1f ms): %.2fx %s (load %.1f)\n",
-                o * 1e3, t * 1e3, median(floor) * 1e3, o / t, o <= 1.1 * t ? "ok" : "OVER 1.1x", load);
+    const double o = median(ours), t = median(theirs), ratio = median(ratios);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%d pages at 640 high, in sets of %d in turn: ours %.1f ms, pdftoppm %.1f ms a round (one-page run %.1f ms)\n",
+                pageCount, kSetPages, o * 1e3, t * 1e3, median(floor) * 1e3);
+    std::printf("ratio %.2fx %s, the median of %zu sets (spread %.2f-%.2fx, middle half %.2f-%.2fx) (load %.1f)\n", ratio,
+                ratio <= 1.1 ? "ok" : "OVER 1.1x", ratios.size(), ratios.front(), ratios.back(), ratios[ratios.size() / 4],
+                ratios[ratios.size() * 3 / 4], load);
     std::printf("first page from opening, the worker's start included: %.1f ms (pdftoppm's one-page run %.1f ms)\n",
                 median(first) * 1e3, median(floor) * 1e3);
     std::printf("peak memory: the worker %.0f MB, this program %.0f MB\n", workerPeak, peakMegabytes(RUSAGE_SELF));

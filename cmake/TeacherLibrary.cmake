@@ -41,9 +41,6 @@ macro(declare_system_libraries)
   # The player panes' media decoder, frames and scaling.
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
   system_library(ffmpeg HEADERS "<lib(av|sw)[a-z]*/" LINK PkgConfig::FFMPEG)
-  # PDF pages. poppler-cpp has no link map: PdfDocument reads it with poppler-glib of the same source.
-  pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
-  system_library(poppler HEADERS "<poppler" INCLUDE ${POPPLER_INCLUDE_DIRS} LINK ${POPPLER_LINK_LIBRARIES})
   # A PDF's compressed object streams, read for its page tree before poppler counts the pages.
   find_package(ZLIB REQUIRED)
   system_library(zlib HEADERS "<zlib\\.h>" LINK ZLIB::ZLIB)

@@ -46,6 +46,14 @@ foreach(fuzz_source ${FUZZ_TARGET_SOURCES})
   target_link_libraries(${fuzz_name} PRIVATE teacher)
   list(APPEND FUZZ_TARGET_NAMES ${fuzz_name})
 endforeach()
+# The PDF target runs the worker's engine and server in its own process, as the worker does: they
+# live beside the worker's main, and only they take the PDF library.
+pkg_check_modules(PDF_WORKER_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
+pkg_check_modules(PDF_WORKER_SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+target_sources(pdf_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfEngine.cpp
+  ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerServer.cpp ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerConfinement.cpp)
+target_include_directories(pdf_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(pdf_document_fuzz PRIVATE PkgConfig::PDF_WORKER_POPPLER PkgConfig::PDF_WORKER_SECCOMP)
 
 # The voice codec's seeds, from the codec tests' built inputs.
 add_executable(voice-seeds ${CMAKE_SOURCE_DIR}/fuzz/voice-seeds.cpp)

@@ -14,7 +14,7 @@
 #include "platform/media/pdf/PdfPageTree.h"
 #include "platform/media/pdf/PdfWorker.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
-#include "platform/media/pdf/PdfWorkerServer.h"
+#include "pdf-worker/PdfWorkerServer.h"
 
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>

@@ -84,7 +84,7 @@ void TeacherHomeCell::touchPreviewBtn()
     }
     const std::string key = ResourceDownload::cacheKey(address);
     if (KeyFileCache::shared().has(key, TransferLimits::kDownloadBytes)) {
-        openPDF(KeyFileCache::shared().pathForKey(key));
+        openPDF(address);
         return;
     }
     fetch(address);
@@ -103,14 +103,15 @@ void TeacherHomeCell::fetch(const std::string& address)
 // The address comes with the completion, so a row reused meanwhile still opens the file tapped.
 void TeacherHomeCell::downloadSuccess(const std::string& address)
 {
-    openPDF(KeyFileCache::shared().pathForKey(ResourceDownload::cacheKey(address)));
+    openPDF(address);
 }
 
-void TeacherHomeCell::openPDF(const std::string& path)
+// The cached file of the address, opened off the run loop: a file of any shape leaves the
+// screen answering meanwhile, and a damaged PDF leaves the cache.
+void TeacherHomeCell::openPDF(const std::string& address)
 {
-    // Opened off the run loop: a file of any shape leaves the screen answering meanwhile.
     std::weak_ptr<Responder> weak = weak_from_this();
-    PdfDocument::openAsync(path, [this, weak](std::shared_ptr<PdfDocument> document) {
+    ResourceDownload::openCached(address, dictResource_["resExtName"].toText(), [this, weak](std::shared_ptr<PdfDocument> document) {
         if (weak.lock()) showPDF(std::move(document));
     });
 }

@@ -37,7 +37,7 @@ public:
     void touchPreviewBtn();
     void touchDownloadBtn() {}
     void downloadSuccess(const std::string& address) override;
-    void openPDF(const std::string& path);
+    void openPDF(const std::string& address);
     void showPDF(std::shared_ptr<platform::PdfDocument> document);
 
     const platform::Value& dictResource() const { return dictResource_; }

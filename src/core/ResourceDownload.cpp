@@ -3,7 +3,9 @@
 #include "core/CacheFileFetch.h"
 #include "core/ReplyHandler.h"
 #include "core/ResourceDownloadDelegate.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/Md5.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/AlertBox.h"
 
 using namespace platform;
@@ -12,6 +14,18 @@ ResourceDownload::ResourceDownload() = default;
 ResourceDownload::~ResourceDownload() = default;
 
 std::string ResourceDownload::cacheKey(const std::string& address) { return md5Hex(address); }
+
+void ResourceDownload::openCached(const std::string& address, const std::string& type,
+                                  std::function<void(std::shared_ptr<PdfDocument>)> done)
+{
+    const std::string key = cacheKey(address);
+    const bool typedPdf = type == "pdf" || type == "PDF";
+    PdfDocument::openAsync(KeyFileCache::shared().pathForKey(key),
+                           [key, typedPdf, done = std::move(done)](std::shared_ptr<PdfDocument> document) {
+                               if (!document && typedPdf) KeyFileCache::shared().remove(key);
+                               done(std::move(document));
+                           });
+}
 
 void ResourceDownload::downloadResource(const std::string& address)
 {

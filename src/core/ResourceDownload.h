@@ -2,8 +2,13 @@
 
 #include "platform/ui/Responder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace platform {
+class PdfDocument;
+}
 
 class CacheFileFetch;
 class ResourceDownloadDelegate;
@@ -19,6 +24,12 @@ public:
     ~ResourceDownload();
 
     static std::string cacheKey(const std::string& address);
+    // Opens the file cached for the address as a PDF off the run loop; `done` gets the document
+    // on the run loop, or null for a file that does not open. A resource of the PDF type
+    // (`type`, its resExtName) that does not open is a damaged download, which leaves the
+    // cache so that the next tap downloads it again; a file of another type stays.
+    static void openCached(const std::string& address, const std::string& type,
+                           std::function<void(std::shared_ptr<platform::PdfDocument>)> done);
 
     void setDelegate(ResourceDownloadDelegate* delegate) { delegate_ = delegate; }
     ResourceDownloadDelegate* delegate() const { return delegate_.get(); }

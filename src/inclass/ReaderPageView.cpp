@@ -11,7 +11,8 @@ using namespace platform;
 ReaderPageView::ReaderPageView(Rect frame, std::shared_ptr<PdfDocument> document, int page)
     : View(frame), document_(std::move(document)), page_(page)
 {
-    setBackgroundColor(Color::white());
+    // The reader's grey shows beside the page.
+    setBackgroundColor(Color::clear());
 }
 
 const ClassInfo& ReaderPageView::classInfo()
@@ -54,5 +55,7 @@ Point ReaderPageView::pagePoint(Point local) const
 
 void ReaderPageView::draw(Painter& painter, Rect)
 {
-    if (picture_) painter.drawPicture(*picture_, pageRect());
+    const Rect page = pageRect();
+    painter.fillRect(page, Color::white());
+    if (picture_) painter.drawPicture(*picture_, page);
 }

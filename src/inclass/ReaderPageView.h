@@ -9,8 +9,8 @@ namespace platform {
 class PdfDocument;
 }
 
-// One page of the reader: white until the document's queue has drawn the page, then the page
-// fitted into the view and centred.
+// One page of the reader, fitted into the view and centred: white until the document's queue
+// has drawn the page, then the page; the view is clear beside it.
 class ReaderPageView : public platform::View {
 public:
     static constexpr double kPixelsPerPoint = 2;

@@ -277,21 +277,31 @@ void ReaderViewController::singleTap(Point screen)
     followLink(screen);
 }
 
-bool ReaderViewController::followLink(Point screen)
+// The page's links may still be on their way with its drawing: the tap waits for them, off the
+// run loop, and counts only while its page is still the one shown.
+void ReaderViewController::followLink(Point screen)
 {
     ReaderPageView* pageView = this->pageView(currentPage_);
-    if (!pageView) return false;
-    Point at = pageView->pagePoint(pageView->convertFromScreen(screen));
-    for (const PdfLink& link : document_->pageLinks(currentPage_ - 1)) {
+    if (!pageView) return;
+    const int page = currentPage_;
+    const Point at = pageView->pagePoint(pageView->convertFromScreen(screen));
+    std::weak_ptr<Responder> weak = weak_from_this();
+    document_->linksAsync(page - 1, [this, weak, page, at](std::vector<PdfLink> links) {
+        if (weak.lock() && page == currentPage_) followLinkAt(links, at);
+    });
+}
+
+void ReaderViewController::followLinkAt(const std::vector<PdfLink>& links, Point at)
+{
+    for (const PdfLink& link : links) {
         if (!link.area.contains(at)) continue;
         // Addresses come from a downloaded file: only http and https leave through the opener.
         if (!link.uri.empty())
             UrlOpener::open(link.uri);
         else
             showDocumentPage(link.page);
-        return true;
+        return;
     }
-    return false;
 }
 
 ZoomScrollView& ReaderViewController::zoomOf(ReaderPageView& pageView)

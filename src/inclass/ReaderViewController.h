@@ -4,11 +4,13 @@
 #include "inclass/DocumentToolbarDelegate.h"
 #include "inclass/paintDelegate.h"
 #include "platform/base/Value.h"
+#include "platform/media/pdf/PdfLink.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Button;
@@ -118,6 +120,7 @@ private:
     void resetOtherZooms();
     void doubleTap();
     void twoFingerDoubleTap();
-    bool followLink(platform::Point screen);
+    void followLink(platform::Point screen);
+    void followLinkAt(const std::vector<platform::PdfLink>& links, platform::Point at);
     void scrollToPage(int page);
 };

@@ -306,7 +306,7 @@ void ResourceBoard::showDocument(const Value& record, const std::string& address
 
     const std::string key = ResourceDownload::cacheKey(address);
     if (KeyFileCache::shared().has(key, TransferLimits::kDownloadBytes)) {
-        openPDF(KeyFileCache::shared().pathForKey(key));
+        openPDF(address);
         return;
     }
     if (resourceDownload_) resourceDownload_->cancelRequests();
@@ -319,14 +319,15 @@ void ResourceBoard::showDocument(const Value& record, const std::string& address
 
 void ResourceBoard::downloadSuccess(const std::string& address)
 {
-    openPDF(KeyFileCache::shared().pathForKey(ResourceDownload::cacheKey(address)));
+    openPDF(address);
 }
 
-void ResourceBoard::openPDF(const std::string& path)
+// The cached file of the address, opened off the run loop: a file of any shape leaves the
+// screen answering meanwhile, and a damaged PDF leaves the cache.
+void ResourceBoard::openPDF(const std::string& address)
 {
-    // Opened off the run loop: a file of any shape leaves the screen answering meanwhile.
     std::weak_ptr<Responder> weak = weak_from_this();
-    PdfDocument::openAsync(path, [this, weak](std::shared_ptr<PdfDocument> document) {
+    ResourceDownload::openCached(address, resExtName_, [this, weak](std::shared_ptr<PdfDocument> document) {
         if (weak.lock()) showPDF(std::move(document));
     });
 }

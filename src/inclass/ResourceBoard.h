@@ -59,7 +59,7 @@ public:
 
     void showCurrentPage(int page, bool isAutoTimer) override;
     void downloadSuccess(const std::string& address) override;
-    void openPDF(const std::string& path);
+    void openPDF(const std::string& address);
     void showPDF(std::shared_ptr<platform::PdfDocument> document);
 
     void haveTeacherGold();

@@ -1,5 +1,7 @@
 #include "campus/CampusHarness.h"
 
+#include "BuildPaths.h"
+
 #include "campus/TeacherHomeCell.h"
 #include "campus/TeacherHomePageViewController.h"
 #include "core/DataUtils.h"
@@ -8,10 +10,11 @@
 #include "inclass/ListenMainBoard.h"
 #include "inclass/ReaderViewController.h"
 #include "core/ResourceDownload.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
-#include "platform/net/TransferLimits.h"
 #include "platform/base/Md5.h"
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/MovieOpener.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InterfaceResource.h"
@@ -320,6 +323,31 @@ TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)
     pumpFor();
     EXPECT_EQ(stack->viewControllers().size(), 3u);
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+}
+
+// A cached PDF that no longer opens (cut short, overwritten, emptied) shows nothing and leaves
+// the cache: the next tap downloads it again, and it opens.
+TEST_F(TeacherHomePageTest, ADamagedCachedPdfLeavesTheCacheAndTheNextTapDownloadsIt)
+{
+    open(teacher(true, false), Value::array({homeResource("第一讲", "pdf", pdfAddress())}));
+    const std::string pdf = FileIo::read(std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/lesson-1.pdf").value_or("");
+    ASSERT_FALSE(pdf.empty());
+    for (const std::string& damaged : {pdf.substr(0, pdf.size() / 2), std::string(pdf.size(), '\x5a'), std::string()}) {
+        SCOPED_TRACE(damaged.size());
+        ASSERT_TRUE(KeyFileCache::shared().set(md5Hex(pdfAddress()), damaged));
+        const size_t asked = requestsTo("files/course/lesson-1.pdf").size();
+        tap(*row(0)->btnPreview());
+        ASSERT_TRUE(pumpUntil([&] { return !KeyFileCache::shared().has(md5Hex(pdfAddress()), TransferLimits::kDownloadBytes); }));
+        pumpFor();
+        EXPECT_EQ(stack->viewControllers().size(), 2u);
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), asked);
+        tap(*row(0)->btnPreview());
+        ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr; }));
+        EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), asked + 1);
+        stack->pop(false);
+        advance(1);
+    }
 }
 
 TEST_F(TeacherHomePageTest, AFileThatIsNoPdfOpensNothingAndIsNotFetchedAgain)

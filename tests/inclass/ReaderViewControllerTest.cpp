@@ -17,6 +17,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/MainScreen.h"
 #include "platform/ui/NaviBar.h"
@@ -27,6 +28,16 @@
 #include "BuildPaths.h"
 
 #include "WhiteboardHarness.h"
+#include "support/HangGuard.h"
+#include "support/PdfStandIn.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fstream>
 #include <map>
@@ -184,6 +195,8 @@ TEST_F(ReaderViewControllerTest, PageChangesAreReportedOnceAtOnce)
 TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
 {
     open();
+    // Once the page has drawn its links are at hand, and a tap follows them at once.
+    ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !PdfDocument::workingOffLoop(); }, hangGuard()));
     delegate.take();
     tapOnce(onPage(1, {130, 595}));
     EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/lesson"}));
@@ -193,6 +206,60 @@ TEST_F(ReaderViewControllerTest, LinksJumpQuietlyOrOpenTheAddress)
     EXPECT_TRUE(delegate.take().empty());
     advance(ReaderViewController::kReportInterval);
     EXPECT_EQ(delegate.take(), (std::vector<Report>{{3, true}}));
+}
+
+// A stand-in worker holds the page's drawing until the test lets it go: a tap on the page
+// returns at once, and once the drawing and its links have come the link is followed (the
+// stand-in's page 1 links all over to page 2). A guard lets the drawing go should the tap wait
+// for it, which fails the test instead of hanging it.
+TEST_F(ReaderViewControllerTest, ATapWaitsForThePagesLinksOffTheRunLoop)
+{
+    const std::string gate = folder / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    PdfStandIn standIn("held", gate);
+    open();
+    int writer = -1;
+    // The stand-in opens the fifo at the page's drawing.
+    ASSERT_TRUE(RunLoop::main().pumpUntil(
+        [&] { return (writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, hangGuard()));
+    std::mutex mutex;
+    std::condition_variable tapped;
+    bool returned = false, guardFired = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (tapped.wait_for(lock, hangGuard(), [&] { return returned; })) return;
+        guardFired = true;
+        (void)!::write(writer, "xxxx", 4);
+    });
+    UserInput::tap(onPage(1, {100, 100}));
+    advance(kDoubleTapWait);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    tapped.notify_one();
+    guard.join();
+    EXPECT_FALSE(guardFired) << "the tap waited for the drawing";
+    EXPECT_EQ(reader->currentPage(), 1);
+    // Both pages' drawings (the page and the one beside it) may go on now.
+    ASSERT_EQ(::write(writer, "xxxx", 4), 4);
+    EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return reader->currentPage() == 2; }, hangGuard()));
+    ::close(writer);
+}
+
+// The page is white and the reader grey beside it: an upright page on the landscape screen
+// leaves grey either side.
+TEST_F(ReaderViewControllerTest, BesideThePageTheReaderIsGrey)
+{
+    open();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([] { return !PdfDocument::workingOffLoop(); }, hangGuard()));
+    ASSERT_TRUE(reader->pageView(1)->isRendered());
+    const Rect page = reader->pageView(1)->pageRect();
+    ASSERT_GT(page.x, 40);
+    const Snapshot shot = Snapshot::ofWindow(*window);
+    const Point inMargin = onPage(1, {10, 830});
+    EXPECT_EQ(shot.pixelAt(inMargin), Color::white());
+    EXPECT_EQ(shot.pixelAt({inMargin.x - 20, inMargin.y}), Color::rgb(128, 128, 128));
 }
 
 TEST_F(ReaderViewControllerTest, TheTimerReportsWhileShownAlsoUnderTheWhiteboard)

@@ -1,6 +1,7 @@
 #include "ResourceHarness.h"
 
 #include "BuildPaths.h"
+#include "core/Navigation.h"
 #include "platform/ui/ToastCenter.h"
 
 using namespace platform;
@@ -258,7 +259,46 @@ TEST_F(ResourceBoardTest, ACachedDocumentOpensWithoutADownloadAndStillSendsPageO
     EXPECT_TRUE(requestsTo("files/course/reading-12.pdf").empty());
 }
 
-TEST_F(ResourceBoardTest, AFailedDownloadAlertsAndCachesNothingAPageThatIsNoDocumentIsCachedAndOpensNothing)
+// A cached course PDF that no longer opens (cut short, overwritten, emptied) shows nothing and
+// leaves the cache: the next tap downloads it again.
+TEST_F(ResourceBoardTest, ADamagedCachedPdfLeavesTheCacheAndTheNextTapDownloadsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startInClass());
+    const std::string path = "files/course/reading-12.pdf";
+    const std::string address = schoolUrl() + path;
+    std::ifstream in(std::string(SCHOOL_SIM_GENERATED_DIR) + "/course/reading-12.pdf", std::ios::binary);
+    const std::string pdf(std::istreambuf_iterator<char>(in), {});
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut to half", pdf.substr(0, pdf.size() / 2)},
+        {"garbage", std::string(pdf.size(), '\x5a')},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KeyFileCache::shared().set(md5Hex(address), c.bytes));
+        const size_t asked = requestsTo(path).size();
+        tapRow("第三章 导数的应用");
+        ASSERT_TRUE(pumpUntil([&] { return !cached(address); }));
+        advance(BoardStack::kPushDuration);
+        EXPECT_EQ(shownReader(), nullptr);
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(requestsTo(path).size(), asked);
+        tapRow("第三章 导数的应用");
+        ASSERT_TRUE(waitForRequestsTo(path, asked + 1));
+        ASSERT_TRUE(pumpUntil([&] {
+            advance(BoardStack::kPushDuration);
+            return shownReader() != nullptr;
+        }));
+        Navigation::classStack()->pop(false);
+        advance(BoardStack::kPushDuration);
+    }
+}
+
+TEST_F(ResourceBoardTest, AFailedDownloadAlertsAndCachesNothingAPageThatIsNoDocumentOpensNothingAndLeavesTheCache)
 {
     struct Case {
         const char* name;
@@ -291,7 +331,8 @@ TEST_F(ResourceBoardTest, AFailedDownloadAlertsAndCachesNothingAPageThatIsNoDocu
         ASSERT_TRUE(pumpUntil([&] { return tipText().empty(); }));
         EXPECT_EQ(waitForMessages(messages + 1).size(), messages + 1);
         EXPECT_EQ(shownAlert() != nullptr, c.alert);
-        EXPECT_EQ(cached(address), !c.alert);
+        // A page that is no document, under a PDF's type, is a damaged download: it leaves the cache.
+        EXPECT_TRUE(pumpUntil([&] { return !cached(address); }));
         advance(BoardStack::kPushDuration);
         EXPECT_EQ(shownReader(), nullptr);
         if (!c.alert) continue;

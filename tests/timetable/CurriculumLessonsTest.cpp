@@ -362,6 +362,8 @@ TEST_F(CurriculumLessonsTest, FilesAreKeptByAddressAndTitle)
 // the file again, and it opens.
 TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
 {
+    auto opener = std::make_shared<FakeOpener>();
+    UrlOpener::setShared(opener);
     openLesson();
     const std::string pdf = onePagePdf(200, 100, "0 0 m 100 50 l S");
     serve("a.pdf", pdf);
@@ -374,6 +376,8 @@ TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
     };
     std::vector<Case> cases = {
         {"cut short", [&] { ASSERT_TRUE(FileIo::writeAtomically(path, pdf.substr(0, 40), false)); }, true},
+        {"a server's page under its name",
+         [&] { ASSERT_TRUE(FileIo::writeAtomically(path, "<html><body>维护中</body></html>", false)); }, true},
     };
     // No download makes these: each is dropped as soon as the list is shown, without a read.
     for (const HostileCacheEntry& entry : hostileCacheEntries())
@@ -391,6 +395,9 @@ TEST_F(CurriculumLessonsTest, ADamagedCachedFileIsFetchedAgainAndOpens)
             PreviewController* failed = previewOfRow(*popup, 0);
             ASSERT_NE(failed, nullptr);
             EXPECT_TRUE(failed->failed());
+            EXPECT_NE(ViewQuery::findText(*failed->view(), "无法预览此文件"), nullptr);
+            EXPECT_FALSE(failed->handedToProgram());
+            EXPECT_TRUE(opener->opened.empty());
             failed->dismiss(false);
         }
         EXPECT_EQ(state(*popup, 0), "icon");

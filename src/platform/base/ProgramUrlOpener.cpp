@@ -36,8 +36,14 @@ bool ProgramUrlOpener::launch(const std::string& url)
 {
     std::string program = AppSettings::urlOpener();
     std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    // The opener gets the standard three descriptors and nothing else of ours (the classroom's
+    // and the servers' connections would live on in a browser it starts).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         reportFailure(cannotStart(program, std::strerror(error)));
         return false;

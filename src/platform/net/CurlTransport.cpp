@@ -3,6 +3,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/net/CloseOnExec.h"
 #include "platform/net/RedirectPolicy.h"
 
 #include <curl/curl.h>
@@ -141,9 +142,16 @@ int refuseResend(void* data, char*, char*, int, int)
     return state->requestsSent++ == 0 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
+int keepFromPrograms(void*, curl_socket_t socket, curlsocktype)
+{
+    closeOnExec(socket);
+    return CURL_SOCKOPT_OK;
+}
+
 void configure(CURL* easy, const HttpTransferPlan& plan, EasyState& state)
 {
     curl_easy_setopt(easy, CURLOPT_URL, plan.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, keepFromPrograms);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
     // Redirects are followed step by step under RedirectPolicy, not by the library.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -1,6 +1,7 @@
 #include "platform/net/TcpLink.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/net/CloseOnExec.h"
 #include "platform/net/LinkTimeout.h"
 
 #include <asio.hpp>
@@ -103,6 +104,7 @@ bool TcpLink::Impl::connect(const std::string& toHost, uint16_t toPort)
 void TcpLink::Impl::onConnected(uint64_t s)
 {
     state = State::Connected;
+    closeOnExec(socket.native_handle());
     asio::error_code ignored;
     // Messages are small and interactive; do not hold them back waiting for more.
     socket.set_option(asio::ip::tcp::no_delay(true), ignored);

@@ -1,6 +1,7 @@
 #include "platform/net/UdpLink.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/net/CloseOnExec.h"
 #include "platform/net/LinkTimeout.h"
 
 #include <asio.hpp>
@@ -73,7 +74,9 @@ bool UdpLink::Impl::ensureOpen(std::string* error)
     if (socket.is_open()) return true;
     asio::error_code ec;
     socket.open(udp::v4(), ec);
-    return ec ? linkFail(error, ec.message()) : true;
+    if (ec) return linkFail(error, ec.message());
+    closeOnExec(socket.native_handle());
+    return true;
 }
 
 uint16_t UdpLink::Impl::localPort() const

@@ -8,6 +8,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace platform {
@@ -25,6 +26,18 @@ bool hasPdfHeader(const std::string& path)
     in.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<size_t>(in.gcount()));
     return start.find("%PDF") != std::string::npos;
+}
+
+// A file named as a PDF: whatever its bytes are (a server's error page under the name, say), it
+// is the preview's to show or fail, and no other program's.
+bool namedPdf(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "pdf";
 }
 
 }  // namespace
@@ -80,7 +93,7 @@ void PreviewController::showItem(const std::string& path)
         opened_ = true;
         if (document)
             showDocument(std::move(document));
-        else if (hasPdfHeader(path))
+        else if (hasPdfHeader(path) || namedPdf(path))
             showFailure();
         else
             handedToProgram_ = UrlOpener::openFile(path);

@@ -28,10 +28,10 @@ public:
 // The system's file preview, presented modally: a bar with the title and a close button over
 // the first item. The file is opened off the run loop. A PDF shows its pages one below another
 // at the screen's width, a view made for each page only while it is on screen or a screen
-// away; a PDF it cannot show (damaged, or refused as hostile) shows kFailureText and is reported
-// to the data source; any other
-// file (no PDF header) goes to the desktop's program for it (UrlOpener::openFile) and the
-// preview shows the title alone.
+// away; a PDF it cannot show (damaged, or refused as hostile), or a file named as a PDF that is
+// none, shows kFailureText and is reported to the data source; any other file (no PDF header,
+// another name) goes to the desktop's program for it (UrlOpener::openFile) and the preview
+// shows the title alone.
 class PreviewController : public ViewController, public ScrollViewDelegate {
 public:
     static const ClassInfo& classInfo();

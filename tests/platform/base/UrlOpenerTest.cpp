@@ -4,6 +4,10 @@
 #include "platform/base/ProgramUrlOpener.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlOpener.h"
+#include "support/PdfStandIn.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,22 @@ TEST_F(UrlOpenerTest, TheProgramGetsTheAddressAsItsOneArgumentWithoutAShell)
     ASSERT_TRUE(UrlOpener::open(address));
     ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return std::filesystem::exists(out); }));
     EXPECT_EQ(readFile(out), "1\n" + address + "\n");
+}
+
+// The program started gets the standard three descriptors and none of the client's: not even
+// a socket open without close-on-exec (a library's connection to a server).
+TEST_F(UrlOpenerTest, TheProgramGetsOnlyTheStandardDescriptors)
+{
+    TempFolder folder;
+    const std::string out = folder / "descriptors.txt";
+    const int inherited = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(inherited, 3);
+    ASSERT_TRUE(AppSettings::setUrlOpener(PdfStandIn::program()));
+    ASSERT_TRUE(UrlOpener::open("http://127.0.0.1" + out));
+    ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return std::filesystem::exists(out); }));
+    ::close(inherited);
+    const std::string list = readFile(out);
+    for (int descriptor : PdfStandIn::descriptors(list)) EXPECT_LT(descriptor, 3) << list;
 }
 
 TEST_F(UrlOpenerTest, AProgramThatCannotStartIsReported)

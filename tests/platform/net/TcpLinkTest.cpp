@@ -3,6 +3,8 @@
 
 #include "ClassroomPeer.h"
 
+#include "support/SocketsOfProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -104,6 +106,15 @@ private:
     int fd_;
     uint16_t port_ = 0;
 };
+
+// The classroom's connection goes to no program the client starts.
+TEST_F(TcpLinkTest, TheConnectionIsClosedOnExec)
+{
+    connectAndWait();
+    const std::vector<int> ours = socketsOnPort(peer.port(), true);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_TRUE(closesOnExec(ours[0]));
+}
 
 TEST_F(TcpLinkTest, ChunksArriveUnchangedOneReadEach)
 {

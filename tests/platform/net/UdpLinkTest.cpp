@@ -4,6 +4,8 @@
 
 #include "GatewayPeer.h"
 
+#include "support/SocketsOfProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -68,6 +70,15 @@ protected:
     std::shared_ptr<UdpEventRecorder> recorder = std::make_shared<UdpEventRecorder>();
     std::unique_ptr<UdpLink> link;
 };
+
+// The cast's socket goes to no program the client starts.
+TEST_F(UdpLinkTest, TheSocketIsClosedOnExec)
+{
+    bindAndReceive();
+    const std::vector<int> ours = socketsOnPort(link->localPort(), false);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_TRUE(closesOnExec(ours[0]));
+}
 
 TEST_F(UdpLinkTest, SendsToThePeerAndReceivesItsReply)
 {

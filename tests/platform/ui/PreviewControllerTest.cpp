@@ -9,6 +9,7 @@
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiReset.h"
+#include "platform/ui/ViewQuery.h"
 #include "support/OnePagePdf.h"
 #include "support/PageTreePdf.h"
 
@@ -79,6 +80,7 @@ TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
         const char* name;
         std::string bytes;
         bool handedOver;
+        const char* fileName = "refused-preview.pdf";
     };
     const Case cases[] = {
         {"a million pages from a tree that repeats a node", PageTreePdf::repeatedTree(20), false},
@@ -88,12 +90,13 @@ TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
         {"a count of none", pdf("<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", 0), false},
         {"a count past the pages", pdf("<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 3 >>", 1),
          false},
-        {"no header", "PK\3\4 a text that is no PDF", true},
+        {"a server's page under a PDF's name", "<html><body>维护中</body></html>", false},
+        {"no header, another name", "PK\3\4 a text that is no PDF", true, "refused-preview.docx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         opener->opened.clear();
-        const std::string path = folder + "/refused-preview.pdf";
+        const std::string path = folder + "/" + c.fileName;
         ASSERT_TRUE(FileIo::writeAtomically(path, c.bytes, false));
         auto preview = make<PreviewController>();
         auto source = std::make_shared<OneFile>(path);
@@ -104,6 +107,7 @@ TEST(PreviewControllerTest, ARefusedPdfFailsInThePreviewAndGoesToNoProgram)
         EXPECT_EQ(preview->handedToProgram(), c.handedOver);
         EXPECT_EQ(opener->opened.size(), c.handedOver ? 1u : 0u);
         EXPECT_EQ(preview->failed(), !c.handedOver);
+        EXPECT_EQ(ViewQuery::findText(*preview->view(), "无法预览此文件") != nullptr, !c.handedOver);
         std::remove(path.c_str());
     }
     UrlOpener::setShared(nullptr);

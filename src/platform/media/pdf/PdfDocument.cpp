@@ -15,6 +15,7 @@
 #include "platform/media/pdf/PdfWorker.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "platform/media/pdf/PdfWorkerSlots.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
+#include <deque>
 #include <mutex>
 
 namespace platform {
@@ -35,7 +36,7 @@ using Kind = PdfWorkerProtocol::Kind;
 
 }  // namespace
 
-struct PdfDocument::Impl {
+struct PdfDocument::Impl final : PdfWorkerSlots::Holder {
     std::string path;
     std::vector<Size> pageSizes;
     int pageNumber = 1;
@@ -44,13 +45,17 @@ struct PdfDocument::Impl {
     // Readable once the document goes: the worker's request under way ends at once.
     int cancelFd = -1;
     std::atomic<bool> closing{false};
-    // One request at a time; null until the first, and after one failed.
+    // One request at a time; null until the first, after one failed, and after another
+    // document took its slot between requests (PdfWorkerSlots).
     std::mutex workerMutex;
     std::unique_ptr<PdfWorker> worker;
-    // The links of the pages drawn so far (a tap reads them on the run loop).
+    bool endIdleWorker() override;
+    // The links of the kLinkPagesKept pages last asked for, the latest first (a tap reads
+    // them on the run loop).
     std::mutex linksMutex;
-    std::map<int, std::vector<PdfLink>> links;
-    // Per page, whether its content may be drawn: unknown until its first drawing reads it.
+    std::deque<std::pair<int, std::vector<PdfLink>>> links;
+    // Per page, whether it may be drawn: unknown until its first drawing reads its content,
+    // and never again once the worker failed it (a fresh worker would only fail it again).
     std::mutex drawableMutex;
     std::vector<signed char> drawable;
     // Last, so that it goes first: a render under way ends before the document goes.
@@ -59,6 +64,12 @@ struct PdfDocument::Impl {
     // The worker's reply of `kind` to a request, from a fresh worker when the last one failed;
     // nullopt when the worker fails it (or answers another kind) or the document is going.
     std::optional<PdfWorkerChannel::Frame> ask(const std::string& request, Kind kind);
+    // The page's links when they are kept (then kept as the latest); `keep` keeps them so.
+    std::optional<std::vector<PdfLink>> knownLinks(int index);
+    void keepLinks(int index, std::vector<PdfLink> pageLinks);
+    // The worker's picture for a drawing of the page; a page it fails is failed from then on.
+    OffscreenPictureRef draw(const PdfWorkerProtocol::DrawRequest& request);
+    bool shapeAsAsked(const OffscreenPicture& picture, const PdfWorkerProtocol::DrawRequest& request) const;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -68,11 +79,13 @@ PdfDocument::~PdfDocument()
     impl_->closing = true;
     const uint64_t one = 1;
     if (::write(impl_->cancelFd, &one, sizeof(one)) < 0) debugLog("pdf: cannot stop the worker's request\n");
+    PdfWorkerSlots::shared().wake();
     impl_->queue.reset();
     {
         std::lock_guard<std::mutex> lock(impl_->workerMutex);
         impl_->worker.reset();
     }
+    PdfWorkerSlots::shared().give(impl_.get());
     ::close(impl_->cancelFd);
     if (impl_->changed) archive();
 }
@@ -113,25 +126,83 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
 
 std::optional<PdfWorkerChannel::Frame> PdfDocument::Impl::ask(const std::string& request, Kind kind)
 {
+    // Once the request is over (the worker's lock given back), a document waiting for a slot
+    // may end this one's worker.
+    struct WakeSlotsAfter {
+        ~WakeSlotsAfter() { PdfWorkerSlots::shared().wake(); }
+    } wakeAfter;
     std::lock_guard<std::mutex> lock(workerMutex);
     if (closing) return std::nullopt;
     if (!worker || worker->spent()) {
+        worker.reset();
+        if (!PdfWorkerSlots::shared().take(this, [this] { return closing.load(); })) return std::nullopt;
         worker = PdfWorker::start(cancelFd);
-        if (!worker) return std::nullopt;
         // A fresh worker opens the file again: it must be the document this one opened.
-        if (!pageSizes.empty()) {
-            auto opened = worker->ask(PdfWorkerProtocol::openRequest(path));
-            auto sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload)
-                                                                 : std::nullopt;
-            if (!sizes || sizes->size() != pageSizes.size()) {
-                worker.reset();
-                return std::nullopt;
-            }
+        std::optional<std::vector<Size>> sizes = pageSizes;
+        if (worker && !pageSizes.empty()) {
+            auto opened = worker->ask(PdfWorkerProtocol::openRequest(path), Kind::Opened);
+            sizes = opened && opened->kind == Kind::Opened ? PdfWorkerProtocol::readOpened(opened->payload) : std::nullopt;
+        }
+        if (!worker || !sizes || sizes->size() != pageSizes.size()) {
+            worker.reset();
+            PdfWorkerSlots::shared().give(this);
+            return std::nullopt;
         }
     }
-    auto reply = worker->ask(request);
+    auto reply = worker->ask(request, kind);
     if (!reply || reply->kind != kind) return std::nullopt;
     return reply;
+}
+
+bool PdfDocument::Impl::endIdleWorker()
+{
+    std::unique_lock<std::mutex> lock(workerMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    worker.reset();
+    return true;
+}
+
+OffscreenPictureRef PdfDocument::Impl::draw(const PdfWorkerProtocol::DrawRequest& request)
+{
+    auto reply = ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
+    if (reply && reply->picture && shapeAsAsked(*reply->picture, request)) return std::move(reply->picture);
+    if (reply) {
+        // A picture of another shape than asked: the worker is not answering this request.
+        std::lock_guard<std::mutex> lock(workerMutex);
+        if (worker && reply->picture) worker->refuse();
+    }
+    if (closing) return nullptr;
+    std::lock_guard<std::mutex> lock(drawableMutex);
+    if (drawable[static_cast<size_t>(request.index)] >= 0)
+        debugLog("pdf: page %d of %s failed: it is not asked for again\n", request.index + 1, path.c_str());
+    drawable[static_cast<size_t>(request.index)] = -1;
+    return nullptr;
+}
+
+bool PdfDocument::Impl::shapeAsAsked(const OffscreenPicture& picture, const PdfWorkerProtocol::DrawRequest& request) const
+{
+    if (request.w >= 1 && request.h >= 1) return picture.width() == request.w && picture.height() == request.h;
+    // The whole page: its size at the resolution asked, as the renderer rounds it.
+    const Size page = pageSizes[static_cast<size_t>(request.index)];
+    const auto near = [](int side, double exact) { return side >= std::floor(exact) && side <= std::ceil(exact) + 1; };
+    return near(picture.width(), page.width * request.xres / 72) && near(picture.height(), page.height * request.yres / 72);
+}
+
+std::optional<std::vector<PdfLink>> PdfDocument::Impl::knownLinks(int index)
+{
+    std::lock_guard<std::mutex> lock(linksMutex);
+    auto known = std::find_if(links.begin(), links.end(), [&](const auto& page) { return page.first == index; });
+    if (known == links.end()) return std::nullopt;
+    std::rotate(links.begin(), known, std::next(known));
+    return links.front().second;
+}
+
+void PdfDocument::Impl::keepLinks(int index, std::vector<PdfLink> pageLinks)
+{
+    std::lock_guard<std::mutex> lock(linksMutex);
+    std::erase_if(links, [&](const auto& page) { return page.first == index; });
+    links.emplace_front(index, std::move(pageLinks));
+    if (links.size() > static_cast<size_t>(kLinkPagesKept)) links.pop_back();
 }
 
 namespace {
@@ -191,8 +262,7 @@ OffscreenPictureRef PdfDocument::renderPicture(int index, int pixelWidth, int pi
     request.index = index;
     request.xres = xres;
     request.yres = yres;
-    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
-    return reply ? std::move(reply->picture) : nullptr;
+    return impl_->draw(request);
 }
 
 bool PdfDocument::contentDrawable(int index) const
@@ -238,11 +308,7 @@ OffscreenPictureRef PdfDocument::renderTile(int index, double pixelsPerPoint, Re
     request.y = static_cast<int>(top);
     request.w = static_cast<int>(right - left);
     request.h = static_cast<int>(bottom - top);
-    auto reply = impl_->ask(PdfWorkerProtocol::drawRequest(request), Kind::Picture);
-    OffscreenPictureRef tile = reply ? std::move(reply->picture) : nullptr;
-    // The tile asked for, or none.
-    if (tile && (tile->width() != request.w || tile->height() != request.h)) return nullptr;
-    return tile;
+    return impl_->draw(request);
 }
 
 void PdfDocument::onQueue(std::function<OffscreenPictureRef()> render,
@@ -265,12 +331,10 @@ void PdfDocument::renderAsync(int index, int pixelWidth, int pixelHeight,
     onQueue(
         [this, index, pixelWidth, pixelHeight] {
             OffscreenPictureRef picture = renderPicture(index, pixelWidth, pixelHeight);
-            if (!picture) {
-                std::lock_guard<std::mutex> lock(impl_->linksMutex);
-                impl_->links.emplace(index, std::vector<PdfLink>());
-            } else {
+            if (!picture)
+                impl_->keepLinks(index, {});
+            else
                 (void)pageLinks(index);
-            }
             return picture;
         },
         std::move(done));
@@ -299,18 +363,29 @@ PixelImageRef PdfDocument::renderPage(int index, int width) const
     return std::make_shared<PixelImage>(w, h, std::move(rgb));
 }
 
+void PdfDocument::linksAsync(int index, std::function<void(std::vector<PdfLink>)> done) const
+{
+    if (auto known = impl_->knownLinks(index)) {
+        done(std::move(*known));
+        return;
+    }
+    if (!impl_->queue) impl_->queue = std::make_unique<SerialQueue>();
+    auto underWay = std::make_shared<PdfTaskUnderWay>();
+    impl_->queue->async([this, index, done = std::move(done), underWay = std::move(underWay)]() mutable {
+        std::vector<PdfLink> links = pageLinks(index);
+        RunLoop::main().post([done, links = std::move(links), underWay = std::move(underWay)] { done(links); });
+    });
+}
+
 std::vector<PdfLink> PdfDocument::pageLinks(int index) const
 {
     if (index < 0 || index >= pageCount()) return {};
-    {
-        std::lock_guard<std::mutex> lock(impl_->linksMutex);
-        if (auto known = impl_->links.find(index); known != impl_->links.end()) return known->second;
-    }
+    if (auto known = impl_->knownLinks(index)) return std::move(*known);
     auto reply = impl_->ask(PdfWorkerProtocol::linksRequest(index), Kind::LinkList);
     auto links = reply ? PdfWorkerProtocol::readLinkList(reply->payload, pageCount()) : std::nullopt;
     if (!links) return {};
-    std::lock_guard<std::mutex> lock(impl_->linksMutex);
-    return impl_->links.emplace(index, std::move(*links)).first->second;
+    impl_->keepLinks(index, *links);
+    return std::move(*links);
 }
 
 int PdfDocument::pageNumber() const { return impl_->pageNumber; }

@@ -17,8 +17,9 @@ namespace platform {
 // document keeps one worker, which opened the file, and asks it for each page one request at a
 // time, from the opener's thread, the document's own queue (renderAsync) or a synchronous call.
 // A worker that fails a page (it died, went past its memory, CPU or wall-clock limit, or
-// answered outside the protocol) makes that page a failed one (a null picture), and the next
-// request starts a fresh worker. When the document goes, the request under way ends at once.
+// answered outside the protocol) makes that page a failed one (a null picture) for good: none
+// of its tiles or scales is asked for again, and the next request, of another page, starts a
+// fresh worker. A page's drawings share one page's CPU time however many tiles they are. When the document goes, the request under way ends at once.
 // The page on screen and the moment of the last opening are kept per file in the data folder,
 // so that the file opens again at its page.
 class PdfDocument {
@@ -32,6 +33,15 @@ public:
     // all out: a file of a few kilobytes whose page tree lists a node many times has millions.
     // A textbook of several hundred pages fits several times over.
     static constexpr int kMaxPages = 2000;
+
+    // The most links a page keeps, and the longest address a link may have: a link past them
+    // is dropped. A page of a few kilobytes may list the same link thousands of times, each
+    // with an address of kilobytes; a real page has a few dozen, with addresses of a line.
+    static constexpr int kMaxPageLinks = 500;
+    static constexpr int kMaxLinkAddressBytes = 2048;
+    // The pages whose links are kept, the latest asked: the reader keeps the page shown and
+    // one each side.
+    static constexpr int kLinkPagesKept = 3;
 
     ~PdfDocument();
 
@@ -78,6 +88,10 @@ public:
     // The page's links in the order the file lists them (none outside the document, nor on a
     // page the worker fails). A page drawn by renderAsync has them at hand already.
     std::vector<PdfLink> pageLinks(int index) const;
+    // pageLinks for the run loop, which never waits for the worker: `done` runs at once when
+    // the links are at hand, else on the run loop once the document's queue has read them
+    // (after the drawings asked for before).
+    void linksAsync(int index, std::function<void(std::vector<PdfLink>)> done) const;
 
     // 1-based page last shown (1 for a file never opened before).
     int pageNumber() const;

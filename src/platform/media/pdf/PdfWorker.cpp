@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -14,17 +15,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
 
-std::mutex gLimitsMutex;
-PdfWorker::Limits gLimits;
+// Never destroyed, as what follows: a document still drawing as the process ends asks for its
+// limits and ends its worker after the statics have gone.
+struct Settings {
+    std::mutex mutex;
+    PdfWorker::Limits limits;
+    std::vector<std::string> program;   // the tests' stand-in, when not empty
+    int started = 0;
+};
 
-// Never destroyed: a document still drawing as the process ends ends its worker after the
-// statics have gone.
+Settings& settings()
+{
+    static auto* held = new Settings;
+    return *held;
+}
+
 std::mutex& runningMutex()
 {
     static auto* mutex = new std::mutex;
@@ -45,18 +54,44 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts)
     return pointers;
 }
 
+// The worker's environment: none of the client's but what the PDF library's fonts and the
+// debug log (and, in a sanitized build, the sanitizers) read.
+std::vector<std::string> workerEnvironment()
+{
+    static const char* const kKept[] = {"HOME", "LANG", "LC_ALL", "LC_CTYPE", "PATH", "TMPDIR", "XDG_CACHE_HOME",
+                                        "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_DATA_HOME", "FONTCONFIG_FILE",
+                                        "FONTCONFIG_PATH", "TEACHER_LOG", "ASAN_OPTIONS", "UBSAN_OPTIONS",
+                                        "LSAN_OPTIONS", "TSAN_OPTIONS"};
+    std::vector<std::string> environment;
+    for (const char* name : kKept)
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    return environment;
+}
+
 }  // namespace
 
 PdfWorker::Limits PdfWorker::limits()
 {
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    return gLimits;
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    return settings().limits;
 }
 
 void PdfWorker::setLimits(const Limits& limits)
 {
-    std::lock_guard<std::mutex> lock(gLimitsMutex);
-    gLimits = limits;
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    settings().limits = limits;
+}
+
+void PdfWorker::setProgramForTests(std::vector<std::string> command)
+{
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    settings().program = std::move(command);
+}
+
+int PdfWorker::startedCount()
+{
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    return settings().started;
 }
 
 std::string PdfWorker::programPath()
@@ -70,26 +105,38 @@ std::string PdfWorker::programPath()
 
 std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
 {
-    const Limits limits = PdfWorker::limits();
+    Limits limits;
+    std::vector<std::string> arguments;
+    {
+        std::lock_guard<std::mutex> lock(settings().mutex);
+        limits = settings().limits;
+        arguments = settings().program;
+    }
+    if (arguments.empty()) arguments.push_back(programPath());
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
-    // A page's pixels (a few megabytes) pass in a few fills of the socket rather than dozens,
-    // each a switch between the processes (the system caps the size asked for).
+    // A page's links (up to a megabyte; its pixels come in shared memory) pass in one fill of
+    // the socket rather than dozens, each a switch between the processes (the system caps the
+    // size asked for).
     const int buffer = 4 << 20;
     ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
-    std::vector<std::string> arguments = {programPath(), "--memory-mb", std::to_string(limits.memoryMegabytes),
-                                          "--page-cpu-seconds", std::to_string(limits.pageCpuSeconds)};
+    for (const std::string& argument : {std::string("--memory-mb"), std::to_string(limits.memoryMegabytes),
+                                        std::string("--page-cpu-seconds"), std::to_string(limits.pageCpuSeconds)})
+        arguments.push_back(argument);
     std::vector<char*> argv = pointersTo(arguments);
-    // The worker's end of the socket is its descriptor 3; nothing else of the program's is
-    // passed on (every descriptor of ours is close-on-exec, and the worker closes the rest).
+    // The worker's end of the socket is its descriptor 3, and nothing else of the program's is
+    // passed on, close-on-exec or not.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     // The library's complaints about a hostile file (thousands of lines) are the debug log's.
     if (!debugLogEnabled()) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> environment = workerEnvironment();
+    std::vector<char*> envp = pointersTo(environment);
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (error != 0) {
@@ -101,6 +148,10 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
         std::lock_guard<std::mutex> lock(runningMutex());
         running().insert(pid);
     }
+    {
+        std::lock_guard<std::mutex> lock(settings().mutex);
+        ++settings().started;
+    }
     return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd));
 }
 
@@ -108,22 +159,32 @@ PdfWorker::PdfWorker(int pid, int fd, int cancelFd) : pid_(pid), fd_(fd), cancel
 
 PdfWorker::~PdfWorker() { end(); }
 
-std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string_view request)
+std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWorkerProtocol::Kind expected)
 {
     if (spent_) return std::nullopt;
     const auto wall = std::chrono::duration<double>(limits().pageWallSeconds);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
     PdfWorkerChannel channel(fd_, cancelFd_);
     PdfWorkerChannel::Frame reply;
+    PdfWorkerProtocol::stamp(request, ++serial_);
     PdfWorkerChannel::Status status = channel.send(request, deadline);
     if (status == PdfWorkerChannel::Status::Ok) status = channel.receive(reply, deadline);
-    // Requests come only from here: a reply of a request's kind is out of the protocol too.
-    if (status == PdfWorkerChannel::Status::Ok && static_cast<int>(reply.kind) > 100) return reply;
+    // A reply to an earlier request (sent twice), or of a kind not asked, is out of the protocol
+    // too, and the worker's later replies could not be trusted to answer theirs.
+    if (status == PdfWorkerChannel::Status::Ok && reply.serial == serial_ &&
+        (reply.kind == expected || reply.kind == PdfWorkerProtocol::Kind::Failed))
+        return reply;
     static const char* const kWhy[] = {"answered out of turn", "ended", "ran out of time", "was stopped",
                                        "answered outside the protocol"};
     debugLog("pdf: the worker %s\n", kWhy[static_cast<int>(status)]);
     end();
     return std::nullopt;
+}
+
+void PdfWorker::refuse()
+{
+    debugLog("pdf: the worker answered other than asked\n");
+    end();
 }
 
 void PdfWorker::end()

@@ -27,6 +27,12 @@ public:
     // Tests lower the limits so that hostile files fail in a moment.
     static void setLimits(const Limits& limits);
 
+    // Tests start a stand-in (its command, to which the limits are added) instead of the
+    // worker; an empty command is the worker again.
+    static void setProgramForTests(std::vector<std::string> command);
+    // How many workers were started so far.
+    static int startedCount();
+
     // The worker program beside the running one.
     static std::string programPath();
     // Null when the worker cannot be started. `cancelFd` stays the caller's.
@@ -36,8 +42,11 @@ public:
     PdfWorker(const PdfWorker&) = delete;
     PdfWorker& operator=(const PdfWorker&) = delete;
 
-    // The reply to a request (a whole frame); nullopt when the worker failed it.
-    std::optional<PdfWorkerChannel::Frame> ask(std::string_view request);
+    // The reply to a request (a whole frame): of the kind `expected`, or Failed; nullopt when
+    // the worker failed it, including by answering another kind or another request.
+    std::optional<PdfWorkerChannel::Frame> ask(std::string request, PdfWorkerProtocol::Kind expected);
+    // Ends the worker (it answered outside what was asked).
+    void refuse();
     bool spent() const { return spent_; }
 
     // The workers running now, by process id (tests end one mid-page, or see that none is left).
@@ -51,6 +60,7 @@ private:
     int fd_;
     int cancelFd_;
     bool spent_ = false;
+    uint16_t serial_ = 0;
 };
 
 }  // namespace platform

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace platform {
+
+PdfWorkerChannel::~PdfWorkerChannel()
+{
+    if (passedFd_ >= 0) ::close(passedFd_);
+}
 
 PdfWorkerChannel::Status PdfWorkerChannel::wait(short events, Deadline deadline)
 {
@@ -46,7 +55,19 @@ PdfWorkerChannel::Status PdfWorkerChannel::readExactly(char* out, size_t size, D
 {
     while (size > 0) {
         if (Status status = wait(POLLIN, deadline); status != Status::Ok) return status;
-        const ssize_t got = ::recv(fd_, out, size, MSG_DONTWAIT);
+        iovec part{out, size};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        const ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        for (cmsghdr* c = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr; c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int))) continue;
+            if (passedFd_ >= 0) ::close(passedFd_);
+            std::memcpy(&passedFd_, CMSG_DATA(c), sizeof(int));
+        }
         if (got == 0) return Status::Closed;
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
@@ -65,7 +86,17 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
     auto header = PdfWorkerProtocol::readHeader(std::string_view(bytes, sizeof(bytes)));
     if (!header) return Status::Refused;
     frame.kind = header->kind;
+    frame.serial = header->serial;
     frame.picture = nullptr;
+    if (header->kind == PdfWorkerProtocol::Kind::SharedPicture) {
+        frame.payload.resize(header->length);
+        if (Status status = readExactly(frame.payload.data(), frame.payload.size(), deadline); status != Status::Ok)
+            return status;
+        frame.kind = PdfWorkerProtocol::Kind::Picture;
+        frame.picture = PdfWorkerProtocol::sharedPictureFor(frame.payload);
+        if (!frame.picture) return Status::Refused;
+        return readShared(*frame.picture);
+    }
     if (header->kind != PdfWorkerProtocol::Kind::Picture) {
         frame.payload.resize(header->length);
         return readExactly(frame.payload.data(), frame.payload.size(), deadline);
@@ -76,6 +107,66 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
     frame.picture = PdfWorkerProtocol::pictureFor(frame.payload, header->length);
     if (!frame.picture) return Status::Refused;
     return readExactly(reinterpret_cast<char*>(frame.picture->data()), header->length - frame.payload.size(), deadline);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+PdfWorkerChannel::Status PdfWorkerChannel::readShared(OffscreenPicture& picture)
+{
+    const int memory = passedFd_;
+    passedFd_ = -1;
+    if (memory < 0) return Status::Refused;
+    // Read, not mapped: memory the worker could shrink meanwhile cannot fault the reader.
+    const size_t bytes = static_cast<size_t>(picture.stride()) * picture.height();
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::pread(memory, picture.data() + done, bytes - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    ::close(memory);
+    return done == bytes ? Status::Ok : Status::Refused;
+}
+
+PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, const OffscreenPicture& picture, Deadline deadline)
+{
+    const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC);
+    if (memory < 0) return Status::Closed;
+    const auto* pixels = reinterpret_cast<const char*>(picture.data());
+    const size_t bytes = static_cast<size_t>(picture.stride()) * picture.height();
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t put = ::write(memory, pixels + done, bytes - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    Status status = done == bytes ? wait(POLLOUT, deadline) : Status::Closed;
+    if (status == Status::Ok) {
+        // The head is a few bytes: it goes whole with the descriptor, or the worker is done.
+        iovec part{const_cast<char*>(head.data()), head.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &memory, sizeof(int));
+        ssize_t sent = -1;
+        do {
+            sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(head.size())) status = Status::Closed;
+    }
+    ::close(memory);
+    return status;
 }
 
 }  // namespace platform

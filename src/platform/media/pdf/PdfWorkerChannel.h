@@ -23,18 +23,30 @@ public:
         PdfWorkerProtocol::Kind kind = PdfWorkerProtocol::Kind::Failed;
         std::string payload;
         OffscreenPictureRef picture;
+        uint16_t serial = 0;
     };
 
     explicit PdfWorkerChannel(int fd, int cancelFd = -1) : fd_(fd), cancelFd_(cancelFd) {}
+    ~PdfWorkerChannel();
+    PdfWorkerChannel(const PdfWorkerChannel&) = delete;
+    PdfWorkerChannel& operator=(const PdfWorkerChannel&) = delete;
 
     Status send(std::string_view bytes, Deadline deadline = std::nullopt);
+    // A SharedPicture reply's head, the picture's pixels written into fresh shared memory whose
+    // descriptor goes with it.
+    Status sendShared(std::string_view head, const OffscreenPicture& picture, Deadline deadline = std::nullopt);
     // Refused for a header of another version or kind, a length its kind cannot have, or a
-    // picture whose size disagrees with its length or the pixel cap.
+    // picture whose size disagrees with its length or the pixel cap, or (shared) comes without
+    // its memory or with less of it than its size. A shared picture is received as a Picture.
     Status receive(Frame& frame, Deadline deadline = std::nullopt);
 
 private:
     int fd_;
     int cancelFd_;
+    // A descriptor the other end passed with its last bytes (a shared picture's memory).
+    int passedFd_ = -1;
+
+    Status readShared(OffscreenPicture& picture);
 
     // Waits until the socket is ready for `events` (poll's), the deadline passes or the cancel comes.
     Status wait(short events, Deadline deadline);

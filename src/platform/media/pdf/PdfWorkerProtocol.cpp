@@ -11,9 +11,8 @@ namespace platform {
 namespace {
 
 constexpr size_t kMaxPathBytes = 4096;
-// More links than any page has; each carries at most an address of kMaxUriBytes.
-constexpr size_t kMaxLinks = 10'000;
-constexpr size_t kMaxUriBytes = 8192;
+constexpr size_t kMaxLinks = PdfDocument::kMaxPageLinks;
+constexpr size_t kMaxUriBytes = PdfDocument::kMaxLinkAddressBytes;
 constexpr size_t kLinkFixedBytes = 4 * sizeof(double) + 2 * sizeof(int32_t);
 constexpr size_t kDrawBytes = sizeof(int32_t) + 2 * sizeof(double) + 4 * sizeof(int32_t);
 
@@ -68,6 +67,11 @@ std::string PdfWorkerProtocol::header(Kind kind, size_t length)
     return out;
 }
 
+void PdfWorkerProtocol::stamp(std::string& frame, uint16_t serial)
+{
+    if (frame.size() >= kHeaderSize) std::memcpy(frame.data() + 6, &serial, sizeof(serial));
+}
+
 size_t PdfWorkerProtocol::maxPayload(Kind kind)
 {
     switch (kind) {
@@ -76,6 +80,7 @@ size_t PdfWorkerProtocol::maxPayload(Kind kind)
     case Kind::Links: return sizeof(int32_t);
     case Kind::Opened: return sizeof(uint32_t) + PdfDocument::kMaxPages * 2 * sizeof(double);
     case Kind::Picture: return 2 * sizeof(int32_t) + static_cast<size_t>(PdfDocument::kMaxPagePixels) * 4;
+    case Kind::SharedPicture: return kPictureSizeBytes;
     case Kind::LinkList: return sizeof(uint32_t) + kMaxLinks * (kLinkFixedBytes + kMaxUriBytes);
     case Kind::Failed: return 0;
     }
@@ -85,10 +90,10 @@ size_t PdfWorkerProtocol::maxPayload(Kind kind)
 std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::string_view bytes)
 {
     FieldReader reader(bytes.substr(2));
-    uint16_t version = 0, kind = 0, zero = 0;
+    uint16_t version = 0, kind = 0, serial = 0;
     uint32_t length = 0;
     if (bytes.size() != kHeaderSize || bytes.substr(0, 2) != "PD" || !reader.get(version) || !reader.get(kind) ||
-        !reader.get(zero) || !reader.get(length) || version != kVersion || zero != 0)
+        !reader.get(serial) || !reader.get(length) || version != kVersion)
         return std::nullopt;
     switch (static_cast<Kind>(kind)) {
     case Kind::Open:
@@ -96,13 +101,14 @@ std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::stri
     case Kind::Links:
     case Kind::Opened:
     case Kind::Picture:
+    case Kind::SharedPicture:
     case Kind::LinkList:
     case Kind::Failed:
         break;
     default:
         return std::nullopt;
     }
-    const Header header{static_cast<Kind>(kind), length};
+    const Header header{static_cast<Kind>(kind), length, serial};
     if (length > maxPayload(header.kind)) return std::nullopt;
     return header;
 }
@@ -175,6 +181,14 @@ std::string PdfWorkerProtocol::pictureReplyHead(const OffscreenPicture& picture)
     return out;
 }
 
+std::string PdfWorkerProtocol::sharedPictureReplyHead(const OffscreenPicture& picture)
+{
+    std::string out = header(Kind::SharedPicture, kPictureSizeBytes);
+    put<int32_t>(out, picture.width());
+    put<int32_t>(out, picture.height());
+    return out;
+}
+
 std::string PdfWorkerProtocol::pictureReply(const OffscreenPicture& picture)
 {
     return pictureReplyHead(picture) +
@@ -209,24 +223,32 @@ std::optional<std::vector<Size>> PdfWorkerProtocol::readOpened(std::string_view 
         payload.size() != sizeof(uint32_t) + count * 2 * sizeof(double))
         return std::nullopt;
     std::vector<Size> sizes(count);
+    const auto side = [](double value) { return std::isfinite(value) && value >= 0 && value <= kMaxPageSide; };
     for (Size& size : sizes) {
         reader.get(size.width);
         reader.get(size.height);
-        if (!plausible(size.width) || !plausible(size.height)) return std::nullopt;
+        if (!side(size.width) || !side(size.height)) return std::nullopt;
     }
     if (!reader.finished()) return std::nullopt;
     return sizes;
 }
 
-OffscreenPictureRef PdfWorkerProtocol::pictureFor(std::string_view size, size_t length)
+OffscreenPictureRef PdfWorkerProtocol::sharedPictureFor(std::string_view size)
 {
     FieldReader reader(size);
     int32_t width = 0, height = 0;
     if (!reader.get(width) || !reader.get(height) || !reader.finished() || width < 1 || height < 1 ||
-        static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels ||
-        length != kPictureSizeBytes + static_cast<size_t>(width) * height * 4)
+        static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels)
         return nullptr;
     return std::make_shared<OffscreenPicture>(width, height);
+}
+
+OffscreenPictureRef PdfWorkerProtocol::pictureFor(std::string_view size, size_t length)
+{
+    OffscreenPictureRef picture = sharedPictureFor(size);
+    if (!picture || length != kPictureSizeBytes + static_cast<size_t>(picture->width()) * picture->height() * 4)
+        return nullptr;
+    return picture;
 }
 
 OffscreenPictureRef PdfWorkerProtocol::readPicture(std::string_view payload)

@@ -14,13 +14,13 @@
 namespace platform {
 
 // The messages between the program and its PDF worker. Each is a frame: a 12-byte header (the
-// bytes "PD", the protocol's version, the message's kind, two zero bytes, the payload's length)
-// and the payload, numbers in the machine's own byte order (both ends run on it). Every length
+// bytes "PD", the protocol's version, the message's kind, a request's serial number, which its
+// reply repeats, and the payload's length) and the payload, numbers in the machine's own byte order (both ends run on it). Every length
 // and count read is bounded before it is used: a worker is a process reading hostile files, and
 // what it sends back is read as carefully as the files themselves.
 class PdfWorkerProtocol {
 public:
-    static constexpr uint16_t kVersion = 1;
+    static constexpr uint16_t kVersion = 2;
     static constexpr size_t kHeaderSize = 12;
 
     enum class Kind : uint16_t {
@@ -31,6 +31,10 @@ public:
         Picture = 102,
         LinkList = 103,
         Failed = 104, // nothing: the file does not open, or the page does not draw
+        // A picture's size, its pixels in sealed shared memory whose descriptor comes with the
+        // header: written once by the worker, read in place by the program. Received, it is a
+        // Picture.
+        SharedPicture = 105,
     };
 
     struct DrawRequest {
@@ -46,8 +50,11 @@ public:
     struct Header {
         Kind kind;
         uint32_t length;
+        uint16_t serial = 0;
     };
     static std::optional<Header> readHeader(std::string_view bytes);
+    // Sets the serial number of a whole frame (or its header).
+    static void stamp(std::string& frame, uint16_t serial);
     // The most bytes a payload of `kind` may have.
     static size_t maxPayload(Kind kind);
 
@@ -61,6 +68,7 @@ public:
     // A picture's reply is its header and size, then its pixels as the picture holds them.
     static std::string pictureReplyHead(const OffscreenPicture& picture);
     static std::string pictureReply(const OffscreenPicture& picture);
+    static std::string sharedPictureReplyHead(const OffscreenPicture& picture);
     static std::string linkListReply(const std::vector<PdfLink>& links);
     static std::string failedReply();
     // Nullopt (or null) for a payload that is not what its kind holds: sizes that are no
@@ -72,6 +80,11 @@ public:
     // cap, or disagrees with the length.
     static constexpr size_t kPictureSizeBytes = 8;
     static OffscreenPictureRef pictureFor(std::string_view size, size_t length);
+    // The picture a SharedPicture reply's size gives (its pixels come apart), or null.
+    static OffscreenPictureRef sharedPictureFor(std::string_view size);
+    // The longest side a page may have, in points: the PDF format's own limit. A file whose
+    // pages measure more does not open.
+    static constexpr double kMaxPageSide = 14'400;
     static std::optional<std::vector<PdfLink>> readLinkList(std::string_view payload, int pageCount);
 };
 

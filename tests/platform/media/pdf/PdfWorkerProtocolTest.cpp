@@ -1,13 +1,19 @@
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "platform/base/TempFolder.h"
+#include "support/PdfStandIn.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 using platform::PdfWorkerChannel;
@@ -124,4 +130,171 @@ TEST(PdfWorkerProtocolTest, PageSizesAndLinksAreReadWithinTheirCounts)
     std::string cut = links.substr(PdfWorkerProtocol::kHeaderSize);
     cut.resize(cut.size() - 3);
     EXPECT_FALSE(PdfWorkerProtocol::readLinkList(cut, 3));
+
+    // A page's links past the stated number, and an address past the stated length, are dropped.
+    const platform::PdfLink tooLong{{0, 0, 5, 5}, "https://example.com/" + std::string(platform::PdfDocument::kMaxLinkAddressBytes, 'a'), 0};
+    std::vector<platform::PdfLink> many(platform::PdfDocument::kMaxPageLinks + 10, out);
+    many.insert(many.begin(), tooLong);
+    const std::string capped = PdfWorkerProtocol::linkListReply(many);
+    list = PdfWorkerProtocol::readLinkList(std::string_view(capped).substr(PdfWorkerProtocol::kHeaderSize), 3);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), static_cast<size_t>(platform::PdfDocument::kMaxPageLinks));
+    EXPECT_EQ(list->front().uri, "https://example.com/");
+    EXPECT_LT(capped.size(), 2u << 20);
+}
+
+// A worker answering other than asked (a stand-in here) is refused and ended: a whole page of
+// another shape than asked, pages past the format's limit (the file does not open), a picture
+// sent twice (taken for the reply to the next request, its replies would all be one behind).
+TEST(PdfWorkerProtocolTest, RepliesOtherThanAskedAreRefusedAndTheWorkerEnded)
+{
+    using platform::PdfDocument;
+    using platform::PdfWorker;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    struct Case {
+        const char* mode;
+        bool opens;
+        bool firstDrawn;
+        bool secondDrawn;
+    };
+    const Case cases[] = {
+        {"plain", true, true, true},
+        {"wrong-shape", true, false, false},
+        {"huge-pages", false, false, false},
+        {"twice", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PdfStandIn standIn(c.mode);
+        const std::vector<int> before = PdfWorker::runningPids();
+        auto document = PdfDocument::open(path);
+        EXPECT_EQ(document != nullptr, c.opens);
+        EXPECT_EQ(PdfWorker::runningPids().size(), before.size() + (c.opens ? 1 : 0));
+        if (!document) continue;
+        auto first = document->renderPicture(0, 640, 828);
+        EXPECT_EQ(first != nullptr, c.firstDrawn);
+        if (first) { EXPECT_EQ(first->width(), 640); }
+        EXPECT_EQ(document->renderPicture(1, 640, 828) != nullptr, c.secondDrawn);
+        // A worker that answered other than asked is gone.
+        EXPECT_EQ(PdfWorker::runningPids().size(), before.size() + (c.secondDrawn ? 1 : 0));
+    }
+}
+
+// The worker after one that failed opens the file again: a file that now has other pages (the
+// stand-in counts two pages first, three after) is no longer the document open, and is not drawn.
+TEST(PdfWorkerProtocolTest, AFreshWorkerMustCountTheDocumentsPages)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    PdfStandIn standIn("recount", folder / "counted");
+    auto document = PdfDocument::open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->pageCount(), 2);
+    // The stand-in ends at a drawing of the first page.
+    EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+    EXPECT_EQ(document->renderPicture(1, 200, 200), nullptr);
+}
+
+// The worker gets its channel (descriptor 3) beside the standard three, and none of the client's
+// other descriptors: not even a socket open without close-on-exec.
+TEST(PdfWorkerProtocolTest, TheWorkerGetsOnlyItsChannelAndTheStandardDescriptors)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    const int inherited = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(inherited, 3);
+    PdfStandIn standIn("fds");
+    auto document = PdfDocument::open(path);
+    ::close(inherited);
+    ASSERT_NE(document, nullptr);
+    const auto links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), 1u);
+    const std::string list = links[0].uri.substr(links[0].uri.rfind('/') + 1);
+    const std::vector<int> descriptors = PdfStandIn::descriptors(list);
+    EXPECT_NE(std::find(descriptors.begin(), descriptors.end(), 3), descriptors.end()) << list;
+    for (int descriptor : descriptors) EXPECT_LE(descriptor, 3) << list;
+}
+
+// A stand-in confined as the worker confines itself once it has its file tries to connect to
+// loopback, write a file in the temporary folder and start a program: each is refused. It
+// starts without the client's environment.
+TEST(PdfWorkerProtocolTest, TheWorkerIsConfinedOnceItHasItsFile)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    ::setenv("TEACHER_TEST_SECRET", "1", 1);
+    PdfStandIn standIn("confined", folder.path());
+    auto document = PdfDocument::open(path);
+    ::unsetenv("TEACHER_TEST_SECRET");
+    ASSERT_NE(document, nullptr);
+    const auto links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].uri, "https://example.com/connect=EPERM,write=EPERM,start=EPERM,env=none");
+    EXPECT_FALSE(std::ifstream(folder / "written").good());
+}
+
+// A picture whose pixels come in shared memory: a head without the memory, or with less of it
+// than the size the head gives, is refused; one with its memory is the picture.
+TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsMemoryOnly)
+{
+    using Status = PdfWorkerChannel::Status;
+    struct Case {
+        const char* name;
+        bool passMemory;
+        size_t memoryBytes;
+        Status status;
+    };
+    const Case cases[] = {
+        {"its memory", true, 2 * 3 * 4, Status::Ok},
+        {"no memory", false, 0, Status::Refused},
+        {"less memory than its size", true, 2 * 3 * 4 - 1, Status::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const std::string head = PdfWorkerProtocol::header(PdfWorkerProtocol::Kind::SharedPicture, 8) + bytesOf<int32_t>(2) +
+                                 bytesOf<int32_t>(3);
+        const int memory = ::memfd_create("test", 0);
+        ASSERT_GE(memory, 0);
+        const std::string pixels(c.memoryBytes, '\x7f');
+        ASSERT_EQ(::write(memory, pixels.data(), pixels.size()), static_cast<ssize_t>(pixels.size()));
+        iovec part{const_cast<char*>(head.data()), head.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        if (c.passMemory) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof(control);
+            cmsghdr* attached = CMSG_FIRSTHDR(&message);
+            attached->cmsg_level = SOL_SOCKET;
+            attached->cmsg_type = SCM_RIGHTS;
+            attached->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(attached), &memory, sizeof(int));
+        }
+        ASSERT_EQ(::sendmsg(fds[1], &message, 0), static_cast<ssize_t>(head.size()));
+        ::close(memory);
+        PdfWorkerChannel::Frame frame;
+        {
+            PdfWorkerChannel channel(fds[0]);
+            EXPECT_EQ(channel.receive(frame, std::chrono::steady_clock::now() + std::chrono::seconds(30)), c.status);
+        }
+        if (c.status == Status::Ok) {
+            EXPECT_EQ(frame.kind, PdfWorkerProtocol::Kind::Picture);
+            ASSERT_NE(frame.picture, nullptr);
+            EXPECT_EQ(frame.picture->height(), 3);
+            EXPECT_EQ(frame.picture->data()[5], 0x7f);
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
 }

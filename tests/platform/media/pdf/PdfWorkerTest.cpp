@@ -1,6 +1,7 @@
 #include "platform/media/pdf/PdfDocument.h"
-#include "platform/media/pdf/PdfEngine.h"
+#include "pdf-worker/PdfEngine.h"
 #include "platform/media/pdf/PdfWorker.h"
+#include "platform/media/pdf/PdfWorkerSlots.h"
 
 #include "BuildPaths.h"
 
@@ -13,6 +14,7 @@
 #include "support/PeakMemory.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,7 +111,167 @@ std::string slowThenPlain()
     return pdf.bytes();
 }
 
+// Two pages: the first draws `content` with an image of 100,000 x 100,000 samples at hand, the
+// second a blue square.
+std::string hostileThenPlain(const std::string& content)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Resources << /XObject << /I 7 0 R >> >> >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>");
+    pdf.add(hostilepdf::stream("", content));
+    pdf.add(hostilepdf::stream("", "0 0 1 rg 0 0 200 200 re f"));
+    pdf.add(hostilepdf::stream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /FlateDecode",
+                               hostilepdf::deflate(std::string(4096, '\x80'))));
+    return pdf.bytes();
+}
+
+// `pages` pages, each listing 9,000 link annotations (the library takes no more than 10,000):
+// two listed in turn, one with an address of 8,000 bytes, one with a short one. The first page
+// lists a link to the second before them, in its top left corner.
+std::string linkFlood(int pages)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    const int firstPage = 10;
+    std::string kids;
+    for (int page = 0; page < pages; ++page) kids += std::to_string(firstPage + page) + " 0 R ";
+    pdf.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    pdf.add(hostilepdf::stream("", "0 0 1 rg 0 0 200 200 re f"));
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/" +
+            std::string(7980, 'a') + ") >> >>");
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/b) >> >>");
+    const std::string flood = hostilepdf::repeated("4 0 R 5 0 R ", 4500);
+    pdf.add("[" + flood + "]");
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 150 50 200] /Dest [" + std::to_string(firstPage + 1) + " 0 R /Fit] >>");
+    pdf.add("[7 0 R " + flood + "]");
+    pdf.add("null");
+    for (int page = 0; page < pages; ++page)
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R /Annots " +
+                std::string(page == 0 ? "8" : "6") + " 0 R >>");
+    return pdf.bytes();
+}
+
+// CPU seconds the test's ended children (its workers) have used so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
+
+// The preview asks for a page in tiles, and again for each scale it is zoomed to. A page the
+// worker failed is failed for the document: its other tiles and scales start no worker, and
+// the page costs no more than one page's CPU time whatever its tiles; the next page draws.
+TEST(PdfWorkerTest, APageTheWorkerFailedIsNotAskedForAgain)
+{
+    RunLoop::main().reset(true);
+    const PdfWorker::Limits lowered{256, 1, 3.0 * TEST_TIME_SCALE};
+    WorkerLimits limits(lowered);
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a 100,000 x 100,000 image", "200 0 0 200 0 0 cm /I Do"},
+        {"a dense dash", "[0.000001] 0 d 0 0 m 200 200 l 0 200 l S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = openAsTheScreensDo(writePdf(folder, "hostile.pdf", hostileThenPlain(c.content)));
+        ASSERT_NE(document, nullptr);
+        const int started = PdfWorker::startedCount();
+        const double cpu = childrenCpuSeconds();
+        int answered = 0, drawn = 0;
+        const auto tile = [&](double scale, double x, double y) {
+            document->renderTileAsync(0, scale, platform::Rect{x, y, 512, 512}, [&](platform::OffscreenPictureRef picture) {
+                ++answered;
+                drawn += picture != nullptr;
+            });
+        };
+        // A tile at the fitted scale, then the four of a zoom.
+        tile(2, 0, 0);
+        for (double y : {0, 512})
+            for (double x : {0, 512}) tile(4, x, y);
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return answered == 5; }, hangGuard(std::chrono::seconds(120))));
+        EXPECT_EQ(drawn, 0);
+        EXPECT_EQ(PdfWorker::startedCount(), started);
+        EXPECT_LT(childrenCpuSeconds() - cpu, lowered.pageCpuSeconds + 1.5 * TEST_TIME_SCALE);
+
+        platform::OffscreenPictureRef next;
+        document->renderAsync(1, 200, 200, [&](platform::OffscreenPictureRef picture) { next = std::move(picture); });
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return next != nullptr; }, hangGuard()));
+        EXPECT_EQ(next->pixelAt(100, 100), platform::Color::rgb(0, 0, 255));
+        EXPECT_EQ(PdfWorker::startedCount(), started + 1);
+    }
+}
+
+// Every page of a small file lists thousands of links with long addresses: read through as the
+// reader reads it (each page drawn with its links), the program keeps a page's stated number of
+// links for the few pages the reader keeps, within 100 MB of a plain document, and the
+// page's own link is still followed.
+TEST(PdfWorkerTest, APagesLinksAreBoundedAndKeptForTheReadersPagesOnly)
+{
+    RunLoop::main().reset(true);
+    TempFolder folder;
+    {
+        auto plain = PdfDocument::open(kReadingPdf);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(plain->renderPicture(0, 0, 640), nullptr);
+    }
+    const long plainPeak = peakMemoryBytes();
+    const std::string bytes = linkFlood(5);
+    EXPECT_LT(bytes.size(), 200'000u);
+    auto document = openAsTheScreensDo(writePdf(folder, "links.pdf", bytes));
+    ASSERT_NE(document, nullptr);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        platform::OffscreenPictureRef drawn;
+        document->renderAsync(page, 200, 200, [&](platform::OffscreenPictureRef picture) { drawn = std::move(picture); });
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return drawn != nullptr; }, hangGuard(std::chrono::seconds(120))));
+    }
+    if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - plainPeak, 100L * 1024 * 1024); }
+    const std::vector<platform::PdfLink> links = document->pageLinks(0);
+    ASSERT_EQ(links.size(), static_cast<size_t>(PdfDocument::kMaxPageLinks));
+    EXPECT_EQ(links[0].page, 2);
+    EXPECT_EQ(links[1].uri, "https://example.com/b");
+    EXPECT_TRUE(links[0].area.contains({10, 10}));
+}
+
+// Documents opened all at once, more than the workers that may live, each drawing its page: no
+// more workers than that are ever alive, and every document opens and draws in its turn.
+TEST(PdfWorkerTest, NoMoreWorkersLiveThanStated)
+{
+    RunLoop::main().reset(true);
+    const size_t before = PdfWorker::runningPids().size();
+    const int documents = platform::PdfWorkerSlots::kMaxLive + 3;
+    std::vector<std::shared_ptr<PdfDocument>> opened(documents);
+    int drawn = 0;
+    for (int i = 0; i < documents; ++i) {
+        PdfDocument::openAsync(i % 2 ? kReadingPdf : kLessonPdf, [&, i](std::shared_ptr<PdfDocument> document) {
+            opened[i] = std::move(document);
+            if (!opened[i]) return;
+            opened[i]->renderAsync(0, 100, 0, [&](platform::OffscreenPictureRef picture) { drawn += picture != nullptr; });
+        });
+    }
+    size_t most = 0;
+    ASSERT_TRUE(RunLoop::main().pumpUntil(
+        [&] {
+            most = std::max(most, PdfWorker::runningPids().size() - before);
+            return drawn == documents;
+        },
+        hangGuard()));
+    EXPECT_LE(most, static_cast<size_t>(platform::PdfWorkerSlots::kMaxLive));
+    EXPECT_LE(PdfWorker::runningPids().size() - before, static_cast<size_t>(platform::PdfWorkerSlots::kMaxLive));
+    opened.clear();
+    EXPECT_EQ(PdfWorker::runningPids().size(), before);
+}
 
 // Each file takes the PDF library gigabytes, minutes or its stack. Drawn as the preview (a tile)
 // and the in-class reader (the whole page) draw it, each is a failed page within the worker's

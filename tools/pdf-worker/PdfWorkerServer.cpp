@@ -1,12 +1,14 @@
-#include "platform/media/pdf/PdfWorkerServer.h"
+#include "pdf-worker/PdfWorkerServer.h"
 
 #include "platform/media/pdf/PdfDocument.h"
-#include "platform/media/pdf/PdfEngine.h"
+#include "pdf-worker/PdfEngine.h"
+#include "pdf-worker/PdfWorkerConfinement.h"
 
 #include <sys/resource.h>
 #include <sys/time.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 // Sanitizers reserve terabytes of address space for their shadow memory as the process starts.
@@ -22,25 +24,31 @@ namespace platform {
 
 namespace {
 
-// Seconds of CPU time the process has used, to the nearest (the limit counts whole seconds).
-rlim_t cpuSecondsUsed()
+// Microseconds of CPU time the process has used.
+long long cpuMicrosUsed()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const long long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-                             usage.ru_stime.tv_usec;
-    return static_cast<rlim_t>((micros + 500'000) / 1'000'000);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
 }
 
-// The process gets SIGXCPU, which ends it, once it has used `seconds` more (give or take half a
-// second).
-void limitNextRequest(int seconds)
+// The process gets SIGXCPU, which ends it, once it has used `micros` more (the limit counts
+// whole seconds: give or take half a second).
+void limitNextRequest(long long micros)
 {
     rlimit limit{};
     getrlimit(RLIMIT_CPU, &limit);
-    limit.rlim_cur = cpuSecondsUsed() + static_cast<rlim_t>(seconds);
+    limit.rlim_cur = static_cast<rlim_t>((cpuMicrosUsed() + micros + 500'000) / 1'000'000);
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_CPU, &limit);
+}
+
+// The page a request draws, if it draws one.
+std::optional<int> pageDrawn(const PdfWorkerChannel::Frame& request)
+{
+    if (request.kind != PdfWorkerProtocol::Kind::Draw) return std::nullopt;
+    auto draw = PdfWorkerProtocol::readDrawRequest(request.payload);
+    return draw ? std::optional<int>(draw->index) : std::nullopt;
 }
 
 #ifdef PDF_WORKER_SANITIZED
@@ -85,20 +93,40 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         const PdfWorkerChannel::Status status = channel.receive(request);
         if (status == PdfWorkerChannel::Status::Closed) return 0;
         if (status != PdfWorkerChannel::Status::Ok) return 2;
-        limitNextRequest(pageCpuSeconds);
-        const Reply answer = reply(request);
-        if (channel.send(answer.head) != PdfWorkerChannel::Status::Ok) return 0;
-        const auto* pixels = answer.picture ? reinterpret_cast<const char*>(answer.picture->data()) : nullptr;
-        if (pixels && channel.send(std::string_view(pixels, static_cast<size_t>(answer.picture->stride()) *
-                                                                answer.picture->height())) != PdfWorkerChannel::Status::Ok)
-            return 0;
+        // A page's drawings share one page's time, however many tiles and scales it is asked
+        // in: a page that costs more fails instead of costing it again for every tile.
+        const std::optional<int> page = pageDrawn(request);
+        const long long budget = pageCpuSeconds * 1'000'000LL - (page ? pageCpuMicros_[*page] : 0);
+        if (budget < 500'000) {
+            std::string failed = PdfWorkerProtocol::failedReply();
+            PdfWorkerProtocol::stamp(failed, request.serial);
+            if (channel.send(failed) != PdfWorkerChannel::Status::Ok) return 0;
+            continue;
+        }
+        limitNextRequest(budget);
+        const long long before = cpuMicrosUsed();
+        Reply answer = reply(request);
+        if (page) pageCpuMicros_[*page] += cpuMicrosUsed() - before;
+        // Once it has its file, the worker reads, draws and answers, and nothing more.
+        if (engine_ && !confined_) {
+            if (!PdfWorkerConfinement::apply()) return 2;
+            confined_ = true;
+        }
+        // A picture's pixels go in shared memory, not through the socket.
+        if (answer.picture) answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
+        PdfWorkerProtocol::stamp(answer.head, request.serial);
+        const PdfWorkerChannel::Status sent =
+            answer.picture ? channel.sendShared(answer.head, *answer.picture) : channel.send(answer.head);
+        if (sent != PdfWorkerChannel::Status::Ok) return 0;
     }
 }
 
 std::string PdfWorkerServer::answer(const PdfWorkerChannel::Frame& request)
 {
     const Reply answer = reply(request);
-    return answer.picture ? PdfWorkerProtocol::pictureReply(*answer.picture) : answer.head;
+    std::string whole = answer.picture ? PdfWorkerProtocol::pictureReply(*answer.picture) : answer.head;
+    PdfWorkerProtocol::stamp(whole, request.serial);
+    return whole;
 }
 
 PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& request)

@@ -2,6 +2,7 @@
 
 #include "platform/media/pdf/PdfWorkerChannel.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,10 @@ public:
     // whose shadow memory alone is terabytes of address space, the data it maps from now on)
     // and no core files.
     static void limitProcess(long long memoryBytes);
-    // Answers the requests arriving on `fd`, each within `pageCpuSeconds` more of CPU time,
-    // until the socket closes; the process's exit status.
+    // Answers the requests arriving on `fd` until the socket closes, confined
+    // (PdfWorkerConfinement) from the file's opening on, each within
+    // `pageCpuSeconds` more of CPU time, and all the drawings of one page within that together
+    // (a page past it is failed); the process's exit status.
     int serve(int fd, int pageCpuSeconds);
     // The reply (a whole frame) to one request.
     std::string answer(const PdfWorkerChannel::Frame& request);
@@ -38,6 +41,9 @@ private:
     Reply reply(const PdfWorkerChannel::Frame& request);
 
     std::unique_ptr<PdfEngine> engine_;
+    bool confined_ = false;
+    // The CPU time each page's drawings have taken so far.
+    std::map<int, long long> pageCpuMicros_;
 };
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/media/pdf/PdfEngine.h"
+#include "pdf-worker/PdfEngine.h"
 
 #include "platform/base/Log.h"
 #include "platform/base/PageMemory.h"

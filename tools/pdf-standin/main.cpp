@@ -1,0 +1,172 @@
+// A stand-in for teacher-pdf-worker that tests start in its place (PdfWorker::setProgramForTests):
+// it speaks the worker's protocol on descriptor 3 without the PDF library, failing as a worker
+// could. Any file opens as two white pages of 200 x 200 points, the first linking all over to
+// the second, and a drawing is a white picture of the size asked, except as the mode says:
+//
+//   pdf-standin MODE [PATH] --memory-mb N --page-cpu-seconds N
+//     plain          as above
+//     held FIFO      each drawing is answered once a byte comes through the fifo FIFO (opened at
+//                    the first drawing)
+//     wrong-shape    a whole page comes one pixel high
+//     twice          a picture is sent twice
+//     huge-pages     the pages are 999,999,999 points a side
+//     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
+//                    three; drawing the first page ends the process
+//     fds            page 1's one link is to an address listing the descriptors it started with
+//     confined DIR   confined as the worker is once it has opened the file, page 1's one link
+//                    is to an address saying how its tries went (EPERM: refused) to connect to
+//                    loopback, write a file in DIR and start /bin/true, and whether it has the
+//                    variable TEACHER_TEST_SECRET
+//
+// Started as the program's address opener instead (pdf-standin http://127.0.0.1/PATH), it
+// writes the descriptors it started with to the file PATH.
+#include "platform/media/pdf/PdfWorkerChannel.h"
+#include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "pdf-worker/PdfWorkerConfinement.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using platform::OffscreenPicture;
+using platform::PdfLink;
+using platform::PdfWorkerChannel;
+using platform::PdfWorkerProtocol;
+using Kind = PdfWorkerProtocol::Kind;
+
+namespace {
+
+constexpr int kChannel = 3;
+
+std::string descriptorsOpen()
+{
+    std::string list;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return list;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(folder)) continue;
+        list += std::string(list.empty() ? "" : ",") + entry->d_name;
+    }
+    ::closedir(folder);
+    return list;
+}
+
+uint16_t gSerial = 0;
+
+extern "C" char** environ;
+
+std::string outcome(int error) { return error == EPERM ? "EPERM" : error == 0 ? "done" : std::to_string(error); }
+
+// What a confined worker's tries to reach out come to.
+std::string triesOutOf(const std::string& folder)
+{
+    int error = 0;
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) {
+        error = errno;
+    } else {
+        sockaddr_in loopback{};
+        loopback.sin_family = AF_INET;
+        loopback.sin_port = htons(9);
+        loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        error = ::connect(sock, reinterpret_cast<sockaddr*>(&loopback), sizeof(loopback)) == 0 ? 0 : errno;
+        ::close(sock);
+    }
+    std::string tries = "connect=" + outcome(error);
+    const int file = ::open((folder + "/written").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    tries += ",write=" + outcome(file < 0 ? errno : 0);
+    if (file >= 0) ::close(file);
+    char program[] = "/bin/true";
+    char* arguments[] = {program, nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program, nullptr, nullptr, arguments, environ);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    tries += ",start=" + outcome(spawned);
+    tries += std::string(",env=") + (std::getenv("TEACHER_TEST_SECRET") ? "kept" : "none");
+    return tries;
+}
+
+bool send(PdfWorkerChannel& channel, std::string bytes)
+{
+    PdfWorkerProtocol::stamp(bytes, gSerial);
+    return channel.send(bytes) == PdfWorkerChannel::Status::Ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    const std::string opener = "http://127.0.0.1/";
+    if (argc == 2 && mode.rfind(opener, 0) == 0) {
+        const std::string list = descriptorsOpen() + "\n";
+        const std::string path = mode.substr(opener.size() - 1), part = path + ".part";
+        const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0 || ::write(out, list.data(), list.size()) != static_cast<ssize_t>(list.size())) return 1;
+        ::close(out);
+        return ::rename(part.c_str(), path.c_str()) == 0 ? 0 : 1;
+    }
+    const std::string path = argc > 2 ? argv[2] : "";
+    const std::string started = descriptorsOpen();
+    double side = mode == "huge-pages" ? 999'999'999.0 : 200.0;
+    int pages = 2;
+    if (mode == "recount") {
+        const int mark = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (mark < 0) pages = 3;
+        else ::close(mark);
+    }
+    PdfWorkerChannel channel(kChannel);
+    for (;;) {
+        PdfWorkerChannel::Frame request;
+        if (channel.receive(request) != PdfWorkerChannel::Status::Ok) return 0;
+        gSerial = request.serial;
+        if (request.kind == Kind::Open) {
+            if (mode == "confined" && !platform::PdfWorkerConfinement::apply()) return 5;
+            if (!send(channel, PdfWorkerProtocol::openedReply(std::vector<platform::Size>(pages, {side, side})))) return 0;
+        } else if (request.kind == Kind::Links) {
+            std::vector<PdfLink> links;
+            if (PdfWorkerProtocol::readLinksRequest(request.payload) == 0)
+                links.push_back(mode == "fds"        ? PdfLink{{0, 0, side, side}, "https://example.com/" + started, 0}
+                                : mode == "confined" ? PdfLink{{0, 0, side, side}, "https://example.com/" + triesOutOf(path), 0}
+                                                     : PdfLink{{0, 0, side, side}, "", 2});
+            if (!send(channel, PdfWorkerProtocol::linkListReply(links))) return 0;
+        } else if (request.kind == Kind::Draw) {
+            auto draw = PdfWorkerProtocol::readDrawRequest(request.payload);
+            if (!draw) return 2;
+            if (mode == "recount" && draw->index == 0) return 3;
+            if (mode == "held") {
+                static const int gate = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                char byte = 0;
+                if (gate < 0 || ::read(gate, &byte, 1) != 1) return 4;
+            }
+            int width = draw->w, height = draw->h;
+            if (width < 1 || height < 1) {
+                width = static_cast<int>(std::ceil(side * draw->xres / 72));
+                height = static_cast<int>(std::ceil(side * draw->yres / 72));
+            }
+            if (mode == "wrong-shape") {
+                width *= height;
+                height = 1;
+            }
+            OffscreenPicture picture(width, height);
+            std::memset(picture.data(), 0xff, static_cast<size_t>(picture.stride()) * picture.height());
+            const std::string reply = PdfWorkerProtocol::pictureReply(picture);
+            if (!send(channel, reply) || (mode == "twice" && !send(channel, reply))) return 0;
+        } else {
+            if (!send(channel, PdfWorkerProtocol::failedReply())) return 0;
+        }
+    }
+}
