@@ -11,8 +11,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -37,11 +39,15 @@ uint8_t* pesHeader(uint8_t* packet, size_t* room)
 }
 
 // The address the HLS reader asks for, as the playlist names it (a seek's playlist names local
-// files as such).
-std::string asListed(const std::string& address)
+// files as such; an encrypted segment is asked for through the decryption's own scheme).
+std::string asListed(std::string address)
 {
+    for (const char* decrypted : {"crypto+", "crypto:"})
+        if (address.rfind(decrypted, 0) == 0) address.erase(0, std::strlen(decrypted));
     return address.rfind("file:", 0) == 0 && address.find("://") == std::string::npos ? address.substr(5) : address;
 }
+
+int64_t offsetOf(const std::optional<HlsPlaylist::Range>& range) { return range ? range->offset : 0; }
 
 }  // namespace
 
@@ -55,6 +61,7 @@ struct HlsRestarts::Reader {
     AVIOContext* context = nullptr;
     int part = 0;
     int64_t start = 0;
+    int64_t left = INT64_MAX;   // bytes of the input still to be read (its range's)
     std::vector<uint8_t> block;
     size_t served = 0;
     bool first = true;
@@ -70,11 +77,19 @@ struct HlsRestarts::Reader {
         return reader->boxes ? reader->readBoxes(buffer, size) : reader->read(buffer, size);
     }
 
+    // The next block of the input, within its range.
+    int readBlock()
+    {
+        block.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), left)));
+        const int got = block.empty() ? 0 : avio_read(input, block.data(), static_cast<int>(block.size()));
+        if (got > 0) left -= got;
+        return got;
+    }
+
     int read(uint8_t* buffer, int size)
     {
         if (served == block.size()) {
-            block.resize(kBlock);
-            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            const int got = readBlock();
             if (got <= 0) {
                 block.clear();
                 served = 0;
@@ -95,8 +110,7 @@ struct HlsRestarts::Reader {
             ready.clear();
             served = 0;
             if (ended) return AVERROR_EOF;
-            block.resize(kBlock);
-            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            const int got = readBlock();
             if (got <= 0) {
                 ended = true;
                 boxes->finish(&ready);
@@ -160,20 +174,19 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     clear();
     const HlsPlaylist playlist = HlsPlaylist::read(text, address);
     if (!playlist.headed || !playlist.finished) return false;
-    std::map<std::string, Segment> later;
-    std::map<std::string, int> inits;
+    std::map<Place, Segment> later;
+    std::map<Place, int> inits;
     double elapsed = 0;
     int part = 0;
     for (const HlsPlaylist::Segment& each : playlist.segments) {
-        // Ranges of a file and encrypted segments are not read here.
-        if (each.range || (each.key && each.key->method != "NONE")) return false;
         if (each.restart) ++part;
         if (each.mapListed) {
-            if (each.map->uri.empty() || each.map->range) return false;
+            if (each.map->uri.empty()) return false;
             // An init section belongs to the part of the segment after it.
-            inits[each.map->uri] = part;
+            inits[{each.map->uri, offsetOf(each.map->range)}] = part;
         }
-        if (part > 0) later[each.uri] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
+        if (part > 0)
+            later[{each.uri, offsetOf(each.range)}] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
         elapsed += each.duration;
     }
     if (later.empty()) return false;
@@ -184,18 +197,22 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     return true;
 }
 
-AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
+AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address, Range range)
 {
     std::lock_guard lock(mutex_);
-    const std::string listed = asListed(address);
-    auto segment = segments_.find(listed);
-    auto init = inits_.find(listed);
+    const Place place{asListed(address), range.offset};
+    auto segment = segments_.find(place);
+    auto init = inits_.find(place);
     if (!input || (segment == segments_.end() && init == inits_.end())) return input;
+    // The reader moves an input opened at the file's start to the range itself, through the wrapper:
+    // the wrapper reads from there and stands there from the first.
+    if (range.skip && range.offset > 0 && avio_seek(input, range.offset, SEEK_SET) < 0) return input;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
     if (!buffer) return input;
     auto* reader = new Reader;
     reader->owner = this;
     reader->input = input;
+    if (range.length >= 0) reader->left = range.length;
     if (segment != segments_.end()) {
         reader->part = segment->second.part;
         reader->start = segment->second.start;
@@ -218,6 +235,7 @@ AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
         return input;
     }
     reader->context->seekable = 0;
+    if (range.skip) reader->context->pos = range.offset;
     readers_.push_back(reader);
     return reader->context;
 }

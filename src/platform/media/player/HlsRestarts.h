@@ -27,14 +27,22 @@ public:
     ~HlsRestarts();
 
     // A media playlist's text, its address, and the lesson's first timestamp (90 kHz). False,
-    // with nothing to move, for a playlist that is not finished, has no restart, or whose
-    // segments are ranges of a file or encrypted.
+    // with nothing to move, for a playlist that is not finished or has no restart. Segments and
+    // init sections may be ranges of a file, and encrypted (they are moved as decrypted).
     bool read(const std::string& text, const std::string& address, int64_t firstStamp);
     bool any() const { return !segments_.empty(); }
     void clear();
 
-    // The input opened for that address, wrapped when it is a segment of a later part (else as is).
-    AVIOContext* wrap(AVIOContext* input, const std::string& address);
+    // The bytes of a file an input was asked for: from offset, length of them (-1: to its end);
+    // skip: the input was opened at the file's start and is still to be moved to the offset.
+    struct Range {
+        int64_t offset = 0;
+        int64_t length = -1;
+        bool skip = false;
+    };
+    // The input opened for that address (a range of it), wrapped when it is a segment or init
+    // section of a later part (else as is).
+    AVIOContext* wrap(AVIOContext* input, const std::string& address, Range range);
     // A wrapper made here: frees it and hands back the input it read; null for any other context.
     AVIOContext* unwrap(AVIOContext* context);
 
@@ -50,11 +58,13 @@ private:
         int part = 0;
         int64_t start = 0;   // on the playlist's clock, 90 kHz, from the lesson's first timestamp
     };
-    std::map<std::string, Segment> segments_;   // of the later parts, by address
-    // Fragmented MP4: each part's init section (by address), and each part's tracks' timescales
-    // (by track id) as its init section gives them.
+    // A segment's or init section's address and the offset of its bytes in that file.
+    using Place = std::pair<std::string, int64_t>;
+    std::map<Place, Segment> segments_;   // of the later parts
+    // Fragmented MP4: each part's init section, and each part's tracks' timescales (by track id)
+    // as its init section gives them.
     bool fragmented_ = false;
-    std::map<std::string, int> inits_;
+    std::map<Place, int> inits_;
     std::map<int, std::map<uint32_t, uint32_t>> timescales_;
     std::mutex mutex_;
     std::map<int, int64_t> shifts_;   // by part, from its first segment read
