@@ -327,3 +327,22 @@ done
     grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE' "$out/hls-fmp4-packed-parts/b.m3u8"
 } >"$out/hls-fmp4-packed-parts/clip.m3u8"
 rm -f "$out/hls-fmp4-packed-parts/a.m3u8" "$out/hls-fmp4-packed-parts/b.m3u8"
+# fMP4 HLS of two recordings of 12 s whose picture rates differ (so do their tracks' timescales),
+# the second after a discontinuity: 30 then 25 pictures a second at one size (clip.m3u8), and at
+# a larger size then a smaller (resized.m3u8); 440 then 660 Hz.
+mkdir -p "$out/hls-fmp4-rates"
+for entry in a:96x54:30:440 b:96x54:25:660 c:192x108:30:440; do
+    IFS=: read -r part size rate frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=$size:r=$rate:d=12" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=12" \
+        "${fmp4[@]}" -g $((rate * 2)) -hls_fmp4_init_filename "$part-init.mp4" \
+        -hls_segment_filename "$out/hls-fmp4-rates/$part-%d.m4s" "$out/hls-fmp4-rates/$part.m3u8"
+done
+for pair in clip:a resized:c; do
+    IFS=: read -r name first <<<"$pair"
+    {
+        grep -v '^#EXT-X-ENDLIST' "$out/hls-fmp4-rates/$first.m3u8"
+        echo '#EXT-X-DISCONTINUITY'
+        grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE' "$out/hls-fmp4-rates/b.m3u8"
+    } >"$out/hls-fmp4-rates/$name.m3u8"
+done
+rm -f "$out"/hls-fmp4-rates/[abc].m3u8

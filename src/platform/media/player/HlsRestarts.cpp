@@ -167,7 +167,10 @@ void HlsRestarts::clear()
     timescales_.clear();
     fragmentShifts_.clear();
     fragmented_ = false;
+    handlers_.clear();
+    readingTimescales_.clear();
 }
+
 
 bool HlsRestarts::read(const std::string& text, const std::string& address, int64_t firstStamp)
 {
@@ -223,9 +226,11 @@ AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address, R
         const int part = reader->part;
         const int64_t start = reader->start;
         reader->boxes = std::make_unique<Mp4Boxes>(
-            [this, part](std::string& moov) { learnTimescales(part, Mp4Boxes::timescales(moov)); },
+            [this, part](std::string& moov) { learnTracks(part, moov); },
             [this, part, start](std::string& moof) {
-                Mp4Boxes::retime(moof, [&](uint32_t track, uint64_t time) { return fragmentTime(part, start, track, time); });
+                Mp4Boxes::retime(
+                    moof, [&](uint32_t track, uint64_t time) { return fragmentTime(part, start, track, time); },
+                    [&](uint32_t track) { return readingScale(part, track); });
             });
     }
     reader->context = avio_alloc_context(buffer, kBuffer, 0, reader, &Reader::readThunk, nullptr, nullptr);
@@ -264,31 +269,72 @@ int64_t HlsRestarts::shiftFor(int part, int64_t start, int64_t stamp)
     return shifts_[part] = start - stamp;
 }
 
-void HlsRestarts::learnTimescales(int part, std::map<uint32_t, uint32_t> timescales)
+// A part's init section: its tracks' own timescales are learnt, and it is read in the reading's
+// (a lesson opened afresh from this part takes its tracks from it, as the first reading did).
+void HlsRestarts::learnTracks(int part, std::string& moov)
 {
     std::lock_guard lock(mutex_);
-    timescales_[part] = std::move(timescales);
+    timescales_[part] = Mp4Boxes::timescales(moov);
+    handlers_[part] = Mp4Boxes::handlers(moov);
+    Mp4Boxes::retimeMovie(moov, [&](uint32_t track) { return readingTimescale(part, track); });
 }
 
-// A later part's fragment: its decode time moves by as much (in seconds) as puts the first
-// fragment read of the part where the playlist's durations put its segment. The tracks' timescales
-// are the part's own init section's (else any other part's).
-uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint64_t time)
+void HlsRestarts::setReadingTimescales(uint32_t pictures, uint32_t sound)
 {
     std::lock_guard lock(mutex_);
-    if (part == 0) return time;
+    readingTimescales_.clear();
+    if (pictures) readingTimescales_["vide"] = pictures;
+    if (sound) readingTimescales_["soun"] = sound;
+}
+
+// A track's timescale as the part's own init section gives it (else any other part's; 0: none).
+uint32_t HlsRestarts::ownTimescale(int part, uint32_t track) const
+{
     uint32_t timescale = 0;
     for (const auto& [each, scales] : timescales_) {
         auto found = scales.find(track);
         if (found != scales.end() && (timescale == 0 || each == part)) timescale = found->second;
     }
+    return timescale;
+}
+
+// The timescale the reading keeps for a part's track (0: unknown).
+uint32_t HlsRestarts::readingTimescale(int part, uint32_t track) const
+{
+    auto handlers = handlers_.find(part);
+    if (handlers == handlers_.end()) return 0;
+    auto handler = handlers->second.find(track);
+    if (handler == handlers->second.end()) return 0;
+    auto reading = readingTimescales_.find(handler->second);
+    return reading == readingTimescales_.end() ? 0 : reading->second;
+}
+
+// What a part's times in its track's own timescale are multiplied by to be read right.
+double HlsRestarts::readingScale(int part, uint32_t track)
+{
+    std::lock_guard lock(mutex_);
+    const uint32_t own = ownTimescale(part, track);
+    const uint32_t reading = readingTimescale(part, track);
+    return own == 0 || reading == 0 ? 1 : static_cast<double>(reading) / own;
+}
+
+// A later part's fragment: its decode time moves by as much (in seconds) as puts the first
+// fragment read of the part where the playlist's durations put its segment, reckoned in the part's
+// own timescale and given in the one the reading keeps.
+uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint64_t time)
+{
+    std::lock_guard lock(mutex_);
+    if (part == 0) return time;
+    const uint32_t timescale = ownTimescale(part, track);
     if (timescale == 0) return time;
+    const uint32_t reading = readingTimescale(part, track);
+    const double readAt = reading == 0 ? timescale : reading;
     auto known = fragmentShifts_.find(part);
     const double shift = known != fragmentShifts_.end()
                              ? known->second
                              : fragmentShifts_[part] = static_cast<double>(start) / kClockRate -
                                                        static_cast<double>(time) / timescale;
-    const double moved = static_cast<double>(time) + shift * timescale;
+    const double moved = (static_cast<double>(time) / timescale + shift) * readAt;
     return moved <= 0 ? 0 : static_cast<uint64_t>(std::llround(moved));
 }
 

@@ -13,8 +13,9 @@ namespace platform {
 
 // A finished HLS lesson whose clock restarts at its discontinuities (a recorder restarted): the
 // segments of each later part are read with their timestamps moved (MPEG-TS: each PES's;
-// fragmented MP4: each fragment's decode time, by its track's timescale), so that the lesson's
-// clock runs on across the restarts as the playlist's durations do. The HLS reader then finds
+// fragmented MP4: each fragment's decode time, by its track's timescale, its durations too where
+// that timescale is not the one the lesson is read in), so that the lesson's clock runs on across
+// the restarts as the playlist's durations do. The HLS reader then finds
 // every time where the playlist puts it, a seek's too: it passes over what lies before a seek's
 // time by the segments' own clocks, which in a later part would be everything.
 //
@@ -46,6 +47,11 @@ public:
     // A wrapper made here: frees it and hands back the input it read; null for any other context.
     AVIOContext* unwrap(AVIOContext* context);
 
+    // The timescales the lesson is read in for its pictures and its sound (0: none), those of the
+    // first init section: the MP4 reader keeps that section's tracks and passes over later ones,
+    // so every part's times (and init section, for a reading that starts there) are given in them.
+    void setReadingTimescales(uint32_t pictures, uint32_t sound);
+
     // A variant's address in a master playlist of one variant; empty otherwise.
     static std::string onlyVariant(const std::string& text, const std::string& address);
     // HlsPlaylist::resolve.
@@ -66,13 +72,19 @@ private:
     bool fragmented_ = false;
     std::map<Place, int> inits_;
     std::map<int, std::map<uint32_t, uint32_t>> timescales_;
+    std::map<int, std::map<uint32_t, std::string>> handlers_;
+    // The reading's timescales, by the tracks' handler.
+    std::map<std::string, uint32_t> readingTimescales_;
     std::mutex mutex_;
     std::map<int, int64_t> shifts_;   // by part, from its first segment read
     std::map<int, double> fragmentShifts_;   // seconds, by part, from its first fragment read
     std::vector<Reader*> readers_;
 
     int64_t shiftFor(int part, int64_t start, int64_t stamp);
-    void learnTimescales(int part, std::map<uint32_t, uint32_t> timescales);
+    void learnTracks(int part, std::string& moov);
+    uint32_t ownTimescale(int part, uint32_t track) const;
+    uint32_t readingTimescale(int part, uint32_t track) const;
+    double readingScale(int part, uint32_t track);
     uint64_t fragmentTime(int part, int64_t start, uint32_t track, uint64_t time);
 };
 

@@ -172,6 +172,17 @@ HlsRestarts::Range rangeAskedFor(const AVDictionary* options)
     return range;
 }
 
+// The timescale of the input's first stream of that kind, as its time base gives it (0: none).
+uint32_t timescaleOf(const AVFormatContext* format, AVMediaType kind)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != kind || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        return stream->time_base.num == 1 && stream->time_base.den > 0 ? static_cast<uint32_t>(stream->time_base.den) : 0;
+    }
+    return 0;
+}
+
 bool isHls(const AVFormatContext* format)
 {
     return format->iformat && std::strcmp(format->iformat->name, "hls") == 0;
@@ -583,7 +594,8 @@ void MediaReader::findRestartsOfHls()
     if (!variant.empty()) text = readPlaylist(url = variant);
     const int64_t first =
         format_->start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format_->start_time, 90000, AV_TIME_BASE);
-    restarts_->read(text, url, first);
+    if (restarts_->read(text, url, first))
+        restarts_->setReadingTimescales(timescaleOf(format_, AVMEDIA_TYPE_VIDEO), timescaleOf(format_, AVMEDIA_TYPE_AUDIO));
     if (segments_.read(text, url)) segmentsStart_ = static_cast<double>(first) / 90000;
 }
 

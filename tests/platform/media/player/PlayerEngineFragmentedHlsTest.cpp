@@ -131,4 +131,47 @@ TEST_F(PlayerEngineFragmentedHlsTest, PartsWithTheirOwnInitSectionsPlayWhole)
     EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 33.8);
 }
 
+// Two recordings of 12 s whose picture rates differ (30 then 25 a second, so their tracks'
+// timescales do too), at one size and at a larger then a smaller: each plays whole (at least
+// 23.8 s heard, the pictures' positions only growing to the real end), and seeks into the later
+// part show a picture from within the segment that holds the time.
+TEST_F(PlayerEngineFragmentedHlsTest, PartsOfDifferentPictureRatesPlayWholeAndSeekIntoTheirOwnSegments)
+{
+    device->followClock(true);
+    for (const char* clip : {"hls-fmp4-rates/clip.m3u8", "hls-fmp4-rates/resized.m3u8"}) {
+        SCOPED_TRACE(clip);
+        panes.clear();
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        EXPECT_NEAR(pane.engine->duration(), 24, 0.1);
+        pane.engine->viewDidAppear();
+        for (int i = 0; i < 300 && pane.engine->playing(); ++i) advance(0.1);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 23.8);
+        const auto& drawn = pane.host->drawn;
+        ASSERT_FALSE(drawn.empty());
+        for (size_t i = 1; i < drawn.size(); ++i)
+            ASSERT_GT(drawn[i].position, drawn[i - 1].position) << "picture " << i;
+        ASSERT_FALSE(pane.host->reports.empty());
+        EXPECT_NEAR(pane.host->reports.back().first, 24, 0.2) << "ends at the real end";
+        // Playing from the start again, each seek is shown from within its segment.
+        pane.engine->setMoviePosition(0);
+        advance(0.5);
+        pane.engine->play();
+        advance(1.5);
+        ASSERT_TRUE(pane.engine->playing());
+        for (double target : {14.0, 22.0}) {
+            SCOPED_TRACE(target);
+            const size_t before = drawn.size();
+            pane.engine->setMoviePosition(target);
+            advance(1.0);
+            ASSERT_GT(drawn.size(), before) << "a picture within a second";
+            const double landed = drawn[before].position - pane.engine->startTime();
+            EXPECT_LE(landed, target + 1e-3);
+            EXPECT_GE(landed, target - kSegment - 1e-3);
+        }
+    }
+}
+
 }  // namespace
