@@ -289,3 +289,60 @@ run -f lavfi -i "testsrc2=s=64x48:r=25:d=8" -f lavfi -i "sine=frequency=660:samp
 printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MEDIA-SEQUENCE:0' \
     '#EXTINF:8.0,' 'clip-0.ts' '#EXT-X-DISCONTINUITY' '#EXTINF:8.0,' 'clip-1.ts' '#EXT-X-ENDLIST' \
     >"$out/hls-restart-gap/clip.m3u8"
+
+# fMP4 HLS as packagers also make it (4 s segments, a keyframe every 2 s, B-frames, a 440 Hz tone,
+# 30 s): packed in one file, the init section and each segment a byte range of it; and in segment
+# files AES-128 encrypted (CBC, each segment's IV its sequence number, the init section clear),
+# the key beside them.
+fmp4=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k -ac 2
+    -f hls -hls_time 4 -hls_list_size 0 -hls_segment_type fmp4)
+lesson30=(-f lavfi -i "testsrc2=s=96x54:r=25:d=30" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30")
+mkdir -p "$out/hls-fmp4-packed"
+run "${lesson30[@]}" "${fmp4[@]}" -hls_flags single_file -hls_segment_filename "$out/hls-fmp4-packed/clip.m4s" \
+    "$out/hls-fmp4-packed/clip.m3u8"
+mkdir -p "$out/hls-fmp4-keyed"
+run "${lesson30[@]}" "${fmp4[@]}" -hls_fmp4_init_filename init.mp4 \
+    -hls_segment_filename "$out/hls-fmp4-keyed/clip-%d.m4s" "$out/hls-fmp4-keyed/clip.m3u8"
+key=00112233445566778899aabbccddeeff
+printf "$(printf '%s' "$key" | sed 's/../\\x&/g')" >"$out/hls-fmp4-keyed/clip.key"
+for segment in "$out"/hls-fmp4-keyed/clip-*.m4s; do
+    n=${segment##*-}
+    n=${n%.m4s}
+    openssl enc -aes-128-cbc -K "$key" -iv "$(printf '%032x' "$n")" -in "$segment" -out "$segment.enc"
+    mv "$segment.enc" "$segment"
+done
+sed -i 's|^#EXT-X-MAP:.*|&\n#EXT-X-KEY:METHOD=AES-128,URI="clip.key"|' "$out/hls-fmp4-keyed/clip.m3u8"
+# Packed fMP4 HLS of two recordings of 12 s, each its own file and init section, the second's clock
+# starting again after a discontinuity (660 Hz).
+mkdir -p "$out/hls-fmp4-packed-parts"
+for entry in a:440 b:660; do
+    IFS=: read -r part frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=96x54:r=25:d=12" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=12" \
+        "${fmp4[@]}" -hls_flags single_file -hls_segment_filename "$out/hls-fmp4-packed-parts/$part.m4s" \
+        "$out/hls-fmp4-packed-parts/$part.m3u8"
+done
+{
+    grep -v '^#EXT-X-ENDLIST' "$out/hls-fmp4-packed-parts/a.m3u8"
+    echo '#EXT-X-DISCONTINUITY'
+    grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE' "$out/hls-fmp4-packed-parts/b.m3u8"
+} >"$out/hls-fmp4-packed-parts/clip.m3u8"
+rm -f "$out/hls-fmp4-packed-parts/a.m3u8" "$out/hls-fmp4-packed-parts/b.m3u8"
+# fMP4 HLS of two recordings of 12 s whose picture rates differ (so do their tracks' timescales),
+# the second after a discontinuity: 30 then 25 pictures a second at one size (clip.m3u8), and at
+# a larger size then a smaller (resized.m3u8); 440 then 660 Hz.
+mkdir -p "$out/hls-fmp4-rates"
+for entry in a:96x54:30:440 b:96x54:25:660 c:192x108:30:440; do
+    IFS=: read -r part size rate frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=$size:r=$rate:d=12" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=12" \
+        "${fmp4[@]}" -g $((rate * 2)) -hls_fmp4_init_filename "$part-init.mp4" \
+        -hls_segment_filename "$out/hls-fmp4-rates/$part-%d.m4s" "$out/hls-fmp4-rates/$part.m3u8"
+done
+for pair in clip:a resized:c; do
+    IFS=: read -r name first <<<"$pair"
+    {
+        grep -v '^#EXT-X-ENDLIST' "$out/hls-fmp4-rates/$first.m3u8"
+        echo '#EXT-X-DISCONTINUITY'
+        grep -v '^#EXTM3U\|^#EXT-X-VERSION\|^#EXT-X-TARGETDURATION\|^#EXT-X-MEDIA-SEQUENCE' "$out/hls-fmp4-rates/b.m3u8"
+    } >"$out/hls-fmp4-rates/$name.m3u8"
+done
+rm -f "$out"/hls-fmp4-rates/[abc].m3u8

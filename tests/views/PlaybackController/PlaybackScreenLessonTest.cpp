@@ -273,31 +273,44 @@ TEST_F(PlaybackScreenLessonTest, SoundBeforeTheFirstPictureIsHeard)
     }
 }
 
-// A lesson in fragmented MP4 segments (30 s, B-frames, 4 s segments): the slider released at 20 s
-// and then at 0 is seen and heard within a second each time, from at or before the time within
-// its segment.
+// A lesson in fragmented MP4 segments (30 s, B-frames, 4 s segments), the same packed in one file
+// and encrypted (the key on the server), and a packed one of two recordings of 12 s whose clock
+// starts again at the second: the slider released at 20 s and then at 0 is seen and heard within
+// a second each time, from at or before the time within its segment.
 TEST_F(PlaybackScreenLessonTest, AFragmentedHlsLessonTakesTheSlider)
 {
     device->followClock(true);
-    open("2", urls(Value(media("hls-fmp4/clip.m3u8")), Value("")));
-    ASSERT_TRUE(opened(*teacher()));
-    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-    ASSERT_TRUE(playFor(1.0, teacher()));
-    EXPECT_NEAR(screen->duration(), 30, 0.1);
-    for (double target : {20.0, 0.0}) {
-        SCOPED_TRACE(target);
-        const unsigned long long decoded = teacher()->engine().framesDecoded();
-        device->takePlayed();
-        releaseSliderAt(static_cast<float>(target / screen->duration()));
+    struct Case {
+        const char* clip;
+        double duration;
+    };
+    for (const Case& c : std::vector<Case>{{"hls-fmp4/clip.m3u8", 30},
+                                           {"hls-fmp4-packed/clip.m3u8", 30},
+                                           {"hls-fmp4-keyed/clip.m3u8", 30},
+                                           {"hls-fmp4-packed-parts/clip.m3u8", 24}}) {
+        SCOPED_TRACE(c.clip);
+        open("2", urls(Value(media(c.clip)), Value("")));
+        ASSERT_TRUE(opened(*teacher()));
+        for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
         ASSERT_TRUE(playFor(1.0, teacher()));
-        EXPECT_GT(teacher()->engine().framesDecoded(), decoded);
-        const double landed = teacher()->engine().moviePosition() - teacher()->engine().startTime();
-        EXPECT_GE(landed, target - 4 - 1e-3) << "from within the time's segment";
-        EXPECT_LE(landed, target + 1.0) << "and shown within the second";
-        int heard = 0;
-        for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
-        EXPECT_GE(heard * 0.01, 0.5) << "heard within the second";
-        EXPECT_FALSE(spinning(teacher()));
+        EXPECT_NEAR(screen->duration(), c.duration, 0.1);
+        for (double target : {20.0, 0.0}) {
+            SCOPED_TRACE(target);
+            const unsigned long long decoded = teacher()->engine().framesDecoded();
+            device->takePlayed();
+            releaseSliderAt(static_cast<float>(target / screen->duration()));
+            ASSERT_TRUE(playFor(1.0, teacher()));
+            EXPECT_GT(teacher()->engine().framesDecoded(), decoded);
+            const double landed = teacher()->engine().moviePosition() - teacher()->engine().startTime();
+            EXPECT_GE(landed, target - 4 - 1e-3) << "from within the time's segment";
+            EXPECT_LE(landed, target + 1.0) << "and shown within the second";
+            int heard = 0;
+            for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
+            EXPECT_GE(heard * 0.01, 0.5) << "heard within the second";
+            EXPECT_FALSE(spinning(teacher()));
+        }
+        screen->dismiss(false);
+        advance(ViewController::kPresentDuration);
     }
 }
 

@@ -112,6 +112,8 @@ bool readTag(const std::string& line, const std::string& address, Pending* next,
         next->segment.duration = std::max(0.0, std::atof(value.c_str()));
     } else if (isTag(line, "#EXT-X-TARGETDURATION", &value)) {
         playlist->targetDuration = std::atof(value.c_str());
+    } else if (isTag(line, "#EXT-X-MEDIA-SEQUENCE", &value)) {
+        playlist->firstSequence = number(value);
     } else if (isTag(line, "#EXT-X-DISCONTINUITY")) {
         next->segment.restart = true;
     } else if (isTag(line, "#EXT-X-ENDLIST")) {

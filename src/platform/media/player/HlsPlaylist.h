@@ -47,6 +47,8 @@ public:
     bool headed = false;   // its first line is #EXTM3U
     bool finished = false;   // #EXT-X-ENDLIST
     double targetDuration = 0;
+    // #EXT-X-MEDIA-SEQUENCE: the first segment's number (a key without an IV takes its segment's).
+    int64_t firstSequence = 0;
     std::vector<Segment> segments;
     // A master playlist's: its #EXT-X-STREAM-INF tags, and the address after each that has one.
     int variantTags = 0;

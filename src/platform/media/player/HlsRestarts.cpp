@@ -11,8 +11,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -37,11 +39,15 @@ uint8_t* pesHeader(uint8_t* packet, size_t* room)
 }
 
 // The address the HLS reader asks for, as the playlist names it (a seek's playlist names local
-// files as such).
-std::string asListed(const std::string& address)
+// files as such; an encrypted segment is asked for through the decryption's own scheme).
+std::string asListed(std::string address)
 {
+    for (const char* decrypted : {"crypto+", "crypto:"})
+        if (address.rfind(decrypted, 0) == 0) address.erase(0, std::strlen(decrypted));
     return address.rfind("file:", 0) == 0 && address.find("://") == std::string::npos ? address.substr(5) : address;
 }
+
+int64_t offsetOf(const std::optional<HlsPlaylist::Range>& range) { return range ? range->offset : 0; }
 
 }  // namespace
 
@@ -55,6 +61,7 @@ struct HlsRestarts::Reader {
     AVIOContext* context = nullptr;
     int part = 0;
     int64_t start = 0;
+    int64_t left = INT64_MAX;   // bytes of the input still to be read (its range's)
     std::vector<uint8_t> block;
     size_t served = 0;
     bool first = true;
@@ -70,11 +77,19 @@ struct HlsRestarts::Reader {
         return reader->boxes ? reader->readBoxes(buffer, size) : reader->read(buffer, size);
     }
 
+    // The next block of the input, within its range.
+    int readBlock()
+    {
+        block.resize(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kBlock), left)));
+        const int got = block.empty() ? 0 : avio_read(input, block.data(), static_cast<int>(block.size()));
+        if (got > 0) left -= got;
+        return got;
+    }
+
     int read(uint8_t* buffer, int size)
     {
         if (served == block.size()) {
-            block.resize(kBlock);
-            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            const int got = readBlock();
             if (got <= 0) {
                 block.clear();
                 served = 0;
@@ -95,8 +110,7 @@ struct HlsRestarts::Reader {
             ready.clear();
             served = 0;
             if (ended) return AVERROR_EOF;
-            block.resize(kBlock);
-            const int got = avio_read(input, block.data(), static_cast<int>(kBlock));
+            const int got = readBlock();
             if (got <= 0) {
                 ended = true;
                 boxes->finish(&ready);
@@ -153,27 +167,29 @@ void HlsRestarts::clear()
     timescales_.clear();
     fragmentShifts_.clear();
     fragmented_ = false;
+    handlers_.clear();
+    readingTimescales_.clear();
 }
+
 
 bool HlsRestarts::read(const std::string& text, const std::string& address, int64_t firstStamp)
 {
     clear();
     const HlsPlaylist playlist = HlsPlaylist::read(text, address);
     if (!playlist.headed || !playlist.finished) return false;
-    std::map<std::string, Segment> later;
-    std::map<std::string, int> inits;
+    std::map<Place, Segment> later;
+    std::map<Place, int> inits;
     double elapsed = 0;
     int part = 0;
     for (const HlsPlaylist::Segment& each : playlist.segments) {
-        // Ranges of a file and encrypted segments are not read here.
-        if (each.range || (each.key && each.key->method != "NONE")) return false;
         if (each.restart) ++part;
         if (each.mapListed) {
-            if (each.map->uri.empty() || each.map->range) return false;
+            if (each.map->uri.empty()) return false;
             // An init section belongs to the part of the segment after it.
-            inits[each.map->uri] = part;
+            inits[{each.map->uri, offsetOf(each.map->range)}] = part;
         }
-        if (part > 0) later[each.uri] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
+        if (part > 0)
+            later[{each.uri, offsetOf(each.range)}] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
         elapsed += each.duration;
     }
     if (later.empty()) return false;
@@ -184,18 +200,22 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     return true;
 }
 
-AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
+AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address, Range range)
 {
     std::lock_guard lock(mutex_);
-    const std::string listed = asListed(address);
-    auto segment = segments_.find(listed);
-    auto init = inits_.find(listed);
+    const Place place{asListed(address), range.offset};
+    auto segment = segments_.find(place);
+    auto init = inits_.find(place);
     if (!input || (segment == segments_.end() && init == inits_.end())) return input;
+    // The reader moves an input opened at the file's start to the range itself, through the wrapper:
+    // the wrapper reads from there and stands there from the first.
+    if (range.skip && range.offset > 0 && avio_seek(input, range.offset, SEEK_SET) < 0) return input;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
     if (!buffer) return input;
     auto* reader = new Reader;
     reader->owner = this;
     reader->input = input;
+    if (range.length >= 0) reader->left = range.length;
     if (segment != segments_.end()) {
         reader->part = segment->second.part;
         reader->start = segment->second.start;
@@ -206,9 +226,11 @@ AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
         const int part = reader->part;
         const int64_t start = reader->start;
         reader->boxes = std::make_unique<Mp4Boxes>(
-            [this, part](std::string& moov) { learnTimescales(part, Mp4Boxes::timescales(moov)); },
+            [this, part](std::string& moov) { learnTracks(part, moov); },
             [this, part, start](std::string& moof) {
-                Mp4Boxes::retime(moof, [&](uint32_t track, uint64_t time) { return fragmentTime(part, start, track, time); });
+                Mp4Boxes::retime(
+                    moof, [&](uint32_t track, uint64_t time) { return fragmentTime(part, start, track, time); },
+                    [&](uint32_t track) { return readingScale(part, track); });
             });
     }
     reader->context = avio_alloc_context(buffer, kBuffer, 0, reader, &Reader::readThunk, nullptr, nullptr);
@@ -218,6 +240,7 @@ AVIOContext* HlsRestarts::wrap(AVIOContext* input, const std::string& address)
         return input;
     }
     reader->context->seekable = 0;
+    if (range.skip) reader->context->pos = range.offset;
     readers_.push_back(reader);
     return reader->context;
 }
@@ -246,31 +269,72 @@ int64_t HlsRestarts::shiftFor(int part, int64_t start, int64_t stamp)
     return shifts_[part] = start - stamp;
 }
 
-void HlsRestarts::learnTimescales(int part, std::map<uint32_t, uint32_t> timescales)
+// A part's init section: its tracks' own timescales are learnt, and it is read in the reading's
+// (a lesson opened afresh from this part takes its tracks from it, as the first reading did).
+void HlsRestarts::learnTracks(int part, std::string& moov)
 {
     std::lock_guard lock(mutex_);
-    timescales_[part] = std::move(timescales);
+    timescales_[part] = Mp4Boxes::timescales(moov);
+    handlers_[part] = Mp4Boxes::handlers(moov);
+    Mp4Boxes::retimeMovie(moov, [&](uint32_t track) { return readingTimescale(part, track); });
 }
 
-// A later part's fragment: its decode time moves by as much (in seconds) as puts the first
-// fragment read of the part where the playlist's durations put its segment. The tracks' timescales
-// are the part's own init section's (else any other part's).
-uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint64_t time)
+void HlsRestarts::setReadingTimescales(uint32_t pictures, uint32_t sound)
 {
     std::lock_guard lock(mutex_);
-    if (part == 0) return time;
+    readingTimescales_.clear();
+    if (pictures) readingTimescales_["vide"] = pictures;
+    if (sound) readingTimescales_["soun"] = sound;
+}
+
+// A track's timescale as the part's own init section gives it (else any other part's; 0: none).
+uint32_t HlsRestarts::ownTimescale(int part, uint32_t track) const
+{
     uint32_t timescale = 0;
     for (const auto& [each, scales] : timescales_) {
         auto found = scales.find(track);
         if (found != scales.end() && (timescale == 0 || each == part)) timescale = found->second;
     }
+    return timescale;
+}
+
+// The timescale the reading keeps for a part's track (0: unknown).
+uint32_t HlsRestarts::readingTimescale(int part, uint32_t track) const
+{
+    auto handlers = handlers_.find(part);
+    if (handlers == handlers_.end()) return 0;
+    auto handler = handlers->second.find(track);
+    if (handler == handlers->second.end()) return 0;
+    auto reading = readingTimescales_.find(handler->second);
+    return reading == readingTimescales_.end() ? 0 : reading->second;
+}
+
+// What a part's times in its track's own timescale are multiplied by to be read right.
+double HlsRestarts::readingScale(int part, uint32_t track)
+{
+    std::lock_guard lock(mutex_);
+    const uint32_t own = ownTimescale(part, track);
+    const uint32_t reading = readingTimescale(part, track);
+    return own == 0 || reading == 0 ? 1 : static_cast<double>(reading) / own;
+}
+
+// A later part's fragment: its decode time moves by as much (in seconds) as puts the first
+// fragment read of the part where the playlist's durations put its segment, reckoned in the part's
+// own timescale and given in the one the reading keeps.
+uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint64_t time)
+{
+    std::lock_guard lock(mutex_);
+    if (part == 0) return time;
+    const uint32_t timescale = ownTimescale(part, track);
     if (timescale == 0) return time;
+    const uint32_t reading = readingTimescale(part, track);
+    const double readAt = reading == 0 ? timescale : reading;
     auto known = fragmentShifts_.find(part);
     const double shift = known != fragmentShifts_.end()
                              ? known->second
                              : fragmentShifts_[part] = static_cast<double>(start) / kClockRate -
                                                        static_cast<double>(time) / timescale;
-    const double moved = static_cast<double>(time) + shift * timescale;
+    const double moved = (static_cast<double>(time) / timescale + shift) * readAt;
     return moved <= 0 ? 0 : static_cast<uint64_t>(std::llround(moved));
 }
 

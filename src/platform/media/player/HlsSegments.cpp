@@ -15,6 +15,26 @@ std::string whole(std::string address)
     return address.find("://") == std::string::npos && address.rfind("file:", 0) != 0 ? "file:" + address : address;
 }
 
+std::string rangeText(const HlsPlaylist::Range& range)
+{
+    return std::to_string(range.length) + "@" + std::to_string(range.offset);
+}
+
+std::string mapLine(const HlsPlaylist::Map& map)
+{
+    std::string line = "#EXT-X-MAP:URI=\"" + whole(map.uri) + "\"";
+    if (map.range) line += ",BYTERANGE=\"" + rangeText(*map.range) + "\"";
+    return line + "\n";
+}
+
+// Without an IV the key's IV is the segment's sequence number, which our playlist keeps.
+std::string keyLine(const HlsPlaylist::Key& key)
+{
+    std::string line = "#EXT-X-KEY:METHOD=" + key.method + ",URI=\"" + whole(key.uri) + "\"";
+    if (!key.iv.empty()) line += ",IV=" + key.iv;
+    return line + "\n";
+}
+
 }  // namespace
 
 bool HlsSegments::read(const std::string& text, const std::string& address)
@@ -25,14 +45,19 @@ bool HlsSegments::read(const std::string& text, const std::string& address)
     std::vector<Segment> found;
     double elapsed = 0;
     for (const HlsPlaylist::Segment& each : playlist.segments) {
-        // Ranges of a file and encrypted segments are not read here.
-        const bool encrypted = each.key && each.key->method != "NONE";
-        if (!each.map || each.map->uri.empty() || each.map->range || each.range || encrypted) return false;
-        found.push_back(Segment{whole(each.uri), whole(each.map->uri), elapsed, each.duration, each.restart});
+        if (!each.map || each.map->uri.empty()) return false;
+        Segment segment{whole(each.uri), mapLine(*each.map), "", "", elapsed, each.duration, each.restart};
+        if (each.key && each.key->method != "NONE") {
+            if (each.key->method != "AES-128" || each.key->uri.empty()) return false;
+            segment.key = keyLine(*each.key);
+        }
+        if (each.range) segment.range = "#EXT-X-BYTERANGE:" + rangeText(*each.range) + "\n";
+        found.push_back(std::move(segment));
         elapsed += each.duration;
     }
     segments_ = std::move(found);
     targetDuration_ = playlist.targetDuration;
+    firstSequence_ = playlist.firstSequence;
     return true;
 }
 
@@ -54,16 +79,18 @@ std::string HlsSegments::playlistFrom(size_t segment) const
     char number[64];
     std::snprintf(number, sizeof number, "#EXT-X-TARGETDURATION:%.0f\n", std::max(1.0, targetDuration_));
     text += number;
-    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(segment) + "\n#EXT-X-PLAYLIST-TYPE:VOD\n";
-    std::string map;
+    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(firstSequence_ + static_cast<int64_t>(segment)) +
+            "\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    std::string map, key;
     for (size_t s = segment; s < segments_.size(); ++s) {
         const Segment& each = segments_[s];
         if (s > segment && each.restart) text += "#EXT-X-DISCONTINUITY\n";
-        if (each.map != map) text += "#EXT-X-MAP:URI=\"" + each.map + "\"\n";
+        if (each.map != map) text += each.map;
+        if (each.key != key) text += each.key.empty() ? "#EXT-X-KEY:METHOD=NONE\n" : each.key;
         map = each.map;
+        key = each.key;
         std::snprintf(number, sizeof number, "#EXTINF:%.6f,\n", each.duration);
-        text += number;
-        text += each.uri + "\n";
+        text += number + each.range + each.uri + "\n";
     }
     return text + "#EXT-X-ENDLIST\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace platform {
 class HlsSegments {
 public:
     // A media playlist's text and its address. False, with nothing kept, for a playlist that is not
-    // finished, whose segments are not fragmented MP4, or are ranges of a file or encrypted.
+    // finished, whose segments are not fragmented MP4 (whole files or ranges of one), or are
+    // encrypted other than with AES-128 (a key of its own address).
     bool read(const std::string& text, const std::string& address);
     bool any() const { return !segments_.empty(); }
     void clear() { segments_.clear(); }
@@ -25,15 +27,21 @@ public:
     std::string playlistFrom(size_t segment) const;
 
 private:
+    // Each segment with the lines it is listed with in a playlist of ours: its init section's and its
+    // key's tags (the same line for the segments they hold for) and its byte range's, every
+    // address whole.
     struct Segment {
         std::string uri;
-        std::string map;   // its init section's address
+        std::string map;
+        std::string key;
+        std::string range;
         double start = 0;
         double duration = 0;
         bool restart = false;   // after a discontinuity
     };
     std::vector<Segment> segments_;
     double targetDuration_ = 0;
+    int64_t firstSequence_ = 0;
 };
 
 }  // namespace platform

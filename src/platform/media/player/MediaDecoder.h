@@ -66,6 +66,7 @@ public:
     double earliestStart() const { return reader_.earliestStart(); }
     double position() const { return decoder_.position(); }
     bool isEOF() const { return reader_.isEOF(); }
+    bool endFoundBySeek() const { return reader_.endFoundBySeek(); }
     bool lookSettled() const { return reader_.lookSettled(); }
     // The last read failed before the end (a dropped connection): the next batch reads on
     // from where it stopped.

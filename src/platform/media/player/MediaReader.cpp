@@ -19,6 +19,7 @@ extern "C" {
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -159,6 +160,29 @@ bool refuse(std::string* error, const char* reason)
     return false;
 }
 
+// The bytes of a file the HLS reader asks an input for (a segment that is a range of one):
+// the offset and end it passes to the http layer.
+HlsRestarts::Range rangeAskedFor(const AVDictionary* options)
+{
+    HlsRestarts::Range range;
+    const AVDictionaryEntry* offset = av_dict_get(options, "offset", nullptr, 0);
+    const AVDictionaryEntry* end = av_dict_get(options, "end_offset", nullptr, 0);
+    if (offset) range.offset = std::max<int64_t>(0, std::strtoll(offset->value, nullptr, 10));
+    if (end) range.length = std::max<int64_t>(0, std::strtoll(end->value, nullptr, 10) - range.offset);
+    return range;
+}
+
+// The timescale of the input's first stream of that kind, as its time base gives it (0: none).
+uint32_t timescaleOf(const AVFormatContext* format, AVMediaType kind)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != kind || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        return stream->time_base.num == 1 && stream->time_base.den > 0 ? static_cast<uint32_t>(stream->time_base.den) : 0;
+    }
+    return 0;
+}
+
 bool isHls(const AVFormatContext* format)
 {
     return format->iformat && std::strcmp(format->iformat->name, "hls") == 0;
@@ -261,6 +285,8 @@ void MediaReader::close()
     secureInput_ = nullptr;
     segments_.clear();
     held_.clear();
+    readSinceSeek_ = true;
+    seekFoundNothing_ = false;
     open_ = false;
     avformat_close_input(&format_);
     videoStream_ = audioStream_ = artworkStream_ = -1;
@@ -435,6 +461,7 @@ int MediaReader::readFrame(AVPacket* packet)
     startRead();
     const int read = av_read_frame(format_, packet);
     reading_ = false;
+    if (read >= 0) readSinceSeek_ = true;
     return read;
 }
 
@@ -497,7 +524,10 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     }
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
+    HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
     int opened = libraryOpen_(format, input, url, flags, options);
+    // An input that took no offset (a file's) is opened at its start, and moved to it by the reader.
+    range.skip = options && av_dict_get(*options, "offset", nullptr, 0);
     if (opened >= 0 && leftHttps(url, *input)) {
         closeMeasured(input);
         opened = AVERROR(EPERM);
@@ -518,7 +548,7 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         }
     }
     av_dict_free(&again);
-    if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
+    if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url, range);
     return opened;
 }
 
@@ -564,7 +594,8 @@ void MediaReader::findRestartsOfHls()
     if (!variant.empty()) text = readPlaylist(url = variant);
     const int64_t first =
         format_->start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format_->start_time, 90000, AV_TIME_BASE);
-    restarts_->read(text, url, first);
+    if (restarts_->read(text, url, first))
+        restarts_->setReadingTimescales(timescaleOf(format_, AVMEDIA_TYPE_VIDEO), timescaleOf(format_, AVMEDIA_TYPE_AUDIO));
     if (segments_.read(text, url)) segmentsStart_ = static_cast<double>(first) / 90000;
 }
 
@@ -632,7 +663,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
         packet = std::move(held_.front());
         held_.pop_front();
     } else {
-        int read = readFrame(packet.get());
+        int read = seekFoundNothing_ ? AVERROR_EOF : readFrame(packet.get());
         if (read < 0) {
             if (!endsTheMedia(read)) {
                 readFailed_ = true;
@@ -790,6 +821,8 @@ void MediaReader::seekInput(double position)
     readPosition_ = position;
     eof_ = false;
     readFailed_ = false;
+    readSinceSeek_ = false;
+    seekFoundNothing_ = false;
     if (!format_) return;
     seekTo(position);
 }
@@ -868,7 +901,12 @@ void MediaReader::seekBySegments(double position)
     const bool fromStart = position <= earliestStart_ + kSameInstant;
     size_t segment = fromStart ? 0 : segments_.segmentAt(position - segmentsStart_);
     for (int attempt = 0; attempt < 2; ++attempt, --segment) {
-        if (!reopenAt(segment) || fromStart || videoStream_ < 0) return;
+        if (!reopenAt(segment)) {
+            // Reading on from where the input was would play what the seek left.
+            seekFoundNothing_ = true;
+            return;
+        }
+        if (fromStart || videoStream_ < 0) return;
         double first = position + 1;
         if (readToKeyframe(format_->streams[videoStream_]->time_base, position, &first, false) || segment == 0) return;
     }

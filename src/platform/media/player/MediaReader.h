@@ -80,6 +80,9 @@ public:
     double readPosition() const { return readPosition_; }
     bool isEOF() const { return eof_; }
     bool readFailed() const { return readFailed_; }
+    // The input's end met before a single packet since the last seek (or the seek could not
+    // open what holds its time): the seek found nothing, which is the end, not a stall.
+    bool endFoundBySeek() const { return eof_ && !readSinceSeek_; }
 
     ReadResult readPacket(PacketQueue::Entry* entry);
     // shown: the time of the picture on screen. The time the sound was placed at (NaN: none was).
@@ -192,6 +195,9 @@ private:
     std::atomic<double> readPosition_{0};
     std::atomic<bool> eof_{false};
     std::atomic<bool> readFailed_{false};
+    // Whether a packet was read since the last seek (so, before any seek).
+    std::atomic<bool> readSinceSeek_{true};
+    bool seekFoundNothing_ = false;
     std::atomic<bool> reading_{false};
     std::atomic<int> pollsInRead_{0};
     std::atomic<long long> readStarted_{0};   // steady clock ticks

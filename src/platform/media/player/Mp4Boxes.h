@@ -21,11 +21,20 @@ public:
     // The stream has ended: a box cut short goes on as it came.
     void finish(std::string* out);
 
-    // The timescale of each track (by its id) a movie box declares.
+    // The timescale of each track (by its id) a movie box declares, and its handler ("vide", "soun").
     static std::map<uint32_t, uint32_t> timescales(const std::string& moov);
-    // Calls retime with each track fragment's track id and decode time (tfdt) in the fragment box,
-    // and writes back what it returns (where the field's width holds it).
-    static void retime(std::string& moof, const std::function<uint64_t(uint32_t track, uint64_t time)>& move);
+    static std::map<uint32_t, std::string> handlers(const std::string& moov);
+    // Gives each track of a movie box the timescale asked for it (0: its own): its media header's
+    // timescale and duration, its edit list's media times and its fragments' default sample
+    // duration are written in it.
+    static void retimeMovie(std::string& moov, const std::function<uint32_t(uint32_t track)>& timescaleFor);
+    // Calls move with each track fragment's track id and decode time (tfdt) in the fragment box,
+    // and writes back what it returns (where the field's width holds it). With scale, the
+    // fragment's durations (its default one and its samples') and its samples' composition offsets
+    // are multiplied by the track's factor too: times read in another timescale than their own.
+    using Move = std::function<uint64_t(uint32_t track, uint64_t time)>;
+    using Scale = std::function<double(uint32_t track)>;
+    static void retime(std::string& moof, const Move& move, const Scale& scale = nullptr);
 
 private:
     Whole onMovie_;

@@ -641,11 +641,13 @@ bool PlayerEngine::decodedToTheEnd() const
 }
 
 // The input's end, unless not one picture or sound was delivered since reading began there: bytes
-// that decode to nothing new (a server sending the wrong ones) are a stall, not the end. A pane that
-// keeps no buffer (after a memory warning) never waits, and ends there.
+// that decode to nothing new (a server sending the wrong ones) are a stall, not the end. A seek
+// that found nothing to read is the end. A pane that keeps no buffer (after a memory warning)
+// never waits, and ends there.
 bool PlayerEngine::inputEnded() const
 {
-    return decoder_->isEOF() && (decoder_->decodedSinceRestart() || minBufferedDuration_ <= 0);
+    return decoder_->isEOF() &&
+           (decoder_->decodedSinceRestart() || decoder_->endFoundBySeek() || minBufferedDuration_ <= 0);
 }
 
 void PlayerEngine::noteInput()

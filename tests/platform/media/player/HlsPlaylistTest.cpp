@@ -1,6 +1,6 @@
 // One reader of playlist lines: lines in, segments and variants out, each segment with the byte
-// range, init section and key it is read with; and the players' readers of it still leaving ranges
-// and keys alone.
+// range, init section and key it is read with; and the players' readers of it taking ranges and
+// keys on into a seek's playlist.
 #include "platform/media/player/HlsPlaylist.h"
 #include "platform/media/player/HlsRestarts.h"
 #include "platform/media/player/HlsSegments.h"
@@ -116,6 +116,8 @@ TEST(HlsPlaylistTest, WhatThePlaylistIsAsAWhole)
     EXPECT_TRUE(finished.headed);
     EXPECT_TRUE(finished.finished);
     EXPECT_EQ(finished.targetDuration, 0);
+    EXPECT_EQ(finished.firstSequence, 0);
+    EXPECT_EQ(HlsPlaylist::read("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:42\n#EXTINF:4,\na.ts\n", kAddress).firstSequence, 42);
     const HlsPlaylist live = HlsPlaylist::read("#EXTM3U\n#EXTINF:4,\na.ts\n#EXT-X-ENDLISTS\n", kAddress);
     EXPECT_FALSE(live.finished);
     EXPECT_FALSE(HlsPlaylist::read("\n#EXTM3U\n#EXTINF:4,\na.ts\n", kAddress).headed);
@@ -129,30 +131,61 @@ TEST(HlsPlaylistTest, WhatThePlaylistIsAsAWhole)
     EXPECT_TRUE(master.segments.empty());
 }
 
-// Both readers of a lesson's playlist still read only whole, unencrypted segments.
-TEST(HlsPlaylistTest, TheLessonsReadersStillLeaveRangesAndKeysAlone)
+// Both readers of a lesson's playlist take segments that are ranges of a file and encrypted ones;
+// the seeks' playlists read only keys the HLS reader decrypts whole (AES-128 of an address).
+TEST(HlsPlaylistTest, TheLessonsReadersTakeRangesAndKeys)
 {
     struct Case {
         const char* name;
         std::string lines;
-        bool read;
+        bool segmentsRead;
+        bool restartsRead;
     };
     const std::string restart = "#EXTINF:4,\na.m4s\n#EXT-X-DISCONTINUITY\n#EXTINF:4,\nb.m4s\n#EXT-X-ENDLIST\n";
     for (const Case& c : std::vector<Case>{
-             {"whole segments", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true},
-             {"a key of none", "#EXT-X-KEY:METHOD=NONE\n#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true},
-             {"ranges of one file", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-BYTERANGE:100@0\n" + restart, false},
-             {"an init section that is a range", "#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n" + restart, false},
-             {"an init section of no address", "#EXT-X-MAP:BYTERANGE=\"700@0\"\n" + restart, false},
-             {"encrypted", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart, false},
+             {"whole segments", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true, true},
+             {"a key of none", "#EXT-X-KEY:METHOD=NONE\n#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true, true},
+             {"ranges of one file", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-BYTERANGE:100@0\n" + restart, true, true},
+             {"an init section that is a range", "#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n" + restart, true, true},
+             {"an init section of no address", "#EXT-X-MAP:BYTERANGE=\"700@0\"\n" + restart, false, false},
+             {"encrypted", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart, true, true},
+             {"a key of no address", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128\n" + restart, false, true},
+             {"samples encrypted", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n" + restart,
+              false, true},
          }) {
         SCOPED_TRACE(c.name);
         const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n" + c.lines;
         HlsSegments segments;
-        EXPECT_EQ(segments.read(text, kAddress), c.read);
+        EXPECT_EQ(segments.read(text, kAddress), c.segmentsRead);
         HlsRestarts restarts;
-        EXPECT_EQ(restarts.read(text, kAddress, 0), c.read);
+        EXPECT_EQ(restarts.read(text, kAddress, 0), c.restartsRead);
     }
+}
+
+// A seek's playlist lists each segment from the one asked for with its byte range, its init
+// section (and that one's range) and its key, as the lesson's does, every address whole; the
+// sequence numbers go on from the lesson's, so a key without an IV decrypts each segment alike.
+TEST(HlsPlaylistTest, ASeeksPlaylistCarriesRangesInitSectionsAndKeys)
+{
+    const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:5\n"
+                             "#EXT-X-MAP:URI=\"all.m4s\",BYTERANGE=\"700@0\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"/k/1\"\n"
+                             "#EXTINF:4,\n#EXT-X-BYTERANGE:1000@700\nall.m4s\n#EXTINF:4,\n#EXT-X-BYTERANGE:900\nall.m4s\n"
+                             "#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\n#EXT-X-BYTERANGE:800\nall.m4s\n"
+                             "#EXT-X-DISCONTINUITY\n#EXT-X-MAP:URI=\"b.mp4\"\n"
+                             "#EXT-X-KEY:METHOD=AES-128,URI=\"k2\",IV=0x0A\n#EXTINF:2.5,\nb.m4s\n#EXT-X-ENDLIST\n";
+    HlsSegments segments;
+    ASSERT_TRUE(segments.read(text, kAddress));
+    EXPECT_EQ(segments.segmentAt(5), 1u);
+    EXPECT_EQ(segments.startOf(3), 12);
+    EXPECT_EQ(segments.playlistFrom(1),
+              "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:6\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+              "#EXT-X-MAP:URI=\"http://h/l/all.m4s\",BYTERANGE=\"700@0\"\n"
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"http://h/k/1\"\n"
+              "#EXTINF:4.000000,\n#EXT-X-BYTERANGE:900@1700\nhttp://h/l/all.m4s\n"
+              "#EXT-X-KEY:METHOD=NONE\n#EXTINF:4.000000,\n#EXT-X-BYTERANGE:800@2600\nhttp://h/l/all.m4s\n"
+              "#EXT-X-DISCONTINUITY\n#EXT-X-MAP:URI=\"http://h/l/b.mp4\"\n"
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"http://h/l/k2\",IV=0x0A\n#EXTINF:2.500000,\nhttp://h/l/b.m4s\n"
+              "#EXT-X-ENDLIST\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Which HLS playlists have their later parts' clock moved on: only finished ones with a restart
-// whose segments are whole, unencrypted files; and segment addresses made as the HLS reader makes them.
+// (their segments whole files or ranges of one, encrypted or not); and segment addresses made as
+// the HLS reader makes them.
 #include "platform/media/player/HlsRestarts.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 const char* const kHead = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n";
 
-TEST(HlsRestartsTest, OnlyFinishedPlaylistsOfWholeSegmentsWithARestartAreMoved)
+TEST(HlsRestartsTest, OnlyFinishedPlaylistsWithARestartAreMoved)
 {
     struct Case {
         const char* name;
@@ -22,8 +23,8 @@ TEST(HlsRestartsTest, OnlyFinishedPlaylistsOfWholeSegmentsWithARestartAreMoved)
              {"a restart, finished", restart + "#EXT-X-ENDLIST\n", true},
              {"not finished (live)", restart, false},
              {"no restart", "#EXTINF:4.0,\na.ts\n#EXTINF:4.0,\nb.ts\n#EXT-X-ENDLIST\n", false},
-             {"ranges of one file", "#EXT-X-BYTERANGE:1000@0\n" + restart + "#EXT-X-ENDLIST\n", false},
-             {"encrypted", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart + "#EXT-X-ENDLIST\n", false},
+             {"ranges of one file", "#EXT-X-BYTERANGE:1000@0\n" + restart + "#EXT-X-ENDLIST\n", true},
+             {"encrypted", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart + "#EXT-X-ENDLIST\n", true},
              {"fragmented mp4", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart + "#EXT-X-ENDLIST\n", true},
          }) {
         SCOPED_TRACE(c.name);

@@ -69,4 +69,42 @@ TEST(Mp4BoxesTest, FindsTimescalesAndMovesEachFragmentsTimeWhateverThePieces)
     }
 }
 
+// An init section given other timescales: its tracks' handlers stay, its timescales become those
+// asked for (none asked: as it was), and read with a factor a fragment's default duration and
+// composition offsets are scaled while its decode time is moved as asked.
+TEST(Mp4BoxesTest, AMovieAndItsFragmentsAreGivenAnotherTimescale)
+{
+    std::string init = mp4FileBytes(sampleMedia("hls-fmp4-parts/b-init.mp4"));
+    std::string movie;
+    Mp4Boxes([&](std::string& moov) { movie = moov; }, [](std::string&) {})
+        .feed(reinterpret_cast<const uint8_t*>(init.data()), init.size(), &init);
+    ASSERT_FALSE(movie.empty());
+    EXPECT_EQ(Mp4Boxes::handlers(movie), (std::map<uint32_t, std::string>{{1, "vide"}, {2, "soun"}}));
+    const size_t size = movie.size();
+    Mp4Boxes::retimeMovie(movie, [](uint32_t track) { return track == 1 ? 15360u : 0u; });
+    EXPECT_EQ(movie.size(), size);
+    EXPECT_EQ(Mp4Boxes::timescales(movie), (std::map<uint32_t, uint32_t>{{1, 15360}, {2, 48000}}));
+
+    const std::string segment = mp4FileBytes(sampleMedia("hls-fmp4-parts/b-0.m4s"));
+    auto fragmentOf = [](const std::string& bytes, double factor) {
+        std::string fragment;
+        Mp4Boxes boxes([](std::string&) {}, [&](std::string& moof) {
+            Mp4Boxes::retime(
+                moof, [](uint32_t, uint64_t time) { return time; }, [&](uint32_t track) { return track == 1 ? factor : 1; });
+            fragment = moof;
+        });
+        std::string out;
+        boxes.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &out);
+        return fragment;
+    };
+    const std::string plain = fragmentOf(segment, 1);
+    const std::string scaled = fragmentOf(segment, 1.2);
+    ASSERT_EQ(plain.size(), scaled.size());
+    // The pictures' default duration (512 at 25 a second) and their offsets (multiples of 512).
+    const std::string was = std::string("\x00\x00\x02\x00", 4), now = std::string("\x00\x00\x02\x66", 4);
+    EXPECT_NE(plain.find(was), std::string::npos);
+    EXPECT_NE(scaled.find(now), std::string::npos) << "512 became 614";
+    EXPECT_NE(plain, scaled);
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // HLS lessons of fragmented MP4 (an init section, .m4s segments): a 30 s lesson in 4 s segments
-// with B-frames seeks as TS segments do, and three recordings of 10, 14 and 10 s, each with its
-// own init section and its clock starting again, play whole as one lesson of 34 s.
+// with B-frames seeks as TS segments do, packed in one file or encrypted too, and three
+// recordings of 10, 14 and 10 s, each with its own init section and its clock starting again,
+// play whole as one lesson of 34 s.
 #include "PlayerEngineFixture.h"
+#include "SimHttpServer.h"
 #include "platform/media/player/HeardSound.h"
+
+#include "BuildPaths.h"
 
 using namespace enginetest;
 
@@ -19,34 +23,92 @@ protected:
         for (float peak : heardBlockPeaks(played)) heard += peak > 0.01f;
         return heard * 0.01;
     }
+    void TearDown() override
+    {
+        PlayerEngineFixture::TearDown();
+        if (sim) sim->stop();
+    }
+    std::string served(const std::string& name)
+    {
+        if (!sim) {
+            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+            EXPECT_TRUE(sim->start("127.0.0.1", 0));
+        }
+        return sim->baseUrl() + "files/media/" + name;
+    }
+
+    // A seek to 20 s and then one to 0, each shown and heard within a second of the pane's clock
+    // from at or before its time within its segment, playing on from there.
+    void seekTwice(Pane& pane)
+    {
+        for (double target : {20.0, 0.0}) {
+            SCOPED_TRACE(target);
+            const size_t before = pane.host->drawn.size();
+            device->takePlayed();
+            pane.engine->setMoviePosition(target);
+            advance(1.0);
+            ASSERT_GT(pane.host->drawn.size(), before) << "a picture within a second";
+            const double landed = pane.host->drawn[before].position - pane.engine->startTime();
+            EXPECT_LE(landed, target + 1e-3);
+            EXPECT_GE(landed, target - kSegment - 1e-3);
+            EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.5) << "heard within a second";
+            advance(2.0);
+            EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 1.9) << "and on";
+            EXPECT_GT(pane.engine->moviePosition() - pane.engine->startTime(), landed + 1.5) << "plays on";
+            EXPECT_FALSE(pane.host->spinning);
+        }
+    }
+
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
 // Playing, a seek to 20 s and then one to 0 are each shown and heard within a second, landing at
-// or before the time within its segment, and the lesson plays on from there.
+// or before the time within its segment, and the lesson plays on from there: in segment files,
+// packed in one file (over http too), encrypted with the key on the server, and packed in two
+// recordings of 12 s whose clock starts again at the second.
 TEST_F(PlayerEngineFragmentedHlsTest, ASeekIsShownAndHeardWithinASecond)
 {
     device->followClock(true);
-    Pane& pane = open(media("hls-fmp4/clip.m3u8"));
-    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
-    EXPECT_NEAR(pane.engine->duration(), 30, 0.1);
+    struct Case {
+        std::string path;
+        double duration;
+    };
+    for (const Case& c : std::vector<Case>{{media("hls-fmp4/clip.m3u8"), 30},
+                                           {media("hls-fmp4-packed/clip.m3u8"), 30},
+                                           {served("hls-fmp4-packed/clip.m3u8"), 30},
+                                           {served("hls-fmp4-keyed/clip.m3u8"), 30},
+                                           {media("hls-fmp4-packed-parts/clip.m3u8"), 24},
+                                           {served("hls-fmp4-packed-parts/clip.m3u8"), 24}}) {
+        SCOPED_TRACE(c.path);
+        panes.clear();
+        Pane& pane = open(c.path);
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        EXPECT_NEAR(pane.engine->duration(), c.duration, 0.1);
+        pane.engine->viewDidAppear();
+        advance(1.5);
+        seekTwice(pane);
+    }
+}
+
+// A seek that finds nothing to read (the lesson's file gone from its server meanwhile) is the
+// lesson's end: the pane stops its spinner, pauses and reports once more, and nothing fails.
+TEST_F(PlayerEngineFragmentedHlsTest, ASeekThatFindsNothingIsTheEnd)
+{
+    device->followClock(true);
+    Pane& pane = open(served("hls-fmp4-packed/clip.m3u8"));
+    ASSERT_TRUE(pane.engine->hasVideo());
     pane.engine->viewDidAppear();
     advance(1.5);
-    for (double target : {20.0, 0.0}) {
-        SCOPED_TRACE(target);
-        const size_t before = pane.host->drawn.size();
-        device->takePlayed();
-        pane.engine->setMoviePosition(target);
-        advance(1.0);
-        ASSERT_GT(pane.host->drawn.size(), before) << "a picture within a second";
-        const double landed = pane.host->drawn[before].position - pane.engine->startTime();
-        EXPECT_LE(landed, target + 1e-3);
-        EXPECT_GE(landed, target - kSegment - 1e-3);
-        EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.5) << "heard within a second";
-        advance(2.0);
-        EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 1.9) << "and on";
-        EXPECT_GT(pane.engine->moviePosition() - pane.engine->startTime(), landed + 1.5) << "plays on";
-        EXPECT_FALSE(pane.host->spinning);
-    }
+    ASSERT_TRUE(pane.engine->playing());
+    sim->script("files/media/hls-fmp4-packed/clip.m4s",
+                schoolsim::SimScript::replyWith(schoolsim::SimReply::text("gone", "text/plain", 404)).always());
+    const size_t reports = pane.host->reports.size();
+    pane.engine->setMoviePosition(20);
+    advance(3.0);
+    EXPECT_FALSE(pane.engine->playing());
+    EXPECT_FALSE(pane.host->spinning);
+    EXPECT_EQ(pane.host->reports.size(), reports + 1) << "reports once more";
+    EXPECT_EQ(pane.host->failed, 0);
 }
 
 // Each part's first segment is shown and heard as the rest: all 850 pictures (34 s at 25 a
@@ -67,6 +129,49 @@ TEST_F(PlayerEngineFragmentedHlsTest, PartsWithTheirOwnInitSectionsPlayWhole)
     ASSERT_FALSE(pane.host->reports.empty());
     EXPECT_NEAR(pane.host->reports.back().first, 34, 0.2) << "ends at the real end";
     EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 33.8);
+}
+
+// Two recordings of 12 s whose picture rates differ (30 then 25 a second, so their tracks'
+// timescales do too), at one size and at a larger then a smaller: each plays whole (at least
+// 23.8 s heard, the pictures' positions only growing to the real end), and seeks into the later
+// part show a picture from within the segment that holds the time.
+TEST_F(PlayerEngineFragmentedHlsTest, PartsOfDifferentPictureRatesPlayWholeAndSeekIntoTheirOwnSegments)
+{
+    device->followClock(true);
+    for (const char* clip : {"hls-fmp4-rates/clip.m3u8", "hls-fmp4-rates/resized.m3u8"}) {
+        SCOPED_TRACE(clip);
+        panes.clear();
+        device->takePlayed();
+        Pane& pane = open(media(clip));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        EXPECT_NEAR(pane.engine->duration(), 24, 0.1);
+        pane.engine->viewDidAppear();
+        for (int i = 0; i < 300 && pane.engine->playing(); ++i) advance(0.1);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 23.8);
+        const auto& drawn = pane.host->drawn;
+        ASSERT_FALSE(drawn.empty());
+        for (size_t i = 1; i < drawn.size(); ++i)
+            ASSERT_GT(drawn[i].position, drawn[i - 1].position) << "picture " << i;
+        ASSERT_FALSE(pane.host->reports.empty());
+        EXPECT_NEAR(pane.host->reports.back().first, 24, 0.2) << "ends at the real end";
+        // Playing from the start again, each seek is shown from within its segment.
+        pane.engine->setMoviePosition(0);
+        advance(0.5);
+        pane.engine->play();
+        advance(1.5);
+        ASSERT_TRUE(pane.engine->playing());
+        for (double target : {14.0, 22.0}) {
+            SCOPED_TRACE(target);
+            const size_t before = drawn.size();
+            pane.engine->setMoviePosition(target);
+            advance(1.0);
+            ASSERT_GT(drawn.size(), before) << "a picture within a second";
+            const double landed = drawn[before].position - pane.engine->startTime();
+            EXPECT_LE(landed, target + 1e-3);
+            EXPECT_GE(landed, target - kSegment - 1e-3);
+        }
+    }
 }
 
 }  // namespace
