@@ -2,7 +2,7 @@
 // encoded and decoded by our functions, by opencore's bare loops over the same samples and
 // frames, and, when installed, by sox as whole processes. Five interleaved rounds; medians.
 // Goal: ours within 1.05x the floor both ways.
-#include "platform/media/AmrCodec.h"
+#include "platform/media/audio/AmrCodec.h"
 
 #include "VoiceSignal.h"
 

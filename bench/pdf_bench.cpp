@@ -13,7 +13,7 @@
 // is drawing the screen-sized picture of finished strokes alone, and bare re-stroking of every
 // path is shown beside it. Goals: 10,000 at most 1.5x 1,000 and at most 3x the floor.
 #include "inclass/PaintView.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/render/CairoPainter.h"
 #include "platform/gfx/OffscreenPicture.h"
 

@@ -21,11 +21,11 @@
 //    `player_bench --ts-open` runs that row alone.
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
-#include "platform/media/AudioMixer.h"
-#include "platform/media/AudioOutput.h"
-#include "platform/media/MediaDecoder.h"
-#include "platform/media/NullAudioDevice.h"
-#include "platform/media/PlayerEngine.h"
+#include "platform/media/audio/AudioMixer.h"
+#include "platform/media/audio/AudioOutput.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/media/audio/NullAudioDevice.h"
+#include "platform/media/player/PlayerEngine.h"
 
 #include "SimHttpServer.h"
 

@@ -39,7 +39,7 @@ extern "C" {
 #include "platform/base/AppSettings.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
-#include "platform/media/MovieFrame.h"
+#include "platform/media/player/MovieFrame.h"
 #include "platform/ui/VideoSurface.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"

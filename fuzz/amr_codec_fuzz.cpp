@@ -2,9 +2,9 @@
 // with the CAF and WAVE readers on the same bytes. What the codec writes must read back.
 #include "FuzzEnvironment.h"
 
-#include "platform/media/AmrCodec.h"
-#include "platform/media/CafFile.h"
-#include "platform/media/WaveFile.h"
+#include "platform/media/audio/AmrCodec.h"
+#include "platform/media/audio/CafFile.h"
+#include "platform/media/audio/WaveFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -15,8 +15,8 @@ set(FUZZ_CODE_FLAGS -fsanitize=fuzzer-no-link,${FUZZ_SANITIZERS} -fno-sanitize-r
 # definitions and libraries) and instrumented. Only what the targets call is linked of them; a
 # call into a floor left out fails the link: add that floor here. `teacher` stands for them, as in
 # the main build.
-add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
-                   messaging public)
+add_teacher_floors(base gfx net store device audio player pdf web ui core login timetable inclass exams
+                   playback campus messaging public)
 foreach(library IN LISTS TEACHER_FLOOR_LIBRARIES)
   target_compile_options(${library} PRIVATE ${FUZZ_CODE_FLAGS})
 endforeach()

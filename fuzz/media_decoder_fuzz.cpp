@@ -3,8 +3,8 @@
 #include "FuzzEnvironment.h"
 #include "SizeMutator.h"
 
-#include "platform/media/MediaDecoder.h"
-#include "platform/media/MovieFrame.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/media/player/MovieFrame.h"
 
 #include <string_view>
 

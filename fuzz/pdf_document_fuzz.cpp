@@ -9,12 +9,12 @@
 #include "FuzzEnvironment.h"
 #include "SizeMutator.h"
 
-#include "platform/media/PdfDocument.h"
-#include "platform/media/PdfPageContent.h"
-#include "platform/media/PdfPageTree.h"
-#include "platform/media/PdfWorker.h"
-#include "platform/media/PdfWorkerProtocol.h"
-#include "platform/media/PdfWorkerServer.h"
+#include "platform/media/pdf/PdfDocument.h"
+#include "platform/media/pdf/PdfPageContent.h"
+#include "platform/media/pdf/PdfPageTree.h"
+#include "platform/media/pdf/PdfWorker.h"
+#include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "platform/media/pdf/PdfWorkerServer.h"
 
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>

@@ -5,7 +5,7 @@
 #include "core/ResourceDownload.h"
 #include "platform/base/KeyFileCache.h"
 #include "platform/ui/MovieOpener.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

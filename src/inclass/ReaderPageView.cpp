@@ -1,6 +1,6 @@
 #include "inclass/ReaderPageView.h"
 
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/gfx/Painter.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlOpener.h"
 #include "platform/device/Application.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/gfx/Image.h"

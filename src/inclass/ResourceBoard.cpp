@@ -11,7 +11,7 @@
 #include "platform/base/KeyFileCache.h"
 #include "platform/base/Log.h"
 #include "platform/ui/MovieOpener.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/net/FormRequest.h"
 #include "platform/net/JsonWebClient.h"
 #include "platform/ui/BoardStack.h"

@@ -7,7 +7,7 @@
 #include "core/PreviewDataSource.h"
 #include "core/ZoPhotoBrowser.h"
 #include "inclass/ReaderViewController.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/ImagePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MoviePlayerViewController.h"

@@ -12,7 +12,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/TempFolder.h"
 #include "platform/base/UrlOpener.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"

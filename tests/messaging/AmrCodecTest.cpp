@@ -1,4 +1,4 @@
-#include "platform/media/AmrCodec.h"
+#include "platform/media/audio/AmrCodec.h"
 
 #include "AmrTestData.h"
 #include "GuardedBytes.h"

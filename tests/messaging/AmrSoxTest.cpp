@@ -1,4 +1,4 @@
-#include "platform/media/AmrCodec.h"
+#include "platform/media/audio/AmrCodec.h"
 
 #include "VoiceSignal.h"
 #include "platform/base/FileIo.h"

@@ -10,7 +10,7 @@
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
-#include "platform/media/AudioPlayer.h"
+#include "platform/media/audio/AudioPlayer.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/OffLoopJson.h"
 #include "platform/render/Snapshot.h"

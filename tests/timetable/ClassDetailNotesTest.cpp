@@ -18,7 +18,7 @@
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UserInput.h"
 #include "platform/base/RunLoop.h"
-#include "platform/media/AudioPlayer.h"
+#include "platform/media/audio/AudioPlayer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/VoiceView.h"

@@ -18,8 +18,8 @@ add_link_options(-fsanitize=thread)
 # view. Only what the tests call is linked of them; a call into a floor left out fails the link:
 # add that floor here. `teacher` stands for these floors, as in the main build, so the
 # simulator's own CMakeLists links it unchanged.
-add_teacher_floors(base gfx net store device media web ui core login timetable inclass exams playback campus
-                   messaging public)
+add_teacher_floors(base gfx net store device audio player pdf web ui core login timetable inclass exams
+                   playback campus messaging public)
 # The first-letter table that core's pinyin initials read.
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/pinyin-table ${CMAKE_BINARY_DIR}/tools/pinyin-table)
 
@@ -41,8 +41,8 @@ function(add_tsan_test name)
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan/suppressions.txt")
 endfunction()
 
-set(ENGINE_TEST_SOURCES MediaDecoderTest.cpp AudioOutputTest.cpp PlayerEngineRaceTest.cpp PlayerQueuesTest.cpp
-    PlayerEngineLagTest.cpp)
+set(ENGINE_TEST_SOURCES player/MediaDecoderTest.cpp audio/AudioOutputTest.cpp player/PlayerEngineRaceTest.cpp
+    player/PlayerQueuesTest.cpp player/PlayerEngineLagTest.cpp)
 list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
 add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
 

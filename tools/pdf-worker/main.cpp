@@ -3,7 +3,7 @@
 // passes, and speaks to it over the socket on descriptor 3 (PdfWorkerProtocol).
 //
 //   teacher-pdf-worker --memory-mb N --page-cpu-seconds N
-#include "platform/media/PdfWorkerServer.h"
+#include "platform/media/pdf/PdfWorkerServer.h"
 
 #include <cstdio>
 #include <cstdlib>

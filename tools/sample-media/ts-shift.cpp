@@ -4,7 +4,7 @@
 // whose timestamp lies FROM seconds or more past the stream's first one has its PTS and DTS moved
 // by SHIFT seconds (negative: back), on the 33-bit 90 kHz clock. Everything else is copied as is,
 // so the stream's clock jumps where the packets stay.
-#include "platform/media/PesStamp.h"
+#include "platform/media/player/PesStamp.h"
 
 #include <cstdint>
 #include <cstdio>

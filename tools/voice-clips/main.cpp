@@ -1,6 +1,6 @@
 // Writes the sample voice clips that school-sim serves under files/voice/: the voice-like
 // signal at a few pitches and lengths, encoded by the application's own codec.
-#include "platform/media/AmrCodec.h"
+#include "platform/media/audio/AmrCodec.h"
 #include "platform/base/FileIo.h"
 
 #include "VoiceSignal.h"

@@ -2,7 +2,7 @@
 
 #include "platform/base/FileIo.h"
 #include "platform/base/RunLoop.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/BoardStack.h"

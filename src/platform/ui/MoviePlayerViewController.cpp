@@ -1,6 +1,6 @@
 #include "platform/ui/MoviePlayerViewController.h"
 
-#include "platform/media/MediaDecoder.h"
+#include "platform/media/player/MediaDecoder.h"
 #include "platform/ui/VideoSurface.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/PdfPageView.h"
 
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/gfx/Painter.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/ui/PreviewController.h"
 
 #include "platform/base/UrlOpener.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PdfPageView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/MovieFrame.h"
+#include "platform/media/player/MovieFrame.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/PixelImage.h"
 #include "platform/ui/View.h"

@@ -5,7 +5,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/KeepAwake.h"
 #include "platform/device/MemoryWarning.h"
-#include "platform/media/MediaDecoder.h"
+#include "platform/media/player/MediaDecoder.h"
 #include "platform/ui/VideoSurface.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/ui/ActivityIndicator.h"

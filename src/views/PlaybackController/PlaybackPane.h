@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/PlayerEngine.h"
+#include "platform/media/player/PlayerEngine.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>

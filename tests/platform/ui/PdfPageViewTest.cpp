@@ -4,7 +4,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/ScrollView.h"

@@ -5,7 +5,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/base/UrlOpener.h"
 #include "platform/base/TempFolder.h"
-#include "platform/media/PdfDocument.h"
+#include "platform/media/pdf/PdfDocument.h"
 #include "platform/ui/PdfPageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiReset.h"

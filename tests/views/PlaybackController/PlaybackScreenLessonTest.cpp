@@ -2,9 +2,9 @@
 // only through a stall, slides with the teacher's voice, the end rule meeting a seek that
 // waits on the network, a recorder that restarted, and sound that starts before the pictures.
 #include "PlaybackScreenHarness.h"
-#include "platform/media/HeardSound.h"
-#include "platform/media/MediaDecoder.h"
-#include "platform/media/SampleMedia.h"
+#include "platform/media/player/HeardSound.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/media/player/SampleMedia.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/HudToast.h"
 #include "platform/ui/Slider.h"

@@ -3,7 +3,7 @@
 // (the long parts padded to 1 Mbit/s). Each is heard through, its position only grows, and the
 // end rule stops it at its real end (1-3 s before it), never at a part's.
 #include "PlaybackScreenHarness.h"
-#include "platform/media/HeardSound.h"
+#include "platform/media/player/HeardSound.h"
 
 using namespace platform;
 using namespace playback_test;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/media/pdf/PdfWorkerChannel.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The program's side of one PDF worker process (teacher-pdf-worker, found beside the running
+// program): it starts it under its limits and asks it one request at a time. A request gets no
+// more than the page's wall-clock time, and ends at once when the cancel descriptor given at
+// the start becomes readable. A worker that fails a request in any way (it died of a signal or
+// a limit, ran out of time, was cancelled, answered outside the protocol) is ended and spent:
+// the caller starts a fresh one for the next request.
+class PdfWorker {
+public:
+    struct Limits {
+        int memoryMegabytes = 1024;    // address space (data mapped, in a sanitized build)
+        int pageCpuSeconds = 8;        // CPU time of one request: an opening, a page, its links
+        double pageWallSeconds = 20;   // real time of one request, watched by the program
+    };
+    static Limits limits();
+    // Tests lower the limits so that hostile files fail in a moment.
+    static void setLimits(const Limits& limits);
+
+    // The worker program beside the running one.
+    static std::string programPath();
+    // Null when the worker cannot be started. `cancelFd` stays the caller's.
+    static std::unique_ptr<PdfWorker> start(int cancelFd);
+    // Ends the process (SIGKILL) and waits for it.
+    ~PdfWorker();
+    PdfWorker(const PdfWorker&) = delete;
+    PdfWorker& operator=(const PdfWorker&) = delete;
+
+    // The reply to a request (a whole frame); nullopt when the worker failed it.
+    std::optional<PdfWorkerChannel::Frame> ask(std::string_view request);
+    bool spent() const { return spent_; }
+
+    // The workers running now, by process id (tests end one mid-page, or see that none is left).
+    static std::vector<int> runningPids();
+
+private:
+    PdfWorker(int pid, int fd, int cancelFd);
+    void end();
+
+    int pid_;
+    int fd_;
+    int cancelFd_;
+    bool spent_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include "platform/media/pdf/PdfWorkerChannel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+PdfWorkerChannel::Status PdfWorkerChannel::wait(short events, Deadline deadline)
+{
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return Status::TimedOut;
+            timeout = static_cast<int>(std::min<long long>(left.count() + 1, 60'000));
+        }
+        pollfd fds[2] = {{fd_, events, 0}, {cancelFd_, POLLIN, 0}};
+        const int ready = ::poll(fds, cancelFd_ >= 0 ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR) return Status::Closed;
+        if (ready <= 0) continue;
+        if (cancelFd_ >= 0 && fds[1].revents) return Status::Cancelled;
+        if (fds[0].revents & (events | POLLHUP | POLLERR)) return Status::Ok;
+        if (fds[0].revents & POLLNVAL) return Status::Closed;
+    }
+}
+
+PdfWorkerChannel::Status PdfWorkerChannel::send(std::string_view bytes, Deadline deadline)
+{
+    while (!bytes.empty()) {
+        if (Status status = wait(POLLOUT, deadline); status != Status::Ok) return status;
+        // No SIGPIPE when the worker has gone: that is an answer here, not the program's end.
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return Status::Closed;
+        }
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return Status::Ok;
+}
+
+PdfWorkerChannel::Status PdfWorkerChannel::readExactly(char* out, size_t size, Deadline deadline)
+{
+    while (size > 0) {
+        if (Status status = wait(POLLIN, deadline); status != Status::Ok) return status;
+        const ssize_t got = ::recv(fd_, out, size, MSG_DONTWAIT);
+        if (got == 0) return Status::Closed;
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return Status::Closed;
+        }
+        out += got;
+        size -= static_cast<size_t>(got);
+    }
+    return Status::Ok;
+}
+
+PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadline)
+{
+    char bytes[PdfWorkerProtocol::kHeaderSize];
+    if (Status status = readExactly(bytes, sizeof(bytes), deadline); status != Status::Ok) return status;
+    auto header = PdfWorkerProtocol::readHeader(std::string_view(bytes, sizeof(bytes)));
+    if (!header) return Status::Refused;
+    frame.kind = header->kind;
+    frame.picture = nullptr;
+    if (header->kind != PdfWorkerProtocol::Kind::Picture) {
+        frame.payload.resize(header->length);
+        return readExactly(frame.payload.data(), frame.payload.size(), deadline);
+    }
+    frame.payload.resize(std::min<size_t>(header->length, PdfWorkerProtocol::kPictureSizeBytes));
+    if (Status status = readExactly(frame.payload.data(), frame.payload.size(), deadline); status != Status::Ok)
+        return status;
+    frame.picture = PdfWorkerProtocol::pictureFor(frame.payload, header->length);
+    if (!frame.picture) return Status::Refused;
+    return readExactly(reinterpret_cast<char*>(frame.picture->data()), header->length - frame.payload.size(), deadline);
+}
+
+}  // namespace platform

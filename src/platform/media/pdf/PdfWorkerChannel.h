@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/media/pdf/PdfWorkerProtocol.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// One end of the local socket between the program and its PDF worker, moving whole frames of
+// PdfWorkerProtocol. A frame's header is checked before its payload is read, so a worker
+// claiming gigabytes gets no buffer for them. The program's end waits until a deadline and
+// gives up at once when its cancel descriptor becomes readable; the worker's waits for good.
+class PdfWorkerChannel {
+public:
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    enum class Status { Ok, Closed, TimedOut, Cancelled, Refused };
+
+    // A picture's pixels are read straight into `picture`; the payload holds the rest.
+    struct Frame {
+        PdfWorkerProtocol::Kind kind = PdfWorkerProtocol::Kind::Failed;
+        std::string payload;
+        OffscreenPictureRef picture;
+    };
+
+    explicit PdfWorkerChannel(int fd, int cancelFd = -1) : fd_(fd), cancelFd_(cancelFd) {}
+
+    Status send(std::string_view bytes, Deadline deadline = std::nullopt);
+    // Refused for a header of another version or kind, a length its kind cannot have, or a
+    // picture whose size disagrees with its length or the pixel cap.
+    Status receive(Frame& frame, Deadline deadline = std::nullopt);
+
+private:
+    int fd_;
+    int cancelFd_;
+
+    // Waits until the socket is ready for `events` (poll's), the deadline passes or the cancel comes.
+    Status wait(short events, Deadline deadline);
+    Status readExactly(char* out, size_t size, Deadline deadline);
+};
+
+}  // namespace platform

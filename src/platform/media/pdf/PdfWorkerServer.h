@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/media/pdf/PdfWorkerChannel.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class PdfEngine;
+
+// What the PDF worker process does: it opens one file with the PDF library and answers the
+// program's requests about it (PdfWorkerProtocol) until the program closes the socket. Each
+// request runs under the page's CPU-time limit and the whole process under its memory limit,
+// both enforced by the system: a file that takes more ends the worker, and the program sees a
+// failed page. The fuzz target calls answer() in its own process, as the worker does.
+class PdfWorkerServer {
+public:
+    PdfWorkerServer();
+    ~PdfWorkerServer();
+
+    // The limits of the process the worker runs in: its address space (in a sanitized build,
+    // whose shadow memory alone is terabytes of address space, the data it maps from now on)
+    // and no core files.
+    static void limitProcess(long long memoryBytes);
+    // Answers the requests arriving on `fd`, each within `pageCpuSeconds` more of CPU time,
+    // until the socket closes; the process's exit status.
+    int serve(int fd, int pageCpuSeconds);
+    // The reply (a whole frame) to one request.
+    std::string answer(const PdfWorkerChannel::Frame& request);
+
+private:
+    // The reply's frame: `head`, then the picture's pixels when there is one.
+    struct Reply {
+        std::string head;
+        OffscreenPictureRef picture;
+    };
+    Reply reply(const PdfWorkerChannel::Frame& request);
+
+    std::unique_ptr<PdfEngine> engine_;
+};
+
+}  // namespace platform

@@ -1,0 +1,193 @@
+// Playlists without bounds, served on loopback: an open makes at most 64 requests and takes no
+// playlist over 1 MB, however it is coded; FFmpeg's own messages go to the debug log only.
+#include "SimHttpServer.h"
+#include "platform/base/Log.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/media/player/SampleMedia.h"
+
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <zlib.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kOpensInAnOpen = 64;
+constexpr size_t kMostPlaylistBytes = 1 << 20;
+// What an open refused for a coded playlist may take beyond what the process held before it.
+constexpr long kMostOpenKb = 64 << 10;
+
+// The head, the line repeated that many times and the tail, gzip-coded as they go (the whole text
+// is never held).
+std::string gzipped(const std::string& head, const std::string& line, size_t times, const std::string& tail)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::string coded;
+    char out[1 << 16];
+    auto feed = [&](const std::string& text, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            coded.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    std::string block;
+    for (int i = 0; i < 4096; ++i) block += line;
+    feed(head, Z_NO_FLUSH);
+    for (size_t done = 0; done + 4096 <= times; done += 4096) feed(block, Z_NO_FLUSH);
+    std::string rest;
+    for (size_t i = 0; i < times % 4096; ++i) rest += line;
+    feed(rest + tail, Z_FINISH);
+    deflateEnd(&stream);
+    return coded;
+}
+
+// The process's resident kilobytes now, and at most since the last reset of the mark.
+long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class MediaDecoderPlaylistTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+        ASSERT_TRUE(sim->start("127.0.0.1", 0));
+    }
+    void TearDown() override { sim->stop(); }
+    std::string url(const std::string& path) { return sim->baseUrl() + path; }
+    void serve(const std::string& path, schoolsim::SimScript script) { sim->script(path, std::move(script.always())); }
+    static schoolsim::SimReply playlist(std::string body)
+    {
+        return schoolsim::SimReply::text(std::move(body), "application/vnd.apple.mpegurl");
+    }
+    // Opens with a guard that stops an open gone past `most` requests to the path (an open
+    // without bounds would otherwise go on for good).
+    bool open(MediaDecoder& decoder, const std::string& path, const std::string& counted, size_t most)
+    {
+        decoder.setInterruptCallback([this, counted, most] { return sim->requestsTo(counted).size() > most; });
+        return decoder.openFile(url(path));
+    }
+
+    static size_t packetsReadThrough(MediaDecoder& decoder)
+    {
+        size_t packets = 0;
+        PacketQueue::Entry entry;
+        for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+            packets += read == MediaDecoder::ReadResult::Packet;
+        return packets;
+    }
+
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
+};
+
+// A master playlist whose variants are itself.
+TEST_F(MediaDecoderPlaylistTest, ASelfListingPlaylistFailsTheOpenWithinItsRequests)
+{
+    serve("live/self.m3u8", schoolsim::SimScript::replyWith(playlist(
+                                "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nself.m3u8\n"
+                                "#EXT-X-STREAM-INF:BANDWIDTH=200000\nself.m3u8\n")));
+    MediaDecoder decoder;
+    EXPECT_FALSE(open(decoder, "live/self.m3u8", "live/self.m3u8", 4 * kOpensInAnOpen));
+    EXPECT_FALSE(decoder.validVideo() || decoder.validAudio());
+    EXPECT_LE(sim->requestsTo("live/self.m3u8").size(), kOpensInAnOpen);
+}
+
+// A playlist of a million segments (its size stated), and one that never ends (no size stated):
+// refused before its segments are parsed or asked for.
+TEST_F(MediaDecoderPlaylistTest, APlaylistPastItsBoundIsRefused)
+{
+    std::string million = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    million.reserve(million.size() + 1000000 * 16);
+    for (int i = 0; i < 1000000; ++i) million += "#EXTINF:2.0,\ns.ts\n";
+    million += "#EXT-X-ENDLIST\n";
+    ASSERT_GT(million.size(), 16 * kMostPlaylistBytes);
+    serve("big/list.m3u8", schoolsim::SimScript::replyWith(playlist(million)));
+    serve("endless/list.m3u8", schoolsim::SimScript::endless(
+                                   playlist("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\ns.ts\n"), '\n'));
+    for (const char* folder : {"big", "endless"}) {
+        SCOPED_TRACE(folder);
+        const std::string segments = std::string(folder) + "/s.ts";
+        MediaDecoder decoder;
+        EXPECT_FALSE(open(decoder, std::string(folder) + "/list.m3u8", segments, 2));
+        EXPECT_EQ(sim->requestsTo(segments).size(), 0u) << "no segment asked for";
+        EXPECT_LE(sim->requestsTo(std::string(folder) + "/list.m3u8").size(), 2u);
+    }
+}
+
+// A gzip-coded playlist counts by its bytes decoded, not by those on the wire: 2,000,000 segments
+// (36 MB decoded, a few hundred kilobytes coded) are refused before a segment is asked for, the
+// process's memory staying within its bound; coded within the bound, the sample lesson plays.
+TEST_F(MediaDecoderPlaylistTest, ACodedPlaylistIsBoundByItsDecodedBytes)
+{
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    const std::string coded = gzipped(head, "#EXTINF:2.0,\ns.ts\n", 2000000, "#EXT-X-ENDLIST\n");
+    ASSERT_FALSE(coded.empty());
+    ASSERT_LT(coded.size(), kMostPlaylistBytes);
+    schoolsim::SimReply bomb = playlist(coded);
+    bomb.headers = {{"Content-Encoding", "gzip"}};
+    serve("coded/list.m3u8", schoolsim::SimScript::replyWith(bomb));
+    {
+        resetPeakMemory();
+        const long before = statusKb("VmRSS:");
+        MediaDecoder decoder;
+        EXPECT_FALSE(open(decoder, "coded/list.m3u8", "coded/s.ts", 2));
+        EXPECT_EQ(sim->requestsTo("coded/s.ts").size(), 0u) << "no segment asked for";
+        EXPECT_LE(sim->requestsTo("coded/list.m3u8").size(), 2u);
+        EXPECT_LT(statusKb("VmHWM:") - before, kMostOpenKb) << "the process's peak";
+    }
+
+    std::ifstream file(sampleMedia("hls/sample.m3u8"));
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    schoolsim::SimReply small = playlist(gzipped(text, "", 0, ""));
+    small.headers = {{"Content-Encoding", "gzip"}};
+    serve("files/media/hls/coded.m3u8", schoolsim::SimScript::replyWith(small));
+    MediaDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(url("files/media/hls/coded.m3u8")));
+    EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
+}
+
+// A bounded playlist of the sample HLS lesson still opens and reads to its end.
+TEST_F(MediaDecoderPlaylistTest, AnOrdinaryPlaylistOpensAndPlaysThrough)
+{
+    MediaDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(url("files/media/hls/sample.m3u8")));
+    EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
+}
+
+// FFmpeg announces each input it opens ("Opening ... for reading"): on standard error only
+// with the debug log on.
+TEST_F(MediaDecoderPlaylistTest, FfmpegsOwnMessagesGoToTheDebugLog)
+{
+    for (bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "log on" : "log off");
+        setDebugLogEnabled(logging);
+        testing::internal::CaptureStderr();
+        {
+            MediaDecoder decoder;
+            EXPECT_TRUE(decoder.openFile(sampleMedia("hls/sample.m3u8")));
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("Opening") != std::string::npos, logging) << printed.substr(0, 400);
+    }
+    setDebugLogEnabled(false);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// https media is opened only from a server whose certificate the system trusts for its host:
+// a self-signed server on loopback (openssl's own test server, serving the sample clips) fails.
+#include "platform/media/player/MediaDecoder.h"
+
+#include "SchoolSim.h"
+#include "platform/media/player/SampleMedia.h"
+#include "support/ChildProcess.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace platform;
+
+namespace {
+
+// A loopback port free at the moment of asking.
+int freeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+size_t countBytes(char*, size_t size, size_t count, void* total)
+{
+    *static_cast<size_t*>(total) += size * count;
+    return size * count;
+}
+
+// The bytes a client that checks nothing gets from the address.
+size_t fetchUnchecked(const std::string& address)
+{
+    size_t total = 0;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &countBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &total);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return result == CURLE_OK || result == CURLE_RECV_ERROR ? total : 0;
+}
+
+// A folder holding a self-signed certificate for 127.0.0.1 (cert.pem) and its key (key.pem).
+void makeSelfSignedCertificate(std::string* dir)
+{
+    char folder[] = "/tmp/teacher-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    *dir = folder;
+    ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", *dir + "/key.pem", "-out",
+                       *dir + "/cert.pem"});
+    auto made = make.waitForEnd();
+    ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
+}
+
+TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string clips = std::filesystem::path(sampleMedia("sync.mp4")).parent_path().string();
+    // -WWW serves files below the folder it runs in.
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + clips + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert " + dir + "/cert.pem -key " + dir + "/key.pem -WWW"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/sync.mp4";
+    ASSERT_GT(fetchUnchecked(address), 10000u) << "the server serves the clip to a client that checks nothing";
+
+    MediaDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.openFile(address, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(decoder.validVideo() || decoder.validAudio());
+    std::filesystem::remove_all(dir);
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The http layer under the player follows redirects by itself: an https address redirected to
+// plain http is refused, as the application's own requests refuse it, while one redirected to
+// another https address plays.
+TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string secure = "https://127.0.0.1:" + std::to_string(port) + "/";
+    // -HTTP sends each file as the whole reply, its status line and headers included.
+    const std::string clip = fileBytes(sampleMedia("sync.mp4"));
+    ASSERT_GT(clip.size(), 10000u);
+    writeFile(dir + "/clip", "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                 std::to_string(clip.size()) + "\r\n\r\n" + clip);
+    writeFile(dir + "/secure", "HTTP/1.0 302 Found\r\nLocation: " + secure + "clip\r\nContent-Length: 0\r\n\r\n");
+    writeFile(dir + "/plain", "HTTP/1.0 302 Found\r\nLocation: " + sim.baseUrl() +
+                                  "files/media/lesson-teacher.mp4\r\nContent-Length: 0\r\n\r\n");
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert cert.pem -key key.pem -HTTP"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    ASSERT_GT(fetchUnchecked(sim.baseUrl() + "files/media/lesson-teacher.mp4"), 10000u)
+        << "the plain address serves a clip";
+
+    MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
+    struct Case {
+        const char* path;
+        bool opens;
+    };
+    for (const Case& c : {Case{"secure", true}, Case{"plain", false}}) {
+        SCOPED_TRACE(c.path);
+        MediaDecoder decoder;
+        std::string error;
+        EXPECT_EQ(decoder.openFile(secure + c.path, &error), c.opens) << error;
+        EXPECT_EQ(decoder.validVideo(), c.opens);
+    }
+    MediaDecoder::trustCertificatesForTest("");
+    sim.stop();
+    std::filesystem::remove_all(dir);
+}
+
+// A trusted https server that answers with what is no media: the open fails (the input it opened
+// is closed as the failure ends, the redirect watch leaving it alone) and nothing else happens.
+TEST(MediaDecoderTlsTest, AnHttpsAddressOfNoMediaFailsToOpen)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string text(20000, 'x');
+    writeFile(dir + "/text", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(text.size()) + "\r\n\r\n" + text);
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert cert.pem -key key.pem -HTTP"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
+    MediaDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.openFile("https://127.0.0.1:" + std::to_string(port) + "/text", &error));
+    EXPECT_FALSE(error.empty());
+    MediaDecoder::trustCertificatesForTest("");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
