@@ -62,7 +62,7 @@ TEST_F(PlayerEngineLagTest, PicturesStayWithinTheirBoundWhileTheSoundLags)
         EXPECT_LE(most.pictures, kMostQueuedPictures);
         EXPECT_LE(most.packetBytes, kMostQueuedPacketBytes);
         EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(PlayerEngineLagTest, APaneWithoutSoundReadsNoFurtherThanItsBuffer)
             most = std::max(most, pane.engine->bufferedDuration());
         }
         EXPECT_LT(most, kReaderBound);
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(PlayerEngineLagTest, APacketBeingDecodedStillCountsWhileTheReaderFillsThe
         EXPECT_GT(pane.engine->bufferedDuration(), kLocalMaximum - kPicturePacket) << "the reader filled it";
         EXPECT_LT(pane.engine->bufferedDuration(), kReaderBound);
         pane.engine->pause();
-        panes.clear();
+        dropPanes();
     }
 }
 
