@@ -6,6 +6,21 @@
 
 namespace platform {
 
+namespace {
+
+std::function<void(const std::string&)>& startedForTest()
+{
+    static auto* started = new std::function<void(const std::string&)>;
+    return *started;
+}
+
+}  // namespace
+
+void PagePictures::setStartedForTest(std::function<void(const std::string& address)> started)
+{
+    startedForTest() = std::move(started);
+}
+
 PagePictures::PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches)
     : cache_(cache), fetches_(fetches ? std::move(fetches) : std::make_shared<PageFetches>())
 {
@@ -47,6 +62,7 @@ void PagePictures::fetchWanted()
                     finish(picture ? picture->byteSize : failedBytes);
                     if (picture) arrived(address, {double(picture->width), double(picture->height)});
                 };
+                if (startedForTest()) startedForTest()(address);
                 tickets_.push_back(cache_.load(address, arrival));
                 return true;
             },

@@ -41,6 +41,8 @@ public:
     std::optional<Size> sizeOf(const std::string& address) const;
     // Runs after each picture that arrives.
     void setArrivalHandler(std::function<void()> handler) { arrived_ = std::move(handler); }
+    // Test hook: told of each picture as any page starts its transfer, in the order started.
+    static void setStartedForTest(std::function<void(const std::string& address)> started);
 
 private:
     void arrived(const std::string& address, Size size);

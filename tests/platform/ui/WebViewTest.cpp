@@ -771,6 +771,15 @@ TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAs
         body += "<img width=10 height=10 src=\"../files/notes/note-" + std::to_string(i % 7 + 1) + ".png?n=" +
                 std::to_string(i) + "\">";
     serve("pages/pictures.html", body);
+    // The order the page starts its pictures' transfers in (its connections may bring the
+    // requests to the simulator in another).
+    std::vector<std::string> started;
+    PagePictures::setStartedForTest([&](const std::string& address) {
+        if (address.find("files/notes/") != std::string::npos) started.push_back(address.substr(address.find("files/notes/")));
+    });
+    struct Unhook {
+        ~Unhook() { PagePictures::setStartedForTest(nullptr); }
+    } unhook;
     // As the notice page is: the screen less its bars.
     web_->setFrame(Rect(0, 0, 320, 504));
     load(url("pages/pictures.html"));
@@ -809,16 +818,14 @@ TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAs
     };
     ASSERT_TRUE(pumpUntil(allShown, hangGuard(std::chrono::seconds(60))))
         << countShown(places) << " of the first screen's " << places.size() << " pictures show";
-    // The first screen's pictures were asked for before any other (a page's few transfers at
-    // once may reach the simulator in another order).
-    std::vector<std::string> asked;
-    for (const auto& request : sim().http().requests())
-        if (request.path.starts_with("files/notes/")) asked.push_back(request.path + "?" + request.query);
-    ASSERT_GE(asked.size(), places.size());
-    std::set<std::string> firstScreen, askedFirst;
+    // The first screen's pictures were the first the page started.
+    ASSERT_GE(started.size(), places.size());
+    std::set<std::string> firstScreen, startedFirst;
     for (const auto& place : places) firstScreen.insert(place.first.substr(place.first.find("files/notes/")));
-    askedFirst.insert(asked.begin(), asked.begin() + std::ptrdiff_t(std::min(asked.size(), places.size() + PageFetches::kMostAtOnce)));
-    EXPECT_TRUE(std::includes(askedFirst.begin(), askedFirst.end(), firstScreen.begin(), firstScreen.end()));
+    startedFirst.insert(started.begin(), started.begin() + std::ptrdiff_t(places.size()));
+    const size_t startedAmongFirst = size_t(std::count_if(firstScreen.begin(), firstScreen.end(),
+                                                          [&](const std::string& name) { return startedFirst.count(name) > 0; }));
+    EXPECT_EQ(startedAmongFirst, firstScreen.size()) << "of the first screen's pictures among the first started";
     // Every later screen down to the page's end shows all of its pictures too.
     ScrollView& scroller = web_->scrollView();
     std::set<std::string> seen;

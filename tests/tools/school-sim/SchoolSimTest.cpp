@@ -9,8 +9,13 @@
 #include "GatewayPeer.h"
 #include "support/HangGuard.h"
 
+#include <arpa/inet.h>
 #include <asio.hpp>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +95,59 @@ TEST(SchoolSim, StoppingEndsStalledRequestsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - before, hangGuard());
     ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] { return owner.finished; }));
     EXPECT_FALSE(owner.succeeded);
+}
+
+// A loopback connection to the port that reads nothing (it holds one byte at most).
+int connectSilentPeer(int port)
+{
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (peer < 0) return -1;
+    int smallest = 1;
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(peer);
+        return -1;
+    }
+    return peer;
+}
+
+// Peers the server waits on past what a stop may take (a client's connection it no longer
+// attends to): one that asked for a long reply and reads none of it, so the reply is blocked
+// mid-write, and one that sent half a request. Stopping ends their connections instead of
+// waiting out the slow-peer limit.
+TEST(SchoolSim, StoppingEndsConnectionsBlockedOnAPeerThatDoesNotGoOn)
+{
+    struct Case {
+        const char* name;
+        std::string sent;
+        bool replyBegun;
+    };
+    for (const Case& c : std::vector<Case>{{"a reply it does not read", "GET /files/endless.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", true},
+                                           {"half a request", "GET /files/endless.bin HTTP/1.1\r\nHo", false}}) {
+        SCOPED_TRACE(c.name);
+        platform::RunLoop::main().reset(true);
+        schoolsim::SchoolSim sim;
+        ASSERT_TRUE(sim.start());
+        sim.http().script("files/endless.bin",
+                          schoolsim::SimScript::endless(schoolsim::SimReply::text("", "application/octet-stream")));
+        const int peer = connectSilentPeer(sim.http().port());
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(::send(peer, c.sent.data(), c.sent.size(), 0), static_cast<ssize_t>(c.sent.size()));
+        ASSERT_TRUE(platform::RunLoop::main().pumpUntil([&] {
+            int queued = 0;
+            if (c.replyBegun) return ::ioctl(peer, FIONREAD, &queued) == 0 && queued > 0;
+            return sim.http().connectionCount() == 1;
+        }));
+
+        auto before = std::chrono::steady_clock::now();
+        sim.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, hangGuard());
+        ::close(peer);
+    }
 }
 
 TEST(SchoolSim, OneShotScriptsComeBeforeStandingOnesThenTheDataFolder)

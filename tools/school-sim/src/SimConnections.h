@@ -27,8 +27,10 @@ public:
     int currentNumber(int localPort, int peerPort);
     // Ends the connection served on this thread without a reply.
     void dropCurrent();
-    // Ends every open connection of the server on localPort.
+    // Ends every open connection of the server on localPort, and those accepted on it later
+    // until reopen() (the server stopping: one accepted as it stopped ends too).
     void dropAll(int localPort);
+    void reopen();
 
     size_t count() const;
 
@@ -36,6 +38,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Connection>> open_;
     size_t count_ = 0;
+    int endingPort_ = 0;
 };
 
 }  // namespace schoolsim

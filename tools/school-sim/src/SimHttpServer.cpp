@@ -418,6 +418,7 @@ bool SimHttpServer::start(const std::string& host, int port)
     if (impl_->listenSocket >= 0) ::listen(impl_->listenSocket, kListenQueue);
     impl_->host = host;
     impl_->port = bound;
+    impl_->connections.reopen();
     impl_->running = true;
     impl_->listenThread = std::thread([impl = impl_.get()] { impl->server.listen_after_bind(); });
     // stop() only reaches a listener that has begun, so do not hand out a server before that.

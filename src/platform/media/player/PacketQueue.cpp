@@ -75,6 +75,7 @@ bool PacketQueue::take(Entry* entry, Stream passedOver)
     bytes_ -= bytesOf(*entry);
     // Sums of seconds do not come back to 0 exactly: an empty queue holds nothing.
     duration_ = held() == 0 ? 0 : duration_ - entry->duration;
+    taken_ = entry->duration;
     return true;
 }
 
@@ -98,6 +99,7 @@ void PacketQueue::flush(int serial)
         dropped.swap(stretches_);
         serial_ = serial;
         duration_ = 0;
+        taken_ = 0;
         bytes_ = 0;
         for (size_t& count : packetsOf_) count = 0;
         markers_ = 0;
@@ -131,6 +133,18 @@ double PacketQueue::duration() const
 {
     std::lock_guard lock(mutex_);
     return duration_;
+}
+
+double PacketQueue::durationWithTaken() const
+{
+    std::lock_guard lock(mutex_);
+    return duration_ + taken_;
+}
+
+void PacketQueue::takenFiled()
+{
+    std::lock_guard lock(mutex_);
+    taken_ = 0;
 }
 
 size_t PacketQueue::bytes() const

@@ -70,6 +70,12 @@ public:
     // The counted seconds queued, and the packets' bytes.
     double duration() const;
     size_t bytes() const;
+    // The counted seconds queued and those of the packet last taken, until the taker has filed
+    // what it made of it: read at once, so that a packet on its way to the frame lists is never
+    // counted in neither place.
+    double durationWithTaken() const;
+    // What the packet last taken made is filed (or it made nothing): its seconds count no more.
+    void takenFiled();
 
 private:
     static constexpr size_t kStreams = 3;
@@ -87,6 +93,7 @@ private:
     unsigned long long nextNumber_ = 0;
     int serial_ = 0;
     double duration_ = 0;
+    double taken_ = 0;
     size_t bytes_ = 0;
     size_t packetsOf_[kStreams] = {};
     size_t markers_ = 0;

@@ -184,9 +184,11 @@ bool PlayerEngine::reachedEnd() const { return decoder_ && decoder_->isEOF(); }
 unsigned long long PlayerEngine::framesDecoded() const { return decoder_ ? decoder_->framesDecoded() : 0; }
 bool PlayerEngine::countsVideo() const { return hasVideo(); }
 
+// The packet the decoding side is decoding counts until its frames are filed: the reader, deciding
+// meanwhile, would otherwise read one more and the filing take the buffer past its bound.
 double PlayerEngine::bufferedDuration() const
 {
-    return packets_.duration() + (countsVideo() ? videoFrames_.duration() : audioFrames_.duration());
+    return packets_.durationWithTaken() + (countsVideo() ? videoFrames_.duration() : audioFrames_.duration());
 }
 
 bool PlayerEngine::decodeQueueSettled() const
@@ -201,6 +203,8 @@ bool PlayerEngine::decodeQueueSettled() const
     // Each side may hand work to the other as it ends: looked at twice over.
     return readDone() && decodeQueue_->isIdle() && readDone() && decodeQueue_->isIdle();
 }
+
+bool PlayerEngine::readingSideIdle() const { return !readQueue_ || readQueue_->isIdle(); }
 
 // ---- the reading side ----
 
@@ -265,8 +269,10 @@ bool PlayerEngine::wantsPackets() const
     if (audioEnabled_ && hasAudio() && passedOver() == PacketQueue::Stream::Pictures &&
         packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
         return true;
+    // A sum of packets' seconds a rounding short of the maximum has reached it: reading stops
+    // within one packet past the maximum, never two.
     const double buffered = bufferedDuration();
-    return buffered < maxBufferedDuration_ || (buffered_ && buffered <= minBufferedDuration_);
+    return buffered < maxBufferedDuration_ - kClockSlack || (buffered_ && buffered <= minBufferedDuration_);
 }
 
 // Sound placed afresh against the picture on screen plays on with it: the clock goes there, and a
@@ -348,8 +354,10 @@ void PlayerEngine::decodePackets()
             continue;
         }
         if (!packets_.take(&entry, passedOver())) break;
+        if (afterTake_) afterTake_();
         // Packets of a seek since overtaken by another are dropped, not decoded.
         if (entry.serial == seekRequest_.serial()) fileEntry(entry);
+        packets_.takenFiled();
         entry = PacketQueue::Entry();
     }
     decoding_ = false;

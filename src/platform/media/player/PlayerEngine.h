@@ -9,6 +9,7 @@
 #include "platform/media/player/SeekRequest.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,8 +99,8 @@ public:
     bool hasAudio() const;
     const std::string& path() const { return path_; }
     double moviePosition() const { return moviePosition_; }
-    // What is buffered, in seconds: the packets read and the frames decoded of the pictures
-    // (of the sound, for media without pictures).
+    // What is buffered, in seconds: the packets read (with the one being decoded) and the
+    // frames decoded of the pictures (of the sound, for media without pictures).
     double bufferedDuration() const;
     double minBufferedDuration() const { return minBufferedDuration_; }
     double maxBufferedDuration() const { return maxBufferedDuration_; }
@@ -127,6 +128,11 @@ public:
     void updatePosition(double position, bool playMode);
     // Test hooks: neither side has anything to do (the reading side may wait on a stalled read).
     bool decodeQueueSettled() const;
+    // Runs on the decoding side after each entry it takes, before it decodes it (a test holds
+    // the side there). Set before playing.
+    void setAfterTakeForTest(std::function<void()> hook) { afterTake_ = std::move(hook); }
+    // The reading side has nothing to do.
+    bool readingSideIdle() const;
     // A smaller bound on the packets' bytes than the engine's own.
     void setMostPacketBytesForTest(size_t bytes) { mostPacketBytes_ = bytes; }
     // As if a picture of no length at that position were on screen.
@@ -235,6 +241,7 @@ private:
     std::atomic<int> drainSerial_{-1};
     // What the packets queued may hold, in bytes.
     std::atomic<size_t> mostPacketBytes_;
+    std::function<void()> afterTake_;
     // The decoding side's own: where the last counted frame it filed is.
     double delivered_ = -1e300;
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace enginetest {
 
@@ -108,7 +110,7 @@ protected:
     }
     void TearDown() override
     {
-        panes.clear();
+        dropPanes();
         RunLoop::main().runPending();
         device->followClock(false);
         AudioOutput::shared().reset();
@@ -121,6 +123,35 @@ protected:
         pane.engine->setHost(pane.host);
         EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return !pane.engine->opening(); }));
         return pane;
+    }
+
+    // The panes go as the product's do: each engine paused, then let go. The engines are waited
+    // for until they have ended (their sides, and the look beside playback their decoder runs),
+    // so none reads, decodes or ticks beside the next case, nor from a server about to stop.
+    // A seek still waiting to start holds its engine until its moment: time moves on for it.
+    void dropPanes()
+    {
+        std::vector<std::weak_ptr<PlayerEngine>> engines;
+        for (Pane& pane : panes) {
+            if (!pane.engine) continue;
+            pane.engine->pause();
+            engines.push_back(pane.engine);
+        }
+        panes.clear();
+        auto gone = [&] {
+            return std::all_of(engines.begin(), engines.end(), [](const auto& engine) { return engine.expired(); });
+        };
+        auto waitingOnTheClock = [&] {
+            for (const auto& weak : engines)
+                if (auto engine = weak.lock(); engine && RunLoop::main().hasPendingPerform(engine.get(), "updatePosition"))
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 100 && !gone(); ++step) {
+            ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return gone() || waitingOnTheClock(); })) << "the engines ended";
+            if (!gone()) RunLoop::main().advance(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(gone()) << "the engines ended";
     }
 
     // Lets every pane's reading and decoding sides finish what they were given before time moves on.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace platform;
 using namespace enginetest;
 
@@ -16,6 +19,12 @@ constexpr size_t kMostQueuedPacketBytes = 16 << 20;
 // The largest packet of the small clips here (a key picture of 64x48): the read that reaches a
 // bound may pass it by that much.
 constexpr size_t kLargestPacket = 4 << 10;
+// What the reader buffers of local media: it reads while what is buffered is short of the
+// maximum, 0.4 s, so its last read passes that by less than one packet (a picture of the 25 fps
+// clips here, 0.04 s), and the margin left below is more than a sum of seconds' rounding.
+constexpr double kLocalMaximum = 0.4;
+constexpr double kPicturePacket = 0.04;
+constexpr double kReaderBound = kLocalMaximum + kPicturePacket - 1e-9;
 
 class PlayerEngineLagTest : public PlayerEngineFixture {
 protected:
@@ -53,7 +62,7 @@ TEST_F(PlayerEngineLagTest, PicturesStayWithinTheirBoundWhileTheSoundLags)
         EXPECT_LE(most.pictures, kMostQueuedPictures);
         EXPECT_LE(most.packetBytes, kMostQueuedPacketBytes);
         EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -168,9 +177,73 @@ TEST_F(PlayerEngineLagTest, APaneWithoutSoundReadsNoFurtherThanItsBuffer)
             advance(0.01);
             most = std::max(most, pane.engine->bufferedDuration());
         }
-        // The maximum, and the picture read as it was reached.
-        EXPECT_LE(most, 0.4 + 0.04 + 1e-6);
-        panes.clear();
+        EXPECT_LT(most, kReaderBound);
+        dropPanes();
+    }
+}
+
+// Holds the decoding side at the first packet it takes once a picture is queued (the codec has
+// filled up and gives a picture for each packet), until released.
+class TakeGate {
+public:
+    // On the decoding side.
+    void atTake(const PlayerEngine& engine)
+    {
+        std::unique_lock lock(mutex_);
+        if (open_ || holding_ || engine.queuedVideoFrames() == 0) return;
+        holding_ = true;
+        released_.wait(lock, [this] { return open_; });
+    }
+    bool holding()
+    {
+        std::lock_guard lock(mutex_);
+        return holding_ && !open_;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool holding_ = false;
+    bool open_ = false;
+};
+
+// The reader fills the buffer while the decoding side is inside a packet it took: that packet still
+// counts, so once its picture is filed the buffer is within the reader's bound, not a picture past.
+TEST_F(PlayerEngineLagTest, APacketBeingDecodedStillCountsWhileTheReaderFillsTheBuffer)
+{
+    struct Case {
+        const char* clip;
+        bool audio;
+    };
+    for (const Case& c : std::vector<Case>{{"sync.mp4", false}, {"sync-silent.mp4", true}}) {
+        SCOPED_TRACE(c.clip);
+        Pane& pane = open(media(c.clip), c.audio);
+        auto gate = std::make_shared<TakeGate>();
+        struct Opened {
+            std::shared_ptr<TakeGate> gate;
+            ~Opened() { gate->release(); }
+        } openAtEnd{gate};
+        pane.engine->setAfterTakeForTest([gate, engine = pane.engine.get()] { gate->atTake(*engine); });
+        pane.engine->viewDidAppear();
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return gate->holding(); }));
+        // The first tick shows the picture queued and asks the reader for more.
+        RunLoop::main().advance(std::chrono::milliseconds(100));
+        ASSERT_EQ(pane.host->drawn.size(), 1u);
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->readingSideIdle(); }));
+        gate->release();
+        settle();
+        EXPECT_GT(pane.engine->bufferedDuration(), kLocalMaximum - kPicturePacket) << "the reader filled it";
+        EXPECT_LT(pane.engine->bufferedDuration(), kReaderBound);
+        pane.engine->pause();
+        dropPanes();
     }
 }
 

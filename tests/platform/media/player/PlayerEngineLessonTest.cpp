@@ -88,7 +88,7 @@ TEST_F(PlayerEngineLessonTest, SoundOnlyOverTheNetworkPlaysOnAfterAStall)
         EXPECT_TRUE(pane.engine->playing());
         EXPECT_FALSE(pane.host->spinning);
         pane.engine->viewWillDisappear();
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(PlayerEngineLessonTest, SlidesWithAVoiceAreHeardThroughout)
         for (const auto& picture : drawn)
             EXPECT_NEAR(picture.clock - drawn.front().clock, picture.position - drawn.front().position, 0.1)
                 << picture.position;
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(PlayerEngineLessonTest, SlidesInEveryContainerAreHeardAsTheirMp4Twins)
                 EXPECT_GE(twin, 19.5) << "the mp4 twin heard whole";
             }
             EXPECT_GE(heard, twin - 0.1);
-            panes.clear();
+            dropPanes();
         }
     }
 }
@@ -166,7 +166,7 @@ TEST_F(PlayerEngineLessonTest, APausedSeeksPictureKeepsItsTimeAfterPlay)
         advance(2.6);
         EXPECT_NEAR(pane.host->drawn.back().position, c.target + 5, 1e-6) << "the next on time";
         pane.engine->viewWillDisappear();
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(PlayerEngineLessonTest, APauseDuringASeekHoldsWhenItLands)
         EXPECT_EQ(pane.host->drawn.size(), drawn) << "stays paused";
         EXPECT_FALSE(pane.engine->playing());
         pane.engine->viewWillDisappear();
-        panes.clear();
+        dropPanes();
     }
 }
 

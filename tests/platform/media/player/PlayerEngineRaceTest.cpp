@@ -148,7 +148,7 @@ TEST_F(PlayerEngineRaceTest, ADroppedConnectionAndSoundPastThePicturesMeetTheAud
     rush(20);
     network.engine->viewWillDisappear();
     tail.engine->viewWillDisappear();
-    panes.clear();
+    dropPanes();
     rush(20);
     stopAudio();
     sim.stop();
@@ -185,7 +185,7 @@ TEST_F(PlayerEngineRaceTest, PausedSeeksMeetPlaysClosesReconnectsAndGoing)
     rush(10);
     network.engine->didReceiveMemoryWarning();
     rush(30);
-    panes.clear();
+    dropPanes();
     rush(20);
     stopAudio();
     sim.stop();
@@ -229,7 +229,7 @@ TEST_F(PlayerEngineRaceTest, StalledReadsWaitingReconnectsAndChangingSoundMeetSe
     }
     // Each goes as its pane does, the first two while their reads still wait.
     for (Pane* pane : {&stalled, &reconnecting, &changing}) pane->engine->viewWillDisappear();
-    panes.clear();
+    dropPanes();
     rush(20);
     stopAudio();
     sim.stop();
@@ -262,7 +262,7 @@ TEST_F(PlayerEngineRaceTest, SeeksAndPausesAcrossAClockThatJumpsBack)
     }
     EXPECT_FALSE(ts.host->drawn.empty() || hls.host->drawn.empty());
     for (Pane* pane : {&ts, &hls}) pane->engine->viewWillDisappear();
-    panes.clear();
+    dropPanes();
     rush(20);
     stopAudio();
 }
@@ -300,7 +300,7 @@ TEST_F(PlayerEngineRaceTest, AFullSoundQueueWithDecodingWaitingMeetsSeeksPausesA
     advance(3.0);
     EXPECT_TRUE(staying.engine->playing());
     staying.engine->viewWillDisappear();
-    panes.clear();
+    dropPanes();
     rush(20);
     device->stopPulling();
 }

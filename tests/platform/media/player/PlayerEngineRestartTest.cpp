@@ -122,7 +122,7 @@ TEST_F(PlayerEngineRestartTest, ASeekLandsInThePartItsTimeNames)
         playToTheEnd(pane, 10);
         EXPECT_FALSE(pane.engine->playing()) << "ended";
         EXPECT_NEAR(pane.host->reports.back().first, 60, 0.2) << "ends at the real end";
-        panes.clear();
+        dropPanes();
     }
 }
 

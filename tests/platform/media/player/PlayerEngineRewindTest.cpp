@@ -15,7 +15,7 @@ TEST_F(PlayerEngineRewindTest, ASeekToZeroShowsTheFirstPictureAndIsHeardFromTheF
     for (const char* clip : {"hls-loud-start/clip.m3u8", "loud-start.ts", "loud-start.mp4"}) {
         for (bool playing : {true, false}) {
             SCOPED_TRACE(std::string(clip) + (playing ? ", playing" : ", paused then played"));
-            panes.clear();
+            dropPanes();
             Pane& pane = open(media(clip));
             ASSERT_TRUE(pane.engine->hasDecoder());
             pane.engine->play();

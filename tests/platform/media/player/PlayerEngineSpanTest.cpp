@@ -78,7 +78,7 @@ TEST_F(PlayerEngineSpanTest, SoundIsHeardThroughAClockThatGoesBack)
         EXPECT_GE(spanHeardSeconds(played), 0.95 * sound);
         EXPECT_LE(longestSilence(played), 0.1 + 1e-9);
         EXPECT_EQ(pane.host->drawn.size(), pictures) << "every picture shown";
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(PlayerEngineSpanTest, SoundWhoseClockAloneJumpsIsHeardWhole)
         playToTheEnd(pane, sound + 5);
         EXPECT_FALSE(pane.engine->playing()) << "ended";
         EXPECT_GE(heardSeconds(device->takePlayed()), sound - 0.2);
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(PlayerEngineSpanTest, SoundBeforeTheFirstPictureIsHeard)
         // 3 s on, less the start's 0.1 s (and the seek's 0.1 s): the clock ran from the sound's start.
         EXPECT_NEAR(pane.engine->moviePosition() - pane.engine->decoder()->earliestStart(), 2.85, 0.2)
             << "the pictures keep their time";
-        panes.clear();
+        dropPanes();
     }
 }
 

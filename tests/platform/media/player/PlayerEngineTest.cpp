@@ -508,7 +508,7 @@ TEST_F(PlayerEngineTest, OneChainOfTicksThroughPausesSeeksMemoryWarningsAndResig
         expectOnTheClock("resign and active");
         // As its pane does when it goes: a playing pane's tick would otherwise hold it on.
         engine.viewWillDisappear();
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -627,7 +627,7 @@ TEST_F(PlayerEngineTest, SoundThatChangesShapeOnTheWayPlaysToTheEnd)
         for (size_t i = 0; i < played.size(); ++i)
             if (std::fabs(played[i]) > 0.001f) lastLoud = i;
         EXPECT_GT(static_cast<double>(lastLoud) / 2 / 48000, 5.8) << "heard to the end";
-        panes.clear();
+        dropPanes();
     }
 }
 
@@ -645,7 +645,7 @@ TEST_F(PlayerEngineTest, SoundThatChangesRateIsHeardAsLongAsItDecodes)
         advance(7.5);
         EXPECT_FALSE(pane.engine->playing());
         EXPECT_NEAR(heardSeconds(device->takePlayed()), decoded.seconds, decoded.longestFrame);
-        panes.clear();
+        dropPanes();
     }
 }
 

@@ -19,7 +19,7 @@ protected:
         EXPECT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
         pane.engine->viewDidAppear();
         for (int i = 0; i < static_cast<int>(seconds * 100) && pane.engine->playing(); ++i) advance(0.01);
-        panes.clear();
+        dropPanes();
         return heardSeconds(device->takePlayed());
     }
 };
