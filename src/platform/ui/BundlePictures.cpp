@@ -17,6 +17,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,15 @@ RemotePictures& remotePictures()
 
 std::atomic<size_t> gRemoteDecodes{0};
 
+std::mutex gDecodeWatchMutex;
+BundlePictures::DecodeWatch gDecodeWatch;
+
+void tellDecodeWatch(const std::string& url, long long pixels)
+{
+    std::lock_guard lock(gDecodeWatchMutex);
+    if (gDecodeWatch) gDecodeWatch(url, pixels);
+}
+
 // The picture of the file, decoded for the size shown; logged when it does not read.
 KeptPicture decodeRemote(const std::string& url, const std::string& path, int shownWidth, int shownHeight)
 {
@@ -112,6 +122,7 @@ KeptPicture decodeRemote(const std::string& url, const std::string& path, int sh
     PictureFit fit{shownWidth, shownHeight, 1, BundlePictures::kRemotePixels};
     KeptPicture kept{std::unique_ptr<cairo_surface_t, SurfaceRelease>(readPictureFile(path, false, &fit)),
                      1.0 / fit.divisor, shownWidth, shownHeight};
+    tellDecodeWatch(url, fit.decodedPixels);
     if (!kept.surface)
         debugLog("picture of \"%s\" does not read as PNG or JPEG within the pixel cap\n", url.c_str());
     return kept;
@@ -251,6 +262,12 @@ void BundlePictures::prepareRemote(const std::string& url, const std::string& pa
 size_t BundlePictures::remoteBytes() { return remotePictures().bytes(); }
 
 size_t BundlePictures::remoteDecodes() { return gRemoteDecodes; }
+
+void BundlePictures::watchRemoteDecodesForTest(DecodeWatch watch)
+{
+    std::lock_guard lock(gDecodeWatchMutex);
+    gDecodeWatch = std::move(watch);
+}
 
 bool BundlePictures::decodingRemote()
 {

@@ -1,5 +1,6 @@
 #include "platform/web/PagePictures.h"
 
+#include "platform/gfx/ImageCodec.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/web/PageFetches.h"
 #include "platform/web/WebAddress.h"
@@ -34,6 +35,7 @@ void PagePictures::fetchWanted()
         if (WebPictureRef picture = cache_.cachedPicture(address)) {
             std::lock_guard lock(mutex_);
             sizes_[address] = {double(picture->width), double(picture->height)};
+            headers_[address] = {picture->format, picture->width, picture->height};
             continue;
         }
         // The ticket is cancelled in the destructor, so the completion never outlives this object.
@@ -45,7 +47,7 @@ void PagePictures::fetchWanted()
                                                                                          size_t failedBytes) {
                     // A picture cut off part-way took its bytes as well.
                     finish(picture ? picture->byteSize : failedBytes);
-                    if (picture) arrived(address, {double(picture->width), double(picture->height)});
+                    if (picture) arrived(address, {picture->format, picture->width, picture->height});
                 };
                 tickets_.push_back(cache_.load(address, arrival));
                 return true;
@@ -54,13 +56,34 @@ void PagePictures::fetchWanted()
     }
 }
 
-void PagePictures::arrived(const std::string& address, Size size)
+void PagePictures::arrived(const std::string& address, const Header& header)
 {
     {
         std::lock_guard lock(mutex_);
-        sizes_[address] = size;
+        sizes_[address] = {double(header.width), double(header.height)};
+        headers_[address] = header;
     }
     if (arrived_) arrived_();
+}
+
+bool PagePictures::mayDecode(const std::string& address, int shownWidth, int shownHeight)
+{
+    std::lock_guard lock(mutex_);
+    const auto header = headers_.find(address);
+    if (header == headers_.end()) return false;
+    Grant& grant = grants_[address];
+    if (grant.refused) return false;
+    // Priced with no bound of the decoder's own past the size shown: at most what it decodes.
+    const PictureFit fit{shownWidth, shownHeight};
+    const long long pixels = picturePixelsToDecode(header->second.format, header->second.width, header->second.height, fit);
+    if (pixels <= grant.pixels) return true;
+    if (pixels - grant.pixels > kMostPixels - pixelsTaken_) {
+        grant.refused = true;
+        return false;
+    }
+    pixelsTaken_ += pixels - grant.pixels;
+    grant.pixels = pixels;
+    return true;
 }
 
 std::optional<Size> PagePictures::sizeOf(const std::string& address) const
