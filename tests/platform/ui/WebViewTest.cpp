@@ -703,6 +703,34 @@ TEST_F(WebViewTest, AStylesheetWithACommentLeftOpenShowsItsPageAndLeavesNoEngine
     }
 }
 
+// A style element never closed runs to the end of the page, as a browser reads it: the page has
+// no body to show, and it is built at once (blank), not left to the engine until its budget gives
+// it up (time stands still here: the budget never runs out).
+TEST_F(WebViewTest, AStyleElementNeverClosedLeavesABlankPageBuiltAtOnce)
+{
+    const std::string pages[] = {
+        "<html><head><style>/*",
+        "<!DOCTYPE html>\n<html>\n<head>\n<style>/*\n<title>t</title>\n</head>\n<body>\n<p>hidden</p>\n" +
+            repeatedText("<p>hidden</p>\n", 20000) + "</body>\n</html>\n",
+        "<html><head><style>p{color:red}/* x */<p>hidden</p>",
+    };
+    serve("pages/after.html", "<p>after</p>");
+    int page = 0;
+    for (const std::string& html : pages) {
+        SCOPED_TRACE(page);
+        const std::string path = "pages/unclosed" + std::to_string(++page) + ".html";
+        serve(path, html);
+        delegate_.trace.clear();
+        load(url(path));
+        EXPECT_EQ(delegate_.trace, "start,finish");
+        EXPECT_EQ(web_->displayText(), "");
+        EXPECT_EQ(web_->pageAddress(), url(path));
+        EXPECT_EQ(drawn().find("hidden"), std::string::npos);
+        load(url("pages/after.html"));
+        EXPECT_EQ(web_->displayText(), "after");
+    }
+}
+
 // A build the engine is still at past its budget (held here, as a page the engine never finishes)
 // is given up: the page fails to load as an unreadable one does, and more such pages than the
 // engine has threads hold no later page of any view back.
