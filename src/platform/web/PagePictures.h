@@ -32,7 +32,7 @@ class WebImageCache;
 class PagePictures {
 public:
     // As many as a page of small photos its bytes hold needs (5,000 of 480 x 360, 864
-    // megapixels): ninety 12-megapixel photos, or some nine seconds of a core of PNGs of the
+    // megapixels): ninety 12-megapixel photos, or some five seconds of a core of PNGs of the
     // largest size a decoder takes (bench/webview_bench's picture-bomb row).
     static constexpr long long kMostPixels = 1LL << 30;
 
