@@ -300,19 +300,21 @@ cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole, PictureF
     cairo_surface_t* surface = PngShrinker::read(bytes, divisor);
     if (fit) {
         fit->divisor = divisor;
-        fit->decodedPixels = static_cast<long long>(header->width) * header->height;
+        fit->decodedPixels = picturePixelsToDecode(*header, *fit);
     }
     return surface;
 }
 
-long long picturePixelsToDecode(const std::string& format, int width, int height, const PictureFit& fit)
+long long picturePixelsToDecode(const ImageInfo& header, const PictureFit& fit)
 {
-    if (width <= 0 || height <= 0) return 0;
-    if (format == "jpeg") {
-        const unsigned divisor = jpegDivisor(static_cast<unsigned>(width), static_cast<unsigned>(height), &fit);
-        return shrunkPixels(width, height, divisor);
+    if (header.width <= 0 || header.height <= 0) return 0;
+    if (header.format == "jpeg") {
+        const unsigned divisor =
+            jpegDivisor(static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), &fit);
+        return shrunkPixels(header.width, header.height, divisor);
     }
-    return static_cast<long long>(width) * height;
+    const long long pixels = static_cast<long long>(header.width) * header.height;
+    return header.format == "png" && header.interlaced ? 3 * pixels : pixels;
 }
 
 cairo_surface_t* readPictureFile(const std::string& path, bool whole, PictureFit* fit)

@@ -35,7 +35,7 @@ void PagePictures::fetchWanted()
         if (WebPictureRef picture = cache_.cachedPicture(address)) {
             std::lock_guard lock(mutex_);
             sizes_[address] = {double(picture->width), double(picture->height)};
-            headers_[address] = {picture->format, picture->width, picture->height};
+            headers_[address] = {picture->format, picture->width, picture->height, picture->interlaced};
             continue;
         }
         // The ticket is cancelled in the destructor, so the completion never outlives this object.
@@ -47,7 +47,7 @@ void PagePictures::fetchWanted()
                                                                                          size_t failedBytes) {
                     // A picture cut off part-way took its bytes as well.
                     finish(picture ? picture->byteSize : failedBytes);
-                    if (picture) arrived(address, {picture->format, picture->width, picture->height});
+                    if (picture) arrived(address, {picture->format, picture->width, picture->height, picture->interlaced});
                 };
                 tickets_.push_back(cache_.load(address, arrival));
                 return true;
@@ -56,7 +56,7 @@ void PagePictures::fetchWanted()
     }
 }
 
-void PagePictures::arrived(const std::string& address, const Header& header)
+void PagePictures::arrived(const std::string& address, const ImageInfo& header)
 {
     {
         std::lock_guard lock(mutex_);
@@ -75,7 +75,7 @@ bool PagePictures::mayDecode(const std::string& address, int shownWidth, int sho
     if (grant.refused) return false;
     // Priced with no bound of the decoder's own past the size shown: at most what it decodes.
     const PictureFit fit{shownWidth, shownHeight};
-    const long long pixels = picturePixelsToDecode(header->second.format, header->second.width, header->second.height, fit);
+    const long long pixels = picturePixelsToDecode(header->second, fit);
     if (pixels <= grant.pixels) return true;
     if (pixels - grant.pixels > kMostPixels - pixelsTaken_) {
         grant.refused = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/ImageProbe.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,16 +59,12 @@ public:
     bool mayDecode(const std::string& address, int shownWidth, int shownHeight);
 
 private:
-    struct Header {
-        std::string format;
-        int width = 0, height = 0;
-    };
     // What a picture took of the budget: the pixels of its largest decoding; refused, none.
     struct Grant {
         long long pixels = 0;
         bool refused = false;
     };
-    void arrived(const std::string& address, const Header& header);
+    void arrived(const std::string& address, const ImageInfo& header);
 
     WebImageCache& cache_;
     std::shared_ptr<PageFetches> fetches_;
@@ -76,7 +73,7 @@ private:
     std::set<std::string> asked_;
     std::vector<std::string> wanted_;
     std::map<std::string, Size> sizes_;
-    std::map<std::string, Header> headers_;
+    std::map<std::string, ImageInfo> headers_;
     std::map<std::string, Grant> grants_;
     long long pixelsTaken_ = 0;
     std::vector<std::uint64_t> tickets_;
