@@ -7,6 +7,15 @@
 
 namespace platform {
 
+namespace {
+
+ImageInfo headerOf(const WebPicture& picture)
+{
+    return {picture.format, picture.width, picture.height, picture.interlaced};
+}
+
+}  // namespace
+
 PagePictures::PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches)
     : cache_(cache), fetches_(fetches ? std::move(fetches) : std::make_shared<PageFetches>())
 {
@@ -34,8 +43,7 @@ void PagePictures::fetchWanted()
     for (const std::string& address : wanted) {
         if (WebPictureRef picture = cache_.cachedPicture(address)) {
             std::lock_guard lock(mutex_);
-            sizes_[address] = {double(picture->width), double(picture->height)};
-            headers_[address] = {picture->format, picture->width, picture->height, picture->interlaced};
+            headers_[address] = headerOf(*picture);
             continue;
         }
         // The ticket is cancelled in the destructor, so the completion never outlives this object.
@@ -47,7 +55,7 @@ void PagePictures::fetchWanted()
                                                                                          size_t failedBytes) {
                     // A picture cut off part-way took its bytes as well.
                     finish(picture ? picture->byteSize : failedBytes);
-                    if (picture) arrived(address, {picture->format, picture->width, picture->height, picture->interlaced});
+                    if (picture) arrived(address, headerOf(*picture));
                 };
                 tickets_.push_back(cache_.load(address, arrival));
                 return true;
@@ -60,7 +68,6 @@ void PagePictures::arrived(const std::string& address, const ImageInfo& header)
 {
     {
         std::lock_guard lock(mutex_);
-        sizes_[address] = {double(header.width), double(header.height)};
         headers_[address] = header;
     }
     if (arrived_) arrived_();
@@ -89,9 +96,9 @@ bool PagePictures::mayDecode(const std::string& address, int shownWidth, int sho
 std::optional<Size> PagePictures::sizeOf(const std::string& address) const
 {
     std::lock_guard lock(mutex_);
-    auto found = sizes_.find(address);
-    if (found == sizes_.end()) return std::nullopt;
-    return found->second;
+    auto found = headers_.find(address);
+    if (found == headers_.end()) return std::nullopt;
+    return Size{double(found->second.width), double(found->second.height)};
 }
 
 }  // namespace platform

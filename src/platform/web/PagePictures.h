@@ -72,8 +72,7 @@ private:
     mutable std::mutex mutex_;
     std::set<std::string> asked_;
     std::vector<std::string> wanted_;
-    std::map<std::string, Size> sizes_;
-    std::map<std::string, ImageInfo> headers_;
+    std::map<std::string, ImageInfo> headers_;   // of the pictures arrived
     std::map<std::string, Grant> grants_;
     long long pixelsTaken_ = 0;
     std::vector<std::uint64_t> tickets_;
