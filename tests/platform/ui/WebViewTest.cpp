@@ -864,9 +864,10 @@ TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAs
     EXPECT_EQ(seen.size(), size_t(kPictures));
 }
 
-// A notice of 300 PNGs of 6,000 x 4,000 zero rows (about 70 KB each) drawn at 30 x 20 (23 MB, well inside the page's bytes): the pixels
-// decoded for the page stay within its budget, the first screen's pictures take it (the
-// decoding queue takes them before any other), and those past it show as missing.
+// A notice of 300 PNGs of 6,000 x 4,000 zero rows (about 70 KB each, 23 MB in all, well inside the
+// page's bytes) drawn at 30 x 20: the pixels decoded for the page stay within its budget, the
+// first screen's pictures take it (the decoding queue takes them before any other), and those
+// past it show as missing.
 TEST_F(WebViewTest, APagesPicturesDecodeWithinItsPixelsTheFirstScreensFirst)
 {
     constexpr int kPictures = 300;
@@ -878,9 +879,10 @@ TEST_F(WebViewTest, APagesPicturesDecodeWithinItsPixelsTheFirstScreensFirst)
     serve("pages/zeros.html", body);
     std::mutex decodesMutex;
     std::vector<std::pair<std::string, long long>> decodes;
+    // Only this page's: a decoding an earlier test asked for may still be under way.
     BundlePictures::watchRemoteDecodesForTest([&](const std::string& address, long long pixels) {
         std::lock_guard lock(decodesMutex);
-        decodes.emplace_back(address, pixels);
+        if (address.find("files/zero.png") != std::string::npos) decodes.emplace_back(address, pixels);
     });
     struct Unwatch {
         ~Unwatch() { BundlePictures::watchRemoteDecodesForTest(nullptr); }
