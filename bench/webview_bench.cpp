@@ -20,6 +20,13 @@
 // every element), every rule matching every element (the universal selector, dearer than a tag's); against the same page with both sheets
 // empty. Goal: the styles within about a second of one core (HtmlBounds' budget); one line
 // after the table gives the style work counted and the processor time a unit took.
+//
+// The picture-bomb row shows the first screen of a notice of 300 PNGs of 6,000 x 4,000 zero rows
+// (about 70 KB each, 23 MB in all, inside the page's bytes) drawn at 30 x 20, its pictures in the
+// picture cache, until nothing more decodes: the processor time of the whole process (the
+// decoding queue's thread included). The page's pixel budget bounds it (it was 39 s when every
+// picture the screen shows was decoded); one line after the table gives the pictures decoded,
+// their pixels against the budget and the median time. Goal: under 10 s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +37,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +48,7 @@
 #include "platform/base/RunLoop.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/BundlePictures.h"
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/web/HtmlBounds.h"
@@ -47,6 +56,7 @@
 #include "platform/web/PagePictures.h"
 #include "platform/web/PageStylesheet.h"
 #include "../tests/support/TinyPng.h"
+#include "../tests/support/ZeroRowsPng.h"
 
 using namespace platform;
 
@@ -282,6 +292,84 @@ void drawFirstScreenAfterLayout(benchmark::State& state)
 }
 BENCHMARK(drawFirstScreenAfterLayout)->Unit(benchmark::kMillisecond);
 
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Of the picture-bomb page: the pictures decoded, their pixels, the processor time of each round.
+struct BombCost {
+    size_t decoded = 0;
+    long long pixels = 0;
+    std::vector<double> rounds;
+};
+BombCost bombCost;
+
+void printBombPageCost()
+{
+    if (bombCost.rounds.empty()) return;
+    const double seconds = median(bombCost.rounds);
+    std::printf("picture-bomb page: %zu pictures decoded, %lld pixels (budget %lld), first screen in %.2f s of "
+                "processor time (median of %zu; goal < 10 s) %s\n",
+                bombCost.decoded, bombCost.pixels, PagePictures::kMostPixels, seconds, bombCost.rounds.size(),
+                seconds < 10 ? "met" : "MISSED");
+}
+
+void showPictureBombPage(benchmark::State& state)
+{
+    constexpr int kPictures = 300;
+    Fixture& f = fixture();
+    static const bool served = [&] {
+        f.sim->http().script("files/zero.png", schoolsim::SimScript::replyWith(schoolsim::SimReply::text(
+                                                   zeroRowsPng(6000, 4000), "image/png")).always());
+        return true;
+    }();
+    (void)served;
+    static int round = 0;
+    for (auto _ : state) {
+        // Addresses of its own each round, so that nothing is kept decoded from the one before.
+        ++round;
+        std::string html;
+        std::vector<std::string> addresses;
+        for (int i = 0; i < kPictures; ++i) {
+            const std::string path = "files/zero.png?r=" + std::to_string(round) + "&n=" + std::to_string(i);
+            html += "<img width=30 height=20 src=\"" + path + "\">";
+            addresses.push_back(f.sim->baseUrl() + path);
+        }
+        auto pictures = std::make_shared<PagePictures>(WebImageCache::shared());
+        HtmlPage page(html, f.base, {}, pictures);
+        pictures->fetchWanted();
+        for (const std::string& address : addresses)
+            RunLoop::main().pumpUntil([&] { return pictures->sizeOf(address).has_value(); });
+        page.layout(kScreen);
+        Snapshot picture(kScreen);
+        std::mutex mutex;
+        BombCost cost;
+        BundlePictures::watchRemoteDecodesForTest([&](const std::string&, long long pixels) {
+            std::lock_guard lock(mutex);
+            ++cost.decoded;
+            cost.pixels += pixels;
+        });
+        const double start = processSeconds();
+        // Drawn again until a frame asks for nothing more to be decoded.
+        do {
+            page.draw(picture.painter(), Rect(0, 0, kScreen.width, kScreen.height));
+            RunLoop::main().pumpUntil([] { return !BundlePictures::decodingRemote(); });
+            page.draw(picture.painter(), Rect(0, 0, kScreen.width, kScreen.height));
+        } while (BundlePictures::decodingRemote());
+        const double seconds = processSeconds() - start;
+        BundlePictures::watchRemoteDecodesForTest(nullptr);
+        state.SetIterationTime(seconds);
+        std::lock_guard lock(mutex);
+        bombCost.decoded = cost.decoded;
+        bombCost.pixels = cost.pixels;
+        bombCost.rounds.push_back(seconds);
+    }
+}
+BENCHMARK(showPictureBombPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The worst pages the style limits allow, or the same pages with their sheets empty: a wide
 // page whose rules' declarations are the dearest to apply, and a page of 60 nested blocks whose
 // rules have the engine try every choice of two ancestors, in vain.
@@ -382,5 +470,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printBoundsCost();
     printWorstPageCost();
+    printBombPageCost();
     return 0;
 }

@@ -192,6 +192,7 @@ cairo_surface_t* readJpeg(const std::string& bytes, bool whole, PictureFit* fit)
     info.scale_denom = jpegDivisor(info.image_width, info.image_height, fit);
     if (fit) fit->divisor = static_cast<int>(info.scale_denom);
     jpeg_start_decompress(&info);
+    if (fit) fit->decodedPixels = static_cast<long long>(info.output_width) * info.output_height;
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
                                          static_cast<int>(info.output_height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -283,7 +284,10 @@ cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole, PictureF
     const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 4)
         return nullptr;
-    if (fit) fit->divisor = 1;
+    if (fit) {
+        fit->divisor = 1;
+        fit->decodedPixels = 0;
+    }
     if (head[0] == 0xFF && head[1] == 0xD8)
         return readJpeg(bytes, whole, fit);
     // The header's size, checked before the decoder allocates the surface it declares.
@@ -293,8 +297,24 @@ cairo_surface_t* readPictureBytes(const std::string& bytes, bool whole, PictureF
     if (!header)
         return nullptr;
     const int divisor = pngDivisor(header->width, header->height, fit);
-    if (fit) fit->divisor = divisor;
-    return PngShrinker::read(bytes, divisor);
+    cairo_surface_t* surface = PngShrinker::read(bytes, divisor);
+    if (fit) {
+        fit->divisor = divisor;
+        fit->decodedPixels = picturePixelsToDecode(*header, *fit);
+    }
+    return surface;
+}
+
+long long picturePixelsToDecode(const ImageInfo& header, const PictureFit& fit)
+{
+    if (header.width <= 0 || header.height <= 0) return 0;
+    if (header.format == "jpeg") {
+        const unsigned divisor =
+            jpegDivisor(static_cast<unsigned>(header.width), static_cast<unsigned>(header.height), &fit);
+        return shrunkPixels(header.width, header.height, divisor);
+    }
+    const long long pixels = static_cast<long long>(header.width) * header.height;
+    return header.format == "png" && header.interlaced ? 3 * pixels : pixels;
 }
 
 cairo_surface_t* readPictureFile(const std::string& path, bool whole, PictureFit* fit)

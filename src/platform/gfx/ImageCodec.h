@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/ImageProbe.h"
 #include "platform/gfx/PixelImage.h"
 
 #include <string>
@@ -29,7 +30,15 @@ struct PictureFit {
     int height = 0;
     int divisor = 1;   // set by the reader
     long long maxPixels = 0;   // zero: no bound beyond the pixel cap
+    // Set by the reader: the pixels it decoded, a PNG's every one (its rows are all inflated,
+    // whatever they are shrunk to) and an interlaced one's thrice (it is read whole, in seven
+    // passes, and then shrunk: three times the work), a JPEG's as shrunk.
+    long long decodedPixels = 0;
 };
+
+// The pixels the readers decode for a picture its header tells of, read for the fit: known before
+// a byte of it is decoded. Formats the readers do not read count whole.
+long long picturePixelsToDecode(const ImageInfo& header, const PictureFit& fit);
 
 // Reads a PNG or JPEG file (told apart by their first bytes) into a new cairo image
 // surface that the caller owns; null for another format, a file that does not read, or a

@@ -35,7 +35,9 @@ std::optional<ImageInfo> probePng(std::string_view b)
 {
     static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
     if (b.size() < 24 || b.substr(0, 8) != kSignature || b.substr(12, 4) != "IHDR") return std::nullopt;
-    return sized("png", bigEndian(b, 16, 4), bigEndian(b, 20, 4));
+    std::optional<ImageInfo> info = sized("png", bigEndian(b, 16, 4), bigEndian(b, 20, 4));
+    if (info && b.size() > 28) info->interlaced = b[28] != 0;
+    return info;
 }
 
 std::optional<ImageInfo> probeGif(std::string_view b)

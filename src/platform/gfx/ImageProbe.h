@@ -14,6 +14,7 @@ struct ImageInfo {
     std::string format;   // "png", "jpeg", "gif", "bmp"
     int width = 0;
     int height = 0;
+    bool interlaced = false;   // a PNG whose rows come in seven passes
 };
 
 std::optional<ImageInfo> probeImage(std::string_view bytes);

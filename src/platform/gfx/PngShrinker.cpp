@@ -31,12 +31,25 @@ public:
     {
     }
 
-    // One row of cairo's native premultiplied 0xAARRGGBB words.
+    // One row of cairo's native premultiplied 0xAARRGGBB words, a cell of `divisor` columns at a
+    // time (the pictures shrunk most have millions of pixels a row band).
     void addRow(const uint32_t* row)
     {
-        for (int x = 0; x < inWidth_; ++x) {
-            uint64_t* cell = &sums_[static_cast<size_t>(x / divisor_) * 4];
-            for (int channel = 0; channel < 4; ++channel) cell[channel] += (row[x] >> (24 - 8 * channel)) & 0xFF;
+        uint64_t* cell = sums_.data();
+        for (int x = 0; x < inWidth_; cell += 4) {
+            const int end = std::min(x + divisor_, inWidth_);
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (; x < end; ++x) {
+                const uint32_t word = row[x];
+                a += word >> 24;
+                r += (word >> 16) & 0xFF;
+                g += (word >> 8) & 0xFF;
+                b += word & 0xFF;
+            }
+            cell[0] += a;
+            cell[1] += r;
+            cell[2] += g;
+            cell[3] += b;
         }
         ++y_;
         if (++rowsInBand_ == divisor_ || y_ == inHeight_) flush();
@@ -126,8 +139,10 @@ struct Decoding {
         for (size_t x = 0; x < words.size(); ++x) {
             const unsigned char* pixel = &row[x * 4];
             const uint32_t alpha = pixel[3];
-            words[x] = alpha << 24 | premultiplied(alpha, pixel[0]) << 16 | premultiplied(alpha, pixel[1]) << 8 |
-                       premultiplied(alpha, pixel[2]);
+            // Opaque (every pixel of a picture without transparency): nothing to multiply.
+            words[x] = alpha == 0xFF ? 0xFF000000u | uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2]
+                                     : alpha << 24 | premultiplied(alpha, pixel[0]) << 16 |
+                                           premultiplied(alpha, pixel[1]) << 8 | premultiplied(alpha, pixel[2]);
         }
         sums->addRow(words.data());
     }

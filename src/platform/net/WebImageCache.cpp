@@ -45,6 +45,7 @@ WebPictureRef pictureOf(const std::string& url, const std::string& path, const s
     picture->format = info->format;
     picture->width = info->width;
     picture->height = info->height;
+    picture->interlaced = info->interlaced;
     picture->byteSize = bytes.size();
     return picture;
 }

@@ -21,6 +21,7 @@ struct WebPicture {
     int width = 0;        // pixels
     int height = 0;
     size_t byteSize = 0;
+    bool interlaced = false;   // a PNG whose rows come in seven passes
 };
 using WebPictureRef = std::shared_ptr<const WebPicture>;
 

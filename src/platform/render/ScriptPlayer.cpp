@@ -285,11 +285,12 @@ bool ScriptPlayer::repliesToCome()
     return false;
 }
 
-// A web view shows no text until the engine, off the loop, has built its page.
+// A web view has no page until the engine, off the loop, has built one. A page built may show
+// no text at all (a style element never closed holds the rest of the page).
 bool ScriptPlayer::webPagesToCome()
 {
-    for (View* page : ViewQuery::allOfClass(WebView::classInfo().name()))
-        if (page->displayText().empty()) return true;
+    for (View* view : ViewQuery::allOfClass(WebView::classInfo().name()))
+        if (static_cast<WebView*>(view)->pageAddress().empty()) return true;
     return false;
 }
 

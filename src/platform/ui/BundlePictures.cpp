@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,15 @@ RemotePictures& remotePictures()
 
 std::atomic<size_t> gRemoteDecodes{0};
 
+std::mutex gDecodeWatchMutex;
+BundlePictures::DecodeWatch gDecodeWatch;
+
+void tellDecodeWatch(const std::string& url, long long pixels)
+{
+    std::lock_guard lock(gDecodeWatchMutex);
+    if (gDecodeWatch) gDecodeWatch(url, pixels);
+}
+
 // The picture of the file, decoded for the size shown; logged when it does not read.
 KeptPicture decodeRemote(const std::string& url, const std::string& path, int shownWidth, int shownHeight)
 {
@@ -113,6 +123,7 @@ KeptPicture decodeRemote(const std::string& url, const std::string& path, int sh
     KeptPicture kept{std::unique_ptr<cairo_surface_t, SurfaceRelease>(
                          bytes ? readPictureBytes(*bytes, false, &fit) : nullptr),
                      1.0 / fit.divisor, shownWidth, shownHeight};
+    tellDecodeWatch(url, fit.decodedPixels);
     if (!kept.surface)
         debugLog("picture of \"%s\" does not read as PNG or JPEG within the pixel cap\n", url.c_str());
     return kept;
@@ -251,6 +262,12 @@ void BundlePictures::prepareRemote(const std::string& url, const std::string& pa
 size_t BundlePictures::remoteBytes() { return remotePictures().bytes(); }
 
 size_t BundlePictures::remoteDecodes() { return gRemoteDecodes; }
+
+void BundlePictures::watchRemoteDecodesForTest(DecodeWatch watch)
+{
+    std::lock_guard lock(gDecodeWatchMutex);
+    gDecodeWatch = std::move(watch);
+}
 
 bool BundlePictures::decodingRemote()
 {

@@ -44,6 +44,10 @@ public:
     static size_t remoteDecodes();
     // Whether a remote picture asked for is still being decoded.
     static bool decodingRemote();
+    // Test hook: told of each remote picture decoded, in the order the decoding queue takes them,
+    // with the pixels its reader decoded; on the decoding queue's thread. Null: none told.
+    using DecodeWatch = std::function<void(const std::string& url, long long pixels)>;
+    static void watchRemoteDecodesForTest(DecodeWatch watch);
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -368,10 +369,16 @@ Size HtmlPage::contentSize() const { return impl_->size; }
 void HtmlPage::draw(Painter& painter, const Rect& visible)
 {
     impl_->record();
-    // A picture whose place the page gave it before it came shows once it is in.
-    const PagePictures& pictures = *impl_->pictures;
-    if (impl_->drawing)
-        impl_->drawing->replay(painter, visible, [&](const std::string& address) { return pictures.sizeOf(address).has_value(); });
+    // A picture whose place the page gave it before it came shows once it is in, and while the
+    // page's pixels to decode last.
+    PagePictures& pictures = *impl_->pictures;
+    const double pixelsPerPoint = painter.pixelsPerPoint();
+    auto shows = [&](const std::string& address, const Rect& rect) {
+        return pictures.sizeOf(address) &&
+               pictures.mayDecode(address, static_cast<int>(std::ceil(rect.width * pixelsPerPoint)),
+                                  static_cast<int>(std::ceil(rect.height * pixelsPerPoint)));
+    };
+    if (impl_->drawing) impl_->drawing->replay(painter, visible, shows);
 }
 
 void HtmlPage::prepareToShow()

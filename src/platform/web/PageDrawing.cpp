@@ -97,11 +97,11 @@ void PageDrawing::add(Op op)
 }
 
 void PageDrawing::replay(Painter& painter, const Rect& visible,
-                         const std::function<bool(const std::string& address)>& arrived) const
+                         const std::function<bool(const std::string& address, const Rect& rect)>& shows) const
 {
     for (const Op& op : ops_) {
         if (!overlaps(op.rect, visible) || (op.clip && !overlaps(*op.clip, visible))) continue;
-        if (op.kind == Kind::Picture && arrived && !arrived(op.text)) continue;
+        if (op.kind == Kind::Picture && shows && !shows(op.text, op.rect)) continue;
         if (op.clip) {
             painter.save();
             painter.clipRect(*op.clip);

@@ -36,10 +36,10 @@ public:
     void pushClip(const Rect& rect);
     void popClip();
 
-    // Draws what lies within `visible` (page coordinates); of the pictures, those `arrived`
-    // says are in (all without it).
+    // Draws what lies within `visible` (page coordinates); of the pictures, those `shows` lets
+    // show where they are drawn (all without it).
     void replay(Painter& painter, const Rect& visible,
-                const std::function<bool(const std::string& address)>& arrived = nullptr) const;
+                const std::function<bool(const std::string& address, const Rect& rect)>& shows = nullptr) const;
     size_t size() const { return ops_.size(); }
 
 private:

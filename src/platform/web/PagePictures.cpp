@@ -1,5 +1,6 @@
 #include "platform/web/PagePictures.h"
 
+#include "platform/gfx/ImageCodec.h"
 #include "platform/net/WebImageCache.h"
 #include "platform/web/PageFetches.h"
 #include "platform/web/WebAddress.h"
@@ -12,6 +13,11 @@ std::function<void(const std::string&)>& startedForTest()
 {
     static auto* started = new std::function<void(const std::string&)>;
     return *started;
+}
+
+ImageInfo headerOf(const WebPicture& picture)
+{
+    return {picture.format, picture.width, picture.height, picture.interlaced};
 }
 
 }  // namespace
@@ -48,7 +54,7 @@ void PagePictures::fetchWanted()
     for (const std::string& address : wanted) {
         if (WebPictureRef picture = cache_.cachedPicture(address)) {
             std::lock_guard lock(mutex_);
-            sizes_[address] = {double(picture->width), double(picture->height)};
+            headers_[address] = headerOf(*picture);
             continue;
         }
         // The ticket is cancelled in the destructor, so the completion never outlives this object.
@@ -60,7 +66,7 @@ void PagePictures::fetchWanted()
                                                                                          size_t failedBytes) {
                     // A picture cut off part-way took its bytes as well.
                     finish(picture ? picture->byteSize : failedBytes);
-                    if (picture) arrived(address, {double(picture->width), double(picture->height)});
+                    if (picture) arrived(address, headerOf(*picture));
                 };
                 if (startedForTest()) startedForTest()(address);
                 tickets_.push_back(cache_.load(address, arrival));
@@ -70,21 +76,41 @@ void PagePictures::fetchWanted()
     }
 }
 
-void PagePictures::arrived(const std::string& address, Size size)
+void PagePictures::arrived(const std::string& address, const ImageInfo& header)
 {
     {
         std::lock_guard lock(mutex_);
-        sizes_[address] = size;
+        headers_[address] = header;
     }
     if (arrived_) arrived_();
+}
+
+bool PagePictures::mayDecode(const std::string& address, int shownWidth, int shownHeight)
+{
+    std::lock_guard lock(mutex_);
+    const auto header = headers_.find(address);
+    if (header == headers_.end()) return false;
+    Grant& grant = grants_[address];
+    if (grant.refused) return false;
+    // Priced with no bound of the decoder's own past the size shown: at most what it decodes.
+    const PictureFit fit{shownWidth, shownHeight};
+    const long long pixels = picturePixelsToDecode(header->second, fit);
+    if (pixels <= grant.pixels) return true;
+    if (pixels - grant.pixels > kMostPixels - pixelsTaken_) {
+        grant.refused = true;
+        return false;
+    }
+    pixelsTaken_ += pixels - grant.pixels;
+    grant.pixels = pixels;
+    return true;
 }
 
 std::optional<Size> PagePictures::sizeOf(const std::string& address) const
 {
     std::lock_guard lock(mutex_);
-    auto found = sizes_.find(address);
-    if (found == sizes_.end()) return std::nullopt;
-    return found->second;
+    auto found = headers_.find(address);
+    if (found == headers_.end()) return std::nullopt;
+    return Size{double(found->second.width), double(found->second.height)};
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UISignal.h"
+#include "platform/ui/WebView.h"
 
 #include <filesystem>
 
@@ -493,6 +494,31 @@ TEST_F(ScriptPlayerTest, APictureWaitsForARemotePictureOnItsWay)
     advance(1);
     ASSERT_TRUE(player->isFinished());
     EXPECT_TRUE(player->result().ok) << player->result().error;
+}
+
+// A picture waits for a web view's page while none has been built; a page built that shows no
+// text (a style element never closed holds all of it) is taken at once.
+TEST_F(ScriptPlayerTest, APictureWaitsForAWebPageToBeBuiltNotForItToShowText)
+{
+    sim().http().script("pages/slow.html", schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<p>slow</p>", "text/html")).stallFirst());
+    sim().http().script("pages/blank.html",
+                        schoolsim::SimScript::replyWith(schoolsim::SimReply::text("<html><head><style>/*<p>hidden</p>", "text/html")));
+    auto web = make<WebView>(Rect{0, 240, 320, 200});
+    board->view()->addSubview(web);
+    web->loadRequest(sim().baseUrl() + "pages/slow.html");
+    ASSERT_TRUE(pumpUntil([&] { return sim().http().stalledCount() == 1; }));
+    auto player = play("snapshot page\n");
+    advance(5);
+    EXPECT_FALSE(player->isFinished()) << "taken before the page was built";
+    web->loadRequest(sim().baseUrl() + "pages/blank.html");
+    ASSERT_TRUE(pumpUntil([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->displayText(), "");
+    EXPECT_FALSE(web->pageAddress().empty());
+    advance(1);
+    ASSERT_TRUE(player->isFinished());
+    EXPECT_TRUE(player->result().ok) << player->result().error;
+    web->removeFromSuperview();
+    sim().http().releaseStalls();
 }
 
 TEST_F(ScriptPlayerTest, AWaitForStillnessGoesOnOnceTheMoveEndsAndFailsWhileOneGoesOn)

@@ -3,6 +3,7 @@
 #include "support/RepeatedText.h"
 #include "support/ScreenHarness.h"
 #include "support/TinyPng.h"
+#include "support/ZeroRowsPng.h"
 
 #include "SchoolSim.h"
 #include "SimHttpServer.h"
@@ -10,6 +11,7 @@
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/gfx/RecordingPainter.h"
+#include "platform/ui/BundlePictures.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SignalWebView.h"
 #include "platform/ui/UserInput.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <iconv.h>
+#include <mutex>
 #include <set>
 #include <sys/resource.h>
 
@@ -700,6 +703,34 @@ TEST_F(WebViewTest, AStylesheetWithACommentLeftOpenShowsItsPageAndLeavesNoEngine
     }
 }
 
+// A style element never closed runs to the end of the page, as a browser reads it: the page has
+// no body to show, and it is built at once (blank), not left to the engine until its budget gives
+// it up (time stands still here: the budget never runs out).
+TEST_F(WebViewTest, AStyleElementNeverClosedLeavesABlankPageBuiltAtOnce)
+{
+    const std::string pages[] = {
+        "<html><head><style>/*",
+        "<!DOCTYPE html>\n<html>\n<head>\n<style>/*\n<title>t</title>\n</head>\n<body>\n<p>hidden</p>\n" +
+            repeatedText("<p>hidden</p>\n", 20000) + "</body>\n</html>\n",
+        "<html><head><style>p{color:red}/* x */<p>hidden</p>",
+    };
+    serve("pages/after.html", "<p>after</p>");
+    int page = 0;
+    for (const std::string& html : pages) {
+        SCOPED_TRACE(page);
+        const std::string path = "pages/unclosed" + std::to_string(++page) + ".html";
+        serve(path, html);
+        delegate_.trace.clear();
+        load(url(path));
+        EXPECT_EQ(delegate_.trace, "start,finish");
+        EXPECT_EQ(web_->displayText(), "");
+        EXPECT_EQ(web_->pageAddress(), url(path));
+        EXPECT_EQ(drawn().find("hidden"), std::string::npos);
+        load(url("pages/after.html"));
+        EXPECT_EQ(web_->displayText(), "after");
+    }
+}
+
 // A build the engine is still at past its budget (held here, as a page the engine never finishes)
 // is given up: the page fails to load as an unreadable one does, and more such pages than the
 // engine has threads hold no later page of any view back.
@@ -838,6 +869,85 @@ TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAs
         for (const auto& place : places) seen.insert(place.first);
     }
     EXPECT_EQ(seen.size(), size_t(kPictures));
+}
+
+// A notice of 300 PNGs of 6,000 x 4,000 zero rows (about 70 KB each, 23 MB in all, well inside the
+// page's bytes) drawn at 30 x 20: the pixels decoded for the page stay within its budget, the
+// first screen's pictures take it (the decoding queue takes them before any other), and those
+// past it show as missing.
+TEST_F(WebViewTest, APagesPicturesDecodeWithinItsPixelsTheFirstScreensFirst)
+{
+    constexpr int kPictures = 300;
+    static const std::string picture = zeroRowsPng(6000, 4000);
+    ASSERT_LT(picture.size(), size_t(100 << 10));
+    sim().http().script("pages/files/zero.png", SimScript::replyWith(SimReply::text(picture, "image/png")).always());
+    std::string body;
+    for (int i = 0; i < kPictures; ++i) body += "<img width=30 height=20 src=\"files/zero.png?n=" + std::to_string(i) + "\">";
+    serve("pages/zeros.html", body);
+    std::mutex decodesMutex;
+    std::vector<std::pair<std::string, long long>> decodes;
+    // Only this page's: a decoding an earlier test asked for may still be under way.
+    BundlePictures::watchRemoteDecodesForTest([&](const std::string& address, long long pixels) {
+        std::lock_guard lock(decodesMutex);
+        if (address.find("files/zero.png") != std::string::npos) decodes.emplace_back(address, pixels);
+    });
+    struct Unwatch {
+        ~Unwatch() { BundlePictures::watchRemoteDecodesForTest(nullptr); }
+    } unwatch;
+    web_->setFrame(Rect(0, 0, 320, 504));
+    load(url("pages/zeros.html"));
+    // Drawn (and so decoded) as the window shows it, until nothing more is fetched, built or decoded.
+    auto settled = [&] {
+        if (WebImageCache::shared().waitingLoads() > 0 || PageBuilder::underWay() > 0 || BundlePictures::decodingRemote())
+            return false;
+        (void)Snapshot::ofWindow(*window());
+        return !BundlePictures::decodingRemote();
+    };
+    ASSERT_TRUE(pumpUntil(settled, hangGuard(std::chrono::seconds(120))));
+    // The pictures the page draws, by address and place in the view (those past the budget are not
+    // drawn).
+    auto drawnPictures = [&] {
+        std::map<std::string, Point> places;
+        const std::string lines = drawn();
+        for (size_t at = lines.find("image \""); at != std::string::npos; at = lines.find("image \"", at + 1)) {
+            const size_t nameEnd = lines.find('"', at + 7);
+            double x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(lines.c_str() + lines.find("rect=", nameEnd) + 5, "%lf,%lf,%lf,%lf", &x, &y, &w, &h) != 4) continue;
+            const Point offset = web_->scrollView().contentOffset();
+            places[lines.substr(at + 7, nameEnd - at - 7)] = {x + w / 2 - offset.x, y + h / 2 - offset.y};
+        }
+        return places;
+    };
+    auto decodedSoFar = [&] {
+        std::lock_guard lock(decodesMutex);
+        return decodes;
+    };
+    const auto firstDecodes = decodedSoFar();
+    long long pixels = 0;
+    for (const auto& decode : firstDecodes) pixels += decode.second;
+    EXPECT_LE(pixels, PagePictures::kMostPixels);
+    // As many as the budget holds were decoded, each once, and each shows where the first screen
+    // shows it: black in the window.
+    const size_t fit = size_t(PagePictures::kMostPixels / (6000 * 4000));
+    EXPECT_EQ(firstDecodes.size(), fit);
+    const auto places = drawnPictures();
+    EXPECT_EQ(places.size(), fit);
+    const Snapshot shown = Snapshot::ofWindow(*window());
+    for (const auto& [address, pixelsDecoded] : firstDecodes) {
+        SCOPED_TRACE(address);
+        const auto place = places.find(address);
+        ASSERT_NE(place, places.end());
+        EXPECT_TRUE(web_->bounds().contains(place->second));
+        EXPECT_EQ(shown.pixelAt(web_->convertToScreen(place->second)), Color::black());
+    }
+    // Every other picture shows as missing, down to the page's end, and nothing more is decoded.
+    ScrollView& scroller = web_->scrollView();
+    ASSERT_GT(scroller.maximumOffset().y, 0);
+    scroller.setContentOffset({0, scroller.maximumOffset().y});
+    ASSERT_TRUE(pumpUntil(settled, hangGuard(std::chrono::seconds(60))));
+    EXPECT_EQ(decodedSoFar().size(), firstDecodes.size());
+    for (const auto& [address, place] : drawnPictures())
+        EXPECT_FALSE(web_->bounds().contains(place)) << address;
 }
 
 // A page the engine is still at holds no later page back once it was left: neither the page
