@@ -3,7 +3,9 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/RunLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 using platform::SqliteStatement;
@@ -71,10 +73,14 @@ MessageDB::MessageDB(const std::string& path) : LocalStore(path, {{"message", me
     list_ = prepare("SELECT id, sendId, sendName, sendPic, unReadCount, newMessage, sendDate, userId, friendId, "
                     "msgContentType, friendName, msgType FROM message "
                     "WHERE userId = ?1 AND msgType IN (1, 2, 3, 4, -2) ORDER BY sendDate DESC");
+    listHeads_ = prepare("SELECT id, sendId, sendName, sendPic, unReadCount, substr(newMessage, 1, ?2), sendDate, "
+                         "userId, friendId, msgContentType, friendName, msgType FROM message "
+                         "WHERE userId = ?1 AND msgType IN (1, 2, 3, 4, -2) ORDER BY sendDate DESC");
     // The tab bars' badge reads only the counts of the listed rows, not their texts.
     unreadCounts_ = prepare("SELECT unReadCount FROM message WHERE userId = ?1 AND msgType IN (1, 2, 3, 4, -2)");
+    // A row already at "0" is left alone: an update rewrites the row's last message whole.
     clearCount_ = prepare("UPDATE message SET unReadCount = '0' "
-                          "WHERE userId = ?1 AND friendId = ?2 AND msgType IN (1, 2, 3, 4)");
+                          "WHERE userId = ?1 AND friendId = ?2 AND msgType IN (1, 2, 3, 4) AND unReadCount IS NOT '0'");
     accept_ = prepare("UPDATE message SET unReadCount = '0', newMessage = ?3, msgType = 1, sendDate = ?4 "
                       "WHERE userId = ?1 AND friendId = ?2 AND msgType IN (2, -2)");
     ignore_ = prepare("UPDATE message SET unReadCount = '0', msgType = -2, sendDate = ?3 "
@@ -168,6 +174,13 @@ Value MessageDB::queryFriendMessage()
 {
     list_.bindText(1, currentUserId());
     return readRows(list_, messageColumnNames());
+}
+
+Value MessageDB::queryFriendMessage(size_t characters)
+{
+    listHeads_.bindText(1, currentUserId());
+    listHeads_.bindInt(2, static_cast<long long>(std::min<size_t>(characters, INT32_MAX)));
+    return readRows(listHeads_, messageColumnNames());
 }
 
 Value MessageDB::queryUnreadCounts()

@@ -2,6 +2,7 @@
 
 #include "core/LocalStore.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     void deleteFriendMessage(const platform::Value& row);
     // The listed rows (kinds 1, 2, 3, 4 and -2), newest first.
     platform::Value queryFriendMessage();
+    // The same rows with newMessage cut to its first `characters` characters, for a list that
+    // shows a line of it: a long last message is not read whole for its first words.
+    platform::Value queryFriendMessage(size_t characters);
     // The unread counts of the listed rows, each a row of its `unReadCount` alone.
     platform::Value queryUnreadCounts();
     void updateFriendCountClear(const platform::Value& friendId);
@@ -52,6 +56,7 @@ private:
     platform::SqliteStatement updateRow_;
     platform::SqliteStatement delete_;
     platform::SqliteStatement list_;
+    platform::SqliteStatement listHeads_;
     platform::SqliteStatement unreadCounts_;
     platform::SqliteStatement clearCount_;
     platform::SqliteStatement accept_;

@@ -58,9 +58,10 @@ std::optional<int> ChatRowHeights::cellHeight(const Value& row)
 {
     switch (row["contentType"].toInt()) {
     case 1: {
-        std::string text = row["content"].toText();
-        // Laid out once per text and kept: reopening a chat does not walk its texts again.
-        double h = MojiView::keptSize(text, kTextWidth).height;
+        std::string scratch;
+        // Laid out once per text and kept: reopening a chat does not walk its texts again. The
+        // row's own text is measured, not a copy of it.
+        double h = MojiView::keptSize(textOf(row["content"], scratch), kTextWidth).height;
         return std::max(70, static_cast<int>(std::floor(h + 40)));
     }
     case 2:
@@ -70,6 +71,13 @@ std::optional<int> ChatRowHeights::cellHeight(const Value& row)
     default:
         return std::nullopt;
     }
+}
+
+std::string_view ChatRowHeights::textOf(const Value& value, std::string& scratch)
+{
+    if (value.isText()) return value.bytes();
+    scratch = value.toText();
+    return scratch;
 }
 
 bool ChatRowHeights::showsTime(const std::optional<std::string_view>& previous, std::string_view date)

@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The chat list's row heights and time labels, kept on each row as `height` ("%d") and
@@ -18,6 +19,9 @@ public:
 
     // The base height; nothing for kinds the chat does not draw.
     static std::optional<int> cellHeight(const platform::Value& row);
+    // A value as it reads as text, without a copy when it is text already (a chat's text may
+    // be megabytes): scratch holds the reading of anything else.
+    static std::string_view textOf(const platform::Value& value, std::string& scratch);
     // Whether a row dated `date` shows a time after a row dated `previous` (none for the first).
     static bool showsTime(const std::optional<std::string_view>& previous, std::string_view date);
     // Marks one row, following the row before it (absent for the first).

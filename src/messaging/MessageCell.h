@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace platform {
@@ -22,6 +23,11 @@ public:
 
     void setDictMessage(platform::Value row) { dictMessage_ = std::move(row); }
     const platform::Value& dictMessage() const { return dictMessage_; }
+
+    // The most characters of the last message a row shows: its one line of 200 points holds
+    // a few hundred characters at 13 points, a few thousand with marks heaped on each (the
+    // layout keeps 30 a cluster), so the list reads no more of a long message than this.
+    static constexpr size_t kTextShown = 8192;
 
     void initSelf();
     // Fills the cell from its row; also the creation hook, which runs before initSelf.

@@ -46,7 +46,7 @@ void MessageView::loadContent()
 
 void MessageView::loadMessage()
 {
-    arrayMessage_ = MessageDB::sharedInstance()->queryFriendMessage();
+    arrayMessage_ = MessageDB::sharedInstance()->queryFriendMessage(MessageCell::kTextShown);
     if (table_) table_->reloadData();
 }
 

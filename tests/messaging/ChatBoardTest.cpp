@@ -29,6 +29,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -142,6 +143,53 @@ protected:
         return cost;
     }
     VisitCost visitChatOnce(const std::string& partner) { return visitChat(partner, 1); }
+    // The next poll, due within the poller's normal interval, brings the message; it is filed.
+    void replyToPoll(const Value& message)
+    {
+        reply(kChatPollPath, sent(Value::array({message})));
+        const std::string id = message["sendUserId"].toText();
+        advance(MessageRequest::kNormalSeconds);
+        EXPECT_TRUE(pumpUntil([&id] { return ChatDB::sharedInstance()->queryFriendMessage(id).count() == 1; }));
+        pumpFor();
+    }
+    // What a user's visit to a chat from the conversation list raises the process's peak by, once
+    // the poll that brings the partner's message is filed (counted from what the process then
+    // holds, the simulator's copies of the reply let go): the list drawn, the chat opened from its
+    // row and drawn at its end, dragged and drawn, left for the list drawn again, and opened and
+    // drawn again, each picture drawn as the program draws what it shows.
+    long peakOfVisitFromList(const std::string& name, const Value& message)
+    {
+        replyToPoll(message);
+        startPeakAfresh();
+        const long before = processResidentBytes();
+        auto look = [] {
+            Window::layoutAll();
+            Snapshot::ofScreen();
+        };
+        BoardStack& stack = *MainBoard::sharedInstance()->stack();
+        MainBoard::sharedInstance()->selectIndexPage(4);
+        advance(1);
+        look();
+        for (int opening = 0; opening < 2; ++opening) {
+            EXPECT_NE(tapText(name), nullptr);
+            advance(BoardStack::kPushDuration + 1);
+            auto* chat = dynamic_cast<ChatBoard*>(stack.topViewController());
+            if (!chat) {
+                ADD_FAILURE() << "no chat opened";
+                return 0;
+            }
+            look();
+            if (opening == 0) {
+                TableView& list = *chat->myTableView;
+                list.setContentOffset({0, std::max(0.0, list.contentOffset().y - 2000)});
+                look();
+            }
+            stack.pop(true);
+            advance(BoardStack::kPushDuration + 1);
+            look();
+        }
+        return processPeakBytes() - before;
+    }
     static size_t countViews(const View& view)
     {
         size_t n = 1;
@@ -500,6 +548,29 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     MainBoard::sharedInstance()->stack()->pop(false);
     pumpFor();
     chat_.reset();
+}
+
+// A long message raises the process's peak, over a visit as the program makes it, little more
+// than a message of 200 characters does: the list reads and shows only the head of its last
+// message, and the chat keeps the text in its row and its layout, not in copies beside them
+// (two million characters: 15 MB more, against 39 MB when the list read the whole text).
+TEST_P(ChatBoardDistinctTest, AVisitFromTheListCostsThePeakLittleMoreThanAShortMessage)
+{
+    const DistinctMessage& c = GetParam();
+    start();
+    pumpFor();
+    // Texts not laid out by an earlier test of the process: each starts one character on.
+    const Value shortMessage = chatMessage("d1", "31", 1, distinctCharacters(200, c.first + 1, std::min<size_t>(c.distinct, 200)),
+                                           "20160301 10:00:00");
+    const Value longMessage = chatMessage("d2", "32", 1, distinctCharacters(c.length, c.first + 1, c.distinct),
+                                          "20160301 10:00:01");
+    const long shortPeak = peakOfVisitFromList("name-31", shortMessage);
+    MainBoard::sharedInstance()->selectIndexPage(0);
+    advance(1);
+    const long longPeak = peakOfVisitFromList("name-32", longMessage);
+    if (kMemoryBoundsChecked) {
+        EXPECT_LT(longPeak - shortPeak, 25L << 20) << "short " << (shortPeak >> 20) << " MB, long " << (longPeak >> 20) << " MB";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ChatBoardDistinctTest,

@@ -204,4 +204,52 @@ TEST_F(MessageDBTest, ReadingTheListHoldsOneTextAtATimeNotTheSortedWhole)
     EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(2 * text.size()));
 }
 
+// The list's reading cuts each last message to its first characters (characters, not bytes)
+// and gives every other column as the whole reading does.
+TEST_F(MessageDBTest, TheListsHeadsAreTheFirstCharactersOfEachLastMessage)
+{
+    struct Case {
+        const char* text;
+        size_t characters;
+        const char* head;
+    };
+    const Case cases[] = {
+        {"hello world", 5, "hello"},     {"短消息", 8, "短消息"},  {"长消息长消息", 2, "长消"},
+        {"\xF0\x90\x80\x80\xF0\x90\x80\x81x", 2, "\xF0\x90\x80\x80\xF0\x90\x80\x81"},
+        {"it's \"quoted\" 100%", 6, "it's \""}, {"", 3, ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        receive(chatMessage("m" + std::to_string(i), std::to_string(11 + i), 1, cases[i].text,
+                            "20160301 10:00:0" + std::to_string(i)));
+    const Value whole = messages().queryFriendMessage();
+    ASSERT_EQ(whole.count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[std::size(cases) - 1 - i];   // newest first
+        SCOPED_TRACE(c.text);
+        const Value heads = messages().queryFriendMessage(c.characters);
+        ASSERT_EQ(heads.count(), whole.count());
+        EXPECT_EQ(heads[i]["newMessage"].toText(), c.head);
+        for (const auto& [key, value] : whole[i].items()) {
+            if (key != "newMessage") {
+                EXPECT_EQ(heads[i][key], value) << key;
+            }
+        }
+    }
+}
+
+// Clearing a count that is already "0" rewrites no row: a row holds its last message whole, and
+// a chat clears its count at every opening.
+TEST_F(MessageDBTest, ClearingACountAlreadyClearedReadsNoText)
+{
+    const std::string text(4 << 20, 'x');
+    receive(chatMessage("m1", "11", 1, text, "20160301 10:00:01"));
+    messages().updateFriendCountClear(Value("11"));
+    ASSERT_EQ(messages().queryFriendMessage(0)[0]["unReadCount"].toText(), "0");
+    platform::SqliteDatabase::resetMemoryPeak();
+    const long long before = platform::SqliteDatabase::memoryPeak();
+    messages().updateFriendCountClear(Value("11"));
+    EXPECT_LT(platform::SqliteDatabase::memoryPeak() - before, static_cast<long long>(text.size() / 4));
+    EXPECT_EQ(messages().queryFriendMessage()[0]["newMessage"].toText().size(), text.size());
+}
+
 }  // namespace
