@@ -67,6 +67,7 @@ public:
     double position() const { return decoder_.position(); }
     bool isEOF() const { return reader_.isEOF(); }
     bool lookSettled() const { return reader_.lookSettled(); }
+    void setLookWaitPolls(int polls) { reader_.setLookWaitPolls(polls); }
     // The last read failed before the end (a dropped connection): the next batch reads on
     // from where it stopped.
     bool readFailed() const { return reader_.readFailed(); }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/player/HlsRestarts.h"
+#include "platform/media/player/LookInput.h"
 #include "platform/media/player/StreamTime.h"
 
 extern "C" {
@@ -104,13 +105,18 @@ std::string schemeOf(const std::string& path)
 // left at its start.
 enum class PlaylistSize { NotOne, Over, ReadThrough };
 
-PlaylistSize measurePlaylist(AVIOContext* input)
+bool startsAsPlaylist(AVIOContext* input)
 {
     const size_t tag = std::strlen(kPlaylistTag);
     unsigned char head[16];
     const int got = avio_read(input, head, static_cast<int>(tag));
     if (got > 0) avio_seek(input, -got, SEEK_CUR);
-    if (got != static_cast<int>(tag) || std::memcmp(head, kPlaylistTag, tag) != 0) return PlaylistSize::NotOne;
+    return got == static_cast<int>(tag) && std::memcmp(head, kPlaylistTag, tag) == 0;
+}
+
+PlaylistSize measurePlaylist(AVIOContext* input)
+{
+    if (!startsAsPlaylist(input)) return PlaylistSize::NotOne;
     const int64_t stated = avio_size(input);
     if (stated > kMostPlaylistBytes) return PlaylistSize::Over;
     int64_t total = 0;
@@ -301,6 +307,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     earliestStart_ = earliest;
     readPosition_ = 0;
     furthestRead_ = 0;
+    furthestByte_ = 0;
     eof_ = false;
     containerDuration_ = format_->duration == AV_NOPTS_VALUE ? kUnknownDuration
                                                              : static_cast<double>(format_->duration) / AV_TIME_BASE;
@@ -309,6 +316,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
                               : static_cast<double>(format_->start_time + format_->duration) / AV_TIME_BASE;
     parts_.begin(format_, timed == video ? 0 : 1, start, rawEnd);
     timingId_ = format_->streams[timed]->id;
+    lookKind_ = format_->iformat;
     pictureLength_ = timed == video ? 1.0 / fps_ : 0;
     // A file's parts cost a few reads; a network address's are looked for once playback has begun.
     if (parts_.tracked() && !isNetwork()) {
@@ -350,40 +358,79 @@ void MediaReader::lookBeside()
 int MediaReader::lookInterruptThunk(void* opaque)
 {
     auto* self = static_cast<MediaReader*>(opaque);
-    return self->stopLook_ || (self->interrupt_ && self->interrupt_()) ? 1 : 0;
+    if (self->stopLook_ || self->lookRefused_) return 1;
+    // Its input is watched as playback's is: over its budget, or redirected from https to plain http.
+    if (const LookInput* input = self->lookInput_)
+        if (input->overBudget() || leftHttps(self->path_.c_str(), input->opened())) return 1;
+    return self->interrupt_ && self->interrupt_() ? 1 : 0;
 }
 
-// The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile.
+// The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile:
+// opened through the reader's own door (the same opener, options and rules, its context carrying
+// the reader), read as the open's input format, within a budget of its own. A look that is
+// refused, spends its budget or is stopped finds nothing.
 void MediaReader::runLook(double pictureLength)
 {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLookNice);
     std::vector<TsParts::Part> found;
     AVFormatContext* format = avformat_alloc_context();
+    AVIOContext* opened = nullptr;
+    AVDictionary* options = nullptr;
     if (format) {
         format->interrupt_callback.callback = &MediaReader::lookInterruptThunk;
         format->interrupt_callback.opaque = this;
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+        format->opaque = this;
+        format->io_open = &MediaReader::openThunk;
+        format->io_close2 = &MediaReader::closeThunk;
+        av_opt_set(format, "protocol_whitelist", kNetworkProtocols, 0);
+        // FFmpeg's opener looks at the context's address; its open sets it again.
+        format->url = av_strdup(path_.c_str());
         setNetworkOptions(&options);
-        if (avformat_open_input(&format, path_.c_str(), nullptr, &options) >= 0) {
-            int index = -1;
-            for (unsigned i = 0; i < format->nb_streams; ++i) {
-                format->streams[i]->discard = AVDISCARD_ALL;
-                if (format->streams[i]->id == timingId_ && index < 0) index = static_cast<int>(i);
-            }
-            if (index >= 0) {
-                format->streams[index]->discard = AVDISCARD_DEFAULT;
-                found = TsParts::look(format, index, pictureLength);
-            }
-            avformat_close_input(&format);
-        }
-        av_dict_free(&options);
-        avformat_free_context(format);
+        lookContext_ = format;
     }
+    const bool lookOpened =
+        format && format->url && openThunk(format, &opened, path_.c_str(), AVIO_FLAG_READ, &options) >= 0 && opened;
+    if (format) av_freep(&format->url);
+    if (lookOpened) {
+        LookInput input(opened);
+        lookInput_ = &input;
+        bool complete = false;
+        if (input.context()) {
+            format->pb = input.context();
+            format->flags |= AVFMT_FLAG_CUSTOM_IO;
+            // A failed open frees the context.
+            AVFormatContext* reading = format;
+            format = nullptr;
+            if (avformat_open_input(&reading, path_.c_str(), lookKind_, nullptr) >= 0) {
+                found = lookAt(reading, pictureLength);
+                complete = !input.overBudget() && !lookInterruptThunk(this);
+                avformat_close_input(&reading);
+            }
+        }
+        if (!complete) found.clear();
+        lookInput_ = nullptr;
+        closeMeasured(&opened);
+    }
+    lookContext_ = nullptr;
+    av_dict_free(&options);
+    avformat_free_context(format);
     std::lock_guard lock(lookMutex_);
     lookFound_ = stopLook_ ? std::vector<TsParts::Part>() : std::move(found);
     lookDone_ = true;
     lookDoneChanged_.notify_all();
+}
+
+// The parts of the lesson on the look's input, by its timing stream (none when it has none).
+std::vector<TsParts::Part> MediaReader::lookAt(AVFormatContext* format, double pictureLength) const
+{
+    int index = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard = AVDISCARD_ALL;
+        if (format->streams[i]->id == timingId_ && index < 0) index = static_cast<int>(i);
+    }
+    if (index < 0) return {};
+    format->streams[index]->discard = AVDISCARD_DEFAULT;
+    return TsParts::look(format, index, pictureLength);
 }
 
 // What the look found joins what reading has learnt. wait: until the look is done (it begins
@@ -394,7 +441,8 @@ void MediaReader::takeLook(bool wait)
     if (wait) lookBeside();
     std::unique_lock lock(lookMutex_);
     if (!lookBegun_) return;
-    while (wait && !lookDone_ && !(interrupt_ && interrupt_())) lookDoneChanged_.wait_for(lock, kLookWaitStep);
+    for (int polls = 0; wait && !lookDone_ && !(interrupt_ && interrupt_()) && polls < lookWaitPolls_; ++polls)
+        lookDoneChanged_.wait_for(lock, kLookWaitStep);
     if (!lookDone_) return;
     // A look that found nothing (its input failed) leaves the duration ahead of what is read.
     lookTaken_ = !lookFound_.empty();
@@ -416,6 +464,7 @@ void MediaReader::stopLook()
     if (look.joinable()) look.join();
     std::lock_guard lock(lookMutex_);
     stopLook_ = false;
+    lookRefused_ = false;
     lookWanted_ = false;
     lookBegun_ = false;
     lookDone_ = false;
@@ -484,7 +533,10 @@ int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const c
 int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                   AVDictionary** options)
 {
-    if (overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) return refuseOpen();
+    // The look's inputs are counted and refused as its own: its refusal stops the look alone.
+    const bool look = format == lookContext_;
+    if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen))
+        return refuseOpen(look);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
     // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
@@ -502,7 +554,11 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         closeMeasured(input);
         opened = AVERROR(EPERM);
     }
-    if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
+    // The look reads the lesson as the open found it: a playlist is an answer of another kind.
+    if (opened >= 0 && look && startsAsPlaylist(*input)) {
+        closeMeasured(input);
+        opened = refuseOpen(true);
+    } else if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         switch (measurePlaylist(*input)) {
         case PlaylistSize::NotOne: break;
         case PlaylistSize::Over:
@@ -518,7 +574,7 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         }
     }
     av_dict_free(&again);
-    if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
+    if (opened >= 0 && !look && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url);
     return opened;
 }
 
@@ -540,9 +596,9 @@ int MediaReader::closeThunk(AVFormatContext* format, AVIOContext* input)
     return self->libraryClose_(format, input);
 }
 
-int MediaReader::refuseOpen()
+int MediaReader::refuseOpen(bool look)
 {
-    overBounds_ = true;
+    (look ? lookRefused_ : overBounds_) = true;
     return AVERROR(EPERM);
 }
 
@@ -669,7 +725,9 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                                                   : 0;
         int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts != AV_NOPTS_VALUE) {
-            readPosition_ = std::max(readPosition_.load(), streamtime::seconds(ts, base));
+            const double at = streamtime::seconds(ts, base);
+            readPosition_ = std::max(readPosition_.load(), at);
+            if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
             furthestRead_ = std::max(furthestRead_, readPosition_.load());
         }
         if (parts_.tracked() && !lookTaken_) refreshDuration();
@@ -804,6 +862,12 @@ void MediaReader::seekTo(double position)
     const bool fromStart = position <= earliestStart_ + kSameInstant;
     if (!fromStart && position > furthestRead_) takeLook(true);
     parts_.restart();
+    // Past what was read of a lesson whose parts the look could not tell, a time lies in the
+    // file's bytes as what was read lies in its bytes.
+    if (!fromStart && parts_.tracked() && !lookTaken_ && position > furthestRead_ && furthestByte_ > 0) {
+        seekByShare(position);
+        return;
+    }
     if (parts_.any() || (fromStart && lookWanted_)) {
         seekInParts(position);
         return;
@@ -858,6 +922,21 @@ void MediaReader::seekInParts(double position)
         if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
             return;
     }
+}
+
+// The byte that lies as far into the file as the time, at the bytes a second read so far; from a
+// little before it, reading goes on to the first keyframe.
+void MediaReader::seekByShare(double position)
+{
+    const double read = furthestRead_ - startTime_;
+    const int64_t size = avio_size(format_->pb);
+    if (read <= 0 || size <= 0) return;
+    const double bytesASecond = static_cast<double>(furthestByte_) / read;
+    const double into = std::max(0.0, position - startTime_ - kSeekLeadSeconds);
+    const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
+    if (av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0 || videoStream_ < 0) return;
+    double first = NAN;
+    readToKeyframe(format_->streams[videoStream_]->time_base, -kUnknownDuration, &first, false);
 }
 
 // A lesson in fragmented MP4 segments is opened afresh from the segment that holds the time and

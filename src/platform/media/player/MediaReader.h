@@ -26,6 +26,7 @@ struct AVRational;
 namespace platform {
 
 class HlsRestarts;
+class LookInput;
 
 // The reading side of a player pane's media (the demuxer): opens a file or an http(s) address
 // within bounds (the inputs an open makes, a playlist's bytes, the network's options), reads the
@@ -38,6 +39,8 @@ class MediaReader {
 public:
     enum class ReadResult { Packet, Skipped, End, Failed };
     static constexpr double kUnknownDuration = 3.4028234663852886e38;
+    // A seek waits for the look beside playback at most this many polls (some 8 s).
+    static constexpr int kLookWaitPolls = 160;
 
     MediaReader();
     ~MediaReader();
@@ -69,6 +72,9 @@ public:
     // Whether no look beside playback is still under way or waiting to be taken (for tests: the
     // look runs in real time, whatever the test's clock does).
     bool lookSettled() const { return !lookWanted_ || lookDone_; }
+    // How many times a seek that waits for the look asks for the interruption, a step apart,
+    // before it seeks without the look's result.
+    void setLookWaitPolls(int polls) { lookWaitPolls_ = polls; }
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);
@@ -111,7 +117,7 @@ private:
     static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
     void findRestartsOfHls();
-    int refuseOpen();
+    int refuseOpen(bool look = false);
     bool redirectedToPlainHttp() const;
     static bool leftHttps(const char* url, AVIOContext* input);
     void watchRedirects();
@@ -134,7 +140,9 @@ private:
     void takeLook(bool wait);
     void stopLook();
     static int lookInterruptThunk(void* opaque);
+    std::vector<TsParts::Part> lookAt(AVFormatContext* format, double pictureLength) const;
     void seekBySegments(double position);
+    void seekByShare(double position);
     bool reopenAt(size_t segment);
 
     std::string path_;
@@ -181,10 +189,20 @@ private:
     std::atomic<bool> lookTaken_{false};
     std::atomic<bool> stopLook_{false};
     std::atomic<double> pictureLength_{0};
+    // The look's own context and input while it reads (its opens are told apart by the
+    // context), whether one was refused, the input format the open settled on, and how long a
+    // seek waits for it.
+    std::atomic<AVFormatContext*> lookContext_{nullptr};
+    std::atomic<LookInput*> lookInput_{nullptr};
+    std::atomic<bool> lookRefused_{false};
+    const AVInputFormat* lookKind_ = nullptr;
+    std::atomic<int> lookWaitPolls_{kLookWaitPolls};
     int timingId_ = -1;
     double containerDuration_ = 0;
     // The furthest the counted stream was read to: up to there the restarts are known as read.
     double furthestRead_ = 0;
+    // The byte of the packet read furthest on (0: none yet).
+    int64_t furthestByte_ = 0;
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};
