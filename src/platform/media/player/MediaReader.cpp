@@ -63,8 +63,8 @@ constexpr int kPartSeekAttempts = 8;
 constexpr double kLevelLead = 0.5;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
-// Until a lesson's parts are known, its duration stays this far ahead of what was read: the end
-// rule (panes back to the start once 1-3 s remain) never meets a lesson that goes on.
+// Until a lesson of parts is read to its end, its duration stays this far ahead of what was read:
+// the end rule (panes back to the start once 1-3 s remain) never meets a lesson that goes on.
 constexpr double kProvisionalAhead = 4;
 // A seek that waits for the look asks again for the interruption this often.
 constexpr std::chrono::milliseconds kLookWaitStep{50};
@@ -341,8 +341,9 @@ void MediaReader::refreshDuration()
         return;
     }
     double known = containerDuration_ + parts_.addedDuration();
-    if (parts_.tracked() && !lookTaken_ && !eof_)
-        known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
+    // A look is a sample of the file (a part shorter than its places' spacing may pass unseen):
+    // what it did not see is learnt as the input is read, to its end.
+    if (parts_.tracked() && !eof_) known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
     duration_ = known;
 }
 
@@ -730,7 +731,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
             if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
             furthestRead_ = std::max(furthestRead_, readPosition_.load());
         }
-        if (parts_.tracked() && !lookTaken_) refreshDuration();
+        if (parts_.tracked()) refreshDuration();
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
