@@ -60,6 +60,7 @@ public:
     int selectedSubtitleStream() const { return -1; }
 
     double duration() const { return reader_.duration(); }
+    bool durationSettled() const { return reader_.durationSettled(); }
     double startTime() const { return reader_.startTime(); }
     // Where the earliest of the streams in use starts (the sound may start before the pictures);
     // reading from the start begins there.

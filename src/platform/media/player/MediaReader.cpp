@@ -58,6 +58,9 @@ constexpr size_t kRateBytes = 8 << 20;
 // (in proportion to the part's bytes), further back each time no keyframe at or before it came.
 constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
+// Past what was read of a lesson whose parts are not known, a clock this far behind where the
+// bytes place it has restarted on the way (nearer, the bytes a second only vary).
+constexpr double kUnseenRestart = 10;
 // Sound placed afresh ahead of the picture on screen goes this far ahead of it: what is decoded
 // ahead of the fill.
 constexpr double kLevelLead = 0.5;
@@ -317,6 +320,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     parts_.begin(format_, timed == video ? 0 : 1, start, rawEnd);
     timingId_ = format_->streams[timed]->id;
     lookKind_ = format_->iformat;
+    fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
     pictureLength_ = timed == video ? 1.0 / fps_ : 0;
     // A file's parts cost a few reads; a network address's are looked for once playback has begun.
     if (parts_.tracked() && !isNetwork()) {
@@ -344,6 +348,12 @@ void MediaReader::refreshDuration()
     // A look is a sample of the file (a part shorter than its places' spacing may pass unseen):
     // what it did not see is learnt as the input is read, to its end.
     if (parts_.tracked() && !eof_) known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
+    // Until the look has told the parts, the file's bytes tell the lesson's length as those read
+    // tell the time read.
+    const double read = furthestRead_ - startTime_;
+    if (parts_.tracked() && !lookTaken_ && !eof_ && furthestByte_ > 0 && read > 0 && fileSize_ > furthestByte_)
+        known = std::max(known, read * static_cast<double>(fileSize_) / static_cast<double>(furthestByte_));
+    durationSettled_ = !parts_.tracked() || lookTaken_ || eof_;
     duration_ = known;
 }
 
@@ -862,10 +872,13 @@ void MediaReader::seekTo(double position)
     // as they were learnt; the start is its first byte, whatever they are.
     const bool fromStart = position <= earliestStart_ + kSameInstant;
     if (!fromStart && position > furthestRead_) takeLook(true);
+    // Clamped as the pane clamps, by the duration told now (the look's, else the estimate).
+    if (!fromStart) position = std::min(position, startTime_ + std::max(0.0, duration_ - 1));
     parts_.restart();
     // Past what was read of a lesson whose parts the look could not tell, a time lies in the
     // file's bytes as what was read lies in its bytes.
-    if (!fromStart && parts_.tracked() && !lookTaken_ && position > furthestRead_ && furthestByte_ > 0) {
+    if (!fromStart && parts_.tracked() && !lookTaken_ && (position > furthestRead_ || !parts_.any()) &&
+        furthestByte_ > 0) {
         seekByShare(position);
         return;
     }
@@ -926,7 +939,10 @@ void MediaReader::seekInParts(double position)
 }
 
 // The byte that lies as far into the file as the time, at the bytes a second read so far; from a
-// little before it, reading goes on to the first keyframe.
+// little before it, reading goes on to the last keyframe at or before the target (or the first
+// after it). Where the pictures' clock read there lies far behind the estimate, a restart lies
+// between, unseen, and the estimate places the clock; where it goes back on the way, the
+// part read goes on from where the last ended.
 void MediaReader::seekByShare(double position)
 {
     const double read = furthestRead_ - startTime_;
@@ -936,8 +952,47 @@ void MediaReader::seekByShare(double position)
     const double into = std::max(0.0, position - startTime_ - kSeekLeadSeconds);
     const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
     if (av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0 || videoStream_ < 0) return;
-    double first = NAN;
-    readToKeyframe(format_->streams[videoStream_]->time_base, -kUnknownDuration, &first, false);
+    const AVRational base = format_->streams[videoStream_]->time_base;
+    double shift = NAN, previous = NAN;
+    bool found = false;
+    for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || readFrame(packet.get()) < 0) return;
+        const int64_t ts = packetTime(*packet);
+        if (packet->stream_index != videoStream_ || ts == AV_NOPTS_VALUE || packet->pos < 0) {
+            if (!held_.empty()) held_.push_back(std::move(packet));
+            continue;
+        }
+        const double raw = streamtime::seconds(ts, base);
+        if (std::isnan(shift)) {
+            shift = parts_.shiftAt(packet->pos);
+            const double estimate = position - kSeekLeadSeconds;
+            if (packet->pos > furthestByte_ && raw + shift < estimate - kUnseenRestart) {
+                shift = estimate - raw;
+                parts_.assume(packet->pos, raw, shift);
+            }
+        } else if (raw < previous - kClockJumpBack) {
+            if (found) {
+                held_.push_back(std::move(packet));
+                return;
+            }
+            shift += previous + pictureLength_ - raw;
+            parts_.assume(packet->pos, raw, shift);
+        }
+        previous = raw;
+        const double at = raw + shift;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (key && at <= position + kSameInstant) {
+            held_.clear();
+            held_.push_back(std::move(packet));
+            found = true;
+            continue;
+        }
+        if (held_.empty() && !key) continue;   // not decodable before the first keyframe
+        const bool past = at > position + kSameInstant;
+        held_.push_back(std::move(packet));
+        if (past) return;
+    }
 }
 
 // A lesson in fragmented MP4 segments is opened afresh from the segment that holds the time and

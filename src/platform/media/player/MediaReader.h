@@ -81,6 +81,9 @@ public:
     void setPictureRate(double picturesASecond);
 
     double duration() const { return duration_; }
+    // Whether the duration is the lesson's as far as can be told before reading on (a restarted
+    // lesson's is an estimate until its look is taken).
+    bool durationSettled() const { return durationSettled_; }
     double startTime() const { return startTime_; }
     double earliestStart() const { return earliestStart_; }
     double readPosition() const { return readPosition_; }
@@ -203,6 +206,8 @@ private:
     double furthestRead_ = 0;
     // The byte of the packet read furthest on (0: none yet).
     int64_t furthestByte_ = 0;
+    int64_t fileSize_ = 0;
+    std::atomic<bool> durationSettled_{true};
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};

@@ -135,4 +135,49 @@ TEST_F(PlayerEngineLookTest, ALookAnsweredOutsideItsKindFailsAloneWithinItsBudge
     }
 }
 
+// A server that refuses the look (an error for its request): the duration shown is an estimate by
+// the bytes read, within a tenth of the lesson's 60 s from its fifth second on, and seeks land
+// within 2 s of their targets in the part that holds them, past what was read and before it.
+TEST_F(PlayerEngineLookTest, WithTheLookRefusedSeeksGoByTheShareOfTheBytes)
+{
+    device->followClock(true);
+    Pane& pane = open(sim->baseUrl() + kLesson);
+    ASSERT_TRUE(pane.engine->decoder() && pane.engine->hasVideo());
+    sim->script(kLesson, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text("", "text/plain", 500))
+                                       .onlyForRange(kFirstByte)
+                                       .always()));
+    pane.engine->viewDidAppear();
+    ASSERT_GT(drawnAfter(pane, 0, 3000), 0u);
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(2)));
+    advance(5.0);
+    const size_t fromFifth = pane.host->reports.size();
+    for (double target : {45.0, 15.0, 50.0, 25.0}) {
+        SCOPED_TRACE(target);
+        const size_t shown = pane.host->drawn.size();
+        pane.engine->setMoviePosition(target);
+        ASSERT_GT(drawnAfter(pane, shown, 3000), shown);
+        EXPECT_NEAR(pane.host->drawn[shown].position - pane.engine->startTime(), target, 2.0) << "where it landed";
+        advance(1.0);
+    }
+    for (size_t i = fromFifth; i < pane.host->reports.size(); ++i)
+        ASSERT_NEAR(pane.host->reports[i].second, 60, 6.0) << "report " << i << " at " << pane.host->reports[i].first;
+}
+
+// Every request answered 400 ms late: a seek to 45 s made as the first picture shows, before the
+// look's result, is not clamped to the duration known then (a few seconds ahead of what was read),
+// but lands in the second part, by the look's result or, past the bounded wait, by the bytes.
+TEST_F(PlayerEngineLookTest, ASeekBeforeTheLooksResultLandsWhereItsTimeLies)
+{
+    device->followClock(true);
+    sim->script(kLesson, std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
+    Pane& pane = open(sim->baseUrl() + kLesson);
+    ASSERT_TRUE(pane.engine->decoder() && pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    ASSERT_GT(drawnAfter(pane, 0, 3000), 0u);
+    const size_t shown = pane.host->drawn.size();
+    pane.engine->setMoviePosition(45);
+    ASSERT_GT(drawnAfter(pane, shown, 6000), shown);
+    EXPECT_NEAR(pane.host->drawn[shown].position - pane.engine->startTime(), 45, 2.0) << "where it landed";
+}
+
 }  // namespace
