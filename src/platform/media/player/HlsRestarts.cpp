@@ -1,6 +1,6 @@
 #include "platform/media/player/HlsRestarts.h"
 
-#include "platform/media/player/HlsLines.h"
+#include "platform/media/player/HlsPlaylist.h"
 #include "platform/media/player/Mp4Boxes.h"
 #include "platform/media/player/PesStamp.h"
 
@@ -13,7 +13,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 namespace platform {
 
@@ -36,9 +35,6 @@ uint8_t* pesHeader(uint8_t* packet, size_t* room)
     uint8_t* found = pes::header(packet, room);
     return found && (pes::isSound(found[3]) || pes::isPictures(found[3])) ? found : nullptr;
 }
-
-using hls::startsWith;
-using hls::trimmed;
 
 // The address the HLS reader asks for, as the playlist names it (a seek's playlist names local
 // files as such).
@@ -162,42 +158,25 @@ void HlsRestarts::clear()
 bool HlsRestarts::read(const std::string& text, const std::string& address, int64_t firstStamp)
 {
     clear();
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || !startsWith(trimmed(line), "#EXTM3U")) return false;
+    const HlsPlaylist playlist = HlsPlaylist::read(text, address);
+    if (!playlist.headed || !playlist.finished) return false;
     std::map<std::string, Segment> later;
     std::map<std::string, int> inits;
-    double duration = 0, elapsed = 0;
+    double elapsed = 0;
     int part = 0;
-    bool restart = false, finished = false;
-    while (std::getline(lines, line)) {
-        line = trimmed(line);
-        if (line.empty()) continue;
-        if (startsWith(line, "#EXTINF:")) {
-            duration = std::atof(line.c_str() + 8);
-        } else if (startsWith(line, "#EXT-X-DISCONTINUITY") && !startsWith(line, "#EXT-X-DISCONTINUITY-")) {
-            restart = true;
-        } else if (startsWith(line, "#EXT-X-ENDLIST")) {
-            finished = true;
-        } else if (startsWith(line, "#EXT-X-MAP")) {
+    for (const HlsPlaylist::Segment& each : playlist.segments) {
+        // Ranges of a file and encrypted segments are not read here.
+        if (each.range || (each.key && each.key->method != "NONE")) return false;
+        if (each.restart) ++part;
+        if (each.mapListed) {
+            if (each.map->uri.empty() || each.map->range) return false;
             // An init section belongs to the part of the segment after it.
-            const size_t uri = line.find("URI=\"");
-            const size_t end = uri == std::string::npos ? uri : line.find('"', uri + 5);
-            if (end == std::string::npos) return false;
-            inits[resolve(line.substr(uri + 5, end - uri - 5), address)] = restart ? part + 1 : part;
-        } else if (startsWith(line, "#EXT-X-BYTERANGE") ||
-                   (startsWith(line, "#EXT-X-KEY") && line.find("METHOD=NONE") == std::string::npos)) {
-            return false;
-        } else if (line[0] != '#') {
-            if (restart) ++part;
-            restart = false;
-            if (part > 0)
-                later[resolve(line, address)] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
-            elapsed += std::max(0.0, duration);
-            duration = 0;
+            inits[each.map->uri] = part;
         }
+        if (part > 0) later[each.uri] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
+        elapsed += each.duration;
     }
-    if (!finished || later.empty()) return false;
+    if (later.empty()) return false;
     std::lock_guard lock(mutex_);
     segments_ = std::move(later);
     fragmented_ = !inits.empty();
@@ -297,36 +276,13 @@ uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint
 
 std::string HlsRestarts::onlyVariant(const std::string& text, const std::string& address)
 {
-    std::istringstream lines(text);
-    std::string line, variant;
-    int variants = 0;
-    bool next = false;
-    while (std::getline(lines, line)) {
-        line = trimmed(line);
-        if (startsWith(line, "#EXT-X-STREAM-INF")) {
-            ++variants;
-            next = true;
-        } else if (next && !line.empty() && line[0] != '#') {
-            variant = resolve(line, address);
-            next = false;
-        }
-    }
-    return variants == 1 ? variant : std::string();
+    const HlsPlaylist playlist = HlsPlaylist::read(text, address);
+    return playlist.variantTags == 1 && playlist.variants.size() == 1 ? playlist.variants.front() : std::string();
 }
 
-// A segment's or variant's address as the HLS reader makes it from the playlist's.
 std::string HlsRestarts::resolve(const std::string& uri, const std::string& base)
 {
-    if (uri.find("://") != std::string::npos) return uri;
-    const std::string path = base.substr(0, base.find_first_of("?#"));
-    if (!uri.empty() && uri[0] == '/') {
-        const size_t scheme = path.find("://");
-        const size_t host = scheme == std::string::npos ? std::string::npos : path.find('/', scheme + 3);
-        return (host == std::string::npos ? (scheme == std::string::npos ? std::string() : path) : path.substr(0, host)) +
-               uri;
-    }
-    const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + uri;
+    return HlsPlaylist::resolve(uri, base);
 }
 
 }  // namespace platform

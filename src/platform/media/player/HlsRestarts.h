@@ -40,6 +40,7 @@ public:
 
     // A variant's address in a master playlist of one variant; empty otherwise.
     static std::string onlyVariant(const std::string& text, const std::string& address);
+    // HlsPlaylist::resolve.
     static std::string resolve(const std::string& uri, const std::string& base);
 
     struct Reader;

@@ -1,25 +1,13 @@
 #include "platform/media/player/HlsSegments.h"
 
-#include "platform/media/player/HlsLines.h"
-#include "platform/media/player/HlsRestarts.h"
+#include "platform/media/player/HlsPlaylist.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 namespace platform {
 
 namespace {
-
-// The address in a tag's URI="..." attribute; empty without one.
-std::string uriAttribute(const std::string& line)
-{
-    const size_t at = line.find("URI=\"");
-    if (at == std::string::npos) return {};
-    const size_t end = line.find('"', at + 5);
-    return end == std::string::npos ? std::string() : line.substr(at + 5, end - at - 5);
-}
 
 // An address the playlist of ours can name whatever its own address: a local path as a file's.
 std::string whole(std::string address)
@@ -31,44 +19,20 @@ std::string whole(std::string address)
 
 bool HlsSegments::read(const std::string& text, const std::string& address)
 {
-    using hls::startsWith;
     clear();
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || !startsWith(hls::trimmed(line), "#EXTM3U")) return false;
+    const HlsPlaylist playlist = HlsPlaylist::read(text, address);
+    if (!playlist.headed || !playlist.finished || playlist.segments.empty()) return false;
     std::vector<Segment> found;
-    Segment next;
-    double elapsed = 0, target = 0;
-    bool finished = false;
-    while (std::getline(lines, line)) {
-        line = hls::trimmed(line);
-        if (line.empty()) continue;
-        if (startsWith(line, "#EXTINF:")) {
-            next.duration = std::max(0.0, std::atof(line.c_str() + 8));
-        } else if (startsWith(line, "#EXT-X-TARGETDURATION:")) {
-            target = std::atof(line.c_str() + 22);
-        } else if (startsWith(line, "#EXT-X-MAP")) {
-            next.map = whole(HlsRestarts::resolve(uriAttribute(line), address));
-        } else if (startsWith(line, "#EXT-X-DISCONTINUITY") && !startsWith(line, "#EXT-X-DISCONTINUITY-")) {
-            next.restart = true;
-        } else if (startsWith(line, "#EXT-X-ENDLIST")) {
-            finished = true;
-        } else if (startsWith(line, "#EXT-X-BYTERANGE") ||
-                   (startsWith(line, "#EXT-X-KEY") && line.find("METHOD=NONE") == std::string::npos)) {
-            return false;
-        } else if (line[0] != '#') {
-            if (next.map.empty()) return false;
-            next.uri = whole(HlsRestarts::resolve(line, address));
-            next.start = elapsed;
-            elapsed += next.duration;
-            found.push_back(next);
-            // The init section holds on for the segments after it; the rest is the segment's own.
-            next = Segment{{}, next.map};
-        }
+    double elapsed = 0;
+    for (const HlsPlaylist::Segment& each : playlist.segments) {
+        // Ranges of a file and encrypted segments are not read here.
+        const bool encrypted = each.key && each.key->method != "NONE";
+        if (!each.map || each.map->uri.empty() || each.map->range || each.range || encrypted) return false;
+        found.push_back(Segment{whole(each.uri), whole(each.map->uri), elapsed, each.duration, each.restart});
+        elapsed += each.duration;
     }
-    if (!finished || found.empty()) return false;
     segments_ = std::move(found);
-    targetDuration_ = target;
+    targetDuration_ = playlist.targetDuration;
     return true;
 }
 

@@ -1,0 +1,158 @@
+// One reader of playlist lines: lines in, segments and variants out, each segment with the byte
+// range, init section and key it is read with; and the players' readers of it still leaving ranges
+// and keys alone.
+#include "platform/media/player/HlsPlaylist.h"
+#include "platform/media/player/HlsRestarts.h"
+#include "platform/media/player/HlsSegments.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace platform;
+
+namespace {
+
+using Range = HlsPlaylist::Range;
+using Segment = HlsPlaylist::Segment;
+
+// All a segment carries, to compare and to show.
+std::string describe(const Segment& s)
+{
+    std::ostringstream out;
+    out << s.uri << " " << s.duration << "s" << (s.restart ? " restart" : "");
+    if (s.range) out << " range " << s.range->length << "@" << s.range->offset;
+    if (s.map) {
+        out << " map " << s.map->uri << (s.mapListed ? " (listed)" : "");
+        if (s.map->range) out << " " << s.map->range->length << "@" << s.map->range->offset;
+    }
+    if (s.key) out << " key " << s.key->method << " " << s.key->uri << " " << s.key->iv;
+    return out.str();
+}
+
+const char* const kAddress = "http://h/l/clip.m3u8?t=1";
+
+// A segment of that name (an address or a path on the playlist's server, else beside it).
+Segment segment(const std::string& name, double duration)
+{
+    Segment s;
+    s.uri = name.find("://") != std::string::npos ? name : (name[0] == '/' ? "http://h" : "http://h/l/") + name;
+    s.duration = duration;
+    return s;
+}
+
+Segment ranged(const char* name, int64_t length, int64_t offset)
+{
+    Segment s = segment(name, 4);
+    s.range = Range{length, offset};
+    return s;
+}
+
+Segment mapped(Segment s, const char* map, bool listed, std::optional<Range> range = std::nullopt)
+{
+    s.map = std::make_shared<const HlsPlaylist::Map>(HlsPlaylist::Map{std::string("http://h/l/") + map, range});
+    s.mapListed = listed;
+    return s;
+}
+
+Segment keyed(Segment s, const char* method, const char* uri, const char* iv)
+{
+    s.key = std::make_shared<const HlsPlaylist::Key>(HlsPlaylist::Key{method, uri, iv});
+    return s;
+}
+
+Segment restarted(Segment s)
+{
+    s.restart = true;
+    return s;
+}
+
+void check(const char* name, const std::string& lines, const std::vector<Segment>& expected)
+{
+    SCOPED_TRACE(name);
+    const HlsPlaylist playlist = HlsPlaylist::read("#EXTM3U\n#EXT-X-TARGETDURATION:4\n" + lines, kAddress);
+    EXPECT_TRUE(playlist.headed);
+    EXPECT_EQ(playlist.targetDuration, 4);
+    ASSERT_EQ(playlist.segments.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(describe(playlist.segments[i]), describe(expected[i]));
+}
+
+TEST(HlsPlaylistTest, SegmentsComeWithWhatTheyAreReadWith)
+{
+    check("whole files, their durations never below 0",
+          "#EXTINF:4.5,title\na.ts\n#EXTINF:-1,\n/x/b.ts\nhttps://o/c.ts\n#EXT-X-ENDLIST\n",
+          {segment("a.ts", 4.5), segment("/x/b.ts", 0), segment("https://o/c.ts", 0)});
+    check("comments, blank lines, spaces and CRLF",
+          "# a comment\r\n\r\n  #EXTINF:4.0,\r\n  a.ts  \r\n#EXT-X-UNKNOWN:1\r\n#EXTINF:4.0,\r\nb.ts\r\n",
+          {segment("a.ts", 4), segment("b.ts", 4)});
+    check("a discontinuity, not its sequence number",
+          "#EXT-X-DISCONTINUITY-SEQUENCE:3\n#EXTINF:4,\na.ts\n#EXT-X-DISCONTINUITY\n#EXTINF:4,\nb.ts\n#EXTINF:4,\nc.ts\n",
+          {segment("a.ts", 4), restarted(segment("b.ts", 4)), segment("c.ts", 4)});
+    check("byte ranges with and without offsets",
+          "#EXTINF:4,\n#EXT-X-BYTERANGE:1000@0\nall.m4s\n#EXTINF:4,\n#EXT-X-BYTERANGE:2000\nall.m4s\n"
+          "#EXTINF:4,\n#EXT-X-BYTERANGE:500@7000\nall.m4s\n#EXTINF:4,\n#EXT-X-BYTERANGE:300\nother.m4s\n"
+          "#EXTINF:4,\nwhole.m4s\n",
+          {ranged("all.m4s", 1000, 0), ranged("all.m4s", 2000, 1000), ranged("all.m4s", 500, 7000),
+           ranged("other.m4s", 300, 0), segment("whole.m4s", 4)});
+    check("an init section holding on, with and without its byte range",
+          "#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:4,\na.m4s\n#EXTINF:4,\nb.m4s\n"
+          "#EXT-X-DISCONTINUITY\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"720@16\"\n#EXTINF:4,\nc.m4s\n"
+          "#EXT-X-MAP:BYTERANGE=\"720\",URI=\"all.mp4\"\n#EXTINF:4,\nd.m4s\n",
+          {mapped(segment("a.m4s", 4), "init.mp4", true), mapped(segment("b.m4s", 4), "init.mp4", false),
+           mapped(restarted(segment("c.m4s", 4)), "all.mp4", true, Range{720, 16}),
+           mapped(segment("d.m4s", 4), "all.mp4", true, Range{720, 0})});
+    check("keys holding on until the next, a quoted comma in an address",
+          "#EXT-X-KEY:METHOD=AES-128,URI=\"k?a=1,b=2\",IV=0x0123456789abcdef0123456789ABCDEF\n"
+          "#EXTINF:4,\na.ts\n#EXTINF:4,\nb.ts\n#EXT-X-KEY:METHOD=NONE\n#EXTINF:4,\nc.ts\n"
+          "#EXT-X-KEY:IV=0x1,URI=\"https://keys/k2\",METHOD=SAMPLE-AES\n#EXTINF:4,\nd.ts\n",
+          {keyed(segment("a.ts", 4), "AES-128", "http://h/l/k?a=1,b=2", "0x0123456789abcdef0123456789ABCDEF"),
+           keyed(segment("b.ts", 4), "AES-128", "http://h/l/k?a=1,b=2", "0x0123456789abcdef0123456789ABCDEF"),
+           keyed(segment("c.ts", 4), "NONE", "", ""), keyed(segment("d.ts", 4), "SAMPLE-AES", "https://keys/k2", "0x1")});
+}
+
+TEST(HlsPlaylistTest, WhatThePlaylistIsAsAWhole)
+{
+    const HlsPlaylist finished = HlsPlaylist::read("#EXTM3U\r\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\r\n", kAddress);
+    EXPECT_TRUE(finished.headed);
+    EXPECT_TRUE(finished.finished);
+    EXPECT_EQ(finished.targetDuration, 0);
+    const HlsPlaylist live = HlsPlaylist::read("#EXTM3U\n#EXTINF:4,\na.ts\n#EXT-X-ENDLISTS\n", kAddress);
+    EXPECT_FALSE(live.finished);
+    EXPECT_FALSE(HlsPlaylist::read("\n#EXTM3U\n#EXTINF:4,\na.ts\n", kAddress).headed);
+
+    const HlsPlaylist master = HlsPlaylist::read("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1,CODECS=\"a,b\"\n"
+                                                 "# between\n\nlow/m.m3u8\n#EXT-X-I-FRAME-STREAM-INF:URI=\"i.m3u8\"\n"
+                                                 "#EXT-X-STREAM-INF:BANDWIDTH=2\n/high/m.m3u8\n",
+                                                 kAddress);
+    EXPECT_EQ(master.variantTags, 2);
+    EXPECT_EQ(master.variants, (std::vector<std::string>{"http://h/l/low/m.m3u8", "http://h/high/m.m3u8"}));
+    EXPECT_TRUE(master.segments.empty());
+}
+
+// Both readers of a lesson's playlist still read only whole, unencrypted segments.
+TEST(HlsPlaylistTest, TheLessonsReadersStillLeaveRangesAndKeysAlone)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        bool read;
+    };
+    const std::string restart = "#EXTINF:4,\na.m4s\n#EXT-X-DISCONTINUITY\n#EXTINF:4,\nb.m4s\n#EXT-X-ENDLIST\n";
+    for (const Case& c : std::vector<Case>{
+             {"whole segments", "#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true},
+             {"a key of none", "#EXT-X-KEY:METHOD=NONE\n#EXT-X-MAP:URI=\"init.mp4\"\n" + restart, true},
+             {"ranges of one file", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-BYTERANGE:100@0\n" + restart, false},
+             {"an init section that is a range", "#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n" + restart, false},
+             {"an init section of no address", "#EXT-X-MAP:BYTERANGE=\"700@0\"\n" + restart, false},
+             {"encrypted", "#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n" + restart, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n" + c.lines;
+        HlsSegments segments;
+        EXPECT_EQ(segments.read(text, kAddress), c.read);
+        HlsRestarts restarts;
+        EXPECT_EQ(restarts.read(text, kAddress, 0), c.read);
+    }
+}
+
+}  // namespace
