@@ -39,8 +39,9 @@ class MediaReader {
 public:
     enum class ReadResult { Packet, Skipped, End, Failed };
     static constexpr double kUnknownDuration = 3.4028234663852886e38;
-    // A seek waits for the look beside playback at most this many polls (some 8 s).
-    static constexpr int kLookWaitPolls = 160;
+    // A seek waits for the look beside playback at most this many polls (some 3 s), then goes by
+    // the share of the bytes read.
+    static constexpr int kLookWaitPolls = 60;
 
     MediaReader();
     ~MediaReader();

@@ -29,7 +29,7 @@ constexpr const char* kLesson = "files/media/restart-30s.ts";
 constexpr const char* kFirstByte = "bytes=0-";
 // What playing the lesson may take beyond what the process held before it.
 constexpr long kMostPlayKb = 96 << 10;
-// Polls a seek waits for the look here (the lesson's own default is some 8 s).
+// Polls a seek waits for the look here (the lesson's own default is some 3 s).
 constexpr int kWaitPolls = 4;
 
 schoolsim::SimReply playlist(std::string body)
