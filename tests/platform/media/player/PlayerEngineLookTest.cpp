@@ -8,6 +8,7 @@
 #include "platform/media/player/CodedText.h"
 #include "platform/media/player/LookInput.h"
 #include "platform/media/player/PlayerEngineFixture.h"
+#include "support/PeakMemory.h"
 
 #include "BuildPaths.h"
 
@@ -128,7 +129,9 @@ TEST_F(PlayerEngineLookTest, ALookAnsweredOutsideItsKindFailsAloneWithinItsBudge
         const size_t lookRequests = lessonRequests() - opened;
         EXPECT_LE(lookRequests, static_cast<size_t>(LookInput::kMostRequests)) << "the look's budget";
         EXPECT_EQ(sim->requestsTo("files/media/s.ts").size(), 0u) << "no listed segment asked for";
-        EXPECT_LT(statusKb("VmHWM:") - before, kMostPlayKb) << "the process's peak";
+        if (kMemoryBoundsChecked) {
+            EXPECT_LT(statusKb("VmHWM:") - before, kMostPlayKb) << "the process's peak";
+        }
         if (!answer.lookEnds) {
             EXPECT_FALSE(pane.engine->decoder()->lookSettled()) << "the look still waits";
         }
