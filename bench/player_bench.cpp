@@ -19,6 +19,10 @@
 //    each request answered 0, 100 and 400 ms late: the requests made and the time taken from the
 //    open to the first decoded picture (medians). Goal: the open's few requests (at most 4).
 //    `player_bench --ts-open` runs that row alone.
+//  - restarted TS seek: that TS twice over, end to end (its clock restarts at 60 s), over loopback
+//    HTTP answered 400 ms late: 4 s after the open's first picture (the look beside playback under
+//    way), a seek to 90 s; the seconds until the first picture of the seek and where it lies
+//    (medians). Run with the TS open row.
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/media/audio/AudioMixer.h"
@@ -189,6 +193,12 @@ bool makeClips(const std::string& ffmpeg, const std::filesystem::path& folder)
                                     " -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k "
                                     "-f mpegts \"" + ts.string() + ".part\" && mv \"" + ts.string() + ".part\" \"" +
                                     ts.string() + "\"";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    const std::filesystem::path restarted = folder / "restart.ts";
+    if (!std::filesystem::exists(restarted)) {
+        const std::string command = "cat \"" + ts.string() + "\" \"" + ts.string() + "\" > \"" + restarted.string() +
+                                    ".part\" && mv \"" + restarted.string() + ".part\" \"" + restarted.string() + "\"";
         if (std::system(command.c_str()) != 0) return false;
     }
     for (const Clip& clip : clips) {
@@ -467,6 +477,51 @@ void printTsOpen(const std::filesystem::path& folder)
     }
 }
 
+// The restarted TS from a loopback server answering 400 ms late: opened to its first picture, its
+// look begun, and 4 s later a seek to 90 s: the seconds to the seek's first picture and its time.
+void printRestartedSeek(const std::filesystem::path& folder)
+{
+    constexpr int kSeeks = 3;
+    constexpr double kTarget = 90;
+    const std::filesystem::path empty = folder / "no-data";
+    std::filesystem::create_directories(empty);
+    std::vector<double> seconds, landed;
+    for (int round = 0; round < kSeeks; ++round) {
+        schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
+        if (!server.start("127.0.0.1", 0)) {
+            std::fprintf(stderr, "the loopback server did not start\n");
+            return;
+        }
+        server.script("files/restart.ts", schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always());
+        {
+            MediaDecoder decoder;
+            decoder.setAudioFormat(kRate, kChannels);
+            auto firstPicture = [&]() -> double {
+                for (int batch = 0; batch < 200 && !decoder.isEOF(); ++batch)
+                    for (const auto& frame : decoder.decodeFrames(0.04))
+                        if (frame->type == MovieFrameType::Video) return frame->position;
+                return NAN;
+            };
+            if (!decoder.openFile(server.baseUrl() + "files/restart.ts") || std::isnan(firstPicture())) {
+                std::fprintf(stderr, "the restarted TS did not open\n");
+                continue;
+            }
+            decoder.lookBeside();
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            const Clock::time_point start = Clock::now();
+            decoder.seek(decoder.startTime() + kTarget);
+            const double at = firstPicture();
+            seconds.push_back(secondsSince(start));
+            landed.push_back(at - decoder.startTime());
+        }
+        server.stop();
+    }
+    if (seconds.empty()) return;
+    std::printf("restarted TS over loopback HTTP answered 400 ms late, a seek to %.0f s 4 s after the open: "
+                "%.2f s to its first picture, at %.2f s\n",
+                kTarget, median(seconds), median(landed));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -486,6 +541,7 @@ int main(int argc, char** argv)
     // That row alone.
     if (args.size() == 2 && args[1] == "--ts-open") {
         printTsOpen(folder);
+        printRestartedSeek(folder);
         return 0;
     }
     const std::string a = (folder / "a.mp4").string(), b = (folder / "b.mp4").string();
@@ -523,6 +579,7 @@ int main(int argc, char** argv)
                 floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb, playLoad);
     printHttpMemory(self, folder, floorMb + kPaneBoundMb);
     printTsOpen(folder);
+    printRestartedSeek(folder);
 
     std::vector<double> magnitudes;
     for (double offset : offsets) magnitudes.push_back(std::fabs(offset));

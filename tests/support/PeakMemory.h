@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-// Under AddressSanitizer freed blocks wait in quarantine and every block carries red zones, so
-// the process's size says little about what the code under test holds: memory bounds are
-// checked in the plain build only.
-#ifdef __SANITIZE_ADDRESS__
+// Under AddressSanitizer freed blocks wait in quarantine and every block carries red zones, and
+// under ThreadSanitizer every block has shadow memory of its own, so the process's size says
+// little about what the code under test holds: memory bounds are checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kMemoryBoundsChecked = false;
 #else
 inline constexpr bool kMemoryBoundsChecked = true;

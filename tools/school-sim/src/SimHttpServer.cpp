@@ -179,7 +179,7 @@ struct SimHttpServer::Impl {
     // on the requests after it, however late this one's thread goes on.
     SimScript record(SimRequest& request, std::uint64_t& generation);
     // With the mutex held.
-    SimScript takeScript(const std::string& path);
+    SimScript takeScript(const SimRequest& request);
     // Runs the script's wait for a request to the path; false when the server is stopping
     // meanwhile.
     bool wait(const SimScript& script, const std::string& path, std::uint64_t generation);
@@ -247,22 +247,23 @@ SimScript SimHttpServer::Impl::record(SimRequest& request, std::uint64_t& genera
         // Logged before it shows, so that a test which has seen it finds it in the log.
         if (log) log->write("http", logRecordOf(request));
         requests.push_back(request);
-        script = takeScript(request.path);
+        script = takeScript(request);
     }
     changed.notify_all();
     return script;
 }
 
-SimScript SimHttpServer::Impl::takeScript(const std::string& path)
+SimScript SimHttpServer::Impl::takeScript(const SimRequest& request)
 {
-    auto queued = oneShot.find(path);
-    if (queued != oneShot.end() && !queued->second.empty()) {
+    auto applies = [&](const SimScript& script) { return script.range.empty() || request.header("Range") == script.range; };
+    auto queued = oneShot.find(request.path);
+    if (queued != oneShot.end() && !queued->second.empty() && applies(queued->second.front())) {
         SimScript script = std::move(queued->second.front());
         queued->second.pop_front();
         return script;
     }
-    auto always = standing.find(path);
-    if (always != standing.end()) return always->second;
+    auto always = standing.find(request.path);
+    if (always != standing.end() && applies(always->second)) return always->second;
     return SimScript::fixture();
 }
 

@@ -109,4 +109,10 @@ SimScript& SimScript::always()
     return *this;
 }
 
+SimScript& SimScript::onlyForRange(std::string rangeHeader)
+{
+    range = std::move(rangeHeader);
+    return *this;
+}
+
 }  // namespace schoolsim

@@ -45,6 +45,9 @@ struct SimScript {
     char filler = ' ';
     // When set, the body has this many bytes in all, announced in Content-Length.
     size_t bodyBytes = 0;
+    // When set, only requests with this Range header are scripted (the first byte's request of a
+    // client that reads on from there, say); the others to the path are answered as unscripted.
+    std::string range;
 
     static SimScript fixture();
     static SimScript replyWith(SimReply reply);
@@ -67,6 +70,7 @@ struct SimScript {
     SimScript& stallFirst();
     // Applies to every request to the path until scripts are cleared (one-shot otherwise).
     SimScript& always();
+    SimScript& onlyForRange(std::string rangeHeader);
 };
 
 }  // namespace schoolsim

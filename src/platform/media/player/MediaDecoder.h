@@ -60,6 +60,7 @@ public:
     int selectedSubtitleStream() const { return -1; }
 
     double duration() const { return reader_.duration(); }
+    bool durationSettled() const { return reader_.durationSettled(); }
     double startTime() const { return reader_.startTime(); }
     // Where the earliest of the streams in use starts (the sound may start before the pictures);
     // reading from the start begins there.
@@ -68,6 +69,7 @@ public:
     bool isEOF() const { return reader_.isEOF(); }
     bool endFoundBySeek() const { return reader_.endFoundBySeek(); }
     bool lookSettled() const { return reader_.lookSettled(); }
+    void setLookWaitPolls(int polls) { reader_.setLookWaitPolls(polls); }
     // The last read failed before the end (a dropped connection): the next batch reads on
     // from where it stopped.
     bool readFailed() const { return reader_.readFailed(); }

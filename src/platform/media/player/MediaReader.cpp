@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/media/player/HlsRestarts.h"
+#include "platform/media/player/LookInput.h"
 #include "platform/media/player/StreamTime.h"
 
 extern "C" {
@@ -58,13 +59,16 @@ constexpr size_t kRateBytes = 8 << 20;
 // (in proportion to the part's bytes), further back each time no keyframe at or before it came.
 constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
+// Past what was read of a lesson whose parts are not known, a clock this far behind where the
+// bytes place it has restarted on the way (nearer, the bytes a second only vary).
+constexpr double kUnseenRestart = 10;
 // Sound placed afresh ahead of the picture on screen goes this far ahead of it: what is decoded
 // ahead of the fill.
 constexpr double kLevelLead = 0.5;
 // A read that fails within this of the duration is the end of the media.
 constexpr double kEndSlack = 0.5;
-// Until a lesson's parts are known, its duration stays this far ahead of what was read: the end
-// rule (panes back to the start once 1-3 s remain) never meets a lesson that goes on.
+// Until a lesson of parts is read to its end, its duration stays this far ahead of what was read:
+// the end rule (panes back to the start once 1-3 s remain) never meets a lesson that goes on.
 constexpr double kProvisionalAhead = 4;
 // A seek that waits for the look asks again for the interruption this often.
 constexpr std::chrono::milliseconds kLookWaitStep{50};
@@ -105,13 +109,18 @@ std::string schemeOf(const std::string& path)
 // left at its start.
 enum class PlaylistSize { NotOne, Over, ReadThrough };
 
-PlaylistSize measurePlaylist(AVIOContext* input)
+bool startsAsPlaylist(AVIOContext* input)
 {
     const size_t tag = std::strlen(kPlaylistTag);
     unsigned char head[16];
     const int got = avio_read(input, head, static_cast<int>(tag));
     if (got > 0) avio_seek(input, -got, SEEK_CUR);
-    if (got != static_cast<int>(tag) || std::memcmp(head, kPlaylistTag, tag) != 0) return PlaylistSize::NotOne;
+    return got == static_cast<int>(tag) && std::memcmp(head, kPlaylistTag, tag) == 0;
+}
+
+PlaylistSize measurePlaylist(AVIOContext* input)
+{
+    if (!startsAsPlaylist(input)) return PlaylistSize::NotOne;
     const int64_t stated = avio_size(input);
     if (stated > kMostPlaylistBytes) return PlaylistSize::Over;
     int64_t total = 0;
@@ -327,6 +336,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     earliestStart_ = earliest;
     readPosition_ = 0;
     furthestRead_ = 0;
+    furthestByte_ = 0;
     eof_ = false;
     containerDuration_ = format_->duration == AV_NOPTS_VALUE ? kUnknownDuration
                                                              : static_cast<double>(format_->duration) / AV_TIME_BASE;
@@ -335,6 +345,8 @@ void MediaReader::useStreams(int video, int audio, int artwork)
                               : static_cast<double>(format_->start_time + format_->duration) / AV_TIME_BASE;
     parts_.begin(format_, timed == video ? 0 : 1, start, rawEnd);
     timingId_ = format_->streams[timed]->id;
+    lookKind_ = format_->iformat;
+    fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
     pictureLength_ = timed == video ? 1.0 / fps_ : 0;
     // A file's parts cost a few reads; a network address's are looked for once playback has begun.
     if (parts_.tracked() && !isNetwork()) {
@@ -359,8 +371,15 @@ void MediaReader::refreshDuration()
         return;
     }
     double known = containerDuration_ + parts_.addedDuration();
-    if (parts_.tracked() && !lookTaken_ && !eof_)
-        known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
+    // A look is a sample of the file (a part shorter than its places' spacing may pass unseen):
+    // what it did not see is learnt as the input is read, to its end.
+    if (parts_.tracked() && !eof_) known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
+    // Until the look has told the parts, the file's bytes tell the lesson's length as those read
+    // tell the time read.
+    const double read = furthestRead_ - startTime_;
+    if (parts_.tracked() && !lookTaken_ && !eof_ && furthestByte_ > 0 && read > 0 && fileSize_ > furthestByte_)
+        known = std::max(known, read * static_cast<double>(fileSize_) / static_cast<double>(furthestByte_));
+    durationSettled_ = !parts_.tracked() || lookTaken_ || eof_;
     duration_ = known;
 }
 
@@ -376,40 +395,79 @@ void MediaReader::lookBeside()
 int MediaReader::lookInterruptThunk(void* opaque)
 {
     auto* self = static_cast<MediaReader*>(opaque);
-    return self->stopLook_ || (self->interrupt_ && self->interrupt_()) ? 1 : 0;
+    if (self->stopLook_ || self->lookRefused_) return 1;
+    // Its input is watched as playback's is: over its budget, or redirected from https to plain http.
+    if (const LookInput* input = self->lookInput_)
+        if (input->overBudget() || leftHttps(self->path_.c_str(), input->opened())) return 1;
+    return self->interrupt_ && self->interrupt_() ? 1 : 0;
 }
 
-// The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile.
+// The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile:
+// opened through the reader's own door (the same opener, options and rules, its context carrying
+// the reader), read as the open's input format, within a budget of its own. A look that is
+// refused, spends its budget or is stopped finds nothing.
 void MediaReader::runLook(double pictureLength)
 {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kLookNice);
     std::vector<TsParts::Part> found;
     AVFormatContext* format = avformat_alloc_context();
+    AVIOContext* opened = nullptr;
+    AVDictionary* options = nullptr;
     if (format) {
         format->interrupt_callback.callback = &MediaReader::lookInterruptThunk;
         format->interrupt_callback.opaque = this;
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+        format->opaque = this;
+        format->io_open = &MediaReader::openThunk;
+        format->io_close2 = &MediaReader::closeThunk;
+        av_opt_set(format, "protocol_whitelist", kNetworkProtocols, 0);
+        // FFmpeg's opener looks at the context's address; its open sets it again.
+        format->url = av_strdup(path_.c_str());
         setNetworkOptions(&options);
-        if (avformat_open_input(&format, path_.c_str(), nullptr, &options) >= 0) {
-            int index = -1;
-            for (unsigned i = 0; i < format->nb_streams; ++i) {
-                format->streams[i]->discard = AVDISCARD_ALL;
-                if (format->streams[i]->id == timingId_ && index < 0) index = static_cast<int>(i);
-            }
-            if (index >= 0) {
-                format->streams[index]->discard = AVDISCARD_DEFAULT;
-                found = TsParts::look(format, index, pictureLength);
-            }
-            avformat_close_input(&format);
-        }
-        av_dict_free(&options);
-        avformat_free_context(format);
+        lookContext_ = format;
     }
+    const bool lookOpened =
+        format && format->url && openThunk(format, &opened, path_.c_str(), AVIO_FLAG_READ, &options) >= 0 && opened;
+    if (format) av_freep(&format->url);
+    if (lookOpened) {
+        LookInput input(opened);
+        lookInput_ = &input;
+        bool complete = false;
+        if (input.context()) {
+            format->pb = input.context();
+            format->flags |= AVFMT_FLAG_CUSTOM_IO;
+            // A failed open frees the context.
+            AVFormatContext* reading = format;
+            format = nullptr;
+            if (avformat_open_input(&reading, path_.c_str(), lookKind_, nullptr) >= 0) {
+                found = lookAt(reading, pictureLength);
+                complete = !input.overBudget() && !lookInterruptThunk(this);
+                avformat_close_input(&reading);
+            }
+        }
+        if (!complete) found.clear();
+        lookInput_ = nullptr;
+        closeMeasured(&opened);
+    }
+    lookContext_ = nullptr;
+    av_dict_free(&options);
+    avformat_free_context(format);
     std::lock_guard lock(lookMutex_);
     lookFound_ = stopLook_ ? std::vector<TsParts::Part>() : std::move(found);
     lookDone_ = true;
     lookDoneChanged_.notify_all();
+}
+
+// The parts of the lesson on the look's input, by its timing stream (none when it has none).
+std::vector<TsParts::Part> MediaReader::lookAt(AVFormatContext* format, double pictureLength) const
+{
+    int index = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard = AVDISCARD_ALL;
+        if (format->streams[i]->id == timingId_ && index < 0) index = static_cast<int>(i);
+    }
+    if (index < 0) return {};
+    format->streams[index]->discard = AVDISCARD_DEFAULT;
+    return TsParts::look(format, index, pictureLength);
 }
 
 // What the look found joins what reading has learnt. wait: until the look is done (it begins
@@ -420,7 +478,8 @@ void MediaReader::takeLook(bool wait)
     if (wait) lookBeside();
     std::unique_lock lock(lookMutex_);
     if (!lookBegun_) return;
-    while (wait && !lookDone_ && !(interrupt_ && interrupt_())) lookDoneChanged_.wait_for(lock, kLookWaitStep);
+    for (int polls = 0; wait && !lookDone_ && !(interrupt_ && interrupt_()) && polls < lookWaitPolls_; ++polls)
+        lookDoneChanged_.wait_for(lock, kLookWaitStep);
     if (!lookDone_) return;
     // A look that found nothing (its input failed) leaves the duration ahead of what is read.
     lookTaken_ = !lookFound_.empty();
@@ -442,6 +501,7 @@ void MediaReader::stopLook()
     if (look.joinable()) look.join();
     std::lock_guard lock(lookMutex_);
     stopLook_ = false;
+    lookRefused_ = false;
     lookWanted_ = false;
     lookBegun_ = false;
     lookDone_ = false;
@@ -511,7 +571,10 @@ int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const c
 int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                   AVDictionary** options)
 {
-    if (overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) return refuseOpen();
+    // The look's inputs are counted and refused as its own: its refusal stops the look alone.
+    const bool look = format == lookContext_;
+    if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen))
+        return refuseOpen(look);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
     // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
@@ -532,7 +595,11 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         closeMeasured(input);
         opened = AVERROR(EPERM);
     }
-    if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
+    // The look reads the lesson as the open found it: a playlist is an answer of another kind.
+    if (opened >= 0 && look && startsAsPlaylist(*input)) {
+        closeMeasured(input);
+        opened = refuseOpen(true);
+    } else if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         switch (measurePlaylist(*input)) {
         case PlaylistSize::NotOne: break;
         case PlaylistSize::Over:
@@ -548,7 +615,7 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         }
     }
     av_dict_free(&again);
-    if (opened >= 0 && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url, range);
+    if (opened >= 0 && !look && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url, range);
     return opened;
 }
 
@@ -570,9 +637,9 @@ int MediaReader::closeThunk(AVFormatContext* format, AVIOContext* input)
     return self->libraryClose_(format, input);
 }
 
-int MediaReader::refuseOpen()
+int MediaReader::refuseOpen(bool look)
 {
-    overBounds_ = true;
+    (look ? lookRefused_ : overBounds_) = true;
     return AVERROR(EPERM);
 }
 
@@ -700,10 +767,12 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
                                                   : 0;
         int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ts != AV_NOPTS_VALUE) {
-            readPosition_ = std::max(readPosition_.load(), streamtime::seconds(ts, base));
+            const double at = streamtime::seconds(ts, base);
+            readPosition_ = std::max(readPosition_.load(), at);
+            if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
             furthestRead_ = std::max(furthestRead_, readPosition_.load());
         }
-        if (parts_.tracked() && !lookTaken_) refreshDuration();
+        if (parts_.tracked()) refreshDuration();
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
@@ -836,7 +905,16 @@ void MediaReader::seekTo(double position)
     // as they were learnt; the start is its first byte, whatever they are.
     const bool fromStart = position <= earliestStart_ + kSameInstant;
     if (!fromStart && position > furthestRead_) takeLook(true);
+    // Clamped as the pane clamps, by the duration told now (the look's, else the estimate).
+    if (!fromStart) position = std::min(position, startTime_ + std::max(0.0, duration_ - 1));
     parts_.restart();
+    // Past what was read of a lesson whose parts the look could not tell, a time lies in the
+    // file's bytes as what was read lies in its bytes.
+    if (!fromStart && parts_.tracked() && !lookTaken_ && (position > furthestRead_ || !parts_.any()) &&
+        furthestByte_ > 0) {
+        seekByShare(position);
+        return;
+    }
     if (parts_.any() || (fromStart && lookWanted_)) {
         seekInParts(position);
         return;
@@ -890,6 +968,63 @@ void MediaReader::seekInParts(double position)
         // Before the part's first keyframe, that keyframe is where it starts.
         if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
             return;
+    }
+}
+
+// The byte that lies as far into the file as the time, at the bytes a second read so far; from a
+// little before it, reading goes on to the last keyframe at or before the target (or the first
+// after it). Where the pictures' clock read there lies far behind the estimate, a restart lies
+// between, unseen, and the estimate places the clock; where it goes back on the way, the
+// part read goes on from where the last ended.
+void MediaReader::seekByShare(double position)
+{
+    const double read = furthestRead_ - startTime_;
+    const int64_t size = avio_size(format_->pb);
+    if (read <= 0 || size <= 0) return;
+    const double bytesASecond = static_cast<double>(furthestByte_) / read;
+    const double into = std::max(0.0, position - startTime_ - kSeekLeadSeconds);
+    const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
+    if (av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0 || videoStream_ < 0) return;
+    const AVRational base = format_->streams[videoStream_]->time_base;
+    double shift = NAN, previous = NAN;
+    bool found = false;
+    for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || readFrame(packet.get()) < 0) return;
+        const int64_t ts = packetTime(*packet);
+        if (packet->stream_index != videoStream_ || ts == AV_NOPTS_VALUE || packet->pos < 0) {
+            if (!held_.empty()) held_.push_back(std::move(packet));
+            continue;
+        }
+        const double raw = streamtime::seconds(ts, base);
+        if (std::isnan(shift)) {
+            shift = parts_.shiftAt(packet->pos);
+            const double estimate = position - kSeekLeadSeconds;
+            if (packet->pos > furthestByte_ && raw + shift < estimate - kUnseenRestart) {
+                shift = estimate - raw;
+                parts_.assume(packet->pos, raw, shift);
+            }
+        } else if (raw < previous - kClockJumpBack) {
+            if (found) {
+                held_.push_back(std::move(packet));
+                return;
+            }
+            shift += previous + pictureLength_ - raw;
+            parts_.assume(packet->pos, raw, shift);
+        }
+        previous = raw;
+        const double at = raw + shift;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (key && at <= position + kSameInstant) {
+            held_.clear();
+            held_.push_back(std::move(packet));
+            found = true;
+            continue;
+        }
+        if (held_.empty() && !key) continue;   // not decodable before the first keyframe
+        const bool past = at > position + kSameInstant;
+        held_.push_back(std::move(packet));
+        if (past) return;
     }
 }
 

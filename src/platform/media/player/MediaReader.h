@@ -26,6 +26,7 @@ struct AVRational;
 namespace platform {
 
 class HlsRestarts;
+class LookInput;
 
 // The reading side of a player pane's media (the demuxer): opens a file or an http(s) address
 // within bounds (the inputs an open makes, a playlist's bytes, the network's options), reads the
@@ -38,6 +39,9 @@ class MediaReader {
 public:
     enum class ReadResult { Packet, Skipped, End, Failed };
     static constexpr double kUnknownDuration = 3.4028234663852886e38;
+    // A seek waits for the look beside playback at most this many polls (some 3 s), then goes by
+    // the share of the bytes read.
+    static constexpr int kLookWaitPolls = 60;
 
     MediaReader();
     ~MediaReader();
@@ -69,12 +73,18 @@ public:
     // Whether no look beside playback is still under way or waiting to be taken (for tests: the
     // look runs in real time, whatever the test's clock does).
     bool lookSettled() const { return !lookWanted_ || lookDone_; }
+    // How many times a seek that waits for the look asks for the interruption, a step apart,
+    // before it seeks without the look's result.
+    void setLookWaitPolls(int polls) { lookWaitPolls_ = polls; }
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);
     void setPictureRate(double picturesASecond);
 
     double duration() const { return duration_; }
+    // Whether the duration is the lesson's as far as can be told before reading on (a restarted
+    // lesson's is an estimate until its look is taken).
+    bool durationSettled() const { return durationSettled_; }
     double startTime() const { return startTime_; }
     double earliestStart() const { return earliestStart_; }
     double readPosition() const { return readPosition_; }
@@ -114,7 +124,7 @@ private:
     static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
     void findRestartsOfHls();
-    int refuseOpen();
+    int refuseOpen(bool look = false);
     bool redirectedToPlainHttp() const;
     static bool leftHttps(const char* url, AVIOContext* input);
     void watchRedirects();
@@ -137,7 +147,9 @@ private:
     void takeLook(bool wait);
     void stopLook();
     static int lookInterruptThunk(void* opaque);
+    std::vector<TsParts::Part> lookAt(AVFormatContext* format, double pictureLength) const;
     void seekBySegments(double position);
+    void seekByShare(double position);
     bool reopenAt(size_t segment);
 
     std::string path_;
@@ -184,10 +196,22 @@ private:
     std::atomic<bool> lookTaken_{false};
     std::atomic<bool> stopLook_{false};
     std::atomic<double> pictureLength_{0};
+    // The look's own context and input while it reads (its opens are told apart by the
+    // context), whether one was refused, the input format the open settled on, and how long a
+    // seek waits for it.
+    std::atomic<AVFormatContext*> lookContext_{nullptr};
+    std::atomic<LookInput*> lookInput_{nullptr};
+    std::atomic<bool> lookRefused_{false};
+    const AVInputFormat* lookKind_ = nullptr;
+    std::atomic<int> lookWaitPolls_{kLookWaitPolls};
     int timingId_ = -1;
     double containerDuration_ = 0;
     // The furthest the counted stream was read to: up to there the restarts are known as read.
     double furthestRead_ = 0;
+    // The byte of the packet read furthest on (0: none yet).
+    int64_t furthestByte_ = 0;
+    int64_t fileSize_ = 0;
+    std::atomic<bool> durationSettled_{true};
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};

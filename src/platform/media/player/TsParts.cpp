@@ -234,11 +234,26 @@ void TsParts::take(const std::vector<Part>& found)
     chainShifts(1);
 }
 
-// Each part goes on from where the one before ended.
+// Each part goes on from where the one before ended (one placed by an estimate, where that put it).
 void TsParts::chainShifts(size_t from)
 {
     for (size_t p = std::max<size_t>(from, 1); p < parts_.size(); ++p)
-        parts_[p].shift = parts_[p - 1].rawEnd + parts_[p - 1].shift - parts_[p].rawStart;
+        if (!parts_[p].assumed) parts_[p].shift = parts_[p - 1].rawEnd + parts_[p - 1].shift - parts_[p].rawStart;
+}
+
+double TsParts::shiftAt(int64_t byte) const { return parts_.empty() ? 0 : parts_[partAtByte(byte)].shift; }
+
+void TsParts::assume(int64_t byte, double rawStart, double shift)
+{
+    if (!tracked_ || parts_.size() >= kMostParts) return;
+    const size_t within = partAtByte(byte);
+    if (parts_[within].byteStart == byte) return;
+    Part next{byte, rawStart, parts_[within].rawEnd, shift, parts_[within].seenEnd, true};
+    // The part before runs, as far as is known, up to where this one is placed.
+    if (!parts_[within].seenEnd) parts_[within].rawEnd = rawStart + shift - parts_[within].shift;
+    parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(within) + 1, next);
+    for (int& own : streamPart_)
+        if (own > static_cast<int>(within)) ++own;
 }
 
 // The timing stream's clock went back within a part: a restart the look did not see (or not yet).

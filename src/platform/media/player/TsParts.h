@@ -27,6 +27,8 @@ public:
         double rawEnd = NAN;
         double shift = 0;
         bool seenEnd = false;
+        // Placed by a seek's estimate (a restart lies before it, unseen): its shift is kept.
+        bool assumed = false;
     };
 
     // Parts are kept for a seekable MPEG-TS (any other input has none): one to begin with, the
@@ -54,6 +56,12 @@ public:
     void restart();
     // Reading has reached the input's end.
     void readToTheEnd();
+    // How far packets at that byte move (its part's shift).
+    double shiftAt(int64_t byte) const;
+    // A seek landed at that byte, its timing stream's clock there at rawStart, behind what was
+    // read before it: a restart lies between, unseen. From there packets move by shift (as the
+    // seek's estimate places the byte) until reading shows where the restart lies.
+    void assume(int64_t byte, double rawStart, double shift);
 
     // Where a played position lies by bytes: its part's bytes (up to partEnd, the next part's
     // start, or end, the file's), the target on the part's own clock and how far into the part

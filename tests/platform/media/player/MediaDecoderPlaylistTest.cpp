@@ -1,6 +1,7 @@
 // Playlists without bounds, served on loopback: an open makes at most 64 requests and takes no
 // playlist over 1 MB, however it is coded; FFmpeg's own messages go to the debug log only.
 #include "SimHttpServer.h"
+#include "platform/media/player/CodedText.h"
 #include "platform/base/Log.h"
 #include "platform/media/player/MediaDecoder.h"
 #include "platform/media/player/SampleMedia.h"
@@ -14,9 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include <zlib.h>
-
 using namespace platform;
+using namespace codedtext;
 
 namespace {
 
@@ -24,45 +24,6 @@ constexpr size_t kOpensInAnOpen = 64;
 constexpr size_t kMostPlaylistBytes = 1 << 20;
 // What an open refused for a coded playlist may take beyond what the process held before it.
 constexpr long kMostOpenKb = 64 << 10;
-
-// The head, the line repeated that many times and the tail, gzip-coded as they go (the whole text
-// is never held).
-std::string gzipped(const std::string& head, const std::string& line, size_t times, const std::string& tail)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    std::string coded;
-    char out[1 << 16];
-    auto feed = [&](const std::string& text, int flush) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        stream.avail_in = static_cast<uInt>(text.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, flush);
-            coded.append(out, sizeof out - stream.avail_out);
-        } while (stream.avail_out == 0);
-    };
-    std::string block;
-    for (int i = 0; i < 4096; ++i) block += line;
-    feed(head, Z_NO_FLUSH);
-    for (size_t done = 0; done + 4096 <= times; done += 4096) feed(block, Z_NO_FLUSH);
-    std::string rest;
-    for (size_t i = 0; i < times % 4096; ++i) rest += line;
-    feed(rest + tail, Z_FINISH);
-    deflateEnd(&stream);
-    return coded;
-}
-
-// The process's resident kilobytes now, and at most since the last reset of the mark.
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 class MediaDecoderPlaylistTest : public ::testing::Test {
 protected:
