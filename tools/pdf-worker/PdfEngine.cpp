@@ -31,11 +31,13 @@ void routeMessagesToDebugLog()
     (void)routed;
 }
 
-OffscreenPictureRef pictureFrom(const poppler::image& image)
+OffscreenPictureRef pictureFrom(const poppler::image& image, const PdfEngine::PictureMaker& make)
 {
     if (!image.is_valid() || image.format() != poppler::image::format_argb32) return nullptr;
-    auto picture = std::make_shared<OffscreenPicture>(image.width(), image.height());
-    if (picture->isEmpty()) return nullptr;
+    OffscreenPictureRef picture =
+        make ? make(image.width(), image.height()) : std::make_shared<OffscreenPicture>(image.width(), image.height());
+    if (!picture || picture->isEmpty() || picture->width() != image.width() || picture->height() != image.height())
+        return nullptr;
     // Both are native-endian premultiplied 0xAARRGGBB words: rows are copied as they are.
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(picture->data() + static_cast<size_t>(y) * picture->stride(),
@@ -91,7 +93,8 @@ std::unique_ptr<PdfEngine> PdfEngine::open(const std::string& path, int maxPages
     return engine;
 }
 
-OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, int y, int w, int h) const
+OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, int y, int w, int h,
+                                    const PictureMaker& make) const
 {
     if (index < 0 || index >= static_cast<int>(pageSizes_.size())) return nullptr;
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
@@ -100,7 +103,7 @@ OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, 
     renderer.set_paper_color(0xFFFFFFFF);
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
     if (w < 1 || h < 1) x = y = w = h = -1;
-    return pictureFrom(renderer.render_page(page.get(), xres, yres, x, y, w, h));
+    return pictureFrom(renderer.render_page(page.get(), xres, yres, x, y, w, h), make);
 }
 
 std::vector<PdfLink> PdfEngine::links(int index) const
