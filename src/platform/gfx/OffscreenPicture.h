@@ -20,9 +20,7 @@ public:
     // Over memory from elsewhere (width x height words at `pixels`), which `keeper` keeps alive
     // as long as the picture lives.
     OffscreenPicture(int width, int height, uint32_t* pixels, std::shared_ptr<void> keeper);
-    // Moved, the pixels stay where they are; never copied by accident.
-    OffscreenPicture(OffscreenPicture&&) = default;
-    OffscreenPicture& operator=(OffscreenPicture&&) = default;
+    // Shared (OffscreenPictureRef), never copied or moved: the pixels may lie outside it.
     OffscreenPicture(const OffscreenPicture&) = delete;
     OffscreenPicture& operator=(const OffscreenPicture&) = delete;
 
