@@ -8,6 +8,9 @@
 //     held FIFO      each drawing is answered once a byte comes through the fifo FIFO (opened at
 //                    the first drawing)
 //     wrong-shape    a whole page comes one pixel high
+//     shared         a picture's pixels come in sealed shared memory, as the worker's do
+//     unsealed       as shared, the memory left unsealed
+//     oversized      as shared, the memory a row longer than the picture
 //     twice          a picture is sent twice
 //     huge-pages     the pages are 999,999,999 points a side
 //     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
@@ -20,6 +23,7 @@
 //
 // Started as the program's address opener instead (pdf-standin http://127.0.0.1/PATH), it
 // writes the descriptors it started with to the file PATH.
+#include "platform/media/pdf/PdfSharedPixels.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
 #include "pdf-worker/PdfWorkerConfinement.h"
@@ -104,6 +108,22 @@ bool send(PdfWorkerChannel& channel, std::string bytes)
     return channel.send(bytes) == PdfWorkerChannel::Status::Ok;
 }
 
+// `picture` in shared memory, as `mode` says.
+bool sendShared(PdfWorkerChannel& channel, const OffscreenPicture& picture, const std::string& mode)
+{
+    const int height = picture.height() + (mode == "oversized" ? 1 : 0);
+    platform::PdfSharedPixels::Drawing drawing = platform::PdfSharedPixels::create(picture.width(), height);
+    if (!drawing.picture) return false;
+    std::memset(drawing.picture->data(), 0xff, static_cast<size_t>(drawing.picture->stride()) * height);
+    drawing.picture = nullptr;
+    std::string head = PdfWorkerProtocol::sharedPictureReplyHead(picture);
+    PdfWorkerProtocol::stamp(head, gSerial);
+    const bool sent = (mode == "unsealed" || platform::PdfSharedPixels::seal(drawing.memory)) &&
+                      channel.sendShared(head, drawing.memory) == PdfWorkerChannel::Status::Ok;
+    ::close(drawing.memory);
+    return sent;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +183,10 @@ int main(int argc, char** argv)
             }
             OffscreenPicture picture(width, height);
             std::memset(picture.data(), 0xff, static_cast<size_t>(picture.stride()) * picture.height());
+            if (mode == "shared" || mode == "unsealed" || mode == "oversized") {
+                if (!sendShared(channel, picture, mode)) return 0;
+                continue;
+            }
             const std::string reply = PdfWorkerProtocol::pictureReply(picture);
             if (!send(channel, reply) || (mode == "twice" && !send(channel, reply))) return 0;
         } else {

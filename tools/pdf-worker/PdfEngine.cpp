@@ -31,15 +31,22 @@ void routeMessagesToDebugLog()
     (void)routed;
 }
 
-OffscreenPictureRef pictureFrom(const poppler::image& image)
+// The library's rows of R, G, B bytes as opaque 0xAARRGGBB words, written once into the
+// picture `make` gives.
+OffscreenPictureRef pictureFrom(const poppler::image& image, const PdfEngine::PictureMaker& make)
 {
-    if (!image.is_valid() || image.format() != poppler::image::format_argb32) return nullptr;
-    auto picture = std::make_shared<OffscreenPicture>(image.width(), image.height());
-    if (picture->isEmpty()) return nullptr;
-    // Both are native-endian premultiplied 0xAARRGGBB words: rows are copied as they are.
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(picture->data() + static_cast<size_t>(y) * picture->stride(),
-                    image.const_data() + static_cast<size_t>(y) * image.bytes_per_row(), picture->stride());
+    if (!image.is_valid() || image.format() != poppler::image::format_rgb24) return nullptr;
+    OffscreenPictureRef picture =
+        make ? make(image.width(), image.height()) : std::make_shared<OffscreenPicture>(image.width(), image.height());
+    if (!picture || picture->isEmpty() || picture->width() != image.width() || picture->height() != image.height())
+        return nullptr;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const uint8_t*>(image.const_data()) + static_cast<size_t>(y) * image.bytes_per_row();
+        auto* to = reinterpret_cast<uint32_t*>(picture->data() + static_cast<size_t>(y) * picture->stride());
+        for (int x = 0; x < width; ++x, from += 3)
+            to[x] = 0xFF000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | uint32_t(from[2]);
+    }
     return picture;
 }
 
@@ -91,7 +98,8 @@ std::unique_ptr<PdfEngine> PdfEngine::open(const std::string& path, int maxPages
     return engine;
 }
 
-OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, int y, int w, int h) const
+OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, int y, int w, int h,
+                                    const PictureMaker& make) const
 {
     if (index < 0 || index >= static_cast<int>(pageSizes_.size())) return nullptr;
     std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
@@ -99,8 +107,10 @@ OffscreenPictureRef PdfEngine::draw(int index, double xres, double yres, int x, 
     poppler::page_renderer renderer;
     renderer.set_paper_color(0xFFFFFFFF);
     renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+    // Drawn on opaque white, the page needs no alpha: plain RGB is the library's quickest form.
+    renderer.set_image_format(poppler::image::format_rgb24);
     if (w < 1 || h < 1) x = y = w = h = -1;
-    return pictureFrom(renderer.render_page(page.get(), xres, yres, x, y, w, h));
+    return pictureFrom(renderer.render_page(page.get(), xres, yres, x, y, w, h), make);
 }
 
 std::vector<PdfLink> PdfEngine::links(int index) const

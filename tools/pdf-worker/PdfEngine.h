@@ -4,6 +4,7 @@
 #include "platform/gfx/OffscreenPicture.h"
 #include "platform/media/pdf/PdfLink.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,11 @@ public:
     const std::vector<Size>& pageSizes() const { return pageSizes_; }
     // The page on white at xres, yres dots an inch, anti-aliased; the part of it `w` x `h` from
     // x, y (pixels at that resolution) when w and h are positive. Null when it does not draw.
-    OffscreenPictureRef draw(int index, double xres, double yres, int x, int y, int w, int h) const;
+    // The picture comes from `make` (width, height) when given: the pixels are written once,
+    // into the picture it makes.
+    using PictureMaker = std::function<OffscreenPictureRef(int width, int height)>;
+    OffscreenPictureRef draw(int index, double xres, double yres, int x, int y, int w, int h,
+                             const PictureMaker& make = nullptr) const;
     // The page's links in the order the file lists them (links inside to pages of the document).
     std::vector<PdfLink> links(int index) const;
 

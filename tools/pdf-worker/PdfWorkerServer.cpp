@@ -1,11 +1,13 @@
 #include "pdf-worker/PdfWorkerServer.h"
 
 #include "platform/media/pdf/PdfDocument.h"
+#include "platform/media/pdf/PdfSharedPixels.h"
 #include "pdf-worker/PdfEngine.h"
 #include "pdf-worker/PdfWorkerConfinement.h"
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -112,11 +114,17 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
             if (!PdfWorkerConfinement::apply()) return 2;
             confined_ = true;
         }
-        // A picture's pixels go in shared memory, not through the socket.
-        if (answer.picture) answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
+        // A picture's pixels go in the shared memory it was drawn into, sealed, not through the
+        // socket; the picture (its writable mapping) goes first, or the memory does not seal.
+        const bool shared = answer.picture != nullptr;
+        if (shared) {
+            answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
+            answer.picture = nullptr;
+            if (!PdfSharedPixels::seal(answer.memory)) return 2;
+        }
         PdfWorkerProtocol::stamp(answer.head, request.serial);
         const PdfWorkerChannel::Status sent =
-            answer.picture ? channel.sendShared(answer.head, *answer.picture) : channel.send(answer.head);
+            shared ? channel.sendShared(answer.head, answer.memory) : channel.send(answer.head);
         if (sent != PdfWorkerChannel::Status::Ok) return 0;
     }
 }
@@ -129,6 +137,16 @@ std::string PdfWorkerServer::answer(const PdfWorkerChannel::Frame& request)
     return whole;
 }
 
+PdfWorkerServer::Reply::Reply(std::string head, OffscreenPictureRef picture, int memory)
+    : head(std::move(head)), picture(std::move(picture)), memory(memory)
+{
+}
+
+PdfWorkerServer::Reply::~Reply()
+{
+    if (memory >= 0) ::close(memory);
+}
+
 PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& request)
 {
     using Kind = PdfWorkerProtocol::Kind;
@@ -139,9 +157,17 @@ PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& req
         break;
     case Kind::Draw:
         if (auto draw = PdfWorkerProtocol::readDrawRequest(request.payload); draw && engine_) {
-            OffscreenPictureRef picture = engine_->draw(draw->index, draw->xres, draw->yres, draw->x, draw->y, draw->w, draw->h);
-            if (picture && static_cast<long long>(picture->width()) * picture->height() <= PdfDocument::kMaxPagePixels)
-                return {PdfWorkerProtocol::pictureReplyHead(*picture), picture};
+            int memory = -1;
+            const auto inSharedMemory = [&memory](int width, int height) -> OffscreenPictureRef {
+                if (static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels) return nullptr;
+                PdfSharedPixels::Drawing drawing = PdfSharedPixels::create(width, height);
+                memory = drawing.memory;
+                return drawing.picture;
+            };
+            OffscreenPictureRef picture =
+                engine_->draw(draw->index, draw->xres, draw->yres, draw->x, draw->y, draw->w, draw->h, inSharedMemory);
+            if (picture) return {PdfWorkerProtocol::pictureReplyHead(*picture), std::move(picture), memory};
+            if (memory >= 0) ::close(memory);
         }
         break;
     case Kind::Links:

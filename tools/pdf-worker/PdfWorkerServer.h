@@ -33,10 +33,16 @@ public:
     std::string answer(const PdfWorkerChannel::Frame& request);
 
 private:
-    // The reply's frame: `head`, then the picture's pixels when there is one.
+    // The reply's frame: `head`, then the picture's pixels when there is one, drawn into the
+    // shared memory `memory` (closed with the reply).
     struct Reply {
         std::string head;
         OffscreenPictureRef picture;
+        int memory = -1;
+        Reply(std::string head, OffscreenPictureRef picture = nullptr, int memory = -1);
+        ~Reply();
+        Reply(const Reply&) = delete;
+        Reply& operator=(const Reply&) = delete;
     };
     Reply reply(const PdfWorkerChannel::Frame& request);
 

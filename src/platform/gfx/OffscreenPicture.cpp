@@ -17,12 +17,22 @@ OffscreenPicture::OffscreenPicture(int width, int height)
     if (width < 1 || height < 1) return;
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<size_t>(width) * height, 0);
+    own_.assign(count(), 0);
+    pixels_ = own_.data();
 }
 
-void OffscreenPicture::clear() { std::fill(pixels_.begin(), pixels_.end(), 0u); }
+OffscreenPicture::OffscreenPicture(int width, int height, uint32_t* pixels, std::shared_ptr<void> keeper)
+{
+    if (width < 1 || height < 1 || !pixels) return;
+    width_ = width;
+    height_ = height;
+    pixels_ = pixels;
+    keeper_ = std::move(keeper);
+}
 
-void OffscreenPicture::fill(Color color) { std::fill(pixels_.begin(), pixels_.end(), premultiplied(color)); }
+void OffscreenPicture::clear() { std::fill(pixels_, pixels_ + count(), 0u); }
+
+void OffscreenPicture::fill(Color color) { std::fill(pixels_, pixels_ + count(), premultiplied(color)); }
 
 Color OffscreenPicture::pixelAt(int x, int y) const
 {

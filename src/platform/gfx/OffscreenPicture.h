@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,14 +17,21 @@ class OffscreenPicture {
 public:
     // Fully transparent; a size below one gives an empty picture.
     OffscreenPicture(int width, int height);
+    // Over memory from elsewhere (width x height words at `pixels`), which `keeper` keeps alive
+    // as long as the picture lives.
+    OffscreenPicture(int width, int height, uint32_t* pixels, std::shared_ptr<void> keeper);
+    // Shared (OffscreenPictureRef), never copied or moved: the pixels may lie outside it.
+    OffscreenPicture(const OffscreenPicture&) = delete;
+    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const { return width_ * 4; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
-    uint8_t* data() { return reinterpret_cast<uint8_t*>(pixels_.data()); }
-    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
-    const std::vector<uint32_t>& words() const { return pixels_; }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(pixels_); }
+    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(pixels_); }
+    // A copy of the pixels, row after row.
+    std::vector<uint32_t> words() const { return std::vector<uint32_t>(pixels_, pixels_ + count()); }
 
     void clear();
     void fill(Color color);
@@ -31,9 +39,13 @@ public:
     Color pixelAt(int x, int y) const;
 
 private:
+    size_t count() const { return static_cast<size_t>(width_) * height_; }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> own_;
+    uint32_t* pixels_ = nullptr;
+    std::shared_ptr<void> keeper_;
 };
 
 using OffscreenPictureRef = std::shared_ptr<OffscreenPicture>;

@@ -1,11 +1,11 @@
 #include "platform/media/pdf/PdfWorkerChannel.h"
 
+#include "platform/media/pdf/PdfSharedPixels.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -93,9 +93,9 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
         if (Status status = readExactly(frame.payload.data(), frame.payload.size(), deadline); status != Status::Ok)
             return status;
         frame.kind = PdfWorkerProtocol::Kind::Picture;
-        frame.picture = PdfWorkerProtocol::sharedPictureFor(frame.payload);
-        if (!frame.picture) return Status::Refused;
-        return readShared(*frame.picture);
+        const auto size = PdfWorkerProtocol::readPictureSize(frame.payload);
+        if (!size) return Status::Refused;
+        return readShared(size->width, size->height, frame.picture);
     }
     if (header->kind != PdfWorkerProtocol::Kind::Picture) {
         frame.payload.resize(header->length);
@@ -113,38 +113,19 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
 
 namespace platform {
 
-PdfWorkerChannel::Status PdfWorkerChannel::readShared(OffscreenPicture& picture)
+PdfWorkerChannel::Status PdfWorkerChannel::readShared(int width, int height, OffscreenPictureRef& picture)
 {
     const int memory = passedFd_;
     passedFd_ = -1;
     if (memory < 0) return Status::Refused;
-    // Read, not mapped: memory the worker could shrink meanwhile cannot fault the reader.
-    const size_t bytes = static_cast<size_t>(picture.stride()) * picture.height();
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(memory, picture.data() + done, bytes - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
+    picture = PdfSharedPixels::map(memory, width, height);
     ::close(memory);
-    return done == bytes ? Status::Ok : Status::Refused;
+    return picture ? Status::Ok : Status::Refused;
 }
 
-PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, const OffscreenPicture& picture, Deadline deadline)
+PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, int memory, Deadline deadline)
 {
-    const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC);
-    if (memory < 0) return Status::Closed;
-    const auto* pixels = reinterpret_cast<const char*>(picture.data());
-    const size_t bytes = static_cast<size_t>(picture.stride()) * picture.height();
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t put = ::write(memory, pixels + done, bytes - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-    }
-    Status status = done == bytes ? wait(POLLOUT, deadline) : Status::Closed;
+    Status status = wait(POLLOUT, deadline);
     if (status == Status::Ok) {
         // The head is a few bytes: it goes whole with the descriptor, or the worker is done.
         iovec part{const_cast<char*>(head.data()), head.size()};
@@ -165,7 +146,6 @@ PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, con
         } while (sent < 0 && errno == EINTR);
         if (sent != static_cast<ssize_t>(head.size())) status = Status::Closed;
     }
-    ::close(memory);
     return status;
 }
 

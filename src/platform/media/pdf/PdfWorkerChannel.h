@@ -32,12 +32,12 @@ public:
     PdfWorkerChannel& operator=(const PdfWorkerChannel&) = delete;
 
     Status send(std::string_view bytes, Deadline deadline = std::nullopt);
-    // A SharedPicture reply's head, the picture's pixels written into fresh shared memory whose
-    // descriptor goes with it.
-    Status sendShared(std::string_view head, const OffscreenPicture& picture, Deadline deadline = std::nullopt);
+    // A SharedPicture reply's head, with the descriptor of the (sealed) memory holding its pixels.
+    Status sendShared(std::string_view head, int memory, Deadline deadline = std::nullopt);
     // Refused for a header of another version or kind, a length its kind cannot have, or a
     // picture whose size disagrees with its length or the pixel cap, or (shared) comes without
-    // its memory or with less of it than its size. A shared picture is received as a Picture.
+    // its memory, or with memory not sealed or not of its size (PdfSharedPixels). A shared
+    // picture is received as a Picture over its memory.
     Status receive(Frame& frame, Deadline deadline = std::nullopt);
 
 private:
@@ -46,7 +46,7 @@ private:
     // A descriptor the other end passed with its last bytes (a shared picture's memory).
     int passedFd_ = -1;
 
-    Status readShared(OffscreenPicture& picture);
+    Status readShared(int width, int height, OffscreenPictureRef& picture);
 
     // Waits until the socket is ready for `events` (poll's), the deadline passes or the cancel comes.
     Status wait(short events, Deadline deadline);

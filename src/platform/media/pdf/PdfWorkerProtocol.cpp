@@ -233,22 +233,22 @@ std::optional<std::vector<Size>> PdfWorkerProtocol::readOpened(std::string_view 
     return sizes;
 }
 
-OffscreenPictureRef PdfWorkerProtocol::sharedPictureFor(std::string_view size)
+std::optional<PdfWorkerProtocol::PictureSize> PdfWorkerProtocol::readPictureSize(std::string_view size)
 {
     FieldReader reader(size);
     int32_t width = 0, height = 0;
     if (!reader.get(width) || !reader.get(height) || !reader.finished() || width < 1 || height < 1 ||
         static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels)
-        return nullptr;
-    return std::make_shared<OffscreenPicture>(width, height);
+        return std::nullopt;
+    return PictureSize{width, height};
 }
 
 OffscreenPictureRef PdfWorkerProtocol::pictureFor(std::string_view size, size_t length)
 {
-    OffscreenPictureRef picture = sharedPictureFor(size);
-    if (!picture || length != kPictureSizeBytes + static_cast<size_t>(picture->width()) * picture->height() * 4)
+    const auto picture = readPictureSize(size);
+    if (!picture || length != kPictureSizeBytes + static_cast<size_t>(picture->width) * picture->height * 4)
         return nullptr;
-    return picture;
+    return std::make_shared<OffscreenPicture>(picture->width, picture->height);
 }
 
 OffscreenPictureRef PdfWorkerProtocol::readPicture(std::string_view payload)

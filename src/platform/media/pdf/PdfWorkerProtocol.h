@@ -80,8 +80,12 @@ public:
     // cap, or disagrees with the length.
     static constexpr size_t kPictureSizeBytes = 8;
     static OffscreenPictureRef pictureFor(std::string_view size, size_t length);
-    // The picture a SharedPicture reply's size gives (its pixels come apart), or null.
-    static OffscreenPictureRef sharedPictureFor(std::string_view size);
+    // The size a picture reply's first kPictureSizeBytes give, or nullopt when it is none or over
+    // the pixel cap.
+    struct PictureSize {
+        int width = 0, height = 0;
+    };
+    static std::optional<PictureSize> readPictureSize(std::string_view size);
     // The longest side a page may have, in points: the PDF format's own limit. A file whose
     // pages measure more does not open.
     static constexpr double kMaxPageSide = 14'400;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -164,6 +165,9 @@ TEST(PdfWorkerProtocolTest, RepliesOtherThanAskedAreRefusedAndTheWorkerEnded)
         {"wrong-shape", true, false, false},
         {"huge-pages", false, false, false},
         {"twice", true, true, false},
+        {"shared", true, true, true},
+        {"unsealed", true, false, false},
+        {"oversized", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -241,21 +245,28 @@ TEST(PdfWorkerProtocolTest, TheWorkerIsConfinedOnceItHasItsFile)
     EXPECT_FALSE(std::ifstream(folder / "written").good());
 }
 
-// A picture whose pixels come in shared memory: a head without the memory, or with less of it
-// than the size the head gives, is refused; one with its memory is the picture.
-TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsMemoryOnly)
+// A picture whose pixels come in shared memory: a head without the memory, with memory not
+// sealed against every change, or with more or less of it than the size the head gives, is
+// refused; one with its sealed memory is the picture.
+TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsSealedMemoryOnly)
 {
     using Status = PdfWorkerChannel::Status;
+    constexpr int kAll = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
     struct Case {
         const char* name;
         bool passMemory;
         size_t memoryBytes;
+        int seals;
         Status status;
     };
     const Case cases[] = {
-        {"its memory", true, 2 * 3 * 4, Status::Ok},
-        {"no memory", false, 0, Status::Refused},
-        {"less memory than its size", true, 2 * 3 * 4 - 1, Status::Refused},
+        {"its memory", true, 2 * 3 * 4, kAll, Status::Ok},
+        {"no memory", false, 0, kAll, Status::Refused},
+        {"less memory than its size", true, 2 * 3 * 4 - 1, kAll, Status::Refused},
+        {"more memory than its size", true, 2 * 3 * 4 + 4, kAll, Status::Refused},
+        {"unsealed memory", true, 2 * 3 * 4, 0, Status::Refused},
+        {"memory that can shrink", true, 2 * 3 * 4, F_SEAL_GROW | F_SEAL_WRITE, Status::Refused},
+        {"memory that can be written", true, 2 * 3 * 4, F_SEAL_SHRINK | F_SEAL_GROW, Status::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,10 +274,11 @@ TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsMemoryOnly)
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         const std::string head = PdfWorkerProtocol::header(PdfWorkerProtocol::Kind::SharedPicture, 8) + bytesOf<int32_t>(2) +
                                  bytesOf<int32_t>(3);
-        const int memory = ::memfd_create("test", 0);
+        const int memory = ::memfd_create("test", MFD_ALLOW_SEALING);
         ASSERT_GE(memory, 0);
         const std::string pixels(c.memoryBytes, '\x7f');
         ASSERT_EQ(::write(memory, pixels.data(), pixels.size()), static_cast<ssize_t>(pixels.size()));
+        if (c.seals) { ASSERT_EQ(::fcntl(memory, F_ADD_SEALS, c.seals), 0); }
         iovec part{const_cast<char*>(head.data()), head.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
         msghdr message{};

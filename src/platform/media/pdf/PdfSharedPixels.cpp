@@ -1,0 +1,57 @@
+#include "platform/media/pdf/PdfSharedPixels.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+
+// The picture over `bytes` mapped at `base`, unmapping them when it goes.
+OffscreenPictureRef pictureOver(void* base, size_t bytes, int width, int height)
+{
+    std::shared_ptr<void> mapping(base, [bytes](void* at) { ::munmap(at, bytes); });
+    return std::make_shared<OffscreenPicture>(width, height, static_cast<uint32_t*>(base), std::move(mapping));
+}
+
+size_t bytesOf(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
+
+}  // namespace
+
+PdfSharedPixels::Drawing PdfSharedPixels::create(int width, int height)
+{
+    if (width < 1 || height < 1) return {};
+    const size_t bytes = bytesOf(width, height);
+    const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0) return {};
+    void* base = ::ftruncate(memory, static_cast<off_t>(bytes)) == 0
+                     ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0)
+                     : MAP_FAILED;
+    if (base == MAP_FAILED) {
+        ::close(memory);
+        return {};
+    }
+    return {pictureOver(base, bytes, width, height), memory};
+}
+
+bool PdfSharedPixels::seal(int memory) { return ::fcntl(memory, F_ADD_SEALS, kSeals) == 0; }
+
+OffscreenPictureRef PdfSharedPixels::map(int memory, int width, int height)
+{
+    if (width < 1 || height < 1) return nullptr;
+    const size_t bytes = bytesOf(width, height);
+    const int seals = ::fcntl(memory, F_GET_SEALS);
+    struct stat status{};
+    if (seals < 0 || (seals & kSeals) != kSeals || ::fstat(memory, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<unsigned long long>(status.st_size) != bytes)
+        return nullptr;
+    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
+    if (base == MAP_FAILED) return nullptr;
+    return pictureOver(base, bytes, width, height);
+}
+
+}  // namespace platform
