@@ -131,7 +131,7 @@ std::string hostileThenPlain(const std::string& content)
 // `pages` pages, each listing 9,000 link annotations (the library takes no more than 10,000):
 // two listed in turn, one with an address of 8,000 bytes, one with a short one. The first page
 // lists a link to the second before them, in its top left corner.
-std::string linkFlood(int pages)
+std::string linkFlood(int pages, int pairsOfLinks)
 {
     PageTreePdf pdf;
     pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
@@ -143,7 +143,7 @@ std::string linkFlood(int pages)
     pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/" +
             std::string(7980, 'a') + ") >> >>");
     pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 200 200] /A << /S /URI /URI (https://example.com/b) >> >>");
-    const std::string flood = hostilepdf::repeated("4 0 R 5 0 R ", 4500);
+    const std::string flood = hostilepdf::repeated("4 0 R 5 0 R ", pairsOfLinks);
     pdf.add("[" + flood + "]");
     pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 150 50 200] /Dest [" + std::to_string(firstPage + 1) + " 0 R /Fit] >>");
     pdf.add("[7 0 R " + flood + "]");
@@ -226,7 +226,9 @@ TEST(PdfWorkerTest, APagesLinksAreBoundedAndKeptForTheReadersPagesOnly)
         ASSERT_NE(plain->renderPicture(0, 0, 640), nullptr);
     }
     const long plainPeak = peakMemoryBytes();
-    const std::string bytes = linkFlood(5);
+    // Where memory is measured, pages as full of links as a page can hold; under the sanitizers,
+    // which measure none and draw many times slower, just past the links a page keeps.
+    const std::string bytes = linkFlood(5, kMemoryBoundsChecked ? 4500 : PdfDocument::kMaxPageLinks);
     EXPECT_LT(bytes.size(), 200'000u);
     auto document = openAsTheScreensDo(writePdf(folder, "links.pdf", bytes));
     ASSERT_NE(document, nullptr);
