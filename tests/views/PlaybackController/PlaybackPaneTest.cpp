@@ -323,7 +323,9 @@ TEST_F(PlaybackPaneTest, APanePausedOrNotYetShownPastFifteenSecondsPlaysAfterwar
         ASSERT_TRUE(pane->engine().hasDecoder());
         if (shownFirst) {
             ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() >= 1; }));
-            ASSERT_EQ(pane->engine().framesDecoded(), 0u);
+            // Before its first picture: pictures show on the clock's ticks, and it has not moved
+            // (the decoding side may meanwhile have decoded what the part held).
+            ASSERT_FALSE(pane->surface() && pane->surface()->lastFrame());
             pane->pause();
         }
         advance(16);
