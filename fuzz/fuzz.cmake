@@ -51,9 +51,10 @@ endforeach()
 pkg_check_modules(PDF_WORKER_POPPLER REQUIRED IMPORTED_TARGET poppler-cpp poppler-glib)
 pkg_check_modules(PDF_WORKER_SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 target_sources(pdf_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfEngine.cpp
-  ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerServer.cpp ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerConfinement.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerServer.cpp ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfWorkerConfinement.cpp
+  ${CMAKE_SOURCE_DIR}/tools/pdf-worker/PdfLinkLibrary.cpp)
 target_include_directories(pdf_document_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(pdf_document_fuzz PRIVATE PkgConfig::PDF_WORKER_POPPLER PkgConfig::PDF_WORKER_SECCOMP)
+target_link_libraries(pdf_document_fuzz PRIVATE PkgConfig::PDF_WORKER_POPPLER PkgConfig::PDF_WORKER_SECCOMP ${CMAKE_DL_LIBS})
 
 # The voice codec's seeds, from the codec tests' built inputs.
 add_executable(voice-seeds ${CMAKE_SOURCE_DIR}/fuzz/voice-seeds.cpp)

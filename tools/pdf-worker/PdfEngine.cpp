@@ -1,5 +1,7 @@
 #include "pdf-worker/PdfEngine.h"
 
+#include "pdf-worker/PdfLinkLibrary.h"
+
 #include "platform/base/Log.h"
 #include "platform/base/PageMemory.h"
 
@@ -8,10 +10,12 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
-#include <poppler.h>
-
 
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -23,12 +27,43 @@ void routeMessagesToDebugLog()
     static const bool routed = [] {
         poppler::set_debug_error_function([](const std::string& message, void*) { debugLog("pdf: %s\n", message.c_str()); },
                                           nullptr);
-        g_log_set_handler("Poppler", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                          [](const gchar*, GLogLevelFlags, const gchar* message, gpointer) { debugLog("pdf: %s\n", message); },
-                          nullptr);
         return true;
     }();
     (void)routed;
+}
+
+// `width` pixels of R, G, B bytes as opaque 0xAARRGGBB words.
+void wordsFromBytes(const uint8_t* from, uint32_t* to, int width)
+{
+    for (int x = 0; x < width; ++x, from += 3)
+        to[x] = 0xFF000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | uint32_t(from[2]);
+}
+
+#if defined(__x86_64__)
+// The same, four pixels an instruction: a page's rows pass through here once each, and the
+// byte-by-byte loop took a tenth of the page's drawing. The last pixels go byte by byte, so no
+// load reads past the row.
+__attribute__((target("ssse3"))) void wordsFromBytesFourAtATime(const uint8_t* from, uint32_t* to, int width)
+{
+    const __m128i spread = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= width; x += 4, from += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    wordsFromBytes(from, to + x, width - x);
+}
+#endif
+
+using RowConverter = void (*)(const uint8_t*, uint32_t*, int);
+
+RowConverter rowConverter()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3")) return wordsFromBytesFourAtATime;
+#endif
+    return wordsFromBytes;
 }
 
 // The library's rows of R, G, B bytes as opaque 0xAARRGGBB words, written once into the
@@ -40,18 +75,15 @@ OffscreenPictureRef pictureFrom(const poppler::image& image, const PdfEngine::Pi
         make ? make(image.width(), image.height()) : std::make_shared<OffscreenPicture>(image.width(), image.height());
     if (!picture || picture->isEmpty() || picture->width() != image.width() || picture->height() != image.height())
         return nullptr;
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const uint8_t*>(image.const_data()) + static_cast<size_t>(y) * image.bytes_per_row();
-        auto* to = reinterpret_cast<uint32_t*>(picture->data() + static_cast<size_t>(y) * picture->stride());
-        for (int x = 0; x < width; ++x, from += 3)
-            to[x] = 0xFF000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | uint32_t(from[2]);
-    }
+    static const RowConverter convert = rowConverter();
+    for (int y = 0; y < image.height(); ++y)
+        convert(reinterpret_cast<const uint8_t*>(image.const_data()) + static_cast<size_t>(y) * image.bytes_per_row(),
+                reinterpret_cast<uint32_t*>(picture->data() + static_cast<size_t>(y) * picture->stride()), image.width());
     return picture;
 }
 
 struct GlibDocumentDeleter {
-    void operator()(PopplerDocument* document) const { g_object_unref(document); }
+    void operator()(PopplerDocument* document) const { PdfLinkLibrary::get()->objectUnref(document); }
 };
 
 }  // namespace
@@ -118,20 +150,22 @@ std::vector<PdfLink> PdfEngine::links(int index) const
     std::vector<PdfLink> links;
     const int count = static_cast<int>(pageSizes_.size());
     if (index < 0 || index >= count) return links;
+    const PdfLinkLibrary* glib = PdfLinkLibrary::get();
+    if (!glib) return links;
     if (!impl_->linkReader) {
-        gchar* uri = g_filename_to_uri(impl_->path.c_str(), nullptr, nullptr);
+        gchar* uri = glib->filenameToUri(impl_->path.c_str(), nullptr, nullptr);
         if (!uri) return links;
-        impl_->linkReader.reset(poppler_document_new_from_file(uri, nullptr, nullptr));
-        g_free(uri);
+        impl_->linkReader.reset(glib->documentNewFromFile(uri, nullptr, nullptr));
+        glib->free(uri);
         if (!impl_->linkReader) return links;
     }
-    PopplerPage* page = poppler_document_get_page(impl_->linkReader.get(), index);
+    PopplerPage* page = glib->documentGetPage(impl_->linkReader.get(), index);
     if (!page) return links;
     double pageHeight = 0;
-    poppler_page_get_size(page, nullptr, &pageHeight);
-    GList* mapping = poppler_page_get_link_mapping(page);
+    glib->pageGetSize(page, nullptr, &pageHeight);
+    GList* mapping = glib->pageGetLinkMapping(page);
     // The map lists the page's links last first.
-    for (GList* item = g_list_last(mapping); item; item = item->prev) {
+    for (GList* item = glib->listLast(mapping); item; item = item->prev) {
         auto* map = static_cast<PopplerLinkMapping*>(item->data);
         PdfLink link;
         // The map measures from the page's bottom left; views measure from the top.
@@ -142,9 +176,9 @@ std::vector<PdfLink> PdfEngine::links(int index) const
         } else if (action->type == POPPLER_ACTION_GOTO_DEST && action->goto_dest.dest) {
             PopplerDest* dest = action->goto_dest.dest;
             if (dest->type == POPPLER_DEST_NAMED) {
-                PopplerDest* named = poppler_document_find_dest(impl_->linkReader.get(), dest->named_dest);
+                PopplerDest* named = glib->documentFindDest(impl_->linkReader.get(), dest->named_dest);
                 if (named) link.page = named->page_num;
-                if (named) poppler_dest_free(named);
+                if (named) glib->destFree(named);
             } else {
                 link.page = dest->page_num;
             }
@@ -154,8 +188,8 @@ std::vector<PdfLink> PdfEngine::links(int index) const
         }
         links.push_back(std::move(link));
     }
-    poppler_page_free_link_mapping(mapping);
-    g_object_unref(page);
+    glib->pageFreeLinkMapping(mapping);
+    glib->objectUnref(page);
     return links;
 }
 
