@@ -29,7 +29,7 @@ PdfSharedPixels::Drawing PdfSharedPixels::create(int width, int height)
     const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memory < 0) return {};
     void* base = ::ftruncate(memory, static_cast<off_t>(bytes)) == 0
-                     ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0)
+                     ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0)
                      : MAP_FAILED;
     if (base == MAP_FAILED) {
         ::close(memory);
@@ -51,6 +51,9 @@ OffscreenPictureRef PdfSharedPixels::map(int memory, int width, int height)
         return nullptr;
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
     if (base == MAP_FAILED) return nullptr;
+    // The pixels are read whole: mapped in one call rather than a fault every few pages (read
+    // only, so no page is copied; a system without the call faults them in as they are read).
+    ::madvise(base, bytes, MADV_POPULATE_READ);
     return pictureOver(base, bytes, width, height);
 }
 
