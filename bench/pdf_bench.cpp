@@ -8,7 +8,7 @@
 // so that a busy moment of the machine falls on both alike: the ratio is the median of the
 // sets' ratios over 5 rounds, their spread shown beside it; pdftoppm's one-page run is its
 // start-up floor, and the first page's time from opening (the worker's start included) is
-// shown beside it. Page 1 must
+// shown beside it. Every page must
 // equal pdftoppm's PPM byte for byte. Goal: ours at most 1.1x pdftoppm. The worker's peak
 // memory and the benchmark's own are shown.
 //
@@ -109,13 +109,11 @@ double peakMegabytes(int who)
     return usage.ru_maxrss / 1024.0;
 }
 
-// Page 1 as pdftoppm's PPM would hold it.
-std::string ourPpm()
+// The page as pdftoppm's PPM would hold it.
+std::string ppmOf(const OffscreenPicture& picture)
 {
-    auto document = PdfDocument::open(kDocument);
-    OffscreenPictureRef picture = document->renderPicture(0, 0, kPageHeight);
-    std::string ppm = "P6\n" + std::to_string(picture->width()) + " " + std::to_string(picture->height()) + "\n255\n";
-    for (uint32_t word : picture->words()) {
+    std::string ppm = "P6\n" + std::to_string(picture.width()) + " " + std::to_string(picture.height()) + "\n255\n";
+    for (uint32_t word : picture.words()) {
         ppm.push_back(static_cast<char>(word >> 16));
         ppm.push_back(static_cast<char>(word >> 8));
         ppm.push_back(static_cast<char>(word));
@@ -123,13 +121,21 @@ std::string ourPpm()
     return ppm;
 }
 
-std::string firstPpmIn(const std::string& folder)
+// Whether every page equals the PPM file pdftoppm wrote for it into `folder` (it numbers them
+// by page, so their names sort in the pages' order), a page at a time.
+bool samePagesAs(const std::string& folder)
 {
-    for (auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::filesystem::path> files;
+    for (auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    auto document = PdfDocument::open(kDocument);
+    if (static_cast<int>(files.size()) != document->pageCount()) return false;
+    for (int page = 0; page < document->pageCount(); ++page) {
+        OffscreenPictureRef picture = document->renderPicture(page, 0, kPageHeight);
+        std::ifstream in(files[static_cast<size_t>(page)], std::ios::binary);
+        if (!picture || std::string(std::istreambuf_iterator<char>(in), {}) != ppmOf(*picture)) return false;
     }
-    return {};
+    return true;
 }
 
 // The machine is shared: the 1-minute load average says how busy it was around a measurement.
@@ -173,7 +179,7 @@ bool pages()
     }
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    bool same = pdftoppm(folder + "/check", true) && firstPpmIn(folder) == ourPpm();
+    const bool same = pdftoppm(folder + "/check") && samePagesAs(folder);
     std::filesystem::remove_all(folder);
     const double o = median(ours), t = median(theirs), ratio = median(ratios);
     std::sort(ratios.begin(), ratios.end());
@@ -185,7 +191,7 @@ bool pages()
     std::printf("first page from opening, the worker's start included: %.1f ms (pdftoppm's one-page run %.1f ms)\n",
                 median(first) * 1e3, median(floor) * 1e3);
     std::printf("peak memory: the worker %.0f MB, this program %.0f MB\n", workerPeak, peakMegabytes(RUSAGE_SELF));
-    std::printf("page 1 byte-identical to pdftoppm's PPM: %s\n", same ? "yes" : "NO");
+    std::printf("every page byte-identical to pdftoppm's PPM: %s\n", same ? "yes" : "NO");
     return same;
 }
 
