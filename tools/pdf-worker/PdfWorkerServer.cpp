@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Sanitizers reserve terabytes of address space for their shadow memory as the process starts.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -45,6 +46,14 @@ void limitNextRequest(long long micros)
     setrlimit(RLIMIT_CPU, &limit);
 }
 
+long long meteredBySystem(long long budget, const std::function<void()>& work)
+{
+    limitNextRequest(budget);
+    const long long before = cpuMicrosUsed();
+    work();
+    return cpuMicrosUsed() - before;
+}
+
 // The page a request draws, if it draws one.
 std::optional<int> pageDrawn(const PdfWorkerChannel::Frame& request)
 {
@@ -68,7 +77,10 @@ long long dataBytesMapped()
 
 }  // namespace
 
-PdfWorkerServer::PdfWorkerServer() = default;
+PdfWorkerServer::PdfWorkerServer() : metered_(meteredBySystem) {}
+
+PdfWorkerServer::PdfWorkerServer(Metered metered) : metered_(std::move(metered)), confines_(false) {}
+
 PdfWorkerServer::~PdfWorkerServer() = default;
 
 void PdfWorkerServer::limitProcess(long long memoryBytes)
@@ -105,12 +117,13 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
             if (channel.send(failed) != PdfWorkerChannel::Status::Ok) return 0;
             continue;
         }
-        limitNextRequest(budget);
-        const long long before = cpuMicrosUsed();
-        Reply answer = reply(request);
-        if (page) pageCpuMicros_[*page] += cpuMicrosUsed() - before;
+        std::optional<Reply> replied;
+        const long long spent = metered_(budget, [&] { replied.emplace(reply(request)); });
+        if (page) pageCpuMicros_[*page] += spent;
+        if (!replied) return 2;
+        Reply& answer = *replied;
         // Once it has its file, the worker reads, draws and answers, and nothing more.
-        if (engine_ && !confined_) {
+        if (engine_ && confines_ && !confined_) {
             if (!PdfWorkerConfinement::apply()) return 2;
             confined_ = true;
         }
@@ -139,6 +152,11 @@ std::string PdfWorkerServer::answer(const PdfWorkerChannel::Frame& request)
 
 PdfWorkerServer::Reply::Reply(std::string head, OffscreenPictureRef picture, int memory)
     : head(std::move(head)), picture(std::move(picture)), memory(memory)
+{
+}
+
+PdfWorkerServer::Reply::Reply(Reply&& other) noexcept
+    : head(std::move(other.head)), picture(std::move(other.picture)), memory(std::exchange(other.memory, -1))
 {
 }
 

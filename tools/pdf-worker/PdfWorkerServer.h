@@ -2,6 +2,7 @@
 
 #include "platform/media/pdf/PdfWorkerChannel.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,15 @@ class PdfEngine;
 // failed page. The fuzz target calls answer() in its own process, as the worker does.
 class PdfWorkerServer {
 public:
+    // Runs `work` with at most `budget` microseconds more of CPU time; what it took, in microseconds.
+    using Metered = std::function<long long(long long budget, const std::function<void()>& work)>;
+
+    // The worker's own: a request is bounded by the system's CPU-time limit and measured by the
+    // process's CPU time, and the process confines itself once it has its file.
     PdfWorkerServer();
+    // The tests': requests are bounded and measured by `metered`, and the process (theirs) is
+    // not confined.
+    explicit PdfWorkerServer(Metered metered);
     ~PdfWorkerServer();
 
     // The limits of the process the worker runs in: its address space (in a sanitized build,
@@ -40,12 +49,15 @@ private:
         OffscreenPictureRef picture;
         int memory = -1;
         Reply(std::string head, OffscreenPictureRef picture = nullptr, int memory = -1);
+        Reply(Reply&& other) noexcept;
         ~Reply();
         Reply(const Reply&) = delete;
         Reply& operator=(const Reply&) = delete;
     };
     Reply reply(const PdfWorkerChannel::Frame& request);
 
+    Metered metered_;
+    bool confines_ = true;
     std::unique_ptr<PdfEngine> engine_;
     bool confined_ = false;
     // The CPU time each page's drawings have taken so far.
