@@ -81,7 +81,10 @@ PdfWorkerServer::PdfWorkerServer() : metered_(meteredBySystem) {}
 
 PdfWorkerServer::PdfWorkerServer(Metered metered) : metered_(std::move(metered)), confines_(false) {}
 
-PdfWorkerServer::~PdfWorkerServer() = default;
+PdfWorkerServer::~PdfWorkerServer()
+{
+    if (reserved_ >= 0) ::close(reserved_);
+}
 
 void PdfWorkerServer::limitProcess(long long memoryBytes)
 {
@@ -130,6 +133,7 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         // A picture's pixels go in the shared memory it was drawn into, sealed, not through the
         // socket; the picture (its writable mapping) goes first, or the memory does not seal.
         const bool shared = answer.picture != nullptr;
+        const int width = shared ? answer.picture->width() : 0, height = shared ? answer.picture->height() : 0;
         if (shared) {
             answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
             answer.picture = nullptr;
@@ -139,6 +143,9 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         const PdfWorkerChannel::Status sent =
             shared ? channel.sendShared(answer.head, answer.memory) : channel.send(answer.head);
         if (sent != PdfWorkerChannel::Status::Ok) return 0;
+        // The next page is most likely asked at this one's size: its memory is made while the
+        // program shows this one, not while it waits for the next.
+        if (shared && reserved_ < 0) reserved_ = PdfSharedPixels::reserve(width, height);
     }
 }
 
@@ -176,9 +183,9 @@ PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& req
     case Kind::Draw:
         if (auto draw = PdfWorkerProtocol::readDrawRequest(request.payload); draw && engine_) {
             int memory = -1;
-            const auto inSharedMemory = [&memory](int width, int height) -> OffscreenPictureRef {
+            const auto inSharedMemory = [this, &memory](int width, int height) -> OffscreenPictureRef {
                 if (static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels) return nullptr;
-                PdfSharedPixels::Drawing drawing = PdfSharedPixels::create(width, height);
+                PdfSharedPixels::Drawing drawing = PdfSharedPixels::create(width, height, std::exchange(reserved_, -1));
                 memory = drawing.memory;
                 return drawing.picture;
             };

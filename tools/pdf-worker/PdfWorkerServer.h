@@ -60,6 +60,8 @@ private:
     bool confines_ = true;
     std::unique_ptr<PdfEngine> engine_;
     bool confined_ = false;
+    // Memory for the next picture, of the last one's size, reserved once the last was sent.
+    int reserved_ = -1;
     // The CPU time each page's drawings have taken so far.
     std::map<int, long long> pageCpuMicros_;
 };

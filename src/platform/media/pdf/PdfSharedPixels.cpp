@@ -22,13 +22,33 @@ size_t bytesOf(int width, int height) { return static_cast<size_t>(width) * stat
 
 }  // namespace
 
-PdfSharedPixels::Drawing PdfSharedPixels::create(int width, int height)
+int PdfSharedPixels::reserve(int width, int height)
 {
-    if (width < 1 || height < 1) return {};
-    const size_t bytes = bytesOf(width, height);
+    if (width < 1 || height < 1) return -1;
     const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0) return -1;
+    if (::fallocate(memory, 0, 0, static_cast<off_t>(bytesOf(width, height))) != 0) {
+        ::close(memory);
+        return -1;
+    }
+    return memory;
+}
+
+PdfSharedPixels::Drawing PdfSharedPixels::create(int width, int height, int reserved)
+{
+    if (width < 1 || height < 1) {
+        if (reserved >= 0) ::close(reserved);
+        return {};
+    }
+    const size_t bytes = bytesOf(width, height);
+    struct stat status{};
+    if (reserved >= 0 && (::fstat(reserved, &status) != 0 || static_cast<unsigned long long>(status.st_size) != bytes)) {
+        ::close(reserved);
+        reserved = -1;
+    }
+    const int memory = reserved >= 0 ? reserved : ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memory < 0) return {};
-    void* base = ::ftruncate(memory, static_cast<off_t>(bytes)) == 0
+    void* base = reserved >= 0 || ::ftruncate(memory, static_cast<off_t>(bytes)) == 0
                      ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0)
                      : MAP_FAILED;
     if (base == MAP_FAILED) {

@@ -16,7 +16,13 @@ public:
         OffscreenPictureRef picture;
         int memory = -1;
     };
-    static Drawing create(int width, int height);
+    // `reserved`, when it is memory reserve() made for this size, is used instead (and closed
+    // otherwise).
+    static Drawing create(int width, int height, int reserved = -1);
+    // Fresh memory for a later picture of width x height, its pages allocated now rather than
+    // one by one as that picture is drawn (a worker reserves the next page's while the program
+    // is busy with the last); the descriptor, -1 when none comes.
+    static int reserve(int width, int height);
     // Seals `memory` against any change in size or content; every picture over it must be gone
     // first (the system refuses sealing memory that is still mapped writable).
     static bool seal(int memory);
