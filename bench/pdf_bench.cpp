@@ -8,9 +8,10 @@
 // so that a busy moment of the machine falls on both alike: the ratio is the median of the
 // sets' ratios over 5 rounds, their spread shown beside it; pdftoppm's one-page run is its
 // start-up floor, and the first page's time from opening (the worker's start included) is
-// shown beside it. Every page must
-// equal pdftoppm's PPM byte for byte. Goal: ours at most 1.1x pdftoppm. The worker's peak
-// memory and the benchmark's own are shown.
+// shown beside it. Each side does the same work for a set: a process started (the worker;
+// pdftoppm, without a shell), the file opened, the pages drawn and handed on (onto the surface;
+// into PPM files). Every page must equal pdftoppm's PPM byte for byte. Goal: ours at most 1.1x
+// pdftoppm. The worker's peak memory and the benchmark's own are shown.
 //
 // Canvas: one finger move's redraw with 1,000 and 10,000 points of finished strokes; the floor
 // is drawing the screen-sized picture of finished strokes alone, and bare re-stroking of every
@@ -24,7 +25,10 @@
 
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,8 @@
 #include <vector>
 
 using namespace platform;
+
+extern "C" char** environ;
 
 namespace {
 
@@ -66,13 +72,25 @@ std::string tempFolder()
 
 constexpr int kSetPages = 10;
 
-// Pages `first` to `last` (1-based; none: all).
+// Pages `first` to `last` (1-based; none: all). Started straight, as the worker is (a shell
+// between would add its own start to pdftoppm's time).
 bool pdftoppm(const std::string& out, int first = 0, int last = 0)
 {
-    const std::string range = first ? "-f " + std::to_string(first) + " -l " + std::to_string(last) + " " : "";
-    std::string command = "pdftoppm -scale-to-x -1 -scale-to-y " + std::to_string(kPageHeight) + " -aa yes -aaVector yes " +
-                          range + "'" + kDocument + "' '" + out + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    std::vector<std::string> arguments{"pdftoppm", "-scale-to-x", "-1", "-scale-to-y", std::to_string(kPageHeight),
+                                       "-aa",      "yes",         "-aaVector", "yes"};
+    if (first) arguments.insert(arguments.end(), {"-f", std::to_string(first), "-l", std::to_string(last)});
+    arguments.insert(arguments.end(), {kDocument, out});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, "pdftoppm", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return error == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool pdftoppm(const std::string& out, bool firstPageOnly) { return firstPageOnly ? pdftoppm(out, 1, 1) : pdftoppm(out); }
