@@ -1,6 +1,7 @@
 #include "platform/media/player/MediaReader.h"
 
 #include "platform/base/Log.h"
+#include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsRestarts.h"
 #include "platform/media/player/LookInput.h"
 #include "platform/media/player/StreamTime.h"
@@ -35,9 +36,9 @@ using streamtime::timestampOf;
 
 namespace {
 
-// Redirects and HLS segments may go through these; "tcp", "tls" and "crypto" only beneath an
-// http(s) address, never as its own scheme.
-constexpr const char* kNetworkProtocols = "http,https,tcp,tls,crypto";
+// Redirects and HLS segments may go through these; "tcp" and "tls" only beneath an http(s)
+// address, never as its own scheme. Encrypted segments are decrypted by us (DecryptingInput).
+constexpr const char* kNetworkProtocols = "http,https,tcp,tls";
 constexpr const char* kLocalProtocols = "file";
 // Polls of the interruption test (one each 100 ms of a waiting read) that make a read stalled.
 constexpr int kStalledPolls = 5;
@@ -571,6 +572,42 @@ int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const c
 int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                   AVDictionary** options)
 {
+    HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
+    const std::string inner = DecryptingInput::innerAddress(url);
+    // A decrypted segment stands at its offset from the first.
+    range.skip = !inner.empty();
+    const int opened = inner.empty() ? openOne(format, input, url, flags, options, &range.skip)
+                                     : openDecrypted(format, input, inner, flags, options);
+    if (opened >= 0 && format != lookContext_ && restarts_ && restarts_->any())
+        *input = restarts_->wrap(*input, url, range);
+    return opened;
+}
+
+// An encrypted segment's own address is opened through this same door, its redirects, counts and
+// bounds as any input's, and decrypted by us.
+int MediaReader::openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
+                               AVDictionary** options)
+{
+    uint8_t key[DecryptingInput::kKeyBytes], iv[DecryptingInput::kKeyBytes];
+    if (flags != AVIO_FLAG_READ || !options || !DecryptingInput::takeKeys(options, key, iv)) return AVERROR(EPERM);
+    const HlsRestarts::Range range = rangeAskedFor(*options);
+    AVIOContext* encrypted = nullptr;
+    bool atStart = false;
+    const int opened = openOne(format, &encrypted, inner.c_str(), flags, options, &atStart);
+    if (opened < 0) return opened;
+    // An input that took no offset (a file's) is moved to the segment's bytes here.
+    if ((atStart && range.offset > 0 && avio_seek(encrypted, range.offset, SEEK_SET) < 0) ||
+        !(*input = DecryptingInput::wrap(encrypted, key, iv, range.offset, range.length))) {
+        libraryClose_(format, encrypted);
+        return AVERROR(EIO);
+    }
+    return 0;
+}
+
+// One input opened by FFmpeg's own opener; *atStart: it took no offset asked for.
+int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options, bool* atStart)
+{
     // The look's inputs are counted and refused as its own: its refusal stops the look alone.
     const bool look = format == lookContext_;
     if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen))
@@ -587,10 +624,9 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     }
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
-    HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
     int opened = libraryOpen_(format, input, url, flags, options);
     // An input that took no offset (a file's) is opened at its start, and moved to it by the reader.
-    range.skip = options && av_dict_get(*options, "offset", nullptr, 0);
+    *atStart = options && av_dict_get(*options, "offset", nullptr, 0);
     if (opened >= 0 && leftHttps(url, *input)) {
         closeMeasured(input);
         opened = AVERROR(EPERM);
@@ -615,7 +651,6 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         }
     }
     av_dict_free(&again);
-    if (opened >= 0 && !look && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url, range);
     return opened;
 }
 
@@ -634,6 +669,7 @@ int MediaReader::closeThunk(AVFormatContext* format, AVIOContext* input)
     auto* self = static_cast<MediaReader*>(format->opaque);
     if (self->restarts_)
         if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
+    if (AVIOContext* encrypted = DecryptingInput::unwrap(input)) input = encrypted;
     return self->libraryClose_(format, input);
 }
 

@@ -120,6 +120,10 @@ private:
                          AVDictionary** options);
     int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
+    int openOne(AVFormatContext* format, AVIOContext** input, const char* url, int flags, AVDictionary** options,
+                bool* atStart);
+    int openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
+                      AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
     static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
