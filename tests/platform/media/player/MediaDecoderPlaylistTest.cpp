@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -123,6 +124,45 @@ TEST_F(MediaDecoderPlaylistTest, ACodedPlaylistIsBoundByItsDecodedBytes)
     MediaDecoder decoder;
     ASSERT_TRUE(decoder.openFile(url("files/media/hls/coded.m3u8")));
     EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
+}
+
+// A playlist whose first segments are gone (answered 404) and the sample fMP4 lesson's after them,
+// in clear and AES-128 encrypted (each of its segments with its own IV): an encrypted segment's
+// request counts against the open's bound once, as a clear one's does. 200 gone ones fail the
+// open within the bound; 40 leave it room to find the lesson and read it through.
+TEST_F(MediaDecoderPlaylistTest, EncryptedSegmentsCountAgainstTheOpensBoundAsClearOnes)
+{
+    serve("gone/s.m4s", schoolsim::SimScript::replyWith(schoolsim::SimReply::text("gone", "text/plain", 404)));
+    struct Case {
+        bool encrypted;
+        int gone;
+        bool opens;
+    };
+    for (const Case& c : {Case{false, 200, false}, Case{true, 200, false}, Case{false, 40, true}, Case{true, 40, true}}) {
+        SCOPED_TRACE(std::string(c.encrypted ? "encrypted" : "clear") + ", gone: " + std::to_string(c.gone));
+        const std::string lesson = std::string("/files/media/") + (c.encrypted ? "hls-fmp4-keyed/" : "hls-fmp4/");
+        const std::string key = "#EXT-X-KEY:METHOD=AES-128,URI=\"" + lesson + "clip.key\"";
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                           "#EXT-X-MAP:URI=\"" + lesson + "init.mp4\"\n";
+        if (c.encrypted) text += key + "\n";
+        for (int i = 0; i < c.gone; ++i) text += "#EXTINF:4.0,\n/gone/s.m4s\n";
+        for (int i = 0; i < 8; ++i) {
+            char iv[40];
+            std::snprintf(iv, sizeof iv, ",IV=0x%032x\n", i);
+            if (c.encrypted) text += key + iv;
+            text += "#EXTINF:" + std::string(i < 7 ? "4.0" : "2.0") + ",\n" + lesson + "clip-" + std::to_string(i) + ".m4s\n";
+        }
+        text += "#EXT-X-ENDLIST\n";
+        const std::string path = std::string("many/") + (c.encrypted ? "keyed-" : "clear-") + std::to_string(c.gone) + ".m3u8";
+        serve(path, schoolsim::SimScript::replyWith(playlist(text)));
+        const size_t before = sim->requestsTo("gone/s.m4s").size();
+        MediaDecoder decoder;
+        ASSERT_EQ(open(decoder, path, "gone/s.m4s", before + 4 * kOpensInAnOpen), c.opens);
+        EXPECT_LE(sim->requestsTo("gone/s.m4s").size() - before, kOpensInAnOpen);
+        if (c.opens) {
+            EXPECT_GT(packetsReadThrough(decoder), 750u) << "30 s of pictures at 25 a second";
+        }
+    }
 }
 
 // A bounded playlist of the sample HLS lesson still opens and reads to its end.
