@@ -303,6 +303,7 @@ void MediaReader::close()
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
     firstPicture_ = NAN;
+    handedSetup_.clear();
     parts_.clear();
     duration_ = 0;
     containerDuration_ = 0;
@@ -791,6 +792,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
     const bool counted = index == (videoStream_ >= 0 ? videoStream_ : audioStream_);
     if (index != videoStream_ && index != artworkStream_ && (index != audioStream_ || !decodeAudio_))
         return ReadResult::Skipped;
+    if (index == videoStream_) handOnPictureSetup(*packet);
     entry->kind = PacketQueue::Kind::Packet;
     entry->stream = index == videoStream_   ? PacketQueue::Stream::Pictures
                     : index == audioStream_ ? PacketQueue::Stream::Sound
@@ -812,6 +814,23 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
+}
+
+// The MP4 reader keeps the parameter sets of a lesson's first init section: a later part whose own
+// section gives others (another size) would be decoded with the first's. Its keyframes hand its
+// own on to the decoder, once each time the part read changes, and after each seek.
+void MediaReader::handOnPictureSetup(AVPacket& packet)
+{
+    if (!(packet.flags & AV_PKT_FLAG_KEY) || !restarts_ || !restarts_->any()) return;
+    const int64_t ts = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const std::string setup =
+        restarts_->pictureSetupAt(streamtime::seconds(ts, format_->streams[packet.stream_index]->time_base));
+    if (setup.empty() || setup == handedSetup_) return;
+    uint8_t* data = av_packet_new_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, setup.size());
+    if (!data) return;
+    std::memcpy(data, setup.data(), setup.size());
+    handedSetup_ = setup;
 }
 
 // A dropped connection or a failed read of network media before its duration is not its end;
@@ -936,6 +955,8 @@ void MediaReader::seekTo(double position)
 {
     held_.clear();
     firstPicture_ = NAN;
+    // What was handed on may have been dropped with the packets queued.
+    handedSetup_.clear();
     for (auto& clock : packetClocks_) clock = PacketClock();
     // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
     // as they were learnt; the start is its first byte, whatever they are.
