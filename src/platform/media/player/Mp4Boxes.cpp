@@ -253,7 +253,9 @@ std::string Mp4Boxes::pictureSetup(const std::string& moov)
                             // A visual sample entry's own fields come before its boxes.
                             for (const char* kind : {"avcC", "hvcC"})
                                 within(entry, entrySize, kVisualEntryFields, kind, [&](size_t box, size_t boxSize) {
-                                    if (setup.empty()) setup = moov.substr(contentOf(moov, box), box + boxSize - contentOf(moov, box));
+                                    const size_t content = contentOf(moov, box);
+                                    if (setup.empty() && content <= box + boxSize)
+                                        setup = moov.substr(content, box + boxSize - content);
                                 });
                         });
                     });
