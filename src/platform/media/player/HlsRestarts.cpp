@@ -1,5 +1,6 @@
 #include "platform/media/player/HlsRestarts.h"
 
+#include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsPlaylist.h"
 #include "platform/media/player/Mp4Boxes.h"
 #include "platform/media/player/PesStamp.h"
@@ -155,7 +156,9 @@ HlsRestarts::~HlsRestarts()
         AVIOContext* context = reader->context;
         av_freep(&context->buffer);
         avio_context_free(&context);
-        avio_close(reader->input);
+        // A decrypted segment's context is no library input: the one it read is.
+        AVIOContext* encrypted = DecryptingInput::unwrap(reader->input);
+        avio_close(encrypted ? encrypted : reader->input);
         delete reader;
     }
 }
