@@ -1,5 +1,6 @@
 #include "platform/media/player/HlsRestarts.h"
 
+#include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsPlaylist.h"
 #include "platform/media/player/Mp4Boxes.h"
 #include "platform/media/player/PesStamp.h"
@@ -29,6 +30,8 @@ using pes::writeStamp;
 // Whole packets read from the input at a time, and the wrapper's own buffer.
 constexpr size_t kBlock = kPacket * 64;
 constexpr int kBuffer = 32768;
+// A part's first picture is decoded at the part's start, give or take a rounding of its clock.
+constexpr double kSetupSlack = 0.01;
 
 // The header of a sound or picture PES that starts in this packet, and how many of its bytes the
 // packet holds; null when none starts there.
@@ -153,7 +156,9 @@ HlsRestarts::~HlsRestarts()
         AVIOContext* context = reader->context;
         av_freep(&context->buffer);
         avio_context_free(&context);
-        avio_close(reader->input);
+        // A decrypted segment's context is no library input: the one it read is.
+        AVIOContext* encrypted = DecryptingInput::unwrap(reader->input);
+        avio_close(encrypted ? encrypted : reader->input);
         delete reader;
     }
 }
@@ -169,6 +174,8 @@ void HlsRestarts::clear()
     fragmented_ = false;
     handlers_.clear();
     readingTimescales_.clear();
+    pictureSetups_.clear();
+    partStarts_.clear();
 }
 
 
@@ -179,6 +186,7 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     if (!playlist.headed || !playlist.finished) return false;
     std::map<Place, Segment> later;
     std::map<Place, int> inits;
+    std::map<int, double> starts;
     double elapsed = 0;
     int part = 0;
     for (const HlsPlaylist::Segment& each : playlist.segments) {
@@ -188,8 +196,11 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
             // An init section belongs to the part of the segment after it.
             inits[{each.map->uri, offsetOf(each.map->range)}] = part;
         }
-        if (part > 0)
-            later[{each.uri, offsetOf(each.range)}] = Segment{part, firstStamp + std::llround(elapsed * kClockRate)};
+        if (part > 0) {
+            const int64_t start = firstStamp + std::llround(elapsed * kClockRate);
+            later[{each.uri, offsetOf(each.range)}] = Segment{part, start};
+            starts.emplace(part, static_cast<double>(start) / kClockRate);
+        }
         elapsed += each.duration;
     }
     if (later.empty()) return false;
@@ -197,6 +208,7 @@ bool HlsRestarts::read(const std::string& text, const std::string& address, int6
     segments_ = std::move(later);
     fragmented_ = !inits.empty();
     inits_ = std::move(inits);
+    partStarts_ = std::move(starts);
     return true;
 }
 
@@ -276,6 +288,7 @@ void HlsRestarts::learnTracks(int part, std::string& moov)
     std::lock_guard lock(mutex_);
     timescales_[part] = Mp4Boxes::timescales(moov);
     handlers_[part] = Mp4Boxes::handlers(moov);
+    pictureSetups_[part] = Mp4Boxes::pictureSetup(moov);
     Mp4Boxes::retimeMovie(moov, [&](uint32_t track) { return readingTimescale(part, track); });
 }
 
@@ -336,6 +349,16 @@ uint64_t HlsRestarts::fragmentTime(int part, int64_t start, uint32_t track, uint
                                                        static_cast<double>(time) / timescale;
     const double moved = (static_cast<double>(time) / timescale + shift) * readAt;
     return moved <= 0 ? 0 : static_cast<uint64_t>(std::llround(moved));
+}
+
+std::string HlsRestarts::pictureSetupAt(double seconds)
+{
+    std::lock_guard lock(mutex_);
+    int part = 0;
+    for (const auto& [each, start] : partStarts_)
+        if (seconds >= start - kSetupSlack) part = each;
+    auto setup = pictureSetups_.find(part);
+    return setup == pictureSetups_.end() ? std::string() : setup->second;
 }
 
 std::string HlsRestarts::onlyVariant(const std::string& text, const std::string& address)

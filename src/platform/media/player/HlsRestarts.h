@@ -52,6 +52,11 @@ public:
     // so every part's times (and init section, for a reading that starts there) are given in them.
     void setReadingTimescales(uint32_t pictures, uint32_t sound);
 
+    // Fragmented MP4: the decoder's setup of the pictures (their parameter sets, as the part's init
+    // section gives them) of the part that holds the time (seconds, on the reading's clock), once
+    // that section has been read; empty otherwise. A part may change the pictures' size.
+    std::string pictureSetupAt(double seconds);
+
     // A variant's address in a master playlist of one variant; empty otherwise.
     static std::string onlyVariant(const std::string& text, const std::string& address);
     // HlsPlaylist::resolve.
@@ -73,6 +78,8 @@ private:
     std::map<Place, int> inits_;
     std::map<int, std::map<uint32_t, uint32_t>> timescales_;
     std::map<int, std::map<uint32_t, std::string>> handlers_;
+    std::map<int, std::string> pictureSetups_;
+    std::map<int, double> partStarts_;   // seconds on the reading's clock, of the later parts
     // The reading's timescales, by the tracks' handler.
     std::map<std::string, uint32_t> readingTimescales_;
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "platform/media/player/MediaReader.h"
 
 #include "platform/base/Log.h"
+#include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsRestarts.h"
 #include "platform/media/player/LookInput.h"
 #include "platform/media/player/StreamTime.h"
@@ -35,9 +36,9 @@ using streamtime::timestampOf;
 
 namespace {
 
-// Redirects and HLS segments may go through these; "tcp", "tls" and "crypto" only beneath an
-// http(s) address, never as its own scheme.
-constexpr const char* kNetworkProtocols = "http,https,tcp,tls,crypto";
+// Redirects and HLS segments may go through these; "tcp" and "tls" only beneath an http(s)
+// address, never as its own scheme. Encrypted segments are decrypted by us (DecryptingInput).
+constexpr const char* kNetworkProtocols = "http,https,tcp,tls";
 constexpr const char* kLocalProtocols = "file";
 // Polls of the interruption test (one each 100 ms of a waiting read) that make a read stalled.
 constexpr int kStalledPolls = 5;
@@ -302,6 +303,7 @@ void MediaReader::close()
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
     firstPicture_ = NAN;
+    handedSetup_.clear();
     parts_.clear();
     duration_ = 0;
     containerDuration_ = 0;
@@ -571,6 +573,42 @@ int MediaReader::openThunk(AVFormatContext* format, AVIOContext** input, const c
 int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                   AVDictionary** options)
 {
+    HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
+    const std::string inner = DecryptingInput::innerAddress(url);
+    // A decrypted segment stands at its offset from the first.
+    range.skip = !inner.empty();
+    const int opened = inner.empty() ? openOne(format, input, url, flags, options, &range.skip)
+                                     : openDecrypted(format, input, inner, flags, options);
+    if (opened >= 0 && format != lookContext_ && restarts_ && restarts_->any())
+        *input = restarts_->wrap(*input, url, range);
+    return opened;
+}
+
+// An encrypted segment's own address is opened through this same door, its redirects, counts and
+// bounds as any input's, and decrypted by us.
+int MediaReader::openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
+                               AVDictionary** options)
+{
+    uint8_t key[DecryptingInput::kKeyBytes], iv[DecryptingInput::kKeyBytes];
+    if (flags != AVIO_FLAG_READ || !options || !DecryptingInput::takeKeys(options, key, iv)) return AVERROR(EPERM);
+    const HlsRestarts::Range range = rangeAskedFor(*options);
+    AVIOContext* encrypted = nullptr;
+    bool atStart = false;
+    const int opened = openOne(format, &encrypted, inner.c_str(), flags, options, &atStart);
+    if (opened < 0) return opened;
+    // An input that took no offset (a file's) is moved to the segment's bytes here.
+    if ((atStart && range.offset > 0 && avio_seek(encrypted, range.offset, SEEK_SET) < 0) ||
+        !(*input = DecryptingInput::wrap(encrypted, key, iv, range.offset, range.length))) {
+        libraryClose_(format, encrypted);
+        return AVERROR(EIO);
+    }
+    return 0;
+}
+
+// One input opened by FFmpeg's own opener; *atStart: it took no offset asked for.
+int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
+                         AVDictionary** options, bool* atStart)
+{
     // The look's inputs are counted and refused as its own: its refusal stops the look alone.
     const bool look = format == lookContext_;
     if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen))
@@ -587,10 +625,9 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
     }
     AVDictionary* again = nullptr;
     if (options) av_dict_copy(&again, *options, 0);
-    HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
     int opened = libraryOpen_(format, input, url, flags, options);
     // An input that took no offset (a file's) is opened at its start, and moved to it by the reader.
-    range.skip = options && av_dict_get(*options, "offset", nullptr, 0);
+    *atStart = options && av_dict_get(*options, "offset", nullptr, 0);
     if (opened >= 0 && leftHttps(url, *input)) {
         closeMeasured(input);
         opened = AVERROR(EPERM);
@@ -615,7 +652,6 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         }
     }
     av_dict_free(&again);
-    if (opened >= 0 && !look && restarts_ && restarts_->any()) *input = restarts_->wrap(*input, url, range);
     return opened;
 }
 
@@ -634,6 +670,7 @@ int MediaReader::closeThunk(AVFormatContext* format, AVIOContext* input)
     auto* self = static_cast<MediaReader*>(format->opaque);
     if (self->restarts_)
         if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
+    if (AVIOContext* encrypted = DecryptingInput::unwrap(input)) input = encrypted;
     return self->libraryClose_(format, input);
 }
 
@@ -755,6 +792,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
     const bool counted = index == (videoStream_ >= 0 ? videoStream_ : audioStream_);
     if (index != videoStream_ && index != artworkStream_ && (index != audioStream_ || !decodeAudio_))
         return ReadResult::Skipped;
+    if (index == videoStream_) handOnPictureSetup(*packet);
     entry->kind = PacketQueue::Kind::Packet;
     entry->stream = index == videoStream_   ? PacketQueue::Stream::Pictures
                     : index == audioStream_ ? PacketQueue::Stream::Sound
@@ -776,6 +814,23 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
     }
     entry->packet = std::move(packet);
     return ReadResult::Packet;
+}
+
+// The MP4 reader keeps the parameter sets of a lesson's first init section: a later part whose own
+// section gives others (another size) would be decoded with the first's. Its keyframes hand its
+// own on to the decoder, once each time the part read changes, and after each seek.
+void MediaReader::handOnPictureSetup(AVPacket& packet)
+{
+    if (!(packet.flags & AV_PKT_FLAG_KEY) || !restarts_ || !restarts_->any()) return;
+    const int64_t ts = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    if (ts == AV_NOPTS_VALUE) return;
+    const std::string setup =
+        restarts_->pictureSetupAt(streamtime::seconds(ts, format_->streams[packet.stream_index]->time_base));
+    if (setup.empty() || setup == handedSetup_) return;
+    uint8_t* data = av_packet_new_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, setup.size());
+    if (!data) return;
+    std::memcpy(data, setup.data(), setup.size());
+    handedSetup_ = setup;
 }
 
 // A dropped connection or a failed read of network media before its duration is not its end;
@@ -900,6 +955,8 @@ void MediaReader::seekTo(double position)
 {
     held_.clear();
     firstPicture_ = NAN;
+    // What was handed on may have been dropped with the packets queued.
+    handedSetup_.clear();
     for (auto& clock : packetClocks_) clock = PacketClock();
     // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
     // as they were learnt; the start is its first byte, whatever they are.

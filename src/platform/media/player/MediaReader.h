@@ -120,6 +120,11 @@ private:
                          AVDictionary** options);
     int openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                          AVDictionary** options);
+    void handOnPictureSetup(AVPacket& packet);
+    int openOne(AVFormatContext* format, AVIOContext** input, const char* url, int flags, AVDictionary** options,
+                bool* atStart);
+    int openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
+                      AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
     static void closeMeasured(AVIOContext** input);
     std::string readPlaylist(const std::string& url);
@@ -183,6 +188,9 @@ private:
     PacketClock packetClocks_[2];
     // Where the first picture read since the open or the last seek lies (NaN: none yet).
     double firstPicture_ = NAN;
+    // The pictures' parameter sets last handed to the decoder with a packet (empty: none since the
+    // open or the last seek).
+    std::string handedSetup_;
     TsParts parts_;
     // The look beside playback: its thread, whether it has begun, found (what) and been taken, and
     // the flag that stops it. The timing stream's id, by which the look's input names it.

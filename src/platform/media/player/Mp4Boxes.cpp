@@ -14,6 +14,9 @@ namespace {
 constexpr uint64_t kMostHeld = 8 << 20;
 constexpr size_t kHeader = 8;
 constexpr size_t kLargeHeader = 16;
+// A visual sample entry's fields before its boxes (reserved, data reference, sizes, resolution,
+// compressor name, depth).
+constexpr size_t kVisualEntryFields = 78;
 
 uint64_t bigEndian(const std::string& bytes, size_t at, size_t width)
 {
@@ -217,6 +220,50 @@ std::map<uint32_t, std::string> Mp4Boxes::handlers(const std::string& moov)
         if (!handler.empty()) found[track] = handler;
     });
     return found;
+}
+
+std::string Mp4Boxes::pictureSetup(const std::string& moov)
+{
+    std::string setup;
+    // The boxes of that type within the box at `at`, from `skip` bytes into its contents.
+    auto within = [&](size_t at, size_t size, size_t skip, const char* wanted, auto visit) {
+        const size_t content = contentOf(moov, at) + skip;
+        if (content > at + size) return;
+        forEachBox(moov, content, at + size, [&](const std::string& type, size_t box, size_t boxSize) {
+            if (type == wanted) visit(box, boxSize);
+        });
+    };
+    forEachBox(moov, contentOf(moov, 0), moov.size(), [&](const std::string& type, size_t trak, size_t trakSize) {
+        if (type != "trak" || !setup.empty()) return;
+        within(trak, trakSize, 0, "mdia", [&](size_t mdia, size_t mdiaSize) {
+            bool pictures = false;
+            within(mdia, mdiaSize, 0, "hdlr", [&](size_t hdlr, size_t hdlrSize) {
+                const size_t header = contentOf(moov, hdlr);
+                pictures = header + 12 <= hdlr + hdlrSize && moov.compare(header + 8, 4, "vide") == 0;
+            });
+            if (!pictures) return;
+            within(mdia, mdiaSize, 0, "minf", [&](size_t minf, size_t minfSize) {
+                within(minf, minfSize, 0, "stbl", [&](size_t stbl, size_t stblSize) {
+                    // A sample description box: version, flags and its count of entries, then the entries.
+                    within(stbl, stblSize, 0, "stsd", [&](size_t stsd, size_t stsdSize) {
+                        const size_t first = contentOf(moov, stsd) + 8;
+                        if (first + kHeader > stsd + stsdSize) return;
+                        forEachBox(moov, first, stsd + stsdSize, [&](const std::string&, size_t entry, size_t entrySize) {
+                            if (entry != first) return;
+                            // A visual sample entry's own fields come before its boxes.
+                            for (const char* kind : {"avcC", "hvcC"})
+                                within(entry, entrySize, kVisualEntryFields, kind, [&](size_t box, size_t boxSize) {
+                                    const size_t content = contentOf(moov, box);
+                                    if (setup.empty() && content <= box + boxSize)
+                                        setup = moov.substr(content, box + boxSize - content);
+                                });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    return setup;
 }
 
 void Mp4Boxes::retimeMovie(std::string& moov, const std::function<uint32_t(uint32_t track)>& timescaleFor)

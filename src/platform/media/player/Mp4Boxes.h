@@ -24,6 +24,9 @@ public:
     // The timescale of each track (by its id) a movie box declares, and its handler ("vide", "soun").
     static std::map<uint32_t, uint32_t> timescales(const std::string& moov);
     static std::map<uint32_t, std::string> handlers(const std::string& moov);
+    // The decoder's setup of the movie box's first picture track (the contents of its first sample
+    // description's avcC or hvcC box: its parameter sets); empty when it has none.
+    static std::string pictureSetup(const std::string& moov);
     // Gives each track of a movie box the timescale asked for it (0: its own): its media header's
     // timescale and duration, its edit list's media times and its fragments' default sample
     // duration are written in it.

@@ -1,19 +1,29 @@
 // Playlists without bounds, served on loopback: an open makes at most 64 requests and takes no
-// playlist over 1 MB, however it is coded; FFmpeg's own messages go to the debug log only.
+// playlist over 1 MB, however it is coded; FFmpeg's own messages go to the debug log only; and
+// encrypted segments, counted and read as clear ones.
 #include "SimHttpServer.h"
 #include "platform/media/player/CodedText.h"
 #include "platform/base/Log.h"
 #include "platform/media/player/MediaDecoder.h"
 #include "platform/media/player/SampleMedia.h"
+#include "support/ChildProcess.h"
 
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 using namespace codedtext;
@@ -123,6 +133,141 @@ TEST_F(MediaDecoderPlaylistTest, ACodedPlaylistIsBoundByItsDecodedBytes)
     MediaDecoder decoder;
     ASSERT_TRUE(decoder.openFile(url("files/media/hls/coded.m3u8")));
     EXPECT_GT(packetsReadThrough(decoder), 250u) << "12 s of pictures at 25 a second";
+}
+
+// A playlist whose first segments are gone (answered 404) and the sample fMP4 lesson's after them,
+// in clear and AES-128 encrypted (each of its segments with its own IV): an encrypted segment's
+// request counts against the open's bound once, as a clear one's does. 200 gone ones fail the
+// open within the bound; 40 leave it room to find the lesson and read it through.
+TEST_F(MediaDecoderPlaylistTest, EncryptedSegmentsCountAgainstTheOpensBoundAsClearOnes)
+{
+    serve("gone/s.m4s", schoolsim::SimScript::replyWith(schoolsim::SimReply::text("gone", "text/plain", 404)));
+    struct Case {
+        bool encrypted;
+        int gone;
+        bool opens;
+    };
+    for (const Case& c : {Case{false, 200, false}, Case{true, 200, false}, Case{false, 40, true}, Case{true, 40, true}}) {
+        SCOPED_TRACE(std::string(c.encrypted ? "encrypted" : "clear") + ", gone: " + std::to_string(c.gone));
+        const std::string lesson = std::string("/files/media/") + (c.encrypted ? "hls-fmp4-keyed/" : "hls-fmp4/");
+        const std::string key = "#EXT-X-KEY:METHOD=AES-128,URI=\"" + lesson + "clip.key\"";
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                           "#EXT-X-MAP:URI=\"" + lesson + "init.mp4\"\n";
+        if (c.encrypted) text += key + "\n";
+        for (int i = 0; i < c.gone; ++i) text += "#EXTINF:4.0,\n/gone/s.m4s\n";
+        for (int i = 0; i < 8; ++i) {
+            char iv[40];
+            std::snprintf(iv, sizeof iv, ",IV=0x%032x\n", i);
+            if (c.encrypted) text += key + iv;
+            text += "#EXTINF:" + std::string(i < 7 ? "4.0" : "2.0") + ",\n" + lesson + "clip-" + std::to_string(i) + ".m4s\n";
+        }
+        text += "#EXT-X-ENDLIST\n";
+        const std::string path = std::string("many/") + (c.encrypted ? "keyed-" : "clear-") + std::to_string(c.gone) + ".m3u8";
+        serve(path, schoolsim::SimScript::replyWith(playlist(text)));
+        const size_t before = sim->requestsTo("gone/s.m4s").size();
+        MediaDecoder decoder;
+        ASSERT_EQ(open(decoder, path, "gone/s.m4s", before + 4 * kOpensInAnOpen), c.opens);
+        EXPECT_LE(sim->requestsTo("gone/s.m4s").size() - before, kOpensInAnOpen);
+        if (c.opens) {
+            EXPECT_GT(packetsReadThrough(decoder), 750u) << "30 s of pictures at 25 a second";
+        }
+    }
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bytes AES-128-CBC encrypted with PKCS#7 padding, by the openssl tool.
+std::string encrypted(const std::string& folder, const std::string& plain, const std::string& key, const std::string& iv)
+{
+    std::ofstream(folder + "/plain", std::ios::binary) << plain;
+    ChildProcess tool({"/usr/bin/openssl", "enc", "-aes-128-cbc", "-K", key, "-iv", iv, "-in", folder + "/plain",
+                       "-out", folder + "/encrypted"});
+    const auto ended = tool.waitForEnd();
+    EXPECT_TRUE(ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << tool.output();
+    return bytesOf(folder + "/encrypted");
+}
+
+// A packed lesson's playlist and files made again with each byte range, its init sections' too,
+// AES-128 encrypted on its own, in the folder.
+void encryptPacked(const std::string& lesson, const std::string& folder, const std::string& key, const std::string& iv)
+{
+    std::istringstream lines(bytesOf(sampleMedia(lesson + "/clip.m3u8")));
+    std::map<std::string, std::string> files;
+    std::string text, line, range;
+    // A range of a file, encrypted onto the end of its new file: its new range.
+    auto place = [&](const std::string& file, const std::string& stated) {
+        const size_t at = stated.find('@');
+        const std::string bytes =
+            bytesOf(sampleMedia(lesson + "/" + file)).substr(std::stoul(stated.substr(at + 1)), std::stoul(stated.substr(0, at)));
+        const std::string stored = encrypted(folder, bytes, key, iv);
+        std::string& into = files[file];
+        const std::string moved = std::to_string(stored.size()) + "@" + std::to_string(into.size());
+        into += stored;
+        return moved;
+    };
+    const std::string mapTag = "#EXT-X-MAP:URI=\"", rangeTag = "BYTERANGE=\"";
+    while (std::getline(lines, line)) {
+        const size_t map = line.find(rangeTag);
+        if (line.rfind(mapTag, 0) == 0 && map != std::string::npos) {
+            const std::string file = line.substr(mapTag.size(), line.find('"', mapTag.size()) - mapTag.size());
+            const size_t from = map + rangeTag.size();
+            line.replace(from, line.find('"', from) - from, place(file, line.substr(from, line.find('"', from) - from)));
+        } else if (line.rfind("#EXT-X-BYTERANGE:", 0) == 0) {
+            range = line.substr(17);
+            continue;
+        } else if (!range.empty() && !line.empty() && line[0] != '#') {
+            text += "#EXT-X-BYTERANGE:" + place(line, range) + "\n";
+            range.clear();
+        }
+        text += line + "\n";
+        // The key covers the init sections after it as the segments.
+        if (line.rfind("#EXT-X-MEDIA-SEQUENCE:", 0) == 0)
+            text += "#EXT-X-KEY:METHOD=AES-128,URI=\"clip.key\",IV=0x" + iv + "\n";
+    }
+    std::ofstream(folder + "/clip.m3u8", std::ios::binary) << text;
+    for (const auto& [file, bytes] : files) std::ofstream(folder + "/" + file, std::ios::binary) << bytes;
+    std::string keyBytes;
+    for (size_t i = 0; i < key.size(); i += 2) keyBytes += static_cast<char>(std::stoi(key.substr(i, 2), nullptr, 16));
+    std::ofstream(folder + "/clip.key", std::ios::binary) << keyBytes;
+}
+
+// Packed lessons (segments as byte ranges of one file; one of two recordings whose clock starts
+// again after a discontinuity) with each range encrypted, served over http: each reads through to
+// exactly the packets of its clear twin, the second's parts moved as the clear's are.
+TEST_F(MediaDecoderPlaylistTest, PackedEncryptedSegmentsReadAsTheirClearTwins)
+{
+    char made[] = "/tmp/teacher-packed-keyed-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string root = made;
+    schoolsim::SimHttpServer keyedSim(SCHOOL_SIM_DATA_DIR, root, nullptr);
+    ASSERT_TRUE(keyedSim.start("127.0.0.1", 0));
+    for (const char* lesson : {"hls-fmp4-packed", "hls-fmp4-packed-parts"}) {
+        SCOPED_TRACE(lesson);
+        const std::string folder = root + "/" + lesson;
+        std::filesystem::create_directories(folder);
+        encryptPacked(lesson, folder, "00112233445566778899aabbccddeeff", "0f0e0d0c0b0a09080706050403020100");
+        if (HasFailure()) break;
+        // Each packet's stream and the seconds it counts for.
+        std::vector<std::pair<int, double>> clear, keyed;
+        for (auto* read : {&clear, &keyed}) {
+            MediaDecoder decoder;
+            const std::string address = read == &clear ? url("files/media/" + std::string(lesson) + "/clip.m3u8")
+                                                       : keyedSim.baseUrl() + "files/" + lesson + "/clip.m3u8";
+            ASSERT_TRUE(decoder.openFile(address));
+            PacketQueue::Entry entry;
+            for (MediaDecoder::ReadResult result; (result = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+                if (result == MediaDecoder::ReadResult::Packet)
+                    read->push_back({static_cast<int>(entry.stream), entry.duration});
+        }
+        EXPECT_GT(clear.size(), 1000u) << "24 s or more of pictures and sound";
+        EXPECT_EQ(keyed, clear);
+    }
+    keyedSim.stop();
+    std::filesystem::remove_all(root);
 }
 
 // A bounded playlist of the sample HLS lesson still opens and reads to its end.

@@ -1,10 +1,16 @@
 #include "platform/media/player/MediaDecoder.h"
 
+#include "platform/base/Log.h"
+
 #include "platform/media/player/SampleMedia.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -239,6 +245,57 @@ TEST(MediaDecoderTest, AudioCanBeLeftUndecoded)
     Decoded all = decodeAll(decoder);
     EXPECT_EQ(all.video.size(), 125u);
     EXPECT_TRUE(all.audio.empty());
+}
+
+// The decoder's complaints while decoding (FFmpeg's, in the debug log), counted.
+size_t decodingErrors(const std::string& printed)
+{
+    size_t errors = 0;
+    for (const char* complaint : {"error while decoding", "concealing", "decode_slice_header error", "non-existing PPS"})
+        for (size_t at = printed.find(complaint); at != std::string::npos; at = printed.find(complaint, at + 1)) ++errors;
+    return errors;
+}
+
+// An fMP4 HLS lesson of two recordings of 12 s after a discontinuity, each with its own init
+// section, the later at another size (192x108 at 30 pictures a second, then 96x54 at 25) or at the
+// same: read through, every picture of each part comes at its own part's size with not one
+// decoding error, and so do those after a seek into either part.
+TEST(MediaDecoderTest, EachPartOfAnHlsLessonIsDecodedAtItsOwnSize)
+{
+    struct Case {
+        const char* path;
+        int firstWidth;
+        int laterWidth;
+    };
+    setDebugLogEnabled(true);
+    for (const Case& c : {Case{"hls-fmp4-rates/resized.m3u8", 192, 96}, Case{"hls-fmp4-rates/clip.m3u8", 96, 96}}) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        MediaDecoder decoder;
+        const bool opened = decoder.openFile(media(c.path));
+        const Decoded all = decodeAll(decoder);
+        std::map<int, size_t> first, later;
+        for (const auto& picture : all.video) ++(picture->position < 12.1 ? first : later)[picture->width];
+        std::vector<std::pair<double, int>> seeks;
+        for (double target : {16.0, 4.0, 20.0}) {
+            decoder.seek(target);
+            for (int guard = 0; guard < 100 && seeks.size() < 3; ++guard)
+                for (const auto& frame : decoder.decodeFrames(0.1))
+                    if (frame->type == MovieFrameType::Video && seeks.size() < 3 && frame->position >= target - 2) {
+                        seeks.push_back({target, std::static_pointer_cast<VideoFrame>(frame)->width});
+                        break;
+                    }
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(first, (std::map<int, size_t>{{c.firstWidth, 360}})) << "12 s at 30 a second";
+        EXPECT_EQ(later, (std::map<int, size_t>{{c.laterWidth, 300}})) << "12 s at 25 a second";
+        ASSERT_EQ(seeks.size(), 3u);
+        for (const auto& [target, width] : seeks)
+            EXPECT_EQ(width, target > 12 ? c.laterWidth : c.firstWidth) << "after a seek to " << target;
+        EXPECT_EQ(decodingErrors(printed), 0u) << printed.substr(0, 2000);
+    }
+    setDebugLogEnabled(false);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/media/player/MediaDecoder.h"
 
 #include "SchoolSim.h"
+#include "SimHttpServer.h"
 #include "platform/media/player/SampleMedia.h"
 #include "support/ChildProcess.h"
 
@@ -16,9 +17,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using namespace platform;
 
@@ -179,6 +182,85 @@ TEST(MediaDecoderTlsTest, AnHttpsAddressOfNoMediaFailsToOpen)
     EXPECT_FALSE(decoder.openFile("https://127.0.0.1:" + std::to_string(port) + "/text", &error));
     EXPECT_FALSE(error.empty());
     MediaDecoder::trustCertificatesForTest("");
+    std::filesystem::remove_all(dir);
+}
+
+// The packets of the input, read through to its end.
+size_t packetsReadThrough(MediaDecoder& decoder)
+{
+    size_t packets = 0;
+    PacketQueue::Entry entry;
+    for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+        packets += read == MediaDecoder::ReadResult::Packet;
+    return packets;
+}
+
+// An HLS lesson of fMP4 segments, 30 s in 8 (the sample's, in clear or AES-128 encrypted with the
+// key on the server), its playlist, init section, key and segments on a plain server but its
+// third segment on an https one that redirects it: to plain http that segment is refused, encrypted
+// or not (the http layer has followed the redirect, but not a byte of the answer reaches the
+// demuxer), and the lesson reads on without its 4 s; to another https address it reads whole.
+// (The https server serves one connection at a time: the playlist stays open meanwhile.)
+TEST(MediaDecoderTlsTest, AnHlsSegmentRedirectedToPlainHttpIsRefusedEncryptedOrNot)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+    schoolsim::SchoolSim sim;
+    ASSERT_TRUE(sim.start());
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const std::string secure = "https://127.0.0.1:" + std::to_string(port) + "/";
+    struct Case {
+        const char* lesson;
+        bool toPlain;
+    };
+    const std::vector<Case> cases{{"hls-fmp4", true}, {"hls-fmp4-keyed", true}, {"hls-fmp4-keyed", false}};
+    for (size_t c = 0; c < cases.size(); ++c) {
+        // Segments are taken by their addresses' extensions.
+        const std::string name = "case-" + std::to_string(c) + ".m4s";
+        const std::string folder = std::string("files/media/") + cases[c].lesson + "/";
+        const std::string segment = fileBytes(sampleMedia(std::string(cases[c].lesson) + "/clip-2.m4s"));
+        writeFile(dir + "/moved-" + name, "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                                   std::to_string(segment.size()) + "\r\n\r\n" + segment);
+        const std::string moved = cases[c].toPlain ? sim.baseUrl() + folder + "clip-2.m4s" : secure + "moved-" + name;
+        writeFile(dir + "/" + name, "HTTP/1.0 302 Found\r\nLocation: " + moved + "\r\nContent-Length: 0\r\n\r\n");
+        std::string playlist = fileBytes(sampleMedia(std::string(cases[c].lesson) + "/clip.m3u8"));
+        const size_t at = playlist.find("\nclip-2.m4s\n");
+        ASSERT_NE(at, std::string::npos);
+        playlist.replace(at + 1, std::strlen("clip-2.m4s"), secure + name);
+        sim.http().script(folder + "case-" + std::to_string(c) + ".m3u8",
+                          schoolsim::SimScript::replyWith(
+                              schoolsim::SimReply::text(playlist, "application/vnd.apple.mpegurl"))
+                              .always());
+    }
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
+                             " -cert cert.pem -key key.pem -HTTP"});
+    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+    MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
+    size_t whole = 0;
+    {
+        MediaDecoder decoder;
+        ASSERT_TRUE(decoder.openFile(sampleMedia("hls-fmp4/clip.m3u8")));
+        whole = packetsReadThrough(decoder);
+    }
+    ASSERT_GT(whole, 750u) << "30 s of pictures at 25 a second, and the sound";
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(std::string(cases[c].lesson) + (cases[c].toPlain ? " to plain http" : " to https"));
+        const std::string folder = std::string("files/media/") + cases[c].lesson + "/";
+        MediaDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.openFile(sim.baseUrl() + folder + "case-" + std::to_string(c) + ".m3u8", &error)) << error;
+        ASSERT_TRUE(decoder.validVideo());
+        const size_t read = packetsReadThrough(decoder);
+        if (cases[c].toPlain)
+            EXPECT_NEAR(static_cast<double>(read), whole * 26.0 / 30, whole * 0.03) << "all but the 4 s refused";
+        else
+            EXPECT_EQ(read, whole);
+    }
+    MediaDecoder::trustCertificatesForTest("");
+    sim.stop();
     std::filesystem::remove_all(dir);
 }
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 using namespace platform;
@@ -105,6 +106,42 @@ TEST(Mp4BoxesTest, AMovieAndItsFragmentsAreGivenAnotherTimescale)
     EXPECT_NE(plain.find(was), std::string::npos);
     EXPECT_NE(scaled.find(now), std::string::npos) << "512 became 614";
     EXPECT_NE(plain, scaled);
+}
+
+// The parameter sets of a movie's picture track are those of its sample description's avcC box
+// (two parts at two sizes: each its own); a movie cut short anywhere gives them whole or not at all.
+TEST(Mp4BoxesTest, FindsThePictureTracksParameterSets)
+{
+    std::map<std::string, std::string> setups;
+    for (const char* name : {"hls-fmp4-rates/c-init.mp4", "hls-fmp4-rates/b-init.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string init = mp4FileBytes(sampleMedia(name));
+        std::string movie;
+        std::string out;
+        Mp4Boxes([&](std::string& moov) { movie = moov; }, [](std::string&) {})
+            .feed(reinterpret_cast<const uint8_t*>(init.data()), init.size(), &out);
+        ASSERT_FALSE(movie.empty());
+        const size_t box = init.find("avcC");
+        ASSERT_NE(box, std::string::npos);
+        const size_t size = static_cast<uint8_t>(init[box - 2]) << 8 | static_cast<uint8_t>(init[box - 1]);
+        const std::string expected = init.substr(box + 4, size - 8);
+        ASSERT_GT(expected.size(), 8u);
+        EXPECT_EQ(expected[0], 1) << "an AVC decoder configuration record";
+        EXPECT_EQ(Mp4Boxes::pictureSetup(movie), expected);
+        setups[name] = expected;
+        // Its box stated as of a large size too small for the large size's own field: none.
+        std::string shortBox = movie;
+        const size_t at = shortBox.find("avcC") - 4;
+        shortBox.replace(at, 4, std::string("\0\0\0\x01", 4));
+        shortBox.replace(at + 8, 8, std::string("\0\0\0\0\0\0\0\x0c", 8));
+        EXPECT_EQ(Mp4Boxes::pictureSetup(shortBox), "");
+        for (size_t length = 0; length < movie.size(); ++length) {
+            const std::string found = Mp4Boxes::pictureSetup(movie.substr(0, std::max<size_t>(length, 8)));
+            ASSERT_TRUE(found.empty() || found == expected) << length;
+        }
+    }
+    EXPECT_NE(setups["hls-fmp4-rates/c-init.mp4"], setups["hls-fmp4-rates/b-init.mp4"]);
+    EXPECT_EQ(Mp4Boxes::pictureSetup(std::string("\0\0\0\x08moov", 8)), "");
 }
 
 }  // namespace

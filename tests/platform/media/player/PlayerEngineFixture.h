@@ -35,6 +35,7 @@ struct RecordingHost : PlayerEngineHost {
     struct Drawn {
         double clock;
         double position;
+        int width = 0;
     };
     std::vector<Drawn> drawn;
     std::vector<std::pair<double, double>> reports;
@@ -44,7 +45,7 @@ struct RecordingHost : PlayerEngineHost {
     int ready = 0, failed = 0, outOfMemoryAlerts = 0, artworks = 0;
 
     static double clock() { return std::chrono::duration<double>(RunLoop::main().now()).count(); }
-    void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override { drawn.push_back({clock(), frame->position}); }
+    void drawVideoFrame(const std::shared_ptr<VideoFrame>& frame) override { drawn.push_back({clock(), frame->position, frame->width}); }
     void drawArtwork(const ArtworkFrame&) override { ++artworks; }
     void setSpinning(bool on) override
     {

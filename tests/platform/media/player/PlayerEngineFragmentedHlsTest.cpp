@@ -8,6 +8,9 @@
 
 #include "BuildPaths.h"
 
+#include <utility>
+#include <vector>
+
 using namespace enginetest;
 
 namespace {
@@ -171,6 +174,56 @@ TEST_F(PlayerEngineFragmentedHlsTest, PartsOfDifferentPictureRatesPlayWholeAndSe
             EXPECT_LE(landed, target + 1e-3);
             EXPECT_GE(landed, target - kSegment - 1e-3);
         }
+    }
+}
+
+// Two recordings of 12 s, the later at another size (192x108, then 96x54) with its own init
+// section: played through, each picture is shown at its own part's size; and a seek into the later
+// part while the earlier plays (its first keyframe read ahead, not yet decoded) shows the later's
+// size too, as does one back into the earlier.
+TEST_F(PlayerEngineFragmentedHlsTest, APartAtAnotherSizeIsShownAtItsSize)
+{
+    device->followClock(true);
+    Pane& pane = open(media("hls-fmp4-rates/resized.m3u8"));
+    ASSERT_TRUE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    for (int i = 0; i < 300 && pane.engine->playing(); ++i) advance(0.1);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const auto& drawn = pane.host->drawn;
+    // The widths shown from a picture on, in runs: {width, pictures}.
+    auto runsFrom = [&](size_t first) {
+        std::vector<std::pair<int, size_t>> runs;
+        for (size_t i = first; i < drawn.size(); ++i) {
+            if (runs.empty() || runs.back().first != drawn[i].width) runs.push_back({drawn[i].width, 0});
+            ++runs.back().second;
+        }
+        return runs;
+    };
+    const auto played = runsFrom(0);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].first, 192);
+    EXPECT_GE(played[0].second, 355u) << "12 s at 30 a second";
+    EXPECT_EQ(played[1].first, 96);
+    EXPECT_GE(played[1].second, 295u) << "12 s at 25 a second";
+    struct Seek {
+        double from;
+        double to;
+        int width;
+    };
+    for (const Seek& seek : {Seek{10.0, 14.0, 96}, Seek{16.0, 4.0, 192}}) {
+        SCOPED_TRACE(seek.to);
+        pane.engine->setMoviePosition(seek.from);
+        advance(0.5);
+        pane.engine->play();
+        advance(1.5);
+        ASSERT_TRUE(pane.engine->playing());
+        const size_t before = drawn.size();
+        pane.engine->setMoviePosition(seek.to);
+        advance(1.0);
+        ASSERT_GT(drawn.size(), before) << "a picture within a second";
+        const auto shown = runsFrom(before);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, seek.width);
     }
 }
 
