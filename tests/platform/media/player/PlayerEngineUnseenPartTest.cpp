@@ -5,15 +5,13 @@
 // to read, so that rule (panes back to the start once 1-3 s remain) could only fire at the real
 // end; positions only grow, the lesson ends at its real end and is heard whole.
 #include "SimHttpServer.h"
+#include "platform/media/player/EncodedClip.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/PlayerEngineFixture.h"
-#include "support/ChildProcess.h"
 
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,15 +26,6 @@ constexpr double kLessonSeconds = 22;
 // The end rule's reach: the panes go back to the start once this little or less remains.
 constexpr double kEndRuleSeconds = 3;
 constexpr const char* kServed = "files/media/unseen-part.ts";
-
-bool encode(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{"/usr/bin/ffmpeg", "-v", "error", "-y"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess ffmpeg(argv);
-    auto ended = ffmpeg.waitForEnd(hangGuard(std::chrono::seconds(120)));
-    return ended && WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0;
-}
 
 class PlayerEngineUnseenPartTest : public PlayerEngineFixture {
 protected:
@@ -54,7 +43,7 @@ protected:
             for (const char* option : {"-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-b:a", "24k", "-ac", "1", "-f", "mpegts"})
                 inputs.push_back(option);
             inputs.push_back(to);
-            return encode(inputs);
+            return encodedclip::encode(inputs);
         };
         auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
             a.insert(a.end(), b.begin(), b.end());
@@ -69,9 +58,7 @@ protected:
                   {"-c:v", "libx264", "-output_ts_offset", "2"}, still) &&
             coded(with({"-f", "lavfi", "-i", "testsrc=s=640x360:r=25:d=10"}, sound("660", "10")),
                   {"-c:v", "libx264", "-b:v", "250k"}, second);
-        if (!made) return;
-        std::ofstream lesson(dir_ + "/lesson.ts", std::ios::binary);
-        for (const std::string& part : {noise, still, second}) lesson << std::ifstream(part, std::ios::binary).rdbuf();
+        if (made) encodedclip::join({noise, still, second}, dir_ + "/lesson.ts");
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
 
