@@ -197,11 +197,14 @@ std::vector<TsParts::Part> TsParts::look(AVFormatContext* format, int timingStre
 }
 
 // The look's restarts join those learnt: each part ends where the next begins, as read (learnt)
-// or as the look saw it, and the shifts run on from the first part.
+// or as the look saw it, and the shifts run on from the first part. A part a seek's estimate
+// placed gives way to the look's: from there on packets move as the lesson's real times put them.
 void TsParts::take(const std::vector<Part>& found)
 {
     if (!tracked_ || found.empty()) return;
-    std::vector<Part> joined = parts_;
+    std::vector<Part> joined;
+    for (const Part& part : parts_)
+        if (!part.assumed) joined.push_back(part);
     const int64_t byteOf[2] = {
         streamPart_[0] >= 0 ? parts_[static_cast<size_t>(streamPart_[0])].byteStart : -1,
         streamPart_[1] >= 0 ? parts_[static_cast<size_t>(streamPart_[1])].byteStart : -1,
@@ -226,11 +229,8 @@ void TsParts::take(const std::vector<Part>& found)
         if (!std::isnan(found[j].rawEnd)) joined[p].rawEnd = found[j].rawEnd;
     }
     parts_ = std::move(joined);
-    for (int side : {0, 1}) {
-        if (byteOf[side] < 0) continue;
-        for (size_t p = 0; p < parts_.size(); ++p)
-            if (parts_[p].byteStart == byteOf[side]) streamPart_[side] = static_cast<int>(p);
-    }
+    for (int side : {0, 1})
+        if (byteOf[side] >= 0) streamPart_[side] = static_cast<int>(partAtByte(byteOf[side]));
     chainShifts(1);
 }
 

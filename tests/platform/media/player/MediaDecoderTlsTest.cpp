@@ -6,6 +6,7 @@
 #include "SimHttpServer.h"
 #include "platform/media/player/SampleMedia.h"
 #include "support/ChildProcess.h"
+#include "support/SelfSignedCertificate.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -63,19 +64,6 @@ size_t fetchUnchecked(const std::string& address)
     CURLcode result = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return result == CURLE_OK || result == CURLE_RECV_ERROR ? total : 0;
-}
-
-// A folder holding a self-signed certificate for 127.0.0.1 (cert.pem) and its key (key.pem).
-void makeSelfSignedCertificate(std::string* dir)
-{
-    char folder[] = "/tmp/teacher-tls-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    *dir = folder;
-    ChildProcess make({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", *dir + "/key.pem", "-out",
-                       *dir + "/cert.pem"});
-    auto made = make.waitForEnd();
-    ASSERT_TRUE(made && WIFEXITED(*made) && WEXITSTATUS(*made) == 0) << make.output();
 }
 
 TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)

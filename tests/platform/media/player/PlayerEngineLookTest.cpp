@@ -8,7 +8,10 @@
 #include "platform/media/player/CodedText.h"
 #include "platform/media/player/LookInput.h"
 #include "platform/media/player/PlayerEngineFixture.h"
+#include "platform/media/player/SampleMedia.h"
 #include "support/PeakMemory.h"
+#include "support/SelfSignedCertificate.h"
+#include "support/TlsFront.h"
 
 #include "BuildPaths.h"
 
@@ -16,7 +19,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -181,6 +186,55 @@ TEST_F(PlayerEngineLookTest, ASeekBeforeTheLooksResultLandsWhereItsTimeLies)
     pane.engine->setMoviePosition(45);
     ASSERT_GT(drawnAfter(pane, shown, 6000), shown);
     EXPECT_NEAR(pane.host->drawn[shown].position - pane.engine->startTime(), 45, 2.0) << "where it landed";
+}
+
+// An https lesson whose look (its request for the first byte, made once the lesson has opened) is
+// redirected to plain http: the look is refused there and ends alone, having found nothing (at
+// most the one request the http layer makes by itself in following the redirect reaches the plain
+// address, and nothing read from it is demuxed); the lesson plays on, and a seek past what was
+// read shows a picture.
+TEST_F(PlayerEngineLookTest, ALookRedirectedFromHttpsToPlainHttpEndsAloneAndTheLessonPlaysOn)
+{
+    std::string dir;
+    makeSelfSignedCertificate(&dir);
+    if (HasFatalFailure()) return;
+    TlsFront front(dir + "/cert.pem", dir + "/key.pem", sim->port());
+    ASSERT_TRUE(front.started());
+    // Trusted for this test alone, however it ends.
+    struct Trusted {
+        explicit Trusted(const std::string& certificate) { MediaDecoder::trustCertificatesForTest(certificate); }
+        ~Trusted() { MediaDecoder::trustCertificatesForTest(""); }
+    } trusted(dir + "/cert.pem");
+    std::ifstream file(sampleMedia("restart-30s.ts"), std::ios::binary);
+    const std::string lesson((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string plain = "files/media/plain/restart-30s.ts";
+    sim->script(plain, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text(lesson, "video/mp2t")).always()));
+
+    device->followClock(true);
+    Pane& pane = open(front.baseUrl() + kLesson);
+    ASSERT_TRUE(pane.engine->decoder() && pane.engine->hasVideo());
+    pane.engine->decoder()->setLookWaitPolls(kWaitPolls);
+    // From here on, a request for the first byte is the look's.
+    const size_t opened = lessonRequests();
+    sim->script(kLesson, std::move(schoolsim::SimScript::redirect(sim->baseUrl() + plain).onlyForRange(kFirstByte).always()));
+    pane.engine->viewDidAppear();
+    ASSERT_GT(drawnAfter(pane, 0, 3000), 0u) << "a first picture";
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(2)));
+    advance(2.0);
+    EXPECT_TRUE(pane.engine->playing());
+    EXPECT_GT(pane.engine->moviePosition() - pane.engine->startTime(), 1.5) << "plays on";
+    EXPECT_FALSE(pane.engine->decoder()->durationSettled()) << "the look told nothing";
+    const auto asked = sim->requestsTo(kLesson);
+    EXPECT_TRUE(std::any_of(asked.begin() + static_cast<std::ptrdiff_t>(opened), asked.end(),
+                            [](const auto& request) { return request.header("Range") == kFirstByte; }))
+        << "the look asked through the https front and was redirected";
+    EXPECT_LE(sim->requestsTo(plain).size(), 1u) << "the plain address is read no further";
+
+    const size_t shown = pane.host->drawn.size();
+    pane.engine->setMoviePosition(45);
+    EXPECT_GT(drawnAfter(pane, shown, 3000), shown) << "a picture after the seek";
+    closeAll();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// A lesson whose recorder restarted twice, its later parts fewer bytes than the look across the file
+// spaces its places, so that the look sees one part: 2 s of noise at a high rate (nearly all the
+// bytes) and 10 s of still colour, a restarted part of 1.5 s, and another of 10 s (made here).
+// Through the playback screen, over loopback HTTP (the screen plays no local address a server
+// names; the engine's tests play such lessons from a file): the lesson is heard through, its
+// position only grows, and the end rule stops it at its real end (1-3 s before it), never earlier.
+#include "PlaybackScreenHarness.h"
+#include "platform/media/player/HeardSound.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/media/player/UnseenPartLesson.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace platform;
+using namespace playback_test;
+
+namespace {
+
+constexpr double kLessonSeconds = 23.5;
+constexpr const char* kName = "two-restarts.ts";
+
+class PlaybackScreenUnseenPartTest : public PlaybackScreenHarness {
+protected:
+    static void SetUpTestSuite()
+    {
+        char folder[] = "/tmp/teacher-unseen-parts-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        dir_ = folder;
+        unseenpart::make(dir_, kName, {{"160x120", "1.5", "660", "100k"}, {"160x120", "10", "880", "100k"}});
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    void TearDown() override
+    {
+        device->followClock(false);
+        PlaybackScreenHarness::TearDown();
+    }
+
+    std::string served()
+    {
+        std::ifstream file(dir_ + "/" + kName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        sim().http().script(std::string("files/media/") + kName,
+                            std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text(bytes, "video/mp2t")).always()));
+        return media(kName);
+    }
+    double played() { return teacher()->engine().moviePosition() - teacher()->engine().startTime(); }
+
+    static std::string dir_;
+};
+
+std::string PlaybackScreenUnseenPartTest::dir_;
+
+TEST_F(PlaybackScreenUnseenPartTest, TheEndRuleWaitsForTheRealEnd)
+{
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + kName)) << "the lesson was made";
+    device->followClock(true);
+    open("2", urls(Value(served()), Value("")));
+    ASSERT_TRUE(opened(*teacher()));
+    ASSERT_TRUE(teacher()->engine().hasAudio());
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    ASSERT_TRUE(teacher()->playing());
+    device->takePlayed();
+    // The look beside playback runs in real time: it is waited for once, early on.
+    ASSERT_TRUE(playFor(0.5, teacher()));
+    MediaDecoder* decoder = teacher()->engine().decoder();
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return decoder->lookSettled(); }, std::chrono::minutes(2)));
+    double furthest = 0, last = -1e9;
+    for (int i = 0; i < static_cast<int>((kLessonSeconds + 5) * 100) && screen->playingBoth(); ++i) {
+        const double now = played();
+        ASSERT_GE(now, last - 1e-6) << "the position goes back";
+        last = now;
+        furthest = std::max(furthest, now);
+        ASSERT_TRUE(playFor(0.01, teacher()));
+    }
+    EXPECT_FALSE(screen->playingBoth()) << "the end rule fired";
+    EXPECT_GE(furthest, kLessonSeconds - 3.2) << "at the real end";
+    EXPECT_LT(furthest, kLessonSeconds - 1.0);
+    int heard = 0;
+    for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
+    EXPECT_GE(heard * 0.01, 0.95 * furthest) << "heard";
+}
+
+}  // namespace
