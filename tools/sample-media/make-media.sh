@@ -185,6 +185,16 @@ for start in 0 20; do
 done
 mv "$out/lag-10s-from-0.ts" "$out/lag-10s-wrap.ts"
 mv "$out/lag-10s-from-20.ts" "$out/lag-10s.ts"
+# The same tone 30 s behind its pictures: the wrapped one's sound clock ends just below the wrap,
+# near enough to the file's end that the container's duration, as the demuxer reckons it, spans
+# the wrap; its twin's clock starts 40 s later.
+for start in 0 40; do
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=40" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=40" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset $start -f mpegts "$out/lag-source.ts"
+    "$tsShift" "$out/lag-source.ts" "$out/lag-30s-from-$start.ts" audio 0 -30
+done
+mv "$out/lag-30s-from-0.ts" "$out/lag-30s-wrap.ts"
+mv "$out/lag-30s-from-40.ts" "$out/lag-30s.ts"
 rm -f "$out/lag-source.ts"
 # 20 s of a tone whose pictures stop from 5 s to 15 s (the sound read meanwhile runs 10 s ahead).
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" -ac 2 \
