@@ -153,6 +153,42 @@ TEST_F(PlayerEngineFragmentedHlsTest, ASeekBeforeItsSegmentsFirstKeyframeIsShown
     dropPanes();
 }
 
+// A server may list no data: address for the player to read, however it is listed and however
+// the player comes to open it: its encrypted lesson lists its key beside it for the first three
+// segments and, from the fourth, as a data: address holding the same key (which both the HLS
+// reader and the seek's playlist take whole, "://" within it). A seek to 20 s shows nothing of
+// the segments that key holds; before it the lesson played from its start.
+TEST_F(PlayerEngineFragmentedHlsTest, AKeyListedAsADataAddressIsNeverRead)
+{
+    std::ifstream listed(media("hls-fmp4-keyed/clip.m3u8"));
+    std::string line, playlist;
+    int segments = 0;
+    while (std::getline(listed, line)) {
+        if (line.rfind("#EXTINF", 0) == 0 && ++segments == 4)
+            playlist += "#EXT-X-KEY:METHOD=AES-128,URI=\"data:,0123456://9a.m4s\"\n";
+        playlist += line + "\n";
+    }
+    ASSERT_GT(segments, 6);
+    const std::string path = "files/media/hls-fmp4-keyed/listed.m3u8";
+    served("hls-fmp4-keyed/clip.m3u8");
+    sim->script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(playlist, "application/vnd.apple.mpegurl"))
+                          .always());
+
+    device->followClock(true);
+    Pane& pane = open(sim->baseUrl() + path);
+    ASSERT_TRUE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    advance(1.5);
+    ASSERT_FALSE(pane.host->drawn.empty()) << "the lesson plays from its start";
+    const size_t before = pane.host->drawn.size();
+    pane.engine->setMoviePosition(20);
+    advance(3.0);
+    size_t keyedByData = 0;
+    for (size_t i = before; i < pane.host->drawn.size(); ++i)
+        keyedByData += pane.host->drawn[i].position - pane.engine->startTime() >= 12;
+    EXPECT_EQ(keyedByData, 0u) << "pictures of the segments the data: key holds";
+}
+
 // Each part's first segment is shown and heard as the rest: all 850 pictures (34 s at 25 a
 // second) and at least 33.8 s of sound, the positions growing to the lesson's end.
 TEST_F(PlayerEngineFragmentedHlsTest, PartsWithTheirOwnInitSectionsPlayWhole)
