@@ -561,11 +561,13 @@ int MediaReader::openWithinBounds(AVFormatContext* format, AVIOContext** input, 
         return refuseOpen(look);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
-    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked, a
+    // segment's dropped transfer taken up at the byte it stopped at).
     if (options && isNetworkPath(url)) {
         AVDictionary* ours = nullptr;
         setNetworkOptions(&ours);
-        for (const char* name : {"rw_timeout", "tls_verify", "ca_file"})
+        for (const char* name : {"rw_timeout", "tls_verify", "ca_file", "reconnect", "reconnect_streamed",
+                                 "reconnect_on_network_error", "reconnect_delay_max"})
             av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
         av_dict_free(&ours);
     }
