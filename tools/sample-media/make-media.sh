@@ -185,6 +185,16 @@ for start in 0 20; do
 done
 mv "$out/lag-10s-from-0.ts" "$out/lag-10s-wrap.ts"
 mv "$out/lag-10s-from-20.ts" "$out/lag-10s.ts"
+# The same tone 30 s behind its pictures: the wrapped one's sound clock ends just below the wrap,
+# near enough to the file's end that the container's duration, as the demuxer reckons it, spans
+# the wrap; its twin's clock starts 40 s later.
+for start in 0 40; do
+    run -f lavfi -i "testsrc2=s=64x48:r=25:d=40" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=40" \
+        -ac 2 "${h264[@]}" -c:a aac -b:a 64k -output_ts_offset $start -f mpegts "$out/lag-source.ts"
+    "$tsShift" "$out/lag-source.ts" "$out/lag-30s-from-$start.ts" audio 0 -30
+done
+mv "$out/lag-30s-from-0.ts" "$out/lag-30s-wrap.ts"
+mv "$out/lag-30s-from-40.ts" "$out/lag-30s.ts"
 rm -f "$out/lag-source.ts"
 # 20 s of a tone whose pictures stop from 5 s to 15 s (the sound read meanwhile runs 10 s ahead).
 run -f lavfi -i "testsrc2=s=64x48:r=25:d=20" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" -ac 2 \
@@ -293,7 +303,8 @@ printf '%s\n' '#EXTM3U' '#EXT-X-VERSION:3' '#EXT-X-TARGETDURATION:8' '#EXT-X-MED
 # fMP4 HLS as packagers also make it (4 s segments, a keyframe every 2 s, B-frames, a 440 Hz tone,
 # 30 s): packed in one file, the init section and each segment a byte range of it; and in segment
 # files AES-128 encrypted (CBC, each segment's IV its sequence number, the init section clear),
-# the key beside them.
+# the key beside them (its 16 bytes "0123456://9a.m4s", so that a playlist can also list it as
+# a data: address that both the HLS reader and ours take whole).
 fmp4=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -c:a aac -b:a 64k -ac 2
     -f hls -hls_time 4 -hls_list_size 0 -hls_segment_type fmp4)
 lesson30=(-f lavfi -i "testsrc2=s=96x54:r=25:d=30" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30")
@@ -303,7 +314,7 @@ run "${lesson30[@]}" "${fmp4[@]}" -hls_flags single_file -hls_segment_filename "
 mkdir -p "$out/hls-fmp4-keyed"
 run "${lesson30[@]}" "${fmp4[@]}" -hls_fmp4_init_filename init.mp4 \
     -hls_segment_filename "$out/hls-fmp4-keyed/clip-%d.m4s" "$out/hls-fmp4-keyed/clip.m3u8"
-key=00112233445566778899aabbccddeeff
+key=303132333435363a2f2f39612e6d3473
 printf "$(printf '%s' "$key" | sed 's/../\\x&/g')" >"$out/hls-fmp4-keyed/clip.key"
 for segment in "$out"/hls-fmp4-keyed/clip-*.m4s; do
     n=${segment##*-}

@@ -302,7 +302,7 @@ void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script
                                      if (script.closeAfterPart) return false;
                                      SimScript stall;
                                      stall.stall = true;
-                                     if (!wait(stall, path, generation)) return false;
+                                     if (!wait(stall, path, generation) || script.closeAfterStall) return false;
                                      released = true;
                                  }
                                  size_t end = released ? body->size() : std::min(body->size(), part);

@@ -60,6 +60,13 @@ SimScript SimScript::partialThenStall(size_t bytes)
     return script;
 }
 
+SimScript SimScript::partialThenStallThenClose(size_t bytes)
+{
+    SimScript script = partialThenStall(bytes);
+    script.closeAfterStall = true;
+    return script;
+}
+
 SimScript SimScript::partialThenClose(size_t bytes)
 {
     SimScript script;

@@ -35,6 +35,8 @@ struct SimScript {
     bool standing = false;
     // Sends the first partBytes of the answer, then stalls until released (a stream that stops).
     bool stallAfterPart = false;
+    // After the stall, once released, the connection is closed instead (a transfer given up).
+    bool closeAfterStall = false;
     // Sends the first partBytes of the answer, then closes the connection (a dropped transfer).
     bool closeAfterPart = false;
     size_t partBytes = 0;
@@ -57,6 +59,9 @@ struct SimScript {
     static SimScript stalled();
     // Answers from the data folder: its first `bytes` bytes, then the rest once released.
     static SimScript partialThenStall(size_t bytes);
+    // Answers from the data folder: its first `bytes` bytes, then nothing until released, when
+    // the connection drops (a stalled transfer that the network gives up on).
+    static SimScript partialThenStallThenClose(size_t bytes);
     // Answers from the data folder: its first `bytes` bytes, then the connection drops.
     static SimScript partialThenClose(size_t bytes);
     // `head` (status, type, the body's start), then filler for ever, as fast as it goes.

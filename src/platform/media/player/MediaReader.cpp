@@ -1,6 +1,7 @@
 #include "platform/media/player/MediaReader.h"
 
 #include "platform/base/Log.h"
+#include "platform/media/player/ContainerSpan.h"
 #include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsRestarts.h"
 #include "platform/media/player/LookInput.h"
@@ -317,35 +318,18 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     audioStream_ = audio;
     artworkStream_ = artwork;
     const int timed = video >= 0 ? video : audio;
-    auto startOf = [&](int index) {
-        const AVStream* stream = format_->streams[index];
-        return streamtime::seconds(stream->start_time, stream->time_base);
-    };
-    double start = 0;
-    if (format_->streams[timed]->start_time != AV_NOPTS_VALUE) start = startOf(timed);
-    double earliest = start;
-    for (int index : {video, audio}) {
-        if (index < 0 || format_->streams[index]->start_time == AV_NOPTS_VALUE) continue;
-        // Each stream's start on the near side of the timing stream's, across its clock's wrap.
-        const AVStream& stream = *format_->streams[index];
-        const double at = startOf(index);
-        earliest = std::min(earliest, at + streamtime::seconds(streamtime::wrapsToward(at, start, stream), stream.time_base));
-    }
+    const ContainerSpan span = ContainerSpan::of(format_, timed, {video, audio});
     for (unsigned i = 0; i < format_->nb_streams; ++i) format_->streams[i]->discard = AVDISCARD_ALL;
     for (int index : {video, audio, artwork})
         if (index >= 0) format_->streams[index]->discard = AVDISCARD_DEFAULT;
-    startTime_ = start;
-    earliestStart_ = earliest;
+    startTime_ = span.start;
+    earliestStart_ = span.earliest;
     readPosition_ = 0;
     furthestRead_ = 0;
     furthestByte_ = 0;
     eof_ = false;
-    containerDuration_ = format_->duration == AV_NOPTS_VALUE ? kUnknownDuration
-                                                             : static_cast<double>(format_->duration) / AV_TIME_BASE;
-    const double rawEnd = format_->duration == AV_NOPTS_VALUE || format_->start_time == AV_NOPTS_VALUE
-                              ? NAN
-                              : static_cast<double>(format_->start_time + format_->duration) / AV_TIME_BASE;
-    parts_.begin(format_, timed == video ? 0 : 1, start, rawEnd);
+    containerDuration_ = std::isnan(span.duration) ? kUnknownDuration : span.duration;
+    parts_.begin(format_, timed == video ? 0 : 1, span.start, span.end);
     timingId_ = format_->streams[timed]->id;
     lookKind_ = format_->iformat;
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
@@ -615,11 +599,13 @@ int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const cha
         return refuseOpen(look);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
-    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked).
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked, a
+    // segment's dropped transfer taken up at the byte it stopped at).
     if (options && isNetworkPath(url)) {
         AVDictionary* ours = nullptr;
         setNetworkOptions(&ours);
-        for (const char* name : {"rw_timeout", "tls_verify", "ca_file"})
+        for (const char* name : {"rw_timeout", "tls_verify", "ca_file", "reconnect", "reconnect_streamed",
+                                 "reconnect_on_network_error", "reconnect_delay_max"})
             av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
         av_dict_free(&ours);
     }

@@ -8,6 +8,10 @@
 
 #include "BuildPaths.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -112,6 +116,79 @@ TEST_F(PlayerEngineFragmentedHlsTest, ASeekThatFindsNothingIsTheEnd)
     EXPECT_FALSE(pane.host->spinning);
     EXPECT_EQ(pane.host->reports.size(), reports + 1) << "reports once more";
     EXPECT_EQ(pane.host->failed, 0);
+}
+
+// A playlist whose first segment is listed a second short of its length puts each later segment's
+// start a second early: a seek to 3.5 s, in the second segment by the list, lies before that
+// segment's first keyframe (at 4 s), and is shown from the keyframe at or before it in the first.
+TEST_F(PlayerEngineFragmentedHlsTest, ASeekBeforeItsSegmentsFirstKeyframeIsShownFromTheSegmentBefore)
+{
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "fmp4-short-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    struct Removed {
+        std::string folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed{folder};
+    fs::copy(fs::path(media("hls-fmp4")), folder, fs::copy_options::recursive);
+    std::ifstream listed(folder + "/clip.m3u8");
+    std::stringstream text;
+    text << listed.rdbuf();
+    std::string playlist = text.str();
+    const std::string first = "#EXTINF:4.000000,";
+    ASSERT_NE(playlist.find(first), std::string::npos);
+    playlist.replace(playlist.find(first), first.size(), "#EXTINF:3.000000,");
+    std::ofstream(folder + "/short.m3u8") << playlist;
+
+    device->followClock(true);
+    Pane& pane = open(folder + "/short.m3u8");
+    ASSERT_TRUE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    advance(1.5);
+    const size_t before = pane.host->drawn.size();
+    pane.engine->setMoviePosition(3.5);
+    advance(1.0);
+    ASSERT_GT(pane.host->drawn.size(), before) << "a picture within a second";
+    const double landed = pane.host->drawn[before].position - pane.engine->startTime();
+    EXPECT_LE(landed, 3.5 + 1e-3) << "at or before its time";
+    EXPECT_GE(landed, 3.5 - kSegment);
+    dropPanes();
+}
+
+// A server may list no data: address for the player to read, however it is listed and however
+// the player comes to open it: its encrypted lesson lists its key beside it for the first three
+// segments and, from the fourth, as a data: address holding the same key (which both the HLS
+// reader and the seek's playlist take whole, "://" within it). A seek to 20 s shows nothing of
+// the segments that key holds; before it the lesson played from its start.
+TEST_F(PlayerEngineFragmentedHlsTest, AKeyListedAsADataAddressIsNeverRead)
+{
+    std::ifstream listed(media("hls-fmp4-keyed/clip.m3u8"));
+    std::string line, playlist;
+    int segments = 0;
+    while (std::getline(listed, line)) {
+        if (line.rfind("#EXTINF", 0) == 0 && ++segments == 4)
+            playlist += "#EXT-X-KEY:METHOD=AES-128,URI=\"data:,0123456://9a.m4s\"\n";
+        playlist += line + "\n";
+    }
+    ASSERT_GT(segments, 6);
+    const std::string path = "files/media/hls-fmp4-keyed/listed.m3u8";
+    served("hls-fmp4-keyed/clip.m3u8");
+    sim->script(path, schoolsim::SimScript::replyWith(schoolsim::SimReply::text(playlist, "application/vnd.apple.mpegurl"))
+                          .always());
+
+    device->followClock(true);
+    Pane& pane = open(sim->baseUrl() + path);
+    ASSERT_TRUE(pane.engine->hasVideo());
+    pane.engine->viewDidAppear();
+    advance(1.5);
+    ASSERT_FALSE(pane.host->drawn.empty()) << "the lesson plays from its start";
+    const size_t before = pane.host->drawn.size();
+    pane.engine->setMoviePosition(20);
+    advance(3.0);
+    size_t keyedByData = 0;
+    for (size_t i = before; i < pane.host->drawn.size(); ++i)
+        keyedByData += pane.host->drawn[i].position - pane.engine->startTime() >= 12;
+    EXPECT_EQ(keyedByData, 0u) << "pictures of the segments the data: key holds";
 }
 
 // Each part's first segment is shown and heard as the rest: all 850 pictures (34 s at 25 a

@@ -92,6 +92,41 @@ TEST_F(PlayerEngineLessonTest, SoundOnlyOverTheNetworkPlaysOnAfterAStall)
     }
 }
 
+// An HLS segment whose transfer stalls half-way, the pane buffering for 6 s meanwhile, and is then
+// given up (or is simply dropped there) is read on from the byte it stopped at: all 300 pictures
+// of the 12 s lesson are shown in order, none of that segment's skipped.
+TEST_F(PlayerEngineLessonTest, AnHlsSegmentStalledHalfWayIsReadOnFromWhereItStopped)
+{
+    device->followClock(true);
+    const std::string segment = "hls-1s/clip-1.ts";
+    const size_t half = fileSize(segment) / 2;
+    for (bool stalls : {true, false}) {
+        SCOPED_TRACE(stalls ? "stalled, then given up" : "dropped");
+        sim.reset();
+        const std::string path = served("hls-1s/clip.m3u8");
+        sim->script("files/media/" + segment, stalls ? schoolsim::SimScript::partialThenStallThenClose(half)
+                                                     : schoolsim::SimScript::partialThenClose(half));
+        Pane& pane = open(path);
+        ASSERT_TRUE(pane.engine->hasVideo());
+        pane.engine->viewDidAppear();
+        if (stalls) {
+            for (int i = 0; i < 1000 && !pane.engine->buffered(); ++i) advance(0.01);
+            ASSERT_TRUE(pane.engine->buffered()) << "the stall starves it";
+            ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return sim->stalledCount() == 1; })) << "the transfer stalled";
+            advance(6.0);
+            EXPECT_TRUE(pane.engine->buffered()) << "still waiting for the segment";
+            sim->releaseStalls();
+        }
+        for (int i = 0; i < 3000 && pane.engine->playing(); ++i) advance(0.01);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        const auto& drawn = pane.host->drawn;
+        EXPECT_EQ(drawn.size(), 300u) << "every picture";
+        for (size_t i = 1; i < drawn.size(); ++i)
+            ASSERT_NEAR(drawn[i].position - drawn[i - 1].position, 0.04, 1e-3) << "after picture " << i - 1;
+        dropPanes();
+    }
+}
+
 // Slides over a steady voice: the voice is heard the whole time, and each picture comes on time.
 TEST_F(PlayerEngineLessonTest, SlidesWithAVoiceAreHeardThroughout)
 {
@@ -215,3 +250,4 @@ TEST_F(PlayerEngineLessonTest, APauseDuringASeekHoldsWhenItLands)
 }
 
 }  // namespace
+

@@ -79,11 +79,14 @@ TEST_P(PlayerEngineRestartPlayTest, PlayedTimeRunsOnAcrossTheRestart)
     EXPECT_GE(heardTenMsBlocks(device->takePlayed()), 0.95 * lesson.seconds);
 }
 
-// HlsPausedBetween: 8 s + 8 s whose second part's clock goes on 3 s after the first's end; the
+// TsBigThenSmall: 20 s at 4 Mbit/s then 12 s, the second part within the file's last 2 % of
+// bytes, and the clock at the file's end as the container gives it (the latest read there) the
+// first part's. HlsPausedBetween: 8 s + 8 s whose second part's clock goes on 3 s after the first's end; the
 // playlist's time, which has no gap, is the lesson's.
 INSTANTIATE_TEST_SUITE_P(Lessons, PlayerEngineRestartPlayTest,
                          ::testing::Values(Lesson{"Ts10And10", "restart-10s.ts", 20},
                                            Lesson{"Ts30And30", "restart-30s.ts", 60},
+                                           Lesson{"TsBigThenSmall", "restart-big-small.ts", 32},
                                            Lesson{"Hls30And30", "hls-restart-30s/clip.m3u8", 60},
                                            Lesson{"HlsPausedBetween", "hls-restart-gap/clip.m3u8", 16}),
                          [](const ::testing::TestParamInfo<Lesson>& info) { return std::string(info.param.name); });
