@@ -210,12 +210,6 @@ std::string KeptPlaylists::text(const std::string& address, std::string* base) c
     return *found->second.text;
 }
 
-int64_t KeptPlaylists::keptBytes() const
-{
-    std::lock_guard lock(mutex_);
-    return keptBytes_;
-}
-
 void KeptPlaylists::clear()
 {
     std::lock_guard lock(mutex_);

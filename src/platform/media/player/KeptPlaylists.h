@@ -48,7 +48,6 @@ public:
     // The text kept for that address (empty: none is), and the address its own addresses are
     // made whole against: where it was read from once redirects were followed.
     std::string text(const std::string& address, std::string* base) const;
-    int64_t keptBytes() const;
     // Lets the kept bytes go (inputs still open serve theirs until closed).
     void clear();
 

@@ -235,4 +235,21 @@ TEST_F(PlayerEngineFragmentedHlsTest, EachPlaylistIsReadOnceAnOpenAsItsFirstAnsw
     }
 }
 
+// A playlist redirected to another folder: its segments lie beside where it was read from, and
+// seeks are read from there too.
+TEST_F(PlayerEngineFragmentedHlsTest, ARedirectedPlaylistSeeksInTheFolderItWasReadFrom)
+{
+    device->followClock(true);
+    const std::string target = served("hls-fmp4/clip.m3u8");
+    sim->script("elsewhere/clip.m3u8", schoolsim::SimScript::redirect(target).always());
+    Pane& pane = open(sim->baseUrl() + "elsewhere/clip.m3u8");
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    EXPECT_NEAR(pane.engine->duration(), 30, 0.1);
+    pane.engine->viewDidAppear();
+    advance(1.5);
+    seekEach(pane);
+    EXPECT_EQ(sim->requestsTo("elsewhere/clip.m3u8").size(), 1u);
+    EXPECT_EQ(sim->requestsTo("files/media/hls-fmp4/clip.m3u8").size(), 1u);
+}
+
 }  // namespace
