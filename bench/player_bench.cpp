@@ -23,6 +23,12 @@
 //    HTTP answered 400 ms late: 4 s after the open's first picture (the look beside playback under
 //    way), a seek to 90 s; the seconds until the first picture of the seek and where it lies
 //    (medians). Run with the TS open row.
+//  - changing playlist: that TS as the one segment of an HLS lesson whose playlist (160 bytes) is
+//    answered differently when asked again: the same, 1.5 million segments (43.5 MB), or those
+//    gzip-coded (87 MB decoded); opened to its first picture in a process of its own: the time,
+//    the peak, the requests for the playlist and the duration read. Goal: one request, the first
+//    answer's duration (60 s) and the unchanging playlist's peak. `player_bench --playlist-once`
+//    runs that row alone.
 #include "platform/base/RunLoop.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/media/audio/AudioMixer.h"
@@ -383,6 +389,35 @@ int playHttpWorker(const std::string& teacherUrl, const std::string& coursewareU
     return 0;
 }
 
+// The process's own peak (its resident set since its program started, so not what a parent that
+// forked it held), in MB.
+double ownPeakMb()
+{
+    double peakKb = NAN;
+    if (std::FILE* file = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file))
+            if (std::sscanf(line, "VmHWM: %lf", &peakKb) == 1) break;
+        std::fclose(file);
+    }
+    return peakKb / 1024;
+}
+
+// An HLS lesson opened to its first picture: the seconds taken, its duration, whether a picture
+// came and the process's peak.
+int hlsOpenWorker(const std::string& url)
+{
+    const Clock::time_point start = Clock::now();
+    MediaDecoder decoder;
+    decoder.setAudioFormat(kRate, kChannels);
+    bool shown = false;
+    if (decoder.openFile(url))
+        for (int batch = 0; batch < 100 && !shown && !decoder.isEOF(); ++batch)
+            for (const auto& frame : decoder.decodeFrames(0.04)) shown = shown || frame->type == MovieFrameType::Video;
+    std::printf("%.3f %.0f %d %.1f\n", secondsSince(start), decoder.duration(), shown ? 1 : 0, ownPeakMb());
+    return 0;
+}
+
 // ---- the report ----
 
 void printRow(const Row& row)
@@ -477,6 +512,70 @@ void printTsOpen(const std::filesystem::path& folder)
     }
 }
 
+// The TS as an HLS lesson whose playlist a loopback server answers otherwise when asked again
+// (served from this process, so that the server's memory is not the player's).
+void printChangingPlaylist(const std::string& self, const std::filesystem::path& folder)
+{
+    const std::string first = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:60\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                              "#EXTINF:60.000000,\nopen.ts\n#EXT-X-ENDLIST\n";
+    const std::string line = "#EXTINF:2.000000,\nopen-0.ts\n";
+    std::string big = first.substr(0, first.find("#EXTINF"));
+    big.reserve(big.size() + 3000000 * line.size() + 16);
+    for (int i = 0; i < 1500000; ++i) big += line;
+    std::string bigger = big;
+    for (int i = 0; i < 1500000; ++i) bigger += line;
+    big += "#EXT-X-ENDLIST\n";
+    bigger += "#EXT-X-ENDLIST\n";
+    const std::filesystem::path plain = folder / "changing.m3u8";
+    if (std::FILE* file = std::fopen(plain.c_str(), "w")) {
+        std::fwrite(bigger.data(), 1, bigger.size(), file);
+        std::fclose(file);
+    }
+    bigger.clear();
+    std::string coded;
+    const std::string gzip = "gzip -9 -c '" + plain.string() + "'";
+    if (std::FILE* pipe = popen(gzip.c_str(), "r")) {
+        char chunk[1 << 16];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) coded.append(chunk, got);
+        pclose(pipe);
+    }
+    std::filesystem::remove(plain);
+    const std::filesystem::path empty = folder / "no-data";
+    std::filesystem::create_directories(empty);
+    auto playlist = [](std::string body) {
+        return schoolsim::SimReply::text(std::move(body), "application/vnd.apple.mpegurl");
+    };
+    schoolsim::SimReply codedReply = playlist(coded);
+    codedReply.headers = {{"Content-Encoding", "gzip"}};
+    const std::vector<std::pair<std::string, schoolsim::SimReply>> laters = {
+        {"the same", playlist(first)},
+        {"43.5 MB of 1.5 M segments", playlist(big)},
+        {"gzip-coded in " + std::to_string(coded.size() >> 10) + " KB (87 MB)", codedReply}};
+    for (const auto& [name, later] : laters) {
+        schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
+        if (!server.start("127.0.0.1", 0)) {
+            std::fprintf(stderr, "the loopback server did not start\n");
+            return;
+        }
+        server.script("files/lesson.m3u8", schoolsim::SimScript::replyWith(playlist(first)));
+        server.script("files/lesson.m3u8", schoolsim::SimScript::replyWith(later).always());
+        const std::filesystem::path out = std::filesystem::temp_directory_path() / "player_bench_hls.txt";
+        run({{self, "--hls-open", server.baseUrl() + "files/lesson.m3u8"}}, out.string());
+        const size_t requests = server.requestsTo("files/lesson.m3u8").size();
+        server.stop();
+        double seconds = NAN, duration = NAN, peakMb = NAN;
+        int shown = 0;
+        if (std::FILE* file = std::fopen(out.c_str(), "r")) {
+            if (std::fscanf(file, "%lf %lf %d %lf", &seconds, &duration, &shown, &peakMb) != 4) seconds = duration = NAN;
+            std::fclose(file);
+        }
+        std::filesystem::remove(out);
+        std::printf("HLS open, its playlist answered again %s: %.2f s to the first picture%s, peak %.1f MB, "
+                    "%zu request(s) for it, duration %.0f s (goal: 1 request, 60 s)\n",
+                    name.c_str(), seconds, shown ? "" : " (none came)", peakMb, requests, duration);
+    }
+}
+
 // The restarted TS from a loopback server answering 400 ms late: opened to its first picture, its
 // look begun, and 4 s later a seek to 90 s: the seconds to the seek's first picture and its time.
 void printRestartedSeek(const std::filesystem::path& folder)
@@ -531,6 +630,7 @@ int main(int argc, char** argv)
         return decodeWorker(std::atoi(args[2].c_str()), args[3] == "rgb", {args.begin() + 4, args.end()});
     if (args.size() == 3 && args[1] == "--play") return playWorker(args[2]);
     if (args.size() == 4 && args[1] == "--play-http") return playHttpWorker(args[2], args[3]);
+    if (args.size() == 3 && args[1] == "--hls-open") return hlsOpenWorker(args[2]);
 
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "player_bench";
@@ -542,6 +642,10 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[1] == "--ts-open") {
         printTsOpen(folder);
         printRestartedSeek(folder);
+        return 0;
+    }
+    if (args.size() == 2 && args[1] == "--playlist-once") {
+        printChangingPlaylist(self, folder);
         return 0;
     }
     const std::string a = (folder / "a.mp4").string(), b = (folder / "b.mp4").string();
@@ -580,6 +684,7 @@ int main(int argc, char** argv)
     printHttpMemory(self, folder, floorMb + kPaneBoundMb);
     printTsOpen(folder);
     printRestartedSeek(folder);
+    printChangingPlaylist(self, folder);
 
     std::vector<double> magnitudes;
     for (double offset : offsets) magnitudes.push_back(std::fabs(offset));

@@ -83,11 +83,9 @@ constexpr const char* kReconnectDelayMax = "4";
 // headers and then nothing.
 constexpr const char* kReadTimeout = "10000000";
 // What an open may make before it counts as failed: the playlists and segments it opens
-// (a normal HLS lesson opens a few playlists and a few segments), and the bytes of any one
-// playlist (some 25,000 segments; a two-hour lesson in 2 s segments takes 150 KB).
+// (a normal HLS lesson opens a few playlists and a few segments); a playlist's bytes are bound
+// as KeptPlaylists reads them.
 constexpr int kOpensInAnOpen = 64;
-constexpr int64_t kMostPlaylistBytes = 1 << 20;
-constexpr const char* kPlaylistTag = "#EXTM3U";
 // Certificates of https media are checked against the system's store.
 constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
@@ -103,32 +101,6 @@ std::string schemeOf(const std::string& path)
     std::string scheme = path.substr(0, colon);
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return scheme;
-}
-
-// Whether an input just opened is a playlist, and whether its size is within the bound, measured
-// by reading it through: the bytes it decodes to count, not those its server states (a coded
-// playlist states the coded ones, and the http layer inflates it without limit). Anything else is
-// left at its start.
-enum class PlaylistSize { NotOne, Over, ReadThrough };
-
-bool startsAsPlaylist(AVIOContext* input)
-{
-    const size_t tag = std::strlen(kPlaylistTag);
-    unsigned char head[16];
-    const int got = avio_read(input, head, static_cast<int>(tag));
-    if (got > 0) avio_seek(input, -got, SEEK_CUR);
-    return got == static_cast<int>(tag) && std::memcmp(head, kPlaylistTag, tag) == 0;
-}
-
-PlaylistSize measurePlaylist(AVIOContext* input)
-{
-    if (!startsAsPlaylist(input)) return PlaylistSize::NotOne;
-    const int64_t stated = avio_size(input);
-    if (stated > kMostPlaylistBytes) return PlaylistSize::Over;
-    int64_t total = 0;
-    unsigned char chunk[16384];
-    for (int read; total <= kMostPlaylistBytes && (read = avio_read(input, chunk, sizeof chunk)) > 0;) total += read;
-    return total > kMostPlaylistBytes ? PlaylistSize::Over : PlaylistSize::ReadThrough;
 }
 
 // Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
@@ -251,6 +223,7 @@ bool MediaReader::open(const std::string& path, std::string* error)
     if (!restarts_) restarts_ = std::make_unique<HlsRestarts>();
     restarts_->clear();
     segments_.clear();
+    playlists_.clear();
     overBounds_ = false;
     AVFormatContext* format = openInput(path, nullptr, network ? kNetworkProtocols : kLocalProtocols);
     if (!format) return refuse(error, "the input cannot be opened");
@@ -300,6 +273,7 @@ void MediaReader::close()
     seekFoundNothing_ = false;
     open_ = false;
     avformat_close_input(&format_);
+    playlists_.clear();
     videoStream_ = audioStream_ = artworkStream_ = -1;
     fps_ = 25;
     for (auto& clock : packetClocks_) clock = PacketClock();
@@ -599,6 +573,13 @@ int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const cha
         return refuseOpen(look);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
+    // A playlist this open has read is read again as it was, without a request.
+    if (!look)
+        if (AVIOContext* kept = playlists_.reopen(url)) {
+            *input = kept;
+            *atStart = false;
+            return 0;
+        }
     // What the HLS reader passes on to its inputs lacks some of ours (certificates checked, a
     // segment's dropped transfer taken up at the byte it stopped at).
     if (options && isNetworkPath(url)) {
@@ -609,8 +590,6 @@ int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const cha
             av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
         av_dict_free(&ours);
     }
-    AVDictionary* again = nullptr;
-    if (options) av_dict_copy(&again, *options, 0);
     int opened = libraryOpen_(format, input, url, flags, options);
     // An input that took no offset (a file's) is opened at its start, and moved to it by the reader.
     *atStart = options && av_dict_get(*options, "offset", nullptr, 0);
@@ -619,25 +598,24 @@ int MediaReader::openOne(AVFormatContext* format, AVIOContext** input, const cha
         opened = AVERROR(EPERM);
     }
     // The look reads the lesson as the open found it: a playlist is an answer of another kind.
-    if (opened >= 0 && look && startsAsPlaylist(*input)) {
+    if (opened >= 0 && look && KeptPlaylists::startsAsPlaylist(*input)) {
         closeMeasured(input);
         opened = refuseOpen(true);
     } else if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
-        switch (measurePlaylist(*input)) {
-        case PlaylistSize::NotOne: break;
-        case PlaylistSize::Over:
+        // A playlist is read through to measure it, and then read from what was measured.
+        switch (playlists_.take(*input, url)) {
+        case KeptPlaylists::Taken::NotOne:
+        case KeptPlaylists::Taken::Served: break;
+        case KeptPlaylists::Taken::Over:
             closeMeasured(input);
             opened = refuseOpen();
             break;
-        case PlaylistSize::ReadThrough:
-            // It was read through to measure it, and is opened again.
+        case KeptPlaylists::Taken::Failed:
             closeMeasured(input);
-            opened = inOpen_ && ++opensInOpen_ > kOpensInAnOpen ? refuseOpen()
-                                                                : libraryOpen_(format, input, url, flags, &again);
+            opened = AVERROR(EIO);
             break;
         }
     }
-    av_dict_free(&again);
     return opened;
 }
 
@@ -654,6 +632,7 @@ void MediaReader::closeMeasured(AVIOContext** input)
 int MediaReader::closeThunk(AVFormatContext* format, AVIOContext* input)
 {
     auto* self = static_cast<MediaReader*>(format->opaque);
+    if (self->playlists_.close(input)) return 0;
     if (self->restarts_)
         if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
     if (AVIOContext* encrypted = DecryptingInput::unwrap(input)) input = encrypted;
@@ -675,36 +654,19 @@ bool MediaReader::stalledInRead() const
     return std::chrono::steady_clock::now() - started >= kStalledRead;
 }
 
-// A finished HLS lesson's playlist (of its one variant), read again whole: where its clock restarts.
+// A finished HLS lesson's playlist (of its one variant), as the open read it: where its clock
+// restarts and its segments lie. Its addresses are made whole against where it was read from.
 void MediaReader::findRestartsOfHls()
 {
-    std::string url = format_->url ? format_->url : path_;
-    std::string text = readPlaylist(url);
+    std::string url;
+    std::string text = playlists_.text(format_->url ? format_->url : path_, &url);
     const std::string variant = HlsRestarts::onlyVariant(text, url);
-    if (!variant.empty()) text = readPlaylist(url = variant);
+    if (!variant.empty()) text = playlists_.text(variant, &url);
     const int64_t first =
         format_->start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format_->start_time, 90000, AV_TIME_BASE);
     if (restarts_->read(text, url, first))
         restarts_->setReadingTimescales(timescaleOf(format_, AVMEDIA_TYPE_VIDEO), timescaleOf(format_, AVMEDIA_TYPE_AUDIO));
     if (segments_.read(text, url)) segmentsStart_ = static_cast<double>(first) / 90000;
-}
-
-// A playlist's text, within the bound of its bytes (empty past it, or when it cannot be read).
-std::string MediaReader::readPlaylist(const std::string& url)
-{
-    AVIOContext* input = nullptr;
-    AVDictionary* options = nullptr;
-    if (isNetworkPath(url)) setNetworkOptions(&options);
-    const int opened = libraryOpen_(format_, &input, url.c_str(), AVIO_FLAG_READ, &options);
-    av_dict_free(&options);
-    if (opened < 0 || !input) return {};
-    std::string text;
-    unsigned char chunk[16384];
-    for (int read; text.size() <= static_cast<size_t>(kMostPlaylistBytes) &&
-                   (read = avio_read(input, chunk, sizeof chunk)) > 0;)
-        text.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(read));
-    libraryClose_(format_, input);
-    return text.size() > static_cast<size_t>(kMostPlaylistBytes) ? std::string() : text;
 }
 
 // The pictures a second, from the first pictures' timestamps: those within a second of the first,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/player/HlsSegments.h"
+#include "platform/media/player/KeptPlaylists.h"
 #include "platform/media/player/PacketQueue.h"
 #include "platform/media/player/TsParts.h"
 
@@ -127,7 +128,6 @@ private:
                       AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
     static void closeMeasured(AVIOContext** input);
-    std::string readPlaylist(const std::string& url);
     void findRestartsOfHls();
     int refuseOpen(bool look = false);
     bool redirectedToPlainHttp() const;
@@ -174,6 +174,8 @@ private:
     HlsSegments segments_;
     double segmentsStart_ = 0;
     std::string ownPlaylist_;
+    // The playlists the open read, each once, read again from here.
+    KeptPlaylists playlists_;
     std::atomic<bool> inOpen_{false};
     std::atomic<int> opensInOpen_{0};
     std::atomic<bool> overBounds_{false};

@@ -270,6 +270,36 @@ TEST_F(MediaDecoderPlaylistTest, PackedEncryptedSegmentsReadAsTheirClearTwins)
     std::filesystem::remove_all(root);
 }
 
+// A playlist that is not finished is fetched again as the lesson is read (live): the open asks for
+// it once, and each later fetch is measured as the first was. Answered again with 1.5 million
+// segments (43.5 MB), the reload is refused, whenever it comes: the first answer's segments are
+// read, none of the later one's is asked for, and nothing is fetched after the refusal.
+TEST_F(MediaDecoderPlaylistTest, AReloadedPlaylistIsMeasuredAtEveryFetch)
+{
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    std::string later = head;
+    later.reserve(head.size() + 1500000 * 29);
+    for (int i = 0; i < 1500000; ++i) later += "#EXTINF:1.000000,\nmissing.ts\n";
+    const std::string path = "files/media/hls/live.m3u8";
+    // Each segment listed as a second long: the reload comes a second after the first fetch.
+    sim->script(path, schoolsim::SimScript::replyWith(playlist(head + "#EXTINF:1.0,\nsample-0.ts\n#EXTINF:1.0,\n"
+                                                                      "sample-1.ts\n#EXTINF:1.0,\nsample-2.ts\n")));
+    serve(path, schoolsim::SimScript::replyWith(playlist(later)));
+    MediaDecoder decoder;
+    ASSERT_TRUE(open(decoder, path, "files/media/hls/missing.ts", 0));
+    EXPECT_EQ(sim->requestsTo(path).size(), 1u) << "the open asks once";
+    size_t packets = 0;
+    PacketQueue::Entry entry;
+    MediaDecoder::ReadResult read;
+    for (int guard = 0; guard < 100000 && (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End &&
+                        read != MediaDecoder::ReadResult::Failed;
+         ++guard)
+        packets += read == MediaDecoder::ReadResult::Packet;
+    EXPECT_GT(packets, 0u);
+    EXPECT_EQ(sim->requestsTo(path).size(), 2u) << "one reload, refused";
+    EXPECT_EQ(sim->requestsTo("files/media/hls/missing.ts").size(), 0u);
+}
+
 // A bounded playlist of the sample HLS lesson still opens and reads to its end.
 TEST_F(MediaDecoderPlaylistTest, AnOrdinaryPlaylistOpensAndPlaysThrough)
 {

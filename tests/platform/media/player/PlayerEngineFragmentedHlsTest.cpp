@@ -1,9 +1,11 @@
 // HLS lessons of fragmented MP4 (an init section, .m4s segments): a 30 s lesson in 4 s segments
 // with B-frames seeks as TS segments do, packed in one file or encrypted too, and three
 // recordings of 10, 14 and 10 s, each with its own init section and its clock starting again,
-// play whole as one lesson of 34 s.
+// play whole as one lesson of 34 s. Its playlists are read once an open, whatever a server
+// answers when asked again.
 #include "PlayerEngineFixture.h"
 #include "SimHttpServer.h"
+#include "platform/media/player/CodedText.h"
 #include "platform/media/player/HeardSound.h"
 
 #include "BuildPaths.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -44,11 +47,11 @@ protected:
         return sim->baseUrl() + "files/media/" + name;
     }
 
-    // A seek to 20 s and then one to 0, each shown and heard within a second of the pane's clock
-    // from at or before its time within its segment, playing on from there.
-    void seekTwice(Pane& pane)
+    // Each seek (to 20 s and then to 0, unless told) shown and heard within a second of the pane's
+    // clock from at or before its time within its segment, playing on from there.
+    void seekEach(Pane& pane, std::initializer_list<double> targets = {20.0, 0.0})
     {
-        for (double target : {20.0, 0.0}) {
+        for (double target : targets) {
             SCOPED_TRACE(target);
             const size_t before = pane.host->drawn.size();
             device->takePlayed();
@@ -93,7 +96,7 @@ TEST_F(PlayerEngineFragmentedHlsTest, ASeekIsShownAndHeardWithinASecond)
         EXPECT_NEAR(pane.engine->duration(), c.duration, 0.1);
         pane.engine->viewDidAppear();
         advance(1.5);
-        seekTwice(pane);
+        seekEach(pane);
     }
 }
 
@@ -302,6 +305,79 @@ TEST_F(PlayerEngineFragmentedHlsTest, APartAtAnotherSizeIsShownAtItsSize)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, seek.width);
     }
+}
+
+// A server whose playlists change once they have been answered: asked again, it answers with a
+// playlist of 1.5 million segments (43.5 MB), with one gzip-coded in 211 KB that decodes to 87 MB,
+// or with one listing the lesson's segments in another order and at other lengths. Read directly
+// or through a master playlist, each playlist is asked for once an open, and the lesson lasts,
+// plays and seeks as the first answers say.
+TEST_F(PlayerEngineFragmentedHlsTest, EachPlaylistIsReadOnceAnOpenAsItsFirstAnswerSays)
+{
+    device->followClock(true);
+    std::ifstream file(media("hls-fmp4/clip.m3u8"));
+    const std::string first((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_NE(first.find("#EXT-X-ENDLIST"), std::string::npos);
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:4\n#EXT-X-MAP:URI=\"init.mp4\"\n";
+    const std::string line = "#EXTINF:2.000000,\nclip-0.m4s\n";
+    auto playlist = [](std::string body) {
+        return schoolsim::SimReply::text(std::move(body), "application/vnd.apple.mpegurl");
+    };
+    std::string big = head;
+    big.reserve(head.size() + 1500000 * line.size() + 16);
+    for (int i = 0; i < 1500000; ++i) big += line;
+    big += "#EXT-X-ENDLIST\n";
+    schoolsim::SimReply coded = playlist(codedtext::gzipped(head, line, 3000000, "#EXT-X-ENDLIST\n"));
+    coded.headers = {{"Content-Encoding", "gzip"}};
+    ASSERT_LT(coded.body.size(), 256u << 10);
+    std::string reordered = head;
+    for (int i = 7; i >= 0; --i) reordered += "#EXTINF:3.000000,\nclip-" + std::to_string(i) + ".m4s\n";
+    reordered += "#EXT-X-ENDLIST\n";
+
+    const std::string folder = "files/media/hls-fmp4/";
+    const std::string master = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nclip.m3u8\n";
+    served("hls-fmp4/clip.m3u8");
+    const std::vector<std::pair<std::string, schoolsim::SimReply>> laters = {
+        {"1.5 million segments", playlist(std::move(big))}, {"coded", coded}, {"reordered", playlist(reordered)}};
+    for (const auto& [name, later] : laters) {
+        for (bool throughMaster : {false, true}) {
+            SCOPED_TRACE(name + (throughMaster ? " through a master" : ""));
+            panes.clear();
+            sim->clearScripts();
+            sim->clearRequests();
+            std::vector<std::string> playlists = {folder + "clip.m3u8"};
+            sim->script(playlists.back(), schoolsim::SimScript::replyWith(playlist(first)));
+            if (throughMaster) {
+                playlists.push_back(folder + "master.m3u8");
+                sim->script(playlists.back(), schoolsim::SimScript::replyWith(playlist(master)));
+            }
+            for (const std::string& path : playlists) sim->script(path, schoolsim::SimScript::replyWith(later).always());
+            Pane& pane = open(sim->baseUrl() + playlists.back());
+            ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+            ASSERT_NEAR(pane.engine->duration(), 30, 0.1);
+            pane.engine->viewDidAppear();
+            advance(1.5);
+            seekEach(pane, {20.0, 25.0});
+            for (const std::string& path : playlists) EXPECT_EQ(sim->requestsTo(path).size(), 1u) << path;
+        }
+    }
+}
+
+// A playlist redirected to another folder: its segments lie beside where it was read from, and
+// seeks are read from there too.
+TEST_F(PlayerEngineFragmentedHlsTest, ARedirectedPlaylistSeeksInTheFolderItWasReadFrom)
+{
+    device->followClock(true);
+    const std::string target = served("hls-fmp4/clip.m3u8");
+    sim->script("elsewhere/clip.m3u8", schoolsim::SimScript::redirect(target).always());
+    Pane& pane = open(sim->baseUrl() + "elsewhere/clip.m3u8");
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    EXPECT_NEAR(pane.engine->duration(), 30, 0.1);
+    pane.engine->viewDidAppear();
+    advance(1.5);
+    seekEach(pane);
+    EXPECT_EQ(sim->requestsTo("elsewhere/clip.m3u8").size(), 1u);
+    EXPECT_EQ(sim->requestsTo("files/media/hls-fmp4/clip.m3u8").size(), 1u);
 }
 
 }  // namespace
