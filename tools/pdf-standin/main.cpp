@@ -8,9 +8,11 @@
 //     held FIFO      each drawing is answered once a byte comes through the fifo FIFO (opened at
 //                    the first drawing)
 //     wrong-shape    a whole page comes one pixel high
-//     shared         a picture's pixels come in sealed shared memory, as the worker's do
-//     unsealed       as shared, the memory left unsealed
-//     oversized      as shared, the memory a row longer than the picture
+//     shared         a picture's pixels come in the memory the program lent, as the worker's do
+//     shared-wrong-shape  as shared, a whole page one pixel high
+//     shared-too-big as shared, the picture said to be past the pixel cap
+//     resize         as shared, after trying to grow the memory, to seal it against writing
+//                    and to shrink it to nothing (the program's seals refuse all three)
 //     twice          a picture is sent twice
 //     huge-pages     the pages are 999,999,999 points a side
 //     recount MARK   the first stand-in (MARK absent: it makes it) opens two pages, later ones
@@ -108,20 +110,35 @@ bool send(PdfWorkerChannel& channel, std::string bytes)
     return channel.send(bytes) == PdfWorkerChannel::Status::Ok;
 }
 
-// `picture` in shared memory, as `mode` says.
+// The memory the program lent, once it has.
+std::shared_ptr<platform::PdfSharedPixels> gPixels;
+
+// What a worker could try on the program's memory beyond its pixels, the shrinking last: each
+// is refused.
+void tryToResize(int memory)
+{
+    (void)!::ftruncate(memory, 1 << 30);
+    ::fcntl(memory, F_ADD_SEALS, F_SEAL_WRITE);
+    (void)!::ftruncate(memory, 0);
+}
+
+// `picture` in the memory the program lent, as `mode` says.
 bool sendShared(PdfWorkerChannel& channel, const OffscreenPicture& picture, const std::string& mode)
 {
-    const int height = picture.height() + (mode == "oversized" ? 1 : 0);
-    platform::PdfSharedPixels::Drawing drawing = platform::PdfSharedPixels::create(picture.width(), height);
-    if (!drawing.picture) return false;
-    std::memset(drawing.picture->data(), 0xff, static_cast<size_t>(drawing.picture->stride()) * height);
-    drawing.picture = nullptr;
-    std::string head = PdfWorkerProtocol::sharedPictureReplyHead(picture);
-    PdfWorkerProtocol::stamp(head, gSerial);
-    const bool sent = (mode == "unsealed" || platform::PdfSharedPixels::seal(drawing.memory)) &&
-                      channel.sendShared(head, drawing.memory) == PdfWorkerChannel::Status::Ok;
-    ::close(drawing.memory);
-    return sent;
+    auto drawn = platform::PdfSharedPixels::picture(gPixels, picture.width(), picture.height());
+    if (!drawn) return false;
+    // The pixels are left as they are (a write to memory that did shrink would fault here).
+    if (mode == "resize") {
+        tryToResize(gPixels->descriptor());
+        return send(channel, PdfWorkerProtocol::sharedPictureReplyHead(picture));
+    }
+    std::memset(drawn->data(), 0xff, static_cast<size_t>(drawn->stride()) * drawn->height());
+    if (mode == "shared-too-big") {
+        std::string head = PdfWorkerProtocol::header(Kind::SharedPicture, PdfWorkerProtocol::kPictureSizeBytes);
+        for (int32_t side : {5000, 5000}) head.append(reinterpret_cast<const char*>(&side), sizeof(side));
+        return send(channel, head);
+    }
+    return send(channel, PdfWorkerProtocol::sharedPictureReplyHead(picture));
 }
 
 }  // namespace
@@ -153,7 +170,10 @@ int main(int argc, char** argv)
         PdfWorkerChannel::Frame request;
         if (channel.receive(request) != PdfWorkerChannel::Status::Ok) return 0;
         gSerial = request.serial;
-        if (request.kind == Kind::Open) {
+        if (request.kind == Kind::Memory) {
+            gPixels = platform::PdfSharedPixels::adopt(channel.takeDescriptor());
+            if (!gPixels) return 2;
+        } else if (request.kind == Kind::Open) {
             if (mode == "confined" && !platform::PdfWorkerConfinement::apply()) return 5;
             if (!send(channel, PdfWorkerProtocol::openedReply(std::vector<platform::Size>(pages, {side, side})))) return 0;
         } else if (request.kind == Kind::Links) {
@@ -177,13 +197,13 @@ int main(int argc, char** argv)
                 width = static_cast<int>(std::ceil(side * draw->xres / 72));
                 height = static_cast<int>(std::ceil(side * draw->yres / 72));
             }
-            if (mode == "wrong-shape") {
+            if (mode == "wrong-shape" || mode == "shared-wrong-shape") {
                 width *= height;
                 height = 1;
             }
             OffscreenPicture picture(width, height);
             std::memset(picture.data(), 0xff, static_cast<size_t>(picture.stride()) * picture.height());
-            if (mode == "shared" || mode == "unsealed" || mode == "oversized") {
+            if (mode.rfind("shared", 0) == 0 || mode == "resize") {
                 if (!sendShared(channel, picture, mode)) return 0;
                 continue;
             }

@@ -81,10 +81,7 @@ PdfWorkerServer::PdfWorkerServer() : metered_(meteredBySystem) {}
 
 PdfWorkerServer::PdfWorkerServer(Metered metered) : metered_(std::move(metered)), confines_(false) {}
 
-PdfWorkerServer::~PdfWorkerServer()
-{
-    if (reserved_ >= 0) ::close(reserved_);
-}
+PdfWorkerServer::~PdfWorkerServer() = default;
 
 void PdfWorkerServer::limitProcess(long long memoryBytes)
 {
@@ -110,6 +107,11 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         const PdfWorkerChannel::Status status = channel.receive(request);
         if (status == PdfWorkerChannel::Status::Closed) return 0;
         if (status != PdfWorkerChannel::Status::Ok) return 2;
+        if (request.kind == PdfWorkerProtocol::Kind::Memory) {
+            pixels_ = PdfSharedPixels::adopt(channel.takeDescriptor());
+            if (!pixels_) return 2;
+            continue;
+        }
         // A page's drawings share one page's time, however many tiles and scales it is asked
         // in: a page that costs more fails instead of costing it again for every tile.
         const std::optional<int> page = pageDrawn(request);
@@ -130,22 +132,12 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
             if (!PdfWorkerConfinement::apply()) return 2;
             confined_ = true;
         }
-        // A picture's pixels go in the shared memory it was drawn into, sealed, not through the
-        // socket; the picture (its writable mapping) goes first, or the memory does not seal.
-        const bool shared = answer.picture != nullptr;
-        const int width = shared ? answer.picture->width() : 0, height = shared ? answer.picture->height() : 0;
-        if (shared) {
-            answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
-            answer.picture = nullptr;
-            if (!PdfSharedPixels::seal(answer.memory)) return 2;
-        }
+        // A picture drawn into the program's memory is answered with its size alone.
+        if (answer.picture && pixels_) answer.head = PdfWorkerProtocol::sharedPictureReplyHead(*answer.picture);
+        else if (answer.picture) answer.head = PdfWorkerProtocol::pictureReply(*answer.picture);
+        answer.picture = nullptr;
         PdfWorkerProtocol::stamp(answer.head, request.serial);
-        const PdfWorkerChannel::Status sent =
-            shared ? channel.sendShared(answer.head, answer.memory) : channel.send(answer.head);
-        if (sent != PdfWorkerChannel::Status::Ok) return 0;
-        // The next page is most likely asked at this one's size: its memory is made while the
-        // program shows this one, not while it waits for the next.
-        if (shared && reserved_ < 0) reserved_ = PdfSharedPixels::reserve(width, height);
+        if (channel.send(answer.head) != PdfWorkerChannel::Status::Ok) return 0;
     }
 }
 
@@ -155,21 +147,6 @@ std::string PdfWorkerServer::answer(const PdfWorkerChannel::Frame& request)
     std::string whole = answer.picture ? PdfWorkerProtocol::pictureReply(*answer.picture) : answer.head;
     PdfWorkerProtocol::stamp(whole, request.serial);
     return whole;
-}
-
-PdfWorkerServer::Reply::Reply(std::string head, OffscreenPictureRef picture, int memory)
-    : head(std::move(head)), picture(std::move(picture)), memory(memory)
-{
-}
-
-PdfWorkerServer::Reply::Reply(Reply&& other) noexcept
-    : head(std::move(other.head)), picture(std::move(other.picture)), memory(std::exchange(other.memory, -1))
-{
-}
-
-PdfWorkerServer::Reply::~Reply()
-{
-    if (memory >= 0) ::close(memory);
 }
 
 PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& request)
@@ -182,17 +159,13 @@ PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& req
         break;
     case Kind::Draw:
         if (auto draw = PdfWorkerProtocol::readDrawRequest(request.payload); draw && engine_) {
-            int memory = -1;
-            const auto inSharedMemory = [this, &memory](int width, int height) -> OffscreenPictureRef {
+            const auto inLentMemory = [this](int width, int height) -> OffscreenPictureRef {
                 if (static_cast<long long>(width) * height > PdfDocument::kMaxPagePixels) return nullptr;
-                PdfSharedPixels::Drawing drawing = PdfSharedPixels::create(width, height, std::exchange(reserved_, -1));
-                memory = drawing.memory;
-                return drawing.picture;
+                return PdfSharedPixels::picture(pixels_, width, height);
             };
-            OffscreenPictureRef picture =
-                engine_->draw(draw->index, draw->xres, draw->yres, draw->x, draw->y, draw->w, draw->h, inSharedMemory);
-            if (picture) return {PdfWorkerProtocol::pictureReplyHead(*picture), std::move(picture), memory};
-            if (memory >= 0) ::close(memory);
+            OffscreenPictureRef picture = engine_->draw(draw->index, draw->xres, draw->yres, draw->x, draw->y, draw->w,
+                                                        draw->h, pixels_ ? PdfEngine::PictureMaker(inLentMemory) : nullptr);
+            if (picture) return {PdfWorkerProtocol::pictureReplyHead(*picture), std::move(picture)};
         }
         break;
     case Kind::Links:

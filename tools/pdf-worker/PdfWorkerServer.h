@@ -10,6 +10,7 @@
 namespace platform {
 
 class PdfEngine;
+class PdfSharedPixels;
 
 // What the PDF worker process does: it opens one file with the PDF library and answers the
 // program's requests about it (PdfWorkerProtocol) until the program closes the socket. Each
@@ -42,17 +43,11 @@ public:
     std::string answer(const PdfWorkerChannel::Frame& request);
 
 private:
-    // The reply's frame: `head`, then the picture's pixels when there is one, drawn into the
-    // shared memory `memory` (closed with the reply).
+    // The reply's frame: `head`, then the picture's pixels when there is one (drawn into the
+    // program's memory when it lent some).
     struct Reply {
         std::string head;
         OffscreenPictureRef picture;
-        int memory = -1;
-        Reply(std::string head, OffscreenPictureRef picture = nullptr, int memory = -1);
-        Reply(Reply&& other) noexcept;
-        ~Reply();
-        Reply(const Reply&) = delete;
-        Reply& operator=(const Reply&) = delete;
     };
     Reply reply(const PdfWorkerChannel::Frame& request);
 
@@ -60,8 +55,8 @@ private:
     bool confines_ = true;
     std::unique_ptr<PdfEngine> engine_;
     bool confined_ = false;
-    // Memory for the next picture, of the last one's size, reserved once the last was sent.
-    int reserved_ = -1;
+    // The memory the program lent for pictures (PdfSharedPixels), once it has.
+    std::shared_ptr<PdfSharedPixels> pixels_;
     // The CPU time each page's drawings have taken so far.
     std::map<int, long long> pageCpuMicros_;
 };

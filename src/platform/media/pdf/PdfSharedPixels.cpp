@@ -5,76 +5,80 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 
 namespace {
 
-constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-
-// The picture over `bytes` mapped at `base`, unmapping them when it goes.
-OffscreenPictureRef pictureOver(void* base, size_t bytes, int width, int height)
-{
-    std::shared_ptr<void> mapping(base, [bytes](void* at) { ::munmap(at, bytes); });
-    return std::make_shared<OffscreenPicture>(width, height, static_cast<uint32_t*>(base), std::move(mapping));
-}
-
-size_t bytesOf(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
+// A picture larger than this (a zoomed page, not a screen's) gives its memory back once copied,
+// rather than keeping it taken for the worker's life.
+constexpr size_t kKeptBytes = 8u << 20;
 
 }  // namespace
 
-int PdfSharedPixels::reserve(int width, int height)
+PdfSharedPixels::~PdfSharedPixels()
 {
-    if (width < 1 || height < 1) return -1;
-    const int memory = ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (memory < 0) return -1;
-    if (::fallocate(memory, 0, 0, static_cast<off_t>(bytesOf(width, height))) != 0) {
-        ::close(memory);
-        return -1;
-    }
-    return memory;
+    ::munmap(base_, bytes_);
+    ::close(memory_);
 }
 
-PdfSharedPixels::Drawing PdfSharedPixels::create(int width, int height, int reserved)
+std::unique_ptr<PdfSharedPixels> PdfSharedPixels::create(size_t bytes)
 {
-    if (width < 1 || height < 1) {
-        if (reserved >= 0) ::close(reserved);
-        return {};
-    }
-    const size_t bytes = bytesOf(width, height);
-    struct stat status{};
-    if (reserved >= 0 && (::fstat(reserved, &status) != 0 || static_cast<unsigned long long>(status.st_size) != bytes)) {
-        ::close(reserved);
-        reserved = -1;
-    }
-    const int memory = reserved >= 0 ? reserved : ::memfd_create("pdf-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (memory < 0) return {};
-    void* base = reserved >= 0 || ::ftruncate(memory, static_cast<off_t>(bytes)) == 0
-                     ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0)
+    if (bytes == 0) return nullptr;
+    const int memory = ::memfd_create("pdf-pages", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0) return nullptr;
+    // Sealed before the worker sees it: its size is the program's for good.
+    void* base = ::ftruncate(memory, static_cast<off_t>(bytes)) == 0 &&
+                         ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0
+                     ? ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, memory, 0)
                      : MAP_FAILED;
     if (base == MAP_FAILED) {
         ::close(memory);
-        return {};
+        return nullptr;
     }
-    return {pictureOver(base, bytes, width, height), memory};
+    return std::unique_ptr<PdfSharedPixels>(new PdfSharedPixels(memory, base, bytes));
 }
 
-bool PdfSharedPixels::seal(int memory) { return ::fcntl(memory, F_ADD_SEALS, kSeals) == 0; }
-
-OffscreenPictureRef PdfSharedPixels::map(int memory, int width, int height)
+std::shared_ptr<PdfSharedPixels> PdfSharedPixels::adopt(int memory)
 {
-    if (width < 1 || height < 1) return nullptr;
-    const size_t bytes = bytesOf(width, height);
-    const int seals = ::fcntl(memory, F_GET_SEALS);
     struct stat status{};
-    if (seals < 0 || (seals & kSeals) != kSeals || ::fstat(memory, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<unsigned long long>(status.st_size) != bytes)
+    if (::fstat(memory, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        ::close(memory);
         return nullptr;
-    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, memory, 0);
-    if (base == MAP_FAILED) return nullptr;
-    // The pixels are read whole: mapped in one call rather than a fault every few pages (read
-    // only, so no page is copied; a system without the call faults them in as they are read).
-    ::madvise(base, bytes, MADV_POPULATE_READ);
-    return pictureOver(base, bytes, width, height);
+    }
+    const auto bytes = static_cast<size_t>(status.st_size);
+    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+    if (base == MAP_FAILED) {
+        ::close(memory);
+        return nullptr;
+    }
+    return std::shared_ptr<PdfSharedPixels>(new PdfSharedPixels(memory, base, bytes));
+}
+
+bool PdfSharedPixels::fits(int width, int height) const
+{
+    return width >= 1 && height >= 1 && static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) <= bytes_ / 4;
+}
+
+OffscreenPictureRef PdfSharedPixels::copy(int width, int height) const
+{
+    // The worker's word on the size is checked against the memory the program made, never taken.
+    if (!fits(width, height)) return nullptr;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    // Not zeroed first: every byte is copied over.
+    auto* pixels = static_cast<uint32_t*>(std::malloc(bytes));
+    if (!pixels) return nullptr;
+    std::memcpy(pixels, base_, bytes);
+    if (bytes > kKeptBytes) ::fallocate(memory_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+    return std::make_shared<OffscreenPicture>(width, height, pixels, std::shared_ptr<void>(pixels, std::free));
+}
+
+OffscreenPictureRef PdfSharedPixels::picture(const std::shared_ptr<PdfSharedPixels>& pixels, int width, int height)
+{
+    if (!pixels || !pixels->fits(width, height)) return nullptr;
+    return std::make_shared<OffscreenPicture>(width, height, static_cast<uint32_t*>(pixels->base_), pixels);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/media/pdf/PdfWorker.h"
 
 #include "platform/base/Log.h"
+#include "platform/media/pdf/PdfDocument.h"
 
 #include <cerrno>
 #include <climits>
@@ -66,6 +67,21 @@ std::vector<std::string> workerEnvironment()
     for (const char* name : kKept)
         if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
     return environment;
+}
+
+// Memory for the worker's pictures, lent to it on `fd` once: its pages are drawn into it and
+// copied out one after another, with no fresh memory (nor its faults) a page. Without it (none
+// could be made or sent) they come through the socket.
+std::unique_ptr<PdfSharedPixels> lendPixels(int fd)
+{
+    auto pixels = PdfSharedPixels::create(static_cast<size_t>(PdfDocument::kMaxPagePixels) * 4);
+    if (!pixels) return nullptr;
+    PdfWorkerChannel channel(fd);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    if (channel.sendWithDescriptor(PdfWorkerProtocol::memoryRequest(), pixels->descriptor(), deadline) !=
+        PdfWorkerChannel::Status::Ok)
+        return nullptr;
+    return pixels;
 }
 
 }  // namespace
@@ -152,10 +168,13 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
         std::lock_guard<std::mutex> lock(settings().mutex);
         ++settings().started;
     }
-    return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd));
+    return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd, lendPixels(fds[0])));
 }
 
-PdfWorker::PdfWorker(int pid, int fd, int cancelFd) : pid_(pid), fd_(fd), cancelFd_(cancelFd) {}
+PdfWorker::PdfWorker(int pid, int fd, int cancelFd, std::unique_ptr<PdfSharedPixels> pixels)
+    : pid_(pid), fd_(fd), cancelFd_(cancelFd), pixels_(std::move(pixels))
+{
+}
 
 PdfWorker::~PdfWorker() { end(); }
 
@@ -165,6 +184,7 @@ std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWo
     const auto wall = std::chrono::duration<double>(limits().pageWallSeconds);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
     PdfWorkerChannel channel(fd_, cancelFd_);
+    channel.readPicturesFrom(pixels_.get());
     PdfWorkerChannel::Frame reply;
     PdfWorkerProtocol::stamp(request, ++serial_);
     PdfWorkerChannel::Status status = channel.send(request, deadline);

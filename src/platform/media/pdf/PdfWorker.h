@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/pdf/PdfSharedPixels.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 
 #include <memory>
@@ -53,12 +54,14 @@ public:
     static std::vector<int> runningPids();
 
 private:
-    PdfWorker(int pid, int fd, int cancelFd);
+    PdfWorker(int pid, int fd, int cancelFd, std::unique_ptr<PdfSharedPixels> pixels);
     void end();
 
     int pid_;
     int fd_;
     int cancelFd_;
+    // The memory lent to this worker for its pictures (none: they come through the socket).
+    std::unique_ptr<PdfSharedPixels> pixels_;
     bool spent_ = false;
     uint16_t serial_ = 0;
 };

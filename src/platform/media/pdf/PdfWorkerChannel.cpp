@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -94,8 +95,9 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
             return status;
         frame.kind = PdfWorkerProtocol::Kind::Picture;
         const auto size = PdfWorkerProtocol::readPictureSize(frame.payload);
-        if (!size) return Status::Refused;
-        return readShared(size->width, size->height, frame.picture);
+        if (!size || !pixels_) return Status::Refused;
+        frame.picture = pixels_->copy(size->width, size->height);
+        return frame.picture ? Status::Ok : Status::Refused;
     }
     if (header->kind != PdfWorkerProtocol::Kind::Picture) {
         frame.payload.resize(header->length);
@@ -113,22 +115,14 @@ PdfWorkerChannel::Status PdfWorkerChannel::receive(Frame& frame, Deadline deadli
 
 namespace platform {
 
-PdfWorkerChannel::Status PdfWorkerChannel::readShared(int width, int height, OffscreenPictureRef& picture)
-{
-    const int memory = passedFd_;
-    passedFd_ = -1;
-    if (memory < 0) return Status::Refused;
-    picture = PdfSharedPixels::map(memory, width, height);
-    ::close(memory);
-    return picture ? Status::Ok : Status::Refused;
-}
+int PdfWorkerChannel::takeDescriptor() { return std::exchange(passedFd_, -1); }
 
-PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, int memory, Deadline deadline)
+PdfWorkerChannel::Status PdfWorkerChannel::sendWithDescriptor(std::string_view frame, int descriptor, Deadline deadline)
 {
     Status status = wait(POLLOUT, deadline);
     if (status == Status::Ok) {
-        // The head is a few bytes: it goes whole with the descriptor, or the worker is done.
-        iovec part{const_cast<char*>(head.data()), head.size()};
+        // The frame is a few bytes: it goes whole with the descriptor, or the other end is done.
+        iovec part{const_cast<char*>(frame.data()), frame.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
         msghdr message{};
         message.msg_iov = &part;
@@ -139,12 +133,12 @@ PdfWorkerChannel::Status PdfWorkerChannel::sendShared(std::string_view head, int
         c->cmsg_level = SOL_SOCKET;
         c->cmsg_type = SCM_RIGHTS;
         c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &memory, sizeof(int));
+        std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
         ssize_t sent = -1;
         do {
             sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
         } while (sent < 0 && errno == EINTR);
-        if (sent != static_cast<ssize_t>(head.size())) status = Status::Closed;
+        if (sent != static_cast<ssize_t>(frame.size())) status = Status::Closed;
     }
     return status;
 }

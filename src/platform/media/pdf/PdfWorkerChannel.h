@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class PdfSharedPixels;
+
 // One end of the local socket between the program and its PDF worker, moving whole frames of
 // PdfWorkerProtocol. A frame's header is checked before its payload is read, so a worker
 // claiming gigabytes gets no buffer for them. The program's end waits until a deadline and
@@ -32,21 +34,25 @@ public:
     PdfWorkerChannel& operator=(const PdfWorkerChannel&) = delete;
 
     Status send(std::string_view bytes, Deadline deadline = std::nullopt);
-    // A SharedPicture reply's head, with the descriptor of the (sealed) memory holding its pixels.
-    Status sendShared(std::string_view head, int memory, Deadline deadline = std::nullopt);
+    // A short frame (a Memory request) whole, with `descriptor` passed to the other end.
+    Status sendWithDescriptor(std::string_view frame, int descriptor, Deadline deadline = std::nullopt);
     // Refused for a header of another version or kind, a length its kind cannot have, or a
-    // picture whose size disagrees with its length or the pixel cap, or (shared) comes without
-    // its memory, or with memory not sealed or not of its size (PdfSharedPixels). A shared
-    // picture is received as a Picture over its memory.
+    // picture whose size disagrees with its length or the pixel cap, or (shared) when this end
+    // lent no memory or the size is more than it holds. A shared picture is received as a
+    // Picture of this end's own, copied out of the memory lent.
     Status receive(Frame& frame, Deadline deadline = std::nullopt);
+    // The memory this end lent the other for pictures, which shared pictures are read from.
+    void readPicturesFrom(const PdfSharedPixels* pixels) { pixels_ = pixels; }
+    // The descriptor that came with the last frame (a Memory request's), now the caller's; -1
+    // when none came.
+    int takeDescriptor();
 
 private:
     int fd_;
     int cancelFd_;
-    // A descriptor the other end passed with its last bytes (a shared picture's memory).
+    const PdfSharedPixels* pixels_ = nullptr;
+    // A descriptor the other end passed with its last bytes.
     int passedFd_ = -1;
-
-    Status readShared(int width, int height, OffscreenPictureRef& picture);
 
     // Waits until the socket is ready for `events` (poll's), the deadline passes or the cancel comes.
     Status wait(short events, Deadline deadline);

@@ -78,6 +78,7 @@ size_t PdfWorkerProtocol::maxPayload(Kind kind)
     case Kind::Open: return kMaxPathBytes;
     case Kind::Draw: return kDrawBytes;
     case Kind::Links: return sizeof(int32_t);
+    case Kind::Memory: return 0;
     case Kind::Opened: return sizeof(uint32_t) + PdfDocument::kMaxPages * 2 * sizeof(double);
     case Kind::Picture: return 2 * sizeof(int32_t) + static_cast<size_t>(PdfDocument::kMaxPagePixels) * 4;
     case Kind::SharedPicture: return kPictureSizeBytes;
@@ -99,6 +100,7 @@ std::optional<PdfWorkerProtocol::Header> PdfWorkerProtocol::readHeader(std::stri
     case Kind::Open:
     case Kind::Draw:
     case Kind::Links:
+    case Kind::Memory:
     case Kind::Opened:
     case Kind::Picture:
     case Kind::SharedPicture:
@@ -134,6 +136,8 @@ std::string PdfWorkerProtocol::linksRequest(int index)
     put<int32_t>(out, index);
     return out;
 }
+
+std::string PdfWorkerProtocol::memoryRequest() { return header(Kind::Memory, 0); }
 
 std::optional<PdfWorkerProtocol::DrawRequest> PdfWorkerProtocol::readDrawRequest(std::string_view payload)
 {

@@ -20,19 +20,22 @@ namespace platform {
 // what it sends back is read as carefully as the files themselves.
 class PdfWorkerProtocol {
 public:
-    static constexpr uint16_t kVersion = 2;
+    static constexpr uint16_t kVersion = 3;
     static constexpr size_t kHeaderSize = 12;
 
     enum class Kind : uint16_t {
         Open = 1,     // the file's path
         Draw = 2,     // DrawRequest
         Links = 3,    // a page's index
+        // Nothing: with it comes the descriptor of the memory the program lends for pictures
+        // (PdfSharedPixels), sent once, first. It has no reply.
+        Memory = 4,
         Opened = 101, // the pages' sizes
         Picture = 102,
         LinkList = 103,
         Failed = 104, // nothing: the file does not open, or the page does not draw
-        // A picture's size, its pixels in sealed shared memory whose descriptor comes with the
-        // header: written once by the worker, read in place by the program. Received, it is a
+        // A picture's size, its pixels at the start of the memory the program lent: written once
+        // by the worker, copied out by the program within the memory's size. Received, it is a
         // Picture.
         SharedPicture = 105,
     };
@@ -61,6 +64,7 @@ public:
     static std::string openRequest(const std::string& path);
     static std::string drawRequest(const DrawRequest& request);
     static std::string linksRequest(int index);
+    static std::string memoryRequest();
     static std::optional<DrawRequest> readDrawRequest(std::string_view payload);
     static std::optional<int> readLinksRequest(std::string_view payload);
 

@@ -1,4 +1,5 @@
 #include "platform/media/pdf/PdfDocument.h"
+#include "platform/media/pdf/PdfSharedPixels.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
 #include "platform/base/TempFolder.h"
@@ -166,8 +167,11 @@ TEST(PdfWorkerProtocolTest, RepliesOtherThanAskedAreRefusedAndTheWorkerEnded)
         {"huge-pages", false, false, false},
         {"twice", true, true, false},
         {"shared", true, true, true},
-        {"unsealed", true, false, false},
-        {"oversized", true, false, false},
+        {"shared-wrong-shape", true, false, false},
+        {"shared-too-big", true, false, false},
+        // The memory lent is sealed: the worker's tries to resize it fail, and the program's
+        // reading of it does not fault.
+        {"resize", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -245,65 +249,63 @@ TEST(PdfWorkerProtocolTest, TheWorkerIsConfinedOnceItHasItsFile)
     EXPECT_FALSE(std::ifstream(folder / "written").good());
 }
 
-// A picture whose pixels come in shared memory: a head without the memory, with memory not
-// sealed against every change, or with more or less of it than the size the head gives, is
-// refused; one with its sealed memory is the picture.
-TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromItsSealedMemoryOnly)
+// A picture whose pixels come in the memory the program lent: read within that memory's size
+// only, from that memory only, into a picture of the program's own. A size more than the memory
+// holds, or a picture when none was lent, is refused; memory the worker passes of its own is
+// not read.
+TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromTheMemoryLentOnly)
 {
     using Status = PdfWorkerChannel::Status;
-    constexpr int kAll = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
     struct Case {
         const char* name;
-        bool passMemory;
-        size_t memoryBytes;
-        int seals;
+        bool lent;
+        int32_t width, height;
+        bool ownMemoryPassed;
         Status status;
     };
     const Case cases[] = {
-        {"its memory", true, 2 * 3 * 4, kAll, Status::Ok},
-        {"no memory", false, 0, kAll, Status::Refused},
-        {"less memory than its size", true, 2 * 3 * 4 - 1, kAll, Status::Refused},
-        {"more memory than its size", true, 2 * 3 * 4 + 4, kAll, Status::Refused},
-        {"unsealed memory", true, 2 * 3 * 4, 0, Status::Refused},
-        {"memory that can shrink", true, 2 * 3 * 4, F_SEAL_GROW | F_SEAL_WRITE, Status::Refused},
-        {"memory that can be written", true, 2 * 3 * 4, F_SEAL_SHRINK | F_SEAL_GROW, Status::Refused},
+        {"its size", true, 2, 3, false, Status::Ok},
+        {"less than the memory holds", true, 1, 3, false, Status::Ok},
+        {"nothing lent", false, 2, 3, false, Status::Refused},
+        {"more than the memory holds", true, 3, 3, false, Status::Refused},
+        {"past the pixel cap", true, 4000, 2001, false, Status::Refused},
+        {"the worker's own memory passed", true, 2, 3, true, Status::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        const std::string head = PdfWorkerProtocol::header(PdfWorkerProtocol::Kind::SharedPicture, 8) + bytesOf<int32_t>(2) +
-                                 bytesOf<int32_t>(3);
-        const int memory = ::memfd_create("test", MFD_ALLOW_SEALING);
-        ASSERT_GE(memory, 0);
-        const std::string pixels(c.memoryBytes, '\x7f');
-        ASSERT_EQ(::write(memory, pixels.data(), pixels.size()), static_cast<ssize_t>(pixels.size()));
-        if (c.seals) { ASSERT_EQ(::fcntl(memory, F_ADD_SEALS, c.seals), 0); }
-        iovec part{const_cast<char*>(head.data()), head.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        if (c.passMemory) {
-            message.msg_control = control;
-            message.msg_controllen = sizeof(control);
-            cmsghdr* attached = CMSG_FIRSTHDR(&message);
-            attached->cmsg_level = SOL_SOCKET;
-            attached->cmsg_type = SCM_RIGHTS;
-            attached->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(attached), &memory, sizeof(int));
+        auto lent = platform::PdfSharedPixels::create(2 * 3 * 4);
+        ASSERT_NE(lent, nullptr);
+        auto worker = platform::PdfSharedPixels::adopt(::dup(lent->descriptor()));
+        ASSERT_NE(worker, nullptr);
+        auto drawn = platform::PdfSharedPixels::picture(worker, 2, 3);
+        ASSERT_NE(drawn, nullptr);
+        std::memset(drawn->data(), 0x7f, 2 * 3 * 4);
+        const std::string head = PdfWorkerProtocol::header(PdfWorkerProtocol::Kind::SharedPicture, 8) +
+                                 bytesOf<int32_t>(c.width) + bytesOf<int32_t>(c.height);
+        PdfWorkerChannel sender(fds[1]);
+        if (c.ownMemoryPassed) {
+            auto own = platform::PdfSharedPixels::create(2 * 3 * 4);
+            ASSERT_NE(own, nullptr);
+            ASSERT_EQ(sender.sendWithDescriptor(head, own->descriptor()), Status::Ok);
+        } else {
+            ASSERT_EQ(sender.send(head), Status::Ok);
         }
-        ASSERT_EQ(::sendmsg(fds[1], &message, 0), static_cast<ssize_t>(head.size()));
-        ::close(memory);
         PdfWorkerChannel::Frame frame;
         {
             PdfWorkerChannel channel(fds[0]);
+            if (c.lent) channel.readPicturesFrom(lent.get());
             EXPECT_EQ(channel.receive(frame, std::chrono::steady_clock::now() + std::chrono::seconds(30)), c.status);
         }
         if (c.status == Status::Ok) {
             EXPECT_EQ(frame.kind, PdfWorkerProtocol::Kind::Picture);
             ASSERT_NE(frame.picture, nullptr);
-            EXPECT_EQ(frame.picture->height(), 3);
+            EXPECT_EQ(frame.picture->width(), c.width);
+            EXPECT_EQ(frame.picture->height(), c.height);
+            EXPECT_EQ(frame.picture->data()[5], 0x7f);
+            // The program's own copy: later writes of the worker do not reach it.
+            drawn->data()[5] = 0;
             EXPECT_EQ(frame.picture->data()[5], 0x7f);
         }
         ::close(fds[0]);
