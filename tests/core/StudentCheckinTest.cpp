@@ -10,6 +10,7 @@
 #include "core/shell/StudentCheckin.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/KeyFileCache.h"
+#include "platform/net/OffLoopJson.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/base/Log.h"
 #include "platform/base/NoticeCenter.h"
@@ -45,6 +46,8 @@ protected:
     }
     void TearDown() override
     {
+        OffLoopJson::holdForTest(false);
+        (void)pumpUntil([] { return OffLoopJson::underWay() == 0; });
         NoticeCenter::shared().removeObserver(this);
         AppHarness::TearDown();
     }
@@ -89,6 +92,8 @@ protected:
     }
 
     size_t checkins() { return requestsTo(kCheckin).size(); }
+    // A cached read was started and now waits, its file read, until the hold is lifted.
+    [[nodiscard]] bool readHeld() { return pumpUntil([] { return OffLoopJson::heldForTest() == 1; }); }
     // The n-th check-in arrived and its (accepted) reply was handled.
     [[nodiscard]] bool checkedIn(int n)
     {
@@ -267,6 +272,82 @@ TEST_F(StudentCheckinTest, TodaysCachedListIsUsedAndAnotherDaysIsFetchedAgain)
             pumpFor(30);
             EXPECT_EQ(requestsTo(kSignList).size(), 0u);
         }
+        pumpFor(50);
+    }
+}
+
+// A cached list of megabytes is read and parsed while the run loop goes on: its timers fire,
+// and the list is taken up once the read is back.
+TEST_F(StudentCheckinTest, ALargeCachedListIsReadWhileTheLoopTurns)
+{
+    constexpr size_t kRemarkBytes = 3 * 1024 * 1024;
+    Value list = Value::array({item("6", "10:30", "10:40"), item("7", "08:00", "08:20")});
+    list[size_t{1}].set("remark", std::string(kRemarkBytes, 'x'));
+    cacheList(list);
+    OffLoopJson::holdForTest(true);
+    board().getSignTime();
+    ASSERT_EQ(checkin().arraySignList.count(), 0u);
+    ASSERT_TRUE(readHeld());
+
+    int fired = 0;
+    auto timer = Timer::schedule(seconds(1), false, nullptr, [&fired](Timer&) { ++fired; });
+    advance(1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(checkin().arraySignList.count(), 0u);
+
+    OffLoopJson::holdForTest(false);
+    ASSERT_TRUE(pumpUntil([&] { return checkin().arraySignList.count() == 2; }));
+    EXPECT_EQ(checkin().arraySignList[size_t{1}]["remark"].toText().size(), kRemarkBytes);
+    EXPECT_TRUE(RunLoop::main().hasPendingPerform(&board(), StudentCheckin::kAutoCheckinCall));
+    pumpFor(50);
+    EXPECT_EQ(requestsTo(kSignList).size(), 0u);
+}
+
+// A cached read that returns after something newer replaced the list (the server's list, a
+// sign-out) changes nothing: the open window it holds is not checked in.
+TEST_F(StudentCheckinTest, ALateCachedReadLeavesWhatCameAfterIt)
+{
+    Value fresh = Value::array({item("8", "10:30", "10:40")});
+    struct Case {
+        const char* name;
+        std::function<void()> newer;
+        const char* listed;   // the first item's id afterwards, or "" for no list
+    };
+    const Case cases[] = {
+        {"the server's list", [] { }, "8"},
+        {"a sign-out", [this] { checkin().cancelAll(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().http().clearRequests();
+        checkin().arraySignList = Value();
+        KeyFileCache::shared().remove(StudentCheckin::cacheKey());
+        // With nothing cached the day is asked for; its reply is held back.
+        SimScript stalled = SimScript::replyWith(
+            SimReply::json(JsonCodec::serialize(Value::dict({{"STATUS", 0}, {"result", fresh}}))));
+        stalled.stallFirst();
+        sim().http().script(kSignList, stalled);
+        board().getSignTime();
+        ASSERT_TRUE(waitForRequestsTo(kSignList, 1));
+
+        // Meanwhile today's list of an earlier run is read, and held.
+        cacheList(Value::array({item("5", "09:50", "10:20")}));
+        OffLoopJson::holdForTest(true);
+        board().getSignTime();
+        ASSERT_TRUE(readHeld());
+        if (*c.listed) {
+            sim().http().releaseStalls();
+            ASSERT_TRUE(pumpUntil([&] { return checkin().arraySignList[size_t{0}]["id"].toText() == c.listed; }));
+        }
+        c.newer();
+        OffLoopJson::holdForTest(false);
+        ASSERT_TRUE(pumpUntil([] { return OffLoopJson::underWay() == 0; }));
+        pumpFor(50);
+
+        EXPECT_EQ(checkin().arraySignList[size_t{0}]["id"].toText(), c.listed);
+        EXPECT_EQ(checkins(), 0u);
+        EXPECT_EQ(requestsTo(kSignList).size(), 1u);
+        sim().http().releaseStalls();
         pumpFor(50);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/net/FormRequest.h"
+#include "platform/net/OffLoopJson.h"
 #include "platform/net/TransferLimits.h"
 #include "platform/ui/ViewController.h"
 
@@ -95,8 +96,28 @@ void StudentCheckin::getSignTime()
     if (!LoginStore::hasLogin()) return;
     if (LoginStore::schoolServiceURL().empty()) return;
     if (LoginStore::isTeacher()) return;
-    auto cached = KeyFileCache::shared().get(cacheKey(), TransferLimits::kJsonReplyBytes);
-    Value list = cached ? JsonCodec::parse(*cached) : Value();
+    readCachedList();
+}
+
+// The kept list may run to megabytes, so its read and parse stay off the run loop.
+void StudentCheckin::readCachedList()
+{
+    const std::uint64_t serial = ++listSerial_;
+    const std::string key = cacheKey();
+    std::weak_ptr<void> screen = target();
+    OffLoopJson::readKept(KeyFileCache::shared(), key, TransferLimits::kJsonReplyBytes,
+                          [this, screen, serial, key](std::string, Value list) {
+                              // Gone with its screen, or outdated by what replaced the list since.
+                              if (!screen.lock() || serial != listSerial_) return;
+                              cachedListRead(key, list);
+                          });
+}
+
+void StudentCheckin::cachedListRead(const std::string& key, const Value& list)
+{
+    // The read was for this user in the student role, signed in to a school.
+    if (!LoginStore::hasLogin() || LoginStore::schoolServiceURL().empty() || LoginStore::isTeacher()) return;
+    if (key != cacheKey()) return;
     arraySignList = list.isArray() ? list : Value();
     if (!arraySignList.empty() && isTodaysList(arraySignList, today()))
         setTask();
@@ -173,6 +194,7 @@ void StudentCheckin::scheduleCheckin(const Value& item, double delaySeconds)
 
 void StudentCheckin::cancelAll()
 {
+    ++listSerial_;
     if (auto screen = target()) RunLoop::main().cancelPerform(screen.get(), kAutoCheckinCall);
 }
 
@@ -206,6 +228,7 @@ bool StudentCheckin::handleRequest(FormRequest& request)
 
 void StudentCheckin::handleSignList(const Value& result)
 {
+    ++listSerial_;
     arraySignList = result.isArray() ? result : Value::array();
     writeCache();
     setTask();
@@ -214,6 +237,7 @@ void StudentCheckin::handleSignList(const Value& result)
 void StudentCheckin::handleCheckin(const Value& result, const Value& item)
 {
     if (!result["stuSignStatus"].toBool()) return;   // refused: the later calls try again
+    ++listSerial_;
     markFinished(item);
     writeCache();
     NoticeCenter::shared().post(kCheckinSuccess);

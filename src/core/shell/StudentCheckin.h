@@ -2,6 +2,7 @@
 
 #include "platform/base/Value.h"
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -38,9 +39,11 @@ public:
     StudentCheckin& operator=(const StudentCheckin&) = delete;
     ~StudentCheckin();
 
-    // Today's list from the cache when it is today's (then setTask), else from the server.
+    // Today's list from the cache when it is today's (then setTask), else from the server. The
+    // cached list is read off the run loop; it is used on its return unless a later read, a
+    // newer list from the server or a sign-out came first.
     void getSignTime();
-    // Every check-in waiting for its time is dropped (signing out).
+    // Every check-in waiting for its time, and a cached read under way, is dropped (signing out).
     void cancelAll();
     // Schedules the check-ins of every open item of arraySignList and caches the list.
     void setTask();
@@ -72,6 +75,8 @@ private:
         platform::Value item;   // absent for the day list
     };
 
+    void readCachedList();
+    void cachedListRead(const std::string& key, const platform::Value& list);
     void requestSignList();
     void scheduleCheckin(const platform::Value& item, double delaySeconds);
     void cancelCheckins(const platform::Value& item);
@@ -83,4 +88,7 @@ private:
 
     platform::ViewController& screen_;
     std::vector<SentRequest> sent_;
+    // Counts what replaces the list (reads begun, the server's lists, accepted check-ins,
+    // sign-outs): a cached read acts only while it is the latest.
+    std::uint64_t listSerial_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/BackgroundQueue.h"
 #include "platform/base/JsonCodec.h"
+#include "platform/base/KeyFileCache.h"
 #include "platform/base/RunLoop.h"
 
 #include <atomic>
@@ -16,11 +17,14 @@ std::atomic<size_t> parsesAlive{0};
 std::mutex holdMutex;
 std::condition_variable holdChanged;
 bool workersHeld = false;
+size_t workersWaiting = 0;
 
 void waitWhileHeld()
 {
     std::unique_lock lock(holdMutex);
+    ++workersWaiting;
     holdChanged.wait(lock, [] { return !workersHeld; });
+    --workersWaiting;
 }
 
 // One parse: the worker fills it, then gives it up to the run loop. It is under way until the
@@ -35,6 +39,14 @@ struct Parse {
     Value value;
     OffLoopJson::Done done;
 };
+
+// On the worker, with the job's text in hand.
+void parseAndPost(std::shared_ptr<Parse> job)
+{
+    waitWhileHeld();
+    job->value = JsonCodec::parse(job->text);
+    RunLoop::main().post([job = std::move(job)] { job->done(std::move(job->text), std::move(job->value)); });
+}
 }  // namespace
 
 void OffLoopJson::parse(std::string text, Done done)
@@ -42,10 +54,16 @@ void OffLoopJson::parse(std::string text, Done done)
     auto job = std::make_shared<Parse>();
     job->text = std::move(text);
     job->done = std::move(done);
-    BackgroundQueue::shared().async([job = std::move(job)]() mutable {
-        waitWhileHeld();
-        job->value = JsonCodec::parse(job->text);
-        RunLoop::main().post([job = std::move(job)] { job->done(std::move(job->text), std::move(job->value)); });
+    BackgroundQueue::shared().async([job = std::move(job)]() mutable { parseAndPost(std::move(job)); });
+}
+
+void OffLoopJson::readKept(const KeyFileCache& cache, std::string key, size_t maxBytes, Done done)
+{
+    auto job = std::make_shared<Parse>();
+    job->done = std::move(done);
+    BackgroundQueue::shared().async([job = std::move(job), cache, key = std::move(key), maxBytes]() mutable {
+        job->text = cache.get(key, maxBytes).value_or(std::string());
+        parseAndPost(std::move(job));
     });
 }
 
@@ -58,6 +76,12 @@ void OffLoopJson::holdForTest(bool held)
         workersHeld = held;
     }
     holdChanged.notify_all();
+}
+
+size_t OffLoopJson::heldForTest()
+{
+    std::lock_guard lock(holdMutex);
+    return workersWaiting;
 }
 
 }  // namespace platform
