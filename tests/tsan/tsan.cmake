@@ -1,9 +1,9 @@
 # The parts of the system that run threads, under ThreadSanitizer, with the tests that drive
 # them from several threads: the player engine (its reading and decoding sides with the packet
-# and frame queues and the seek request between them, the audio thread, the main loop), the
-# networking layer (transfers on curl's worker, the simulator's server threads, the main loop)
-# and the message poller (its timer, its request, filing the reply). A build of its own
-# (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
+# and frame queues and the seek request between them, the look beside playback, the audio thread,
+# the main loop), the networking layer (transfers on curl's worker, the simulator's server
+# threads, the main loop) and the message poller (its timer, its request, filing the reply). A
+# build of its own (-DTEACHER_TSAN=ON) with only these targets, so CI builds little.
 # asio's fences are not understood by the sanitizer (its locks are), which it warns about.
 set(TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
 optimise_lightly()
@@ -45,6 +45,14 @@ set(ENGINE_TEST_SOURCES player/MediaDecoderTest.cpp audio/AudioOutputTest.cpp pl
     player/PlayerQueuesTest.cpp player/PlayerEngineLagTest.cpp)
 list(TRANSFORM ENGINE_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/media/)
 add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
+
+# The look beside playback (a thread of the reader's own) with the engine's sides, a binary of its
+# own so that it runs beside the others; some of its cases put an https front before the simulator.
+set(LOOK_TEST_SOURCES media/player/PlayerEngineLookTest.cpp media/player/PlayerEngineTsOpenTest.cpp)
+list(TRANSFORM LOOK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/)
+add_tsan_test(LookUnderThreadSanitizer ${LOOK_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TlsFront.cpp
+              ${CMAKE_SOURCE_DIR}/tests/support/ChildProcess.cpp)
+target_link_libraries(LookUnderThreadSanitizer PRIVATE OpenSSL::SSL)
 
 file(GLOB NET_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/net/*.cpp)
 # The hostile replies are also loaded as pages and cached downloads, which this build leaves out.

@@ -33,7 +33,7 @@ MoviePlayerViewController::MoviePlayerViewController(std::string address)
 {
 }
 
-MoviePlayerViewController::~MoviePlayerViewController() { engine_->pause(); }
+MoviePlayerViewController::~MoviePlayerViewController() { engine_->letGo(); }
 
 void MoviePlayerViewController::start()
 {

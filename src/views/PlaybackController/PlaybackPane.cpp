@@ -56,7 +56,7 @@ void PlaybackPane::start()
 PlaybackPane::~PlaybackPane()
 {
     if (firstFramesWatch_) firstFramesWatch_->invalidate();
-    engine_->pause();
+    engine_->letGo();
     NoticeCenter::shared().removeObserver(this);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gfx/RecordingPainter.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/RangeFaultServer.h"
+#include "support/SocketsOfProcess.h"
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 using namespace platform;
 
@@ -402,6 +404,40 @@ TEST_F(PlaybackPaneTest, PicturesThatStopComingAfterASeekSpinWithinTheBufferingT
     playTo(*pane, openedAt + 16);
     EXPECT_TRUE(spinning(*pane));
     EXPECT_TRUE(AlertView::shownAlerts().empty());
+}
+
+// A pane its screen pauses and lets go while the pane's reading waits on a server that has stopped
+// sending (its view taken out first, so it never hears that it disappears): the read ends with the
+// pane at once, not at the read's time-out, and its connection to the server closes. The clock
+// stands still; the real-time guard lies well below that time-out.
+TEST_F(PlaybackPaneTest, APaneLetGoWhileItsReadWaitsOnTheServerEndsAtOnceWithItsConnection)
+{
+    const std::string clip = "lesson-teacher.mp4";
+    std::ifstream file(sampleMedia(clip), std::ios::binary | std::ios::ate);
+    const size_t size = static_cast<size_t>(file.tellg());
+    const std::string path = served(clip);
+    sim->script("files/media/" + clip, schoolsim::SimScript::partialThenStall(size * 5 / 100));
+    auto screen = platform::make<ViewController>();
+    window->setRootViewController(screen);
+    auto pane = make<RoPlaybackCourseVideoViewController>(path);
+    screen->view()->addSubview(pane->view()->sharedView());
+    screen->addChild(pane);
+    ASSERT_TRUE(opened(*pane));
+    ASSERT_TRUE(pane->engine().hasDecoder());
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane->engine().decoder()->stalledInRead(); }))
+        << "the read waits on the server";
+    const auto port = static_cast<uint16_t>(sim->port());
+    ASSERT_FALSE(socketsOnPort(port, true).empty());
+
+    std::weak_ptr<PlayerEngine> engine = pane->engine().weak_from_this();
+    pane->pause();
+    pane->view()->removeFromSuperview();
+    pane->removeFromParent();
+    pane.reset();
+    EXPECT_TRUE(RunLoop::main().pumpUntil([&] { return engine.expired() && socketsOnPort(port, true).empty(); },
+                                          std::chrono::seconds(5)))
+        << "the engine and its connection ended";
+    sim->releaseStalls();
 }
 
 }  // namespace

@@ -919,6 +919,13 @@ void PlayerEngine::viewWillDisappear()
     stopInput_->store(true);
 }
 
+void PlayerEngine::letGo()
+{
+    pause();
+    interrupted_ = true;
+    stopInput_->store(true);
+}
+
 void PlayerEngine::didReceiveMemoryWarning()
 {
     if (!decoder_) return;

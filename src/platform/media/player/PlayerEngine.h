@@ -76,6 +76,10 @@ public:
     void restorePlay();
     void viewDidAppear();
     void viewWillDisappear();
+    // The pane lets the engine go: playing stops and its inputs (the look beside playback's too)
+    // are interrupted at once, so that a read waiting on a server that stopped answering ends now
+    // instead of at its time-out, and the engine ends once its sides have let go of it.
+    void letGo();
     void applicationWillResignActive() { pause(); }
     void applicationDidBecomeActive() { play(); }
     void didReceiveMemoryWarning();

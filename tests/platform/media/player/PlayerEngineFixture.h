@@ -126,7 +126,7 @@ protected:
         return pane;
     }
 
-    // The panes go as the product's do: each engine paused, then let go. The engines are waited
+    // The panes go as the product's do: each engine let go. The engines are waited
     // for until they have ended (their sides, and the look beside playback their decoder runs),
     // so none reads, decodes or ticks beside the next case, nor from a server about to stop.
     // A seek still waiting to start holds its engine until its moment: time moves on for it.
@@ -135,7 +135,7 @@ protected:
         std::vector<std::weak_ptr<PlayerEngine>> engines;
         for (Pane& pane : panes) {
             if (!pane.engine) continue;
-            pane.engine->pause();
+            pane.engine->letGo();
             engines.push_back(pane.engine);
         }
         panes.clear();

@@ -77,17 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        closeAll();
         PlayerEngineFixture::TearDown();
         sim->stop();
-    }
-    void closeAll()
-    {
-        std::vector<std::weak_ptr<PlayerEngine>> engines;
-        for (Pane& pane : panes) engines.push_back(pane.engine);
-        panes.clear();
-        for (int i = 0; i < 100 && !std::all_of(engines.begin(), engines.end(), [](auto& e) { return e.expired(); }); ++i)
-            advance(0.01);
     }
     size_t lessonRequests() const { return sim->requestsTo(kLesson).size(); }
     size_t drawnAfter(Pane& pane, size_t before, int steps)
@@ -104,7 +95,7 @@ TEST_F(PlayerEngineLookTest, ALookAnsweredOutsideItsKindFailsAloneWithinItsBudge
     device->followClock(true);
     for (Answer& answer : answers()) {
         SCOPED_TRACE(answer.name);
-        closeAll();
+        dropPanes();
         sim->clearScripts();
         resetPeakMemory();
         const long before = statusKb("VmRSS:");
@@ -233,7 +224,7 @@ TEST_F(PlayerEngineLookTest, ALookRedirectedFromHttpsToPlainHttpEndsAloneAndTheL
     const size_t shown = pane.host->drawn.size();
     pane.engine->setMoviePosition(45);
     EXPECT_GT(drawnAfter(pane, shown, 3000), shown) << "a picture after the seek";
-    closeAll();
+    dropPanes();
     std::filesystem::remove_all(dir);
 }
 
