@@ -60,7 +60,9 @@ protected:
             advance(1);
         } else if (kind == "PdfPageInClass") {
             EXPECT_TRUE(enterClass(lesson(12)));
-            EXPECT_TRUE(pumpUntil([&] { return repliesHandled(); }));
+            // The class start casts the phone once its address, looked up on a thread, is
+            // known; until then the button answers no press.
+            EXPECT_TRUE(pumpUntil([&] { return castButton()->isSelected() && repliesHandled(); }));
             advance(1);
             std::shared_ptr<PdfDocument> document = PdfDocument::open(kCoursePdf);
             auto reader = ReaderViewController::create(document);
