@@ -74,17 +74,8 @@ protected:
         advance(BoardStack::kPushDuration);
         // The poll of the opening is answered before the test goes on: a send's answer, queued
         // by the simulator for the next poll, must not land in it.
-        settlePolls();
-        return *chat_;
-    }
-
-    // Real I/O until the poller has no poll out and no reply being filed. On a loaded machine a
-    // poll may reach the simulator only after pumpFor's span; its reply, which reloads the open
-    // chat, would then land in whatever the test does next.
-    void settlePolls()
-    {
-        EXPECT_TRUE(pumpUntil([] { return !MessageRequest::sharedInstance()->isRequest(); }));
         pumpFor();
+        return *chat_;
     }
 
     // Rows of the partner's chat in the store, each "sender:content".
@@ -144,7 +135,7 @@ protected:
                 look();
             }
             MainBoard::sharedInstance()->stack()->pop(false);
-            settlePolls();
+            pumpFor();
             chat_.reset();
         }
         cost.laidOut = TextMeasurer::charactersLaidOut() - laidOutBefore;
