@@ -493,6 +493,9 @@ class ChatBoardDistinctTest : public ChatBoardTest, public ::testing::WithParamI
 TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBoundedWork)
 {
     const DistinctMessage& c = GetParam();
+    // What earlier tests in this process laid out is forgotten: a full cache would evict and lay
+    // out again what this test counts.
+    TextMeasurer::clearCaches();
     start();
     pumpFor();
     const std::string shortText = "长消息 long message [微笑] 字";
@@ -557,6 +560,9 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
 TEST_P(ChatBoardDistinctTest, AVisitFromTheListCostsThePeakLittleMoreThanAShortMessage)
 {
     const DistinctMessage& c = GetParam();
+    // What earlier tests in this process laid out is forgotten: a full cache would evict and lay
+    // out again what this test counts.
+    TextMeasurer::clearCaches();
     start();
     pumpFor();
     // Texts not laid out by an earlier test of the process: each starts one character on.
