@@ -1,0 +1,330 @@
+#include "platform/media/player/MediaSeeker.h"
+
+#include "platform/media/player/MediaReader.h"
+#include "platform/media/player/StreamTime.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+
+namespace platform {
+
+using streamtime::kClockJumpBack;
+using streamtime::kSameInstant;
+using streamtime::packetTime;
+using streamtime::timestampOf;
+
+namespace {
+
+// How often a seek goes further back for a keyframe, and how many packets it reads for one.
+constexpr int kKeyframeSearches = 8;
+constexpr int kKeyframeSearchPackets = 20000;
+// Decoding runs ahead of presentation by a few frames where pictures are reordered (B-frames):
+// a seek this far before the start time lands before the first keyframe's decoding time.
+constexpr double kDecodingLead = 1;
+// A seek into a part starts reading this many of the part's seconds before the target's byte
+// (in proportion to the part's bytes), further back each time no keyframe at or before it came.
+constexpr double kSeekLeadSeconds = 2;
+constexpr int kPartSeekAttempts = 8;
+// Past what was read of a lesson whose parts are not known, a clock this far behind where the
+// bytes place it has restarted on the way (nearer, the bytes a second only vary).
+constexpr double kUnseenRestart = 10;
+
+// Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
+// to the stream's tick; false when it takes not even the higher.
+bool seekToLowestTaken(AVFormatContext* format, int index, double high, double low)
+{
+    const AVRational base = format->streams[index]->time_base;
+    auto seek = [&](int64_t ts) { return av_seek_frame(format, index, ts, AVSEEK_FLAG_BACKWARD) >= 0; };
+    int64_t taken = timestampOf(high, base), refused = timestampOf(low, base);
+    if (!seek(taken)) return false;
+    if (seek(refused)) return true;
+    while (taken - refused > 1) {
+        const int64_t middle = refused + (taken - refused) / 2;
+        (seek(middle) ? taken : refused) = middle;
+    }
+    return seek(taken);
+}
+
+}  // namespace
+
+void MediaSeeker::readSegments(const std::string& text, const std::string& url, double first)
+{
+    if (segments_.read(text, url)) segmentsStart_ = first;
+}
+
+void MediaSeeker::seekTo(double position)
+{
+    MediaReader& r = reader_;
+    // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
+    // as they were learnt; the start is its first byte, whatever they are.
+    const bool fromStart = position <= r.earliestStart_ + kSameInstant;
+    if (!fromStart && position > r.furthestRead_) r.takeLook(true);
+    // Clamped as the pane clamps, by the duration told now (the look's, else the estimate).
+    if (!fromStart) position = std::min(position, r.startTime_ + std::max(0.0, r.duration_ - 1));
+    r.parts_.restart();
+    // Past what was read of a lesson whose parts the look could not tell, a time lies in the
+    // file's bytes as what was read lies in its bytes.
+    if (!fromStart && r.parts_.tracked() && !r.look_.taken() && (position > r.furthestRead_ || !r.parts_.any()) &&
+        r.furthestByte_ > 0) {
+        seekByShare(position);
+        return;
+    }
+    if (r.parts_.any() || (fromStart && r.look_.wanted())) {
+        seekInParts(position);
+        return;
+    }
+    if (segments_.any()) {
+        seekBySegments(position);
+        return;
+    }
+    int index = r.videoStream_ >= 0 ? r.videoStream_ : r.audioStream_;
+    // To the start, every stream is read from its first packet: the seek goes by the sound
+    // when it starts before the pictures (a demuxer moves the others to where that one lands),
+    // and the sound before the first keyframe is kept.
+    const bool soundFirst = fromStart && r.decodeAudio_ && r.audioStream_ >= 0 && r.videoStream_ >= 0 &&
+                            r.earliestStart_ < r.startTime_ - kSameInstant;
+    if (soundFirst) index = r.audioStream_;
+    // HLS drops every packet up to the first of the seek's stream at or past its target by
+    // decoding time, and refuses targets below the first it read: to the start it goes by the
+    // pictures at the lowest target it takes, which keeps the first keyframe.
+    if (fromStart && MediaReader::isHls(r.format_) && r.videoStream_ >= 0) {
+        if (seekToLowestTaken(r.format_, r.videoStream_, r.startTime_, r.startTime_ - kDecodingLead))
+            findKeyframeAtOrBefore(r.startTime_, true);
+        return;
+    }
+    bool sought = seekStream(index, position);
+    // A raw stream has no timestamps to seek by: its start is still its first byte.
+    if (!sought && position <= r.startTime_) av_seek_frame(r.format_, -1, 0, AVSEEK_FLAG_BYTE);
+    if (sought && r.videoStream_ >= 0) findKeyframeAtOrBefore(position, soundFirst);
+}
+
+// In a lesson of parts a time names one place only by its part: the seek goes by bytes, to where
+// the target lies in its part's bytes as it lies in the part's time, and from somewhat before
+// that reads on to the last keyframe at or before the target in that part (further back from
+// where it began when none came before the target, down to the part's start). To the start,
+// reading begins at the first byte, the sound before the first picture with it.
+void MediaSeeker::seekInParts(double position)
+{
+    MediaReader& r = reader_;
+    const TsParts::Place place = r.parts_.placeOf(position, avio_size(r.format_->pb));
+    if (position <= r.earliestStart_ + kSameInstant || r.videoStream_ < 0) {
+        // Sound alone has no keyframes to look for.
+        av_seek_frame(r.format_, -1, position <= r.earliestStart_ + kSameInstant ? 0 : place.byteAt(place.into),
+                      AVSEEK_FLAG_BYTE);
+        return;
+    }
+    const AVRational base = r.format_->streams[r.videoStream_]->time_base;
+    double lead = kSeekLeadSeconds;
+    for (int attempt = 0; attempt < kPartSeekAttempts; ++attempt, lead *= 2) {
+        const int64_t from = place.byteAt(std::max(0.0, place.into - lead));
+        r.held_.clear();
+        if (av_seek_frame(r.format_, -1, from, AVSEEK_FLAG_BYTE) < 0) return;
+        double first = place.target + 1;
+        // Before the part's first keyframe, that keyframe is where it starts.
+        if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
+            return;
+    }
+}
+
+// The byte that lies as far into the file as the time, at the bytes a second read so far; from a
+// little before it, reading goes on to the last keyframe at or before the target (or the first
+// after it). Where the pictures' clock read there lies far behind the estimate, a restart lies
+// between, unseen, and the estimate places the clock; where it goes back on the way, the
+// part read goes on from where the last ended.
+void MediaSeeker::seekByShare(double position)
+{
+    MediaReader& r = reader_;
+    std::deque<PacketPtr>& held = r.held_;
+    const double read = r.furthestRead_ - r.startTime_;
+    const int64_t size = avio_size(r.format_->pb);
+    if (read <= 0 || size <= 0) return;
+    const double bytesASecond = static_cast<double>(r.furthestByte_) / read;
+    const double into = std::max(0.0, position - r.startTime_ - kSeekLeadSeconds);
+    const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
+    if (av_seek_frame(r.format_, -1, byte, AVSEEK_FLAG_BYTE) < 0 || r.videoStream_ < 0) return;
+    const AVRational base = r.format_->streams[r.videoStream_]->time_base;
+    double shift = NAN, previous = NAN;
+    bool found = false;
+    for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || r.readFrame(packet.get()) < 0) return;
+        const int64_t ts = packetTime(*packet);
+        if (packet->stream_index != r.videoStream_ || ts == AV_NOPTS_VALUE || packet->pos < 0) {
+            if (!held.empty()) held.push_back(std::move(packet));
+            continue;
+        }
+        const double raw = streamtime::seconds(ts, base);
+        if (std::isnan(shift)) {
+            shift = r.parts_.shiftAt(packet->pos);
+            const double estimate = position - kSeekLeadSeconds;
+            if (packet->pos > r.furthestByte_ && raw + shift < estimate - kUnseenRestart) {
+                shift = estimate - raw;
+                r.parts_.assume(packet->pos, raw, shift);
+            }
+        } else if (raw < previous - kClockJumpBack) {
+            if (found) {
+                held.push_back(std::move(packet));
+                return;
+            }
+            shift += previous + r.pictureLength_ - raw;
+            r.parts_.assume(packet->pos, raw, shift);
+        }
+        previous = raw;
+        const double at = raw + shift;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (key && at <= position + kSameInstant) {
+            held.clear();
+            held.push_back(std::move(packet));
+            found = true;
+            continue;
+        }
+        if (held.empty() && !key) continue;   // not decodable before the first keyframe
+        const bool past = at > position + kSameInstant;
+        held.push_back(std::move(packet));
+        if (past) return;
+    }
+}
+
+// A lesson in fragmented MP4 segments is opened afresh from the segment that holds the time and
+// read on to the last keyframe at or before it there (from the segment before when the first
+// keyframe lies past it). To the start, reading begins with the first segment, sound and all.
+void MediaSeeker::seekBySegments(double position)
+{
+    MediaReader& r = reader_;
+    const bool fromStart = position <= r.earliestStart_ + kSameInstant;
+    size_t segment = fromStart ? 0 : segments_.segmentAt(position - segmentsStart_);
+    for (int attempt = 0; attempt < 2; ++attempt, --segment) {
+        if (!reopenAt(segment)) {
+            // Reading on from where the input was would play what the seek left.
+            r.seekFoundNothing_ = true;
+            return;
+        }
+        if (fromStart || r.videoStream_ < 0) return;
+        double first = position + 1;
+        if (readToKeyframe(r.format_->streams[r.videoStream_]->time_base, position, &first, false) || segment == 0)
+            return;
+    }
+}
+
+// The lesson opened afresh from that segment on, from a playlist of ours: its streams as before,
+// its inputs opened through the reader's door, within the open's bounds. False, with the input as
+// it was, when it cannot be.
+bool MediaSeeker::reopenAt(size_t segment)
+{
+    MediaReader& r = reader_;
+    r.held_.clear();
+    AVFormatContext* fresh = r.door_.openOwnPlaylist(segments_.playlistFrom(segment), r.isNetwork());
+    if (!fresh) return false;
+    for (int index : {r.videoStream_, r.audioStream_, r.artworkStream_}) {
+        if (index < 0) continue;
+        const AVStream* was = r.format_->streams[index];
+        if (static_cast<unsigned>(index) >= fresh->nb_streams ||
+            fresh->streams[index]->codecpar->codec_type != was->codecpar->codec_type ||
+            av_cmp_q(fresh->streams[index]->time_base, was->time_base) != 0) {
+            avformat_close_input(&fresh);
+            return false;
+        }
+    }
+    for (unsigned i = 0; i < fresh->nb_streams; ++i)
+        fresh->streams[i]->discard = i < r.format_->nb_streams ? r.format_->streams[i]->discard : AVDISCARD_ALL;
+    std::swap(r.format_, fresh);
+    r.door_.watchRedirects(r.format_, r.path_);
+    avformat_close_input(&fresh);
+    return true;
+}
+
+// One seek by the timing stream: the demuxer moves every stream with it.
+bool MediaSeeker::seekStream(int index, double position)
+{
+    AVFormatContext* format = reader_.format_;
+    return av_seek_frame(format, index, timestampOf(position, format->streams[index]->time_base),
+                         AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+// Demuxers land in different places: a container with an index on the keyframe at or before
+// the target, MPEG-TS on whatever packet lies before it, HLS at the start of a segment. From
+// where it landed, reading goes forward to the last keyframe at or before the target; when the
+// first keyframe it meets lies past the target, the seek goes further back, down to before the
+// start time (with B-frames the first keyframe is decoded before the first picture's time).
+void MediaSeeker::findKeyframeAtOrBefore(double target, bool keepSound)
+{
+    MediaReader& r = reader_;
+    AVRational base = r.format_->streams[r.videoStream_]->time_base;
+    const double lowest = r.startTime_ - kDecodingLead;
+    double from = target;
+    double step = 1;
+    for (int attempt = 0; attempt < kKeyframeSearches; ++attempt) {
+        // Reading that ends before a keyframe (a target past the last one) goes back too.
+        double found = target + 1;
+        if (readToKeyframe(base, target, &found, keepSound) || from <= lowest) return;
+        r.held_.clear();
+        from = std::max(lowest, std::min(from, found) - step);
+        step *= 2;
+        if (!seekStream(r.videoStream_, from)) return;
+    }
+}
+
+// Reads to the last video keyframe at or before the target and holds it with what follows it,
+// up to the first picture past the target; true when there is one. Otherwise holds the first
+// keyframe read (its time in *first), if any. Sound read before the first keyframe is held
+// ahead of it when asked for.
+bool MediaSeeker::readToKeyframe(AVRational base, double target, double* first, bool keepSound)
+{
+    std::deque<PacketPtr> sound;
+    bool found = readToKeyframeHolding(base, target, first, keepSound ? &sound : nullptr);
+    while (!sound.empty()) {
+        reader_.held_.push_front(std::move(sound.back()));
+        sound.pop_back();
+    }
+    return found;
+}
+
+bool MediaSeeker::readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
+                                        int64_t partEnd)
+{
+    MediaReader& r = reader_;
+    std::deque<PacketPtr>& held = r.held_;
+    bool found = false;
+    for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) return found;
+        if (r.readFrame(packet.get()) < 0) return found;
+        // The next part's clock has restarted: nothing there is at or before the target.
+        if (packet->pos >= partEnd) {
+            if (found) held.push_back(std::move(packet));
+            return found;
+        }
+        const bool video = packet->stream_index == r.videoStream_;
+        if (video && (packet->flags & AV_PKT_FLAG_KEY)) {
+            int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            double at = ts == AV_NOPTS_VALUE ? r.startTime_.load() : streamtime::seconds(ts, base);
+            if (at <= target + kSameInstant) {
+                held.clear();
+                held.push_back(std::move(packet));
+                found = true;
+                continue;
+            }
+            if (!found) *first = at;
+            held.push_back(std::move(packet));
+            return found;
+        }
+        if (held.empty()) {
+            // Before the first keyframe pictures are not decodable; sound is.
+            if (sound && packet->stream_index == r.audioStream_) sound->push_back(std::move(packet));
+            continue;
+        }
+        // No keyframe at or before the target comes after a picture decoded past it.
+        int64_t decodedAt = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const bool past =
+            video && decodedAt != AV_NOPTS_VALUE && streamtime::seconds(decodedAt, base) > target + kSameInstant;
+        held.push_back(std::move(packet));
+        if (past) return found;
+    }
+    return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/media/player/TsParts.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AVFormatContext;
+struct AVInputFormat;
+
+namespace platform {
+
+class LookInput;
+class MediaDoor;
+
+// The look beside playback: the parts of a restarted MPEG-TS lesson at a network address, looked
+// for on an input of its own (opened through the reader's door, within a budget of its own) on a
+// thread at the lowest priority, while playback reads on. The reader takes what it found.
+class PartsLook {
+public:
+    // A seek waits for the look at most this many polls (some 3 s), then goes by the share of the
+    // bytes read.
+    static constexpr int kWaitPolls = 60;
+
+    // interrupt: the reader's own (the pane leaves), asked by the look's input and a waiting seek.
+    PartsLook(MediaDoor& door, const std::function<bool()>& interrupt);
+    ~PartsLook() { stop(); }
+    PartsLook(const PartsLook&) = delete;
+    PartsLook& operator=(const PartsLook&) = delete;
+
+    // The lesson to look at: its address, the input format its open settled on, and the id of
+    // its timing stream, by which the look's input names it.
+    void prepare(const std::string& path, const AVInputFormat* kind, int timingId);
+    // Whether a look is wanted (the parts are not known otherwise), and whether one was taken.
+    void setWanted(bool on) { wanted_ = on; }
+    bool wanted() const { return wanted_; }
+    void setTaken(bool on) { taken_ = on; }
+    bool taken() const { return taken_; }
+    bool settled() const { return !wanted_ || done_; }
+    void setWaitPolls(int polls) { waitPolls_ = polls; }
+
+    // Begins the look (once; from any thread).
+    void begin(double pictureLength);
+    // What the look found, once it is done: *found, true. wait: until the look is done (it
+    // begins now if it has not), unless the pane leaves; false while it is not.
+    bool take(bool wait, double pictureLength, std::vector<TsParts::Part>* found);
+    // Stops the look and waits for its thread; everything is as before a look.
+    void stop();
+
+private:
+    void run(double pictureLength);
+    static int interruptThunk(void* opaque);
+    std::vector<TsParts::Part> lookAt(AVFormatContext* format, double pictureLength) const;
+
+    MediaDoor& door_;
+    const std::function<bool()>& interrupt_;
+    std::string path_;
+    // Its thread, whether it has begun, found (what) and been taken, and the flag that stops it.
+    std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    std::thread thread_;
+    std::atomic<bool> wanted_{false};
+    std::atomic<bool> begun_{false};
+    std::atomic<bool> done_{false};
+    std::vector<TsParts::Part> found_;   // under mutex_
+    std::atomic<bool> taken_{false};
+    std::atomic<bool> stop_{false};
+    // The look's input while it reads, the input format the open settled on, and how long a
+    // seek waits for it.
+    std::atomic<LookInput*> input_{nullptr};
+    const AVInputFormat* kind_ = nullptr;
+    std::atomic<int> waitPolls_{kWaitPolls};
+    int timingId_ = -1;
+};
+
+}  // namespace platform
