@@ -1,7 +1,8 @@
 #pragma once
 
 // The player engine driven on the test clock: panes with a host that records what the engine
-// asks of it, and the null device at 48 kHz stereo.
+// asks of it, and the null device at 48 kHz stereo; clips served over http by the simulator.
+#include "SimHttpServer.h"
 #include "platform/base/RunLoop.h"
 #include "platform/media/audio/AudioMixer.h"
 #include "platform/media/audio/AudioOutput.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace enginetest {
@@ -115,6 +117,18 @@ protected:
         RunLoop::main().runPending();
         device->followClock(false);
         AudioOutput::shared().reset();
+        if (sim) sim->stop();
+    }
+
+    // The address of a sample clip served by the simulator (started on a port of its own the
+    // first time).
+    std::string served(const std::string& name)
+    {
+        if (!sim) {
+            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
+            EXPECT_TRUE(sim->start("127.0.0.1", 0));
+        }
+        return sim->baseUrl() + "files/media/" + name;
     }
 
     Pane& open(const std::string& path, bool audio = true, Value parameters = Value())
@@ -179,6 +193,7 @@ protected:
     std::shared_ptr<NullAudioDevice> device;
     PlayerEngine::PositionHistory history;
     std::deque<Pane> panes;
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
 }  // namespace enginetest

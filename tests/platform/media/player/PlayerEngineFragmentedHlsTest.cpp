@@ -33,19 +33,6 @@ protected:
         for (float peak : heardBlockPeaks(played)) heard += peak > 0.01f;
         return heard * 0.01;
     }
-    void TearDown() override
-    {
-        PlayerEngineFixture::TearDown();
-        if (sim) sim->stop();
-    }
-    std::string served(const std::string& name)
-    {
-        if (!sim) {
-            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-            EXPECT_TRUE(sim->start("127.0.0.1", 0));
-        }
-        return sim->baseUrl() + "files/media/" + name;
-    }
 
     // Each seek (to 20 s and then to 0, unless told) shown and heard within a second of the pane's
     // clock from at or before its time within its segment, playing on from there.
@@ -68,8 +55,6 @@ protected:
             EXPECT_FALSE(pane.host->spinning);
         }
     }
-
-    std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
 // Playing, a seek to 20 s and then one to 0 are each shown and heard within a second, landing at

@@ -22,15 +22,6 @@ protected:
     {
         if (sim) sim->releaseStalls();
         PlayerEngineFixture::TearDown();
-        if (sim) sim->stop();
-    }
-    std::string served(const std::string& name)
-    {
-        if (!sim) {
-            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-            EXPECT_TRUE(sim->start("127.0.0.1", 0));
-        }
-        return sim->baseUrl() + "files/media/" + name;
     }
     static size_t fileSize(const std::string& name)
     {
@@ -49,8 +40,6 @@ protected:
         }
         return heard * 0.01;
     }
-
-    std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
 // Sound alone is read 4 s ahead over the network: after a stall the pane buffers, and once the

@@ -13,25 +13,7 @@ using namespace enginetest;
 
 namespace {
 
-class PlayerEngineTest : public PlayerEngineFixture {
-protected:
-    void TearDown() override
-    {
-        PlayerEngineFixture::TearDown();
-        if (sim) sim->stop();
-    }
-
-    std::string served(const std::string& name)
-    {
-        if (!sim) {
-            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-            EXPECT_TRUE(sim->start("127.0.0.1", 0));
-        }
-        return sim->baseUrl() + "files/media/" + name;
-    }
-
-    std::unique_ptr<schoolsim::SimHttpServer> sim;
-};
+class PlayerEngineTest : public PlayerEngineFixture {};
 
 TEST_F(PlayerEngineTest, ThresholdsByMediaKindAndParameters)
 {

@@ -55,20 +55,17 @@ protected:
         panes.clear();
         for (int i = 0; i < 10; ++i) advance(0.01);
         PlayerEngineFixture::TearDown();
-        if (sim) sim->stop();
     }
 
+    // The suite's own lesson, served where the simulator's clip of that name would be.
     std::string served(const std::string& name)
     {
-        if (!sim) {
-            sim = std::make_unique<schoolsim::SimHttpServer>(SCHOOL_SIM_DATA_DIR, SCHOOL_SIM_GENERATED_DIR, nullptr);
-            EXPECT_TRUE(sim->start("127.0.0.1", 0));
-        }
+        const std::string address = PlayerEngineFixture::served(name);
         std::ifstream file(dir_ + "/" + name, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::string path = "files/media/" + name;
         sim->script(path, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text(bytes, "video/mp2t")).always()));
-        return sim->baseUrl() + path;
+        return address;
     }
 
     // Plays the lesson through: the duration stays clear of the end rule until its real end,
@@ -110,7 +107,6 @@ protected:
     }
 
     static std::string dir_;
-    std::unique_ptr<schoolsim::SimHttpServer> sim;
 };
 
 std::string PlayerEngineUnseenPartTest::dir_;
