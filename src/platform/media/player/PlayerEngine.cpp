@@ -22,26 +22,11 @@ constexpr double kTailTick = 0.1;
 // While a picture stands longer, the sides are asked for more this often.
 constexpr double kFeedEvery = 0.1;
 constexpr double kClockSlack = 1e-6;
-// Decoded pictures waiting to be shown (a 1080p one is some 3 MB): the buffer's seconds are
-// held as packets. Sound is decoded at least this far ahead, so the fill never waits on a
-// picture the decoding side has not yet made room for.
-constexpr size_t kQueuedPictures = 4;
-constexpr double kQueuedSound = 0.3;
-// Whatever a stream holds, the decoded sound queued stays within 2 s and 1 MB (some 2.7 s of
-// 48 kHz stereo), or where pictures last longer (slides, whose codec may hold one back), within
-// two pictures' time and as many bytes in proportion: decoding waits once it holds three
-// quarters of that, and sound decoded beyond it (no picture queued while one is due) pushes the
-// oldest held sound out. With the four pictures (at most some 33 MB at the pixel cap), that
-// bounds what a pane holds decoded.
-constexpr double kMostQueuedSound = 2.0;
-constexpr size_t kMostQueuedSoundBytes = 1 << 20;
-constexpr double kSoundQueueFull = 0.75;
 // What waits to be decoded while the other stream's packets are decoded past it (sound behind or
 // ahead of its pictures at the same place in the input) waits as packets, within these bytes
 // (some 25 s of 1080p at 5 Mbit/s, a twentieth of the pictures it stands for decoded). Past
 // them packets are decoded in the order read again, and held sound makes room.
 constexpr size_t kMostQueuedPacketBytes = 16 << 20;
-constexpr double kNothingDelivered = -1e300;
 
 // A task off the main loop hands its strong hold back to the loop: the engine's destructor
 // joins the queues, so it must never run on them (nor on the audio thread).
@@ -266,7 +251,7 @@ bool PlayerEngine::wantsPackets() const
     if (packets_.bytes() >= mostPacketBytes_) return false;
     // Sound behind its pictures is read on to, its pictures waiting as packets (a pane that plays
     // no sound has none to read on to).
-    if (audioEnabled_ && hasAudio() && passedOver() == PacketQueue::Stream::Pictures &&
+    if (audioEnabled_ && hasAudio() && decodingSide_.passedOver() == PacketQueue::Stream::Pictures &&
         packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
         return true;
     // A sum of packets' seconds a rounding short of the maximum has reached it: reading stops
@@ -340,182 +325,18 @@ void PlayerEngine::putMarker(PacketQueue::Kind kind, int serial, double dropUpTo
 
 void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &PlayerEngine::decodePackets); }
 
-void PlayerEngine::decodePackets()
-{
-    PacketQueue::Entry entry;
-    while (usable() && wantsFrames()) {
-        if (drainingEnd()) {
-            if (pictureRoom() == 0) break;
-            drainOn();
-            continue;
-        }
-        if (picturesLeftInCodec() && pictureRoom() > 0) {
-            fileFrames(decoder_->drainPictures(pictureRoom()), seekRequest_.serial());
-            continue;
-        }
-        if (!packets_.take(&entry, passedOver())) break;
-        if (afterTake_) afterTake_();
-        // Packets of a seek since overtaken by another are dropped, not decoded.
-        if (entry.serial == seekRequest_.serial()) fileEntry(entry);
-        packets_.takenFiled();
-        entry = PacketQueue::Entry();
-    }
-    decoding_ = false;
-    if (usable() && decodable()) asyncDecode();
-    if (wantsPackets()) asyncRead();
-}
-
-// The sound queued is over that share of its bound.
-bool PlayerEngine::soundOver(double share) const
-{
-    const double scale = std::max(1.0, 2 * pictureDuration_.load() / kMostQueuedSound) * share;
-    return audioFrames_.duration() > kMostQueuedSound * scale ||
-           static_cast<double>(audioFrames_.bytes()) > static_cast<double>(kMostQueuedSoundBytes) * scale;
-}
-
-// Decoded pictures stay within their bound, and decoded sound within its own: with the sound
-// queue full (three quarters of its bound), only pictures are decoded, the sound's packets waiting
-// in the queue; with the pictures' full, only the sound when it runs low. Either wait ends as the
-// pane plays the queued frames. Once no picture can come, a full sound queue waits for the fill;
-// unless no picture is queued while one is due (or the fill holds its sound back for it): that
-// wait would be for good, so decoding goes on and the oldest held sound makes room (fileFrames).
-bool PlayerEngine::wantsFrames() const
-{
-    if (stillSerial_ != 0) return true;
-    if (!playing_) return false;
-    const bool soundFull = soundOver(kSoundQueueFull);
-    if (!countsVideo()) return !soundFull && audioFrames_.duration() < kQueuedSound;
-    // No picture can come: the pane plays the sound on as it comes, so a full queue waits for it,
-    // unless the clock has passed it.
-    if (soundFull && !picturesToCome()) return tailPassedSound_;
-    return videoFrames_.size() < kQueuedPictures ||
-           (audioEnabled_ && hasAudio() && !soundFull && audioFrames_.duration() < kQueuedSound);
-}
-
-// A picture packet is queued, or the input or the codecs may still bring one.
-bool PlayerEngine::picturesToCome() const
-{
-    return !decoder_->isEOF() || packets_.packetsOf(PacketQueue::Stream::Pictures) > 0 ||
-           decoder_->picturesToDrain() || drainingEnd();
-}
-
-// The input's end is queued with only sound before it: the pictures the video codec holds are
-// taken now, not after all that sound (more than its queue holds, when it runs ahead of them).
-bool PlayerEngine::picturesLeftInCodec() const
-{
-    return countsVideo() && packets_.serial() == seekRequest_.serial() && packets_.soundAloneBeforeEnd() &&
-           decoder_->picturesToDrain();
-}
-
-// Every picture of the input is decoded: the input's end of the current seek is reached (its
-// marker queued with only sound before it, or taken) and the codecs hold none.
-bool PlayerEngine::picturesOver() const
-{
-    const int serial = seekRequest_.serial();
-    const bool ended = endSerial_ == serial || (packets_.serial() == serial && packets_.soundAloneBeforeEnd());
-    return decoder_->isEOF() && ended && !decoder_->picturesToDrain() && !drainingEnd();
-}
-
-// The codecs are giving back what they held at the input's end of the current seek.
-bool PlayerEngine::drainingEnd() const { return drainSerial_ >= 0 && drainSerial_ == seekRequest_.serial(); }
-
-size_t PlayerEngine::pictureRoom() const
-{
-    if (!countsVideo()) return std::numeric_limits<size_t>::max();
-    const size_t queued = videoFrames_.size();
-    return queued < kQueuedPictures ? kQueuedPictures - queued : 0;
-}
-
-// At the input's end the codecs give back what they hold (frame threads keep a picture each),
-// the pictures only as far as their queue has room.
-void PlayerEngine::drainOn()
-{
-    const int serial = drainSerial_;
-    fileFrames(decoder_->drainDecoders(pictureRoom()), serial);
-    if (decoder_->picturesHeld()) return;
-    drainSerial_ = -1;
-    endSerial_ = serial;
-    answerStill(serial);
-}
-
-// The stream whose packets the decoding side leaves in the queue for now (Other: none, all are
-// taken in the order read).
-PacketQueue::Stream PlayerEngine::passedOver() const
-{
-    if (stillSerial_ != 0 || !countsVideo()) return PacketQueue::Stream::Other;
-    if (videoFrames_.size() >= kQueuedPictures) return PacketQueue::Stream::Pictures;
-    if (packets_.bytes() >= mostPacketBytes_) return PacketQueue::Stream::Other;
-    return soundOver(kSoundQueueFull) && picturesToCome() ? PacketQueue::Stream::Sound : PacketQueue::Stream::Other;
-}
-
-// Frames are wanted and the queue holds a packet to make them from.
-bool PlayerEngine::decodable() const
-{
-    if (!wantsFrames()) return false;
-    if (drainingEnd()) return pictureRoom() > 0;
-    return packets_.canTake(passedOver()) || (pictureRoom() > 0 && picturesLeftInCodec());
-}
-
-void PlayerEngine::fileEntry(PacketQueue::Entry& entry)
-{
-    switch (entry.kind) {
-    case PacketQueue::Kind::Packet: fileFrames(decoder_->decode(entry.packet.get()), entry.serial); break;
-    case PacketQueue::Kind::Restart:
-        delivered_ = kNothingDelivered;
-        decoder_->restartDecoding(entry.dropUpTo);
-        break;
-    case PacketQueue::Kind::Resume:
-        fileFrames(decoder_->drainDecoders(), entry.serial);
-        decoder_->restartDecoding(delivered_);
-        break;
-    case PacketQueue::Kind::End:
-        drainSerial_ = entry.serial;
-        drainOn();
-        break;
-    case PacketQueue::Kind::Pause: answerStill(entry.serial); break;
-    }
-}
+void PlayerEngine::decodePackets() { decodingSide_.decodePackets(); }
 
 bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
 {
-    fileFrames(frames, seekRequest_.serial());
+    decodingSide_.fileFrames(frames, seekRequest_.serial());
     return playing_ && bufferedDuration() < maxBufferedDuration_;
-}
-
-void PlayerEngine::fileFrames(const std::vector<MovieFrameRef>& frames, int serial)
-{
-    const bool video = countsVideo();
-    const bool sound = hasAudio() && (!video || audioEnabled_);
-    for (const auto& frame : frames) {
-        if (frame->type == MovieFrameType::Video && video) {
-            pictureDuration_ = frame->duration;
-            if (videoFrames_.push(frame, serial)) delivered_ = std::max(delivered_, frame->position);
-        } else if (frame->type == MovieFrameType::Audio && sound) {
-            if (audioFrames_.push(frame, serial) && !video) delivered_ = std::max(delivered_, frame->position);
-        } else if (frame->type == MovieFrameType::Artwork && !video) {
-            std::lock_guard lock(artworkMutex_);
-            artworkFrame_ = std::static_pointer_cast<ArtworkFrame>(frame);
-        }
-    }
-    while (soundOver(1)) audioFrames_.pop();
-    if (stillSerial_ == serial && !(video ? videoFrames_.empty() : audioFrames_.empty())) answerStill(serial);
-}
-
-// The paused seek of this serial has its still picture (or the input has nothing more).
-void PlayerEngine::answerStill(int serial)
-{
-    int waiting = serial;
-    if (serial == 0 || !stillSerial_.compare_exchange_strong(waiting, 0)) return;
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    RunLoop::main().post([weak, serial] {
-        if (auto self = weak.lock()) self->showStill(serial);
-    });
 }
 
 void PlayerEngine::refill()
 {
     if (wantsPackets()) asyncRead();
-    if (decodable()) asyncDecode();
+    if (decodingSide_.decodable()) asyncDecode();
 }
 
 // Empties the frame lists for the seek of this serial (frames of an older one are refused as
@@ -528,6 +349,7 @@ void PlayerEngine::emptyBuffers(int serial)
 }
 
 void PlayerEngine::freeBufferedFrames() { emptyBuffers(seekRequest_.serial()); }
+
 
 // ---- the clock ----
 
@@ -620,7 +442,7 @@ void PlayerEngine::tick()
         // left"; the pane starves only when the picture's time is up and no next one is there.
         bool starving = !buffered_ && (countsVideo() ? !shown : starved());
         picturesDue_ = countsVideo() && (buffered_ || starving);
-        if (starving && (audioLeads_ || (picturesOver() && !decoding_)) && inputEnded()) {
+        if (starving && (audioLeads_ || (decodingSide_.picturesOver() && !decoding_)) && inputEnded()) {
             interval = playTail();
             if (interval <= 0) {
                 pause();
@@ -645,7 +467,7 @@ bool PlayerEngine::starved() const { return hasAudio() && audioFrames_.empty(); 
 // Everything was read, decoded and filed: nothing more will come.
 bool PlayerEngine::decodedToTheEnd() const
 {
-    return decoder_->isEOF() && endSerial_ == seekRequest_.serial() && packets_.empty() && !decoding_;
+    return decoder_->isEOF() && decodingSide_.endSerial() == seekRequest_.serial() && packets_.empty() && !decoding_;
 }
 
 // The input's end, unless not one picture or sound was delivered since reading began there: bytes

@@ -2,6 +2,7 @@
 
 #include "platform/base/Value.h"
 #include "platform/media/player/AudioFill.h"
+#include "platform/media/player/DecodingSide.h"
 #include "platform/media/player/FrameQueue.h"
 #include "platform/media/player/MediaClock.h"
 #include "platform/media/player/MovieFrame.h"
@@ -134,7 +135,7 @@ public:
     bool decodeQueueSettled() const;
     // Runs on the decoding side after each entry it takes, before it decodes it (a test holds
     // the side there). Set before playing.
-    void setAfterTakeForTest(std::function<void()> hook) { afterTake_ = std::move(hook); }
+    void setAfterTakeForTest(std::function<void()> hook) { decodingSide_.setAfterTake(std::move(hook)); }
     // The reading side has nothing to do.
     bool readingSideIdle() const;
     // A smaller bound on the packets' bytes than the engine's own.
@@ -147,6 +148,8 @@ public:
     }
 
 private:
+    friend class DecodingSide;
+
     PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
                  PositionHistory* history);
     void startOpening();
@@ -167,19 +170,6 @@ private:
     // The decoding side.
     void asyncDecode();
     void decodePackets();
-    bool wantsFrames() const;
-    bool picturesToCome() const;
-    bool drainingEnd() const;
-    bool picturesLeftInCodec() const;
-    bool picturesOver() const;
-    size_t pictureRoom() const;
-    void drainOn();
-    PacketQueue::Stream passedOver() const;
-    bool decodable() const;
-    bool soundOver(double share) const;
-    void fileEntry(PacketQueue::Entry& entry);
-    void fileFrames(const std::vector<MovieFrameRef>& frames, int serial);
-    void answerStill(int serial);
     void refill();
     void emptyBuffers(int serial);
 
@@ -239,15 +229,9 @@ private:
     // input has moved: their serials (0: none).
     std::atomic<int> stillSerial_{0};
     std::atomic<int> playAfterSerial_{0};
-    // The serial whose input end the decoding side has reached and emptied the codecs at.
-    std::atomic<int> endSerial_{-1};
-    // The serial whose input end the codecs are still giving pictures back for (-1: none).
-    std::atomic<int> drainSerial_{-1};
     // What the packets queued may hold, in bytes.
     std::atomic<size_t> mostPacketBytes_;
-    std::function<void()> afterTake_;
-    // The decoding side's own: where the last counted frame it filed is.
-    double delivered_ = -1e300;
+    DecodingSide decodingSide_{*this};
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
     std::atomic<bool> audioLeads_{false};
@@ -255,8 +239,6 @@ private:
     std::atomic<bool> tailPassedSound_{false};
     // The last tick found no picture to show when one was due.
     std::atomic<bool> picturesDue_{false};
-    // How long the latest picture decoded lasts.
-    std::atomic<double> pictureDuration_{0};
     MediaClock tailClock_;
     // Where the picture on screen ends, when it was put up, and how long it had still to stay
     // when the pane paused.
