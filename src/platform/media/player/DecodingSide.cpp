@@ -51,7 +51,7 @@ void DecodingSide::decodePackets()
     }
     e_.decoding_ = false;
     if (e_.usable() && decodable()) e_.asyncDecode();
-    if (e_.wantsPackets()) e_.asyncRead();
+    if (e_.readingSide_.wantsPackets()) e_.asyncRead();
 }
 
 // The sound queued is over that share of its bound.

@@ -109,7 +109,8 @@ bool PacketPlacer::nextJumps(int side)
         const AVPacket& next = *held[i];
         const int64_t ts = packetTime(next);
         if (next.stream_index != index || ts == AV_NOPTS_VALUE) continue;
-        return clockJumped(clock.end, streamtime::seconds(ts + clock.offset, reader_.format_->streams[index]->time_base));
+        const AVRational base = reader_.format_->streams[index]->time_base;
+        return clockJumped(clock.end, streamtime::seconds(ts + clock.offset, base));
     }
     return false;
 }

@@ -74,8 +74,9 @@ void PartsLook::run(double pictureLength)
         MediaDoor::setNetworkOptions(&options);
         door_.setLookContext(format);
     }
-    const bool lookOpened =
-        format && format->url && format->io_open(format, &opened, path_.c_str(), AVIO_FLAG_READ, &options) >= 0 && opened;
+    // Opened as every input is, through the door.
+    const bool lookOpened = format && format->url &&
+                            format->io_open(format, &opened, path_.c_str(), AVIO_FLAG_READ, &options) >= 0 && opened;
     if (format) av_freep(&format->url);
     if (lookOpened) {
         LookInput input(opened);

@@ -21,7 +21,6 @@ constexpr double kShortestTick = 0.01;
 constexpr double kTailTick = 0.1;
 // While a picture stands longer, the sides are asked for more this often.
 constexpr double kFeedEvery = 0.1;
-constexpr double kClockSlack = 1e-6;
 // What waits to be decoded while the other stream's packets are decoded past it (sound behind or
 // ahead of its pictures at the same place in the input) waits as packets, within these bytes
 // (some 25 s of 1080p at 5 Mbit/s, a twentieth of the pictures it stands for decoded). Past
@@ -183,7 +182,7 @@ bool PlayerEngine::decodeQueueSettled() const
     // A read that waits on the network counts as settled, but not one of a seek, nor one a seek
     // waits behind: those end by themselves, only slowly on a busy machine.
     auto readDone = [this] {
-        return readQueue_->isIdle() || (decoder_->stalledInRead() && !seeking_ && !seekRequest_.waiting());
+        return readQueue_->isIdle() || (decoder_->stalledInRead() && !readingSide_.seeking() && !seekRequest_.waiting());
     };
     // Each side may hand work to the other as it ends: looked at twice over.
     return readDone() && decodeQueue_->isIdle() && readDone() && decodeQueue_->isIdle();
@@ -208,70 +207,7 @@ void PlayerEngine::runSide(SerialQueue* queue, std::atomic<bool>& running, void 
 
 void PlayerEngine::asyncRead() { runSide(readQueue_.get(), reading_, &PlayerEngine::readPackets); }
 
-// Reads until the buffer holds its seconds (or the still picture of a paused seek is made),
-// carrying out a seek first whenever one waits.
-void PlayerEngine::readPackets()
-{
-    bool failed = false;
-    while (usable()) {
-        if (auto seek = seekRequest_.take()) carryOut(*seek);
-        if (!wantsPackets()) break;
-        if (decoder_->readFailed()) takeUpAfterReadError();
-        PacketQueue::Entry entry;
-        const int serial = packets_.serial();
-        MediaDecoder::ReadResult read = decoder_->readPacket(&entry);
-        if (read == MediaDecoder::ReadResult::Packet) {
-            entry.serial = serial;
-            packets_.put(std::move(entry));
-            // Streams apart by more than the queue holds: the one behind is placed afresh.
-            if (packets_.bytes() >= mostPacketBytes_) levelLaggingStream();
-        } else if (read != MediaDecoder::ReadResult::Skipped) {
-            // The end, or a failed read taken up again by the next task: what was read is all.
-            putMarker(read == MediaDecoder::ReadResult::End ? PacketQueue::Kind::End : PacketQueue::Kind::Pause,
-                      serial);
-            failed = read == MediaDecoder::ReadResult::Failed;
-            asyncDecode();
-            break;
-        }
-        asyncDecode();
-    }
-    reading_ = false;
-    // A seek or a play that came as the task ended found it still marked running.
-    if (usable() && (seekRequest_.waiting() || (!failed && wantsPackets()))) asyncRead();
-}
-
-bool PlayerEngine::wantsPackets() const
-{
-    if (!usable() || decoder_->isEOF()) return false;
-    if (stillSerial_ != 0) return true;
-    if (!playing_) return false;
-    // At least one counted packet waits, whatever the maximum (0 after a memory warning); while
-    // buffering, reading goes on until more than the minimum is there, which ends it.
-    if (packets_.duration() <= 0) return true;
-    if (packets_.bytes() >= mostPacketBytes_) return false;
-    // Sound behind its pictures is read on to, its pictures waiting as packets (a pane that plays
-    // no sound has none to read on to).
-    if (audioEnabled_ && hasAudio() && decodingSide_.passedOver() == PacketQueue::Stream::Pictures &&
-        packets_.packetsOf(PacketQueue::Stream::Sound) == 0)
-        return true;
-    // A sum of packets' seconds a rounding short of the maximum has reached it: reading stops
-    // within one packet past the maximum, never two.
-    const double buffered = bufferedDuration();
-    return buffered < maxBufferedDuration_ - kClockSlack || (buffered_ && buffered <= minBufferedDuration_);
-}
-
-// Sound placed afresh against the picture on screen plays on with it: the clock goes there, and a
-// picture that stood from the sound's start before it stands no longer than its own time.
-void PlayerEngine::levelLaggingStream()
-{
-    const double at = decoder_->levelLaggingStream(moviePosition_);
-    if (std::isnan(at)) return;
-
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    RunLoop::main().post([weak, at] {
-        if (auto self = weak.lock()) self->soundPlacedAfresh(at);
-    });
-}
+void PlayerEngine::readPackets() { readingSide_.readPackets(); }
 
 void PlayerEngine::soundPlacedAfresh(double at)
 {
@@ -289,38 +225,6 @@ void PlayerEngine::soundPlacedAfresh(double at)
     scheduleTick(std::max(own, kShortestTick));
 }
 
-void PlayerEngine::carryOut(const SeekRequest::Target& seek)
-{
-    packets_.flush(seek.serial);
-    seeking_ = true;
-    decoder_->seekInput(seek.position);
-    seeking_ = false;
-    const double landed = decoder_->position();
-    putMarker(PacketQueue::Kind::Restart, seek.serial, seek.dropUpTo);
-    if (playAfterSerial_ != seek.serial) return;
-    std::weak_ptr<PlayerEngine> weak = weak_from_this();
-    RunLoop::main().post([weak, serial = seek.serial, landed] {
-        if (auto self = weak.lock()) self->seekLanded(serial, landed);
-    });
-}
-
-// A read failed before the end (a dropped connection): the input goes back to where reading
-// stopped, and the decoding side, having given back what its codecs held, goes on after it.
-void PlayerEngine::takeUpAfterReadError()
-{
-    decoder_->seekInput(decoder_->readPosition());
-    putMarker(PacketQueue::Kind::Resume, packets_.serial());
-}
-
-void PlayerEngine::putMarker(PacketQueue::Kind kind, int serial, double dropUpTo)
-{
-    PacketQueue::Entry marker;
-    marker.kind = kind;
-    marker.serial = serial;
-    marker.dropUpTo = dropUpTo;
-    packets_.put(std::move(marker));
-}
-
 // ---- the decoding side ----
 
 void PlayerEngine::asyncDecode() { runSide(decodeQueue_.get(), decoding_, &PlayerEngine::decodePackets); }
@@ -335,7 +239,7 @@ bool PlayerEngine::addFrames(const std::vector<MovieFrameRef>& frames)
 
 void PlayerEngine::refill()
 {
-    if (wantsPackets()) asyncRead();
+    if (readingSide_.wantsPackets()) asyncRead();
     if (decodingSide_.decodable()) asyncDecode();
 }
 

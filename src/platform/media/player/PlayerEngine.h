@@ -7,6 +7,7 @@
 #include "platform/media/player/MediaClock.h"
 #include "platform/media/player/MovieFrame.h"
 #include "platform/media/player/PacketQueue.h"
+#include "platform/media/player/ReadingSide.h"
 #include "platform/media/player/SeekRequest.h"
 
 #include <atomic>
@@ -48,9 +49,9 @@ struct PlayerParameterKeys {
 };
 
 // The engine of a player pane, shared by the recorded-lesson panes and the movie player. It
-// opens one media on the shared background queue; then a reading side (a serial queue of its
-// own) fills the packet queue up to the buffer's seconds and carries out seeks, and a
-// decoding side (another) turns packets into a few decoded frames. The clock runs on the main
+// opens one media on the shared background queue; then a reading side (ReadingSide, on a serial
+// queue of its own) fills the packet queue up to the buffer's seconds and carries out seeks, and
+// a decoding side (DecodingSide, on another) turns packets into a few decoded frames. The clock runs on the main
 // loop: each tick shows the next picture and schedules the next tick after its duration,
 // corrected for drift. The audio fill feeds the shared audio output from its thread.
 //
@@ -149,6 +150,10 @@ public:
 
 private:
     friend class DecodingSide;
+    friend class ReadingSide;
+
+    // Of no account between two times on the clock.
+    static constexpr double kClockSlack = 1e-6;
 
     PlayerEngine(std::string path, Value parameters, bool audioEnabled, PlayerParameterKeys keys,
                  PositionHistory* history);
@@ -161,12 +166,7 @@ private:
     // The reading side.
     void asyncRead();
     void readPackets();
-    bool wantsPackets() const;
-    void carryOut(const SeekRequest::Target& seek);
-    void levelLaggingStream();
     void soundPlacedAfresh(double at);
-    void takeUpAfterReadError();
-    void putMarker(PacketQueue::Kind kind, int serial, double dropUpTo = -1e300);
     // The decoding side.
     void asyncDecode();
     void decodePackets();
@@ -221,7 +221,6 @@ private:
     std::atomic<bool> buffered_{false};
     std::atomic<bool> playing_{false};
     std::atomic<bool> reading_{false};
-    std::atomic<bool> seeking_{false};   // the reading side is moving the input
     std::atomic<bool> decoding_{false};
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> opening_{false};
@@ -231,6 +230,7 @@ private:
     std::atomic<int> playAfterSerial_{0};
     // What the packets queued may hold, in bytes.
     std::atomic<size_t> mostPacketBytes_;
+    ReadingSide readingSide_{*this};
     DecodingSide decodingSide_{*this};
     // The pictures have ended and the sound goes on: the fill plays it as it comes and the
     // clock runs on from the last picture's end.
