@@ -35,6 +35,10 @@ public:
     static constexpr int kMaxWidth = 640;
     static constexpr int kPictureType = 4;
     static constexpr const char* kRecordingFile = "recordTest.caf";
+    // The most of the recording file that is read: ten minutes of its sound (8000 two-byte
+    // samples a second), all a clip plays, take 9.6 MB. A larger file, or anything but a plain
+    // file, is read as no recording.
+    static constexpr size_t kMaxRecordingBytes = 16 * 1024 * 1024;
 
     PublishMediaBoard();
     ~PublishMediaBoard() override;

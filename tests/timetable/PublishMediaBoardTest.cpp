@@ -1,6 +1,7 @@
 #include "timetable/ClassDetailTestSupport.h"
 
 #include "SimScript.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/media/audio/AudioMixer.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/PublishMediaBoard.h"
+#include "support/HostileCacheEntries.h"
+#include "support/PeakMemory.h"
 
 using namespace platform;
 using namespace detail_test;
@@ -151,6 +154,38 @@ TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)
     EXPECT_EQ(amr.substr(0, 6), "#!AMR\n");
     for (size_t frame = 0; frame < 75; ++frame) EXPECT_EQ(static_cast<unsigned char>(amr[6 + frame * 32]), 0x3C);
     EXPECT_TRUE(pumpUntil([&] { return tipText() == "发布成功"; }));
+}
+
+// What a damaged data folder holds where the recording is kept is no recording: never read
+// whole nor waited on, it neither plays nor goes with the note, which is sent without a voice.
+TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNorIsSent)
+{
+    hold(1500);
+    ASSERT_TRUE(writer->haseVoice());
+    const std::string path = PublishMediaBoard::getVoicePath();
+    const std::optional<std::string> whole = FileIo::read(path);
+    ASSERT_TRUE(whole.has_value());
+    size_t sent = 0;
+    for (const HostileCacheEntry& entry :
+         hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, *whole, '\0')) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_TRUE(entry.make(path));
+        startPeakAfresh();
+        const long before = processResidentBytes();
+        writer->sendUISignal(PublishMediaBoard::PLAY());
+        EXPECT_FALSE(device->playbackOpen());
+        reply(PublishMediaBoard::kPublishPath, ok());
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, ++sent));
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(processPeakBytes() - before, static_cast<long>(PublishMediaBoard::kMaxRecordingBytes));
+        }
+        auto request = requestsTo(PublishMediaBoard::kPublishPath).back();
+        EXPECT_TRUE(request.files.empty());
+        EXPECT_EQ(fieldOf(request, "voiceTime"), "<none>");
+        pumpFor();
+        advance(2);
+    }
 }
 
 TEST_F(PublishHarness, PhotosAreUploadedSixHundredFortyWideAndTheirIdsJoined)
