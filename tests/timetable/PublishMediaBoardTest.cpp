@@ -15,10 +15,13 @@
 #include "platform/ui/UserInput.h"
 #include "platform/ui/ViewQuery.h"
 #include "timetable/PublishMediaBoard.h"
+
+#include <filesystem>
 #include "support/HostileCacheEntries.h"
 #include "support/PeakMemory.h"
 
 using namespace platform;
+namespace fs = std::filesystem;
 using namespace detail_test;
 
 namespace {
@@ -183,6 +186,34 @@ TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNo
         auto request = requestsTo(PublishMediaBoard::kPublishPath).back();
         EXPECT_TRUE(request.files.empty());
         EXPECT_EQ(fieldOf(request, "voiceTime"), "<none>");
+        pumpFor();
+        advance(2);
+    }
+}
+
+// A recording is written anew wherever such a thing stands: never through a link or into a
+// FIFO; what is no plain file is set aside, and the new recording goes with the note.
+TEST_F(PublishHarness, ARecordingMadeWhereSuchAThingStandsIsWrittenAnewAndSent)
+{
+    hold(1500);
+    const std::string path = PublishMediaBoard::getVoicePath();
+    const std::optional<std::string> whole = FileIo::read(path);
+    ASSERT_TRUE(whole.has_value());
+    size_t sent = 0;
+    for (const HostileCacheEntry& entry :
+         hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, *whole, '\0')) {
+        SCOPED_TRACE(entry.what);
+        writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
+        ASSERT_TRUE(entry.make(path));
+        hold(1500);
+        ASSERT_TRUE(writer->haseVoice());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        reply(PublishMediaBoard::kPublishPath, ok());
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, ++sent));
+        auto request = requestsTo(PublishMediaBoard::kPublishPath).back();
+        EXPECT_EQ(request.files.size(), 1u);
+        EXPECT_EQ(fieldOf(request, "voiceTime"), "1");
         pumpFor();
         advance(2);
     }
