@@ -82,6 +82,17 @@ protected:
         }
     }
 
+    // A voice attached, then what a damaged data folder may hold in place of its file (the good
+    // one past the ceiling made from its recording).
+    std::vector<HostileCacheEntry> entriesAfterARecording()
+    {
+        hold(1500);
+        EXPECT_TRUE(writer->haseVoice());
+        const std::optional<std::string> whole = FileIo::read(PublishMediaBoard::getVoicePath());
+        EXPECT_TRUE(whole.has_value());
+        return hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, whole.value_or(""), '\0');
+    }
+
     void pick(int width)
     {
         writer->imagePickerDidFinishPicking(*make<ImagePicker>(), photo(width));
@@ -163,14 +174,9 @@ TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)
 // whole nor waited on, it neither plays nor goes with the note, which is sent without a voice.
 TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNorIsSent)
 {
-    hold(1500);
-    ASSERT_TRUE(writer->haseVoice());
     const std::string path = PublishMediaBoard::getVoicePath();
-    const std::optional<std::string> whole = FileIo::read(path);
-    ASSERT_TRUE(whole.has_value());
     size_t sent = 0;
-    for (const HostileCacheEntry& entry :
-         hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, *whole, '\0')) {
+    for (const HostileCacheEntry& entry : entriesAfterARecording()) {
         SCOPED_TRACE(entry.what);
         ASSERT_TRUE(entry.make(path));
         startPeakAfresh();
@@ -195,13 +201,9 @@ TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNo
 // FIFO; what is no plain file is set aside, and the new recording goes with the note.
 TEST_F(PublishHarness, ARecordingMadeWhereSuchAThingStandsIsWrittenAnewAndSent)
 {
-    hold(1500);
     const std::string path = PublishMediaBoard::getVoicePath();
-    const std::optional<std::string> whole = FileIo::read(path);
-    ASSERT_TRUE(whole.has_value());
     size_t sent = 0;
-    for (const HostileCacheEntry& entry :
-         hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, *whole, '\0')) {
+    for (const HostileCacheEntry& entry : entriesAfterARecording()) {
         SCOPED_TRACE(entry.what);
         writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
         ASSERT_TRUE(entry.make(path));
