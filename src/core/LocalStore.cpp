@@ -77,6 +77,7 @@ bool LocalStore::openWhole(const std::string& path, std::string& fault)
     }
     fault = db_.quickCheckFault();
     for (size_t i = 0; fault.empty() && i < tables_.size(); ++i) fault = db_.tableFault(tables_[i].name, tables_[i].columns);
+    for (size_t i = 0; fault.empty() && i < tables_.size(); ++i) fault = db_.writeFault(tables_[i].name, tables_[i].columns);
     if (fault.empty()) return true;
     db_.close();
     return false;

@@ -16,8 +16,10 @@
 // database, one failing SQLite's quick check, or no plain file: a folder, a link) is kept
 // beside it under a ".damaged" name, with its journal, and the store starts anew, so that
 // later rows are kept; the latest three such files are kept. So is a sound file whose tables
-// lack a column the store writes or reads (another program's file, or one made by hand):
-// columns and tables beside the store's own are no damage.
+// lack a column the store writes or reads (another program's file, or one made by hand), and
+// one whose tables refuse or undo the rows the store writes (a column it does not fill that
+// must not be empty, a check, a trigger): columns and tables beside the store's own that take
+// its rows are no damage.
 class LocalStore : public platform::ModelBase {
 public:
     // Runs one statement on the store's connection; the text is fixed in the program.

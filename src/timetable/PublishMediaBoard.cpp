@@ -6,6 +6,7 @@
 #include "core/ServerRequest.h"
 #include "platform/media/audio/AmrCodec.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/media/audio/AudioPlayer.h"
 #include "platform/media/audio/AudioRecorder.h"
@@ -29,8 +30,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace platform;
 
@@ -55,15 +54,6 @@ std::string trimmedOfSpacesAndTabs(const std::string& text)
     size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::optional<std::string> readMediaFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace
@@ -343,7 +333,7 @@ void PublishMediaBoard::deleteVoice()
 void PublishMediaBoard::playRecording()
 {
     AudioSession::shared().setCategory(AudioSession::Category::Playback);
-    audioPlayer_ = AudioPlayer::withContentsOfFile(getVoicePath());
+    audioPlayer_ = AudioPlayer::withContentsOfFile(getVoicePath(), kMaxRecordingBytes);
     if (audioPlayer_) audioPlayer_->play();
 }
 
@@ -398,7 +388,7 @@ void PublishMediaBoard::addCourseNote(std::optional<std::string> picIds)
     // A recording that never made a file sends the note without voice.
     std::optional<std::string> voice;
     if (haseVoice_)
-        if (auto caf = readMediaFile(getVoicePath())) voice = cafDataToAmrData(*caf, 1, 16);
+        if (auto caf = FileIo::readAtMost(getVoicePath(), kMaxRecordingBytes)) voice = cafDataToAmrData(*caf, 1, 16);
     if (voice && !voice->empty()) {
         request.file(*voice);
         request.field("voiceTime", std::to_string(recordSeconds_));

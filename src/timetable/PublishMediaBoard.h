@@ -35,6 +35,10 @@ public:
     static constexpr int kMaxWidth = 640;
     static constexpr int kPictureType = 4;
     static constexpr const char* kRecordingFile = "recordTest.caf";
+    // The most of the recording file that is read: over an hour of its sound (8000 two-byte
+    // samples a second), longer than any voice clip a client fetches back (4 MB of AMR, some 43
+    // minutes). A larger file, or anything but a plain file, is read as no recording.
+    static constexpr size_t kMaxRecordingBytes = 64 * 1024 * 1024;
 
     PublishMediaBoard();
     ~PublishMediaBoard() override;

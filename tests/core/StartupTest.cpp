@@ -2,11 +2,15 @@
 
 #include "SchoolSim.h"
 #include "platform/base/TempFolder.h"
+#include "support/HangGuard.h"
+#include "support/HostileCacheEntries.h"
+#include "support/PeakMemory.h"
 #include "SimHttpServer.h"
 
 #include "core/shell/AppDelegate.h"
 #include "core/LoginStore.h"
 #include "core/shell/MainBoard.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Log.h"
 #include "platform/base/AppSettings.h"
@@ -21,11 +25,17 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fcntl.h>
+#include <future>
+#include <optional>
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -236,5 +246,57 @@ TEST_F(StartupTest, ActivationOfATeacherSendsNoRequest)
     for (const auto& path : requestPaths())
         EXPECT_TRUE(path == kRefresh || path == kPoll || path == "app/course/get_teacher_course_sched.action") << path;
 }
+
+// What a damaged data folder holds where the user defaults belong: never read whole, never
+// waited on, set aside as a damaged file is; the client starts as with none (no login).
+class DamagedDefaultsTest : public StartupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedDefaultsTest, AreSetAsideUnreadAndTheClientStartsAsWithNone)
+{
+    signIn();
+    const std::string path = UserDefaults::standard().path();
+    const std::optional<std::string> whole = FileIo::read(path);
+    ASSERT_TRUE(whole.has_value());
+    std::optional<HostileCacheEntry> entry;
+    for (HostileCacheEntry& each : hostileDataFolderEntries(UserDefaults::kMaxFileBytes, *whole, ' '))
+        if (std::string(each.what) == GetParam()) entry = std::move(each);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(entry->make(path));
+
+    // Read as a start reads it, on a thread of its own so that a read that waits fails the test.
+    startPeakAfresh();
+    const long before = processResidentBytes();
+    auto reading = std::async(std::launch::async, [] { UserDefaults::standard().reload(); });
+    if (reading.wait_for(hangGuard()) != std::future_status::ready) {
+        ADD_FAILURE() << "the read waits";
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));   // a FIFO's reader goes on
+    }
+    reading.get();
+    if (kMemoryBoundsChecked) {
+        EXPECT_LE(processPeakBytes() - before, static_cast<long>(UserDefaults::kMaxFileBytes));
+    }
+    EXPECT_FALSE(LoginStore::hasLogin());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path + ".damaged")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+
+    startApp();
+    ASSERT_NE(rootStack(), nullptr);
+    EXPECT_EQ(rootStack()->firstViewController()->className(), "ChooseRulerBoard");
+    // Written anew, the user's alone.
+    LoginStore::setHasLogin(true);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    UserDefaults::standard().reload();
+    EXPECT_TRUE(LoginStore::hasLogin());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DamagedDefaultsTest,
+                         ::testing::Values("a sparse file of 64 GB", "a good file a byte past its ceiling",
+                                           "a link to /dev/zero", "a FIFO", "a folder"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 }  // namespace

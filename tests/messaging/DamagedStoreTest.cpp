@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kDamagedStorePoll = "app/common/get_all_msg.action";
 constexpr size_t kStorePageSize = 4096;
+constexpr int kPolledMessages = 10;
 
 // What is done to both store files before the start; each gives the bytes that should be found
 // kept aside afterwards ("" for a folder, "->" and its target for a link; nothing when the file
@@ -79,6 +80,15 @@ std::optional<std::string> addToStore(const std::string& path)
     return std::nullopt;
 }
 
+// The stores' own columns, as they make them.
+#define STORE_CHAT_COLUMNS                                                                                   \
+    "id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, content TEXT, sendUserId TEXT, "          \
+    "sendUserName TEXT, sendUserPic TEXT, userId TEXT, marking INTEGER, groupId TEXT, groupName TEXT, "      \
+    "groupPicUrl TEXT, isIssueGroup TEXT"
+#define STORE_MESSAGE_COLUMNS                                                                                \
+    "id TEXT, sendId TEXT, sendName TEXT, sendPic TEXT, unReadCount TEXT, newMessage TEXT, sendDate TEXT, " \
+    "userId TEXT, friendId TEXT, msgContentType TEXT, friendName TEXT, msgType INTEGER"
+
 const StoreDamage kStoreDamages[] = {
     {"whole", [](const std::string&) { return std::optional<std::string>(); }},
     {"random bytes", [](const std::string& path) { return replaceStoreWith(path, randomStoreBytes(5000)); }},
@@ -126,6 +136,37 @@ const StoreDamage kStoreDamages[] = {
                             "groupPicUrl TEXT, isIssueGroup TEXT) WITHOUT ROWID");
      }},
     {"a column and a table more", addToStore},
+    // Sound tables of the stores' columns whose schema refuses or undoes every row written: a
+    // later version's column the program does not fill, a check, a trigger.
+    {"a chat table with a column it must fill",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(), "CREATE TABLE chat (" STORE_CHAT_COLUMNS ", extra TEXT NOT NULL)");
+     }},
+    {"a chat table that checks every row false",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(), "CREATE TABLE chat (" STORE_CHAT_COLUMNS ", CHECK (0))");
+     }},
+    {"a chat table whose trigger deletes every row",
+     [](const std::string& path) {
+         return remakeStore(path, chatStorePath(),
+                            "CREATE TABLE chat (" STORE_CHAT_COLUMNS "); "
+                            "CREATE TRIGGER drop_rows AFTER INSERT ON chat BEGIN DELETE FROM chat; END");
+     }},
+    {"a message table with a column it must fill",
+     [](const std::string& path) {
+         return remakeStore(path, messageStorePath(),
+                            "CREATE TABLE message (" STORE_MESSAGE_COLUMNS ", extra TEXT NOT NULL)");
+     }},
+    {"a message table that checks every row false",
+     [](const std::string& path) {
+         return remakeStore(path, messageStorePath(), "CREATE TABLE message (" STORE_MESSAGE_COLUMNS ", CHECK (0))");
+     }},
+    {"a message table whose trigger deletes every row",
+     [](const std::string& path) {
+         return remakeStore(path, messageStorePath(),
+                            "CREATE TABLE message (" STORE_MESSAGE_COLUMNS "); "
+                            "CREATE TRIGGER drop_rows AFTER INSERT ON message BEGIN DELETE FROM message; END");
+     }},
     // Never followed: a dangling link would have SQLite make its target (outside the data folder,
     // open to all), a link to /dev/null a store that loses every write.
     {"a dangling link",
@@ -193,8 +234,12 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
     const std::string paths[2] = {messageStorePath(), chatStorePath()};
     for (int i = 0; i < 2; ++i) kept[i] = damage.apply(paths[i]);
 
-    Value news = chatMessage("new-1", Value("21"), 1, "新消息到了", "20160302 10:00:00");
-    reply(kDamagedStorePoll, Value::dict({{"STATUS", 0}, {"result", Value::array({news})}}));
+    // Ten messages of one chat in one poll.
+    Value news = Value::array();
+    for (int i = 0; i < kPolledMessages; ++i)
+        news.append(chatMessage("new-" + std::to_string(i), Value("21"), 1, "新消息到了",
+                                "20160302 10:00:0" + std::to_string(i)));
+    reply(kDamagedStorePoll, Value::dict({{"STATUS", 0}, {"result", news}}));
     setDebugLogEnabled(true);
     testing::internal::CaptureStderr();
     startApp();
@@ -202,8 +247,8 @@ TEST_P(DamagedStoreTest, TheNextPollIsStoredAndShownAndTheDamagedFileIsKept)
     const std::string log = testing::internal::GetCapturedStderr();
     setDebugLogEnabled(false);
 
-    // The new message is filed in both stores and listed first.
-    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("21")).count(), 1u);
+    // The new messages are filed in both stores and their chat listed first.
+    EXPECT_EQ(ChatDB::sharedInstance()->queryFriendMessage(Value("21")).count(), size_t{kPolledMessages});
     MessageView& list = conversations();
     ASSERT_GE(list.tableView()->numberOfRows(0), 1);
     auto* first = dynamic_cast<MessageCell*>(list.tableView()->cellForRow({0, 0}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -50,6 +51,42 @@ inline std::vector<HostileCacheEntry> hostileCacheEntries()
              return cleared(path) && std::filesystem::create_directories(path + "/inside", error);
          }},
     };
+}
+
+// A file of a data folder that holds at most `ceiling` bytes: a good one's bytes (`whole`)
+// followed by `padding` up to one byte past the ceiling (written out, or a hole of zeros for '\0').
+inline bool makeFilePastCeiling(const std::string& path, const std::string& whole, std::uintmax_t ceiling, char padding)
+{
+    if (!makeSparseFile(path, 0)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool written = ::write(fd, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
+    if (padding != '\0') {
+        const std::string block(1 << 20, padding);
+        for (std::uintmax_t size = whole.size(); written && size <= ceiling;) {
+            const size_t part = static_cast<size_t>(std::min<std::uintmax_t>(block.size(), ceiling + 1 - size));
+            written = ::write(fd, block.data(), part) == static_cast<ssize_t>(part);
+            size += part;
+        }
+    }
+    written = written && ::ftruncate(fd, static_cast<off_t>(ceiling + 1)) == 0;
+    ::close(fd);
+    return written;
+}
+
+// What a damaged data folder may hold where a file of a ceiling belongs: a sparse file of 64 GB
+// and a good file made a byte longer than the ceiling, each of which would be read whole; a
+// FIFO, a folder and a link to /dev/zero, which no read of a plain file takes.
+inline std::vector<HostileCacheEntry> hostileDataFolderEntries(std::uintmax_t ceiling, std::string whole, char padding)
+{
+    std::vector<HostileCacheEntry> entries = {
+        {"a sparse file of 64 GB", [](const std::string& path) { return makeSparseFile(path, std::uintmax_t{64} << 30); }},
+        {"a good file a byte past its ceiling",
+         [=](const std::string& path) { return makeFilePastCeiling(path, whole, ceiling, padding); }},
+    };
+    for (HostileCacheEntry& entry : hostileCacheEntries())
+        if (std::string(entry.what) != "a sparse file of 8 GB") entries.push_back(std::move(entry));
+    return entries;
 }
 
 // What reading such an entry may add to the process's peak at most: far under any entry's

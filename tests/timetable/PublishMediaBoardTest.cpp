@@ -1,6 +1,7 @@
 #include "timetable/ClassDetailTestSupport.h"
 
 #include "SimScript.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/Value.h"
 #include "platform/media/audio/AudioMixer.h"
@@ -15,7 +16,12 @@
 #include "platform/ui/ViewQuery.h"
 #include "timetable/PublishMediaBoard.h"
 
+#include <filesystem>
+#include "support/HostileCacheEntries.h"
+#include "support/PeakMemory.h"
+
 using namespace platform;
+namespace fs = std::filesystem;
 using namespace detail_test;
 
 namespace {
@@ -74,6 +80,17 @@ protected:
             UserInput::move({at.x, at.y + 300});
             UserInput::release({at.x, at.y + 300});
         }
+    }
+
+    // A voice attached, then what a damaged data folder may hold in place of its file (the good
+    // one past the ceiling made from its recording).
+    std::vector<HostileCacheEntry> entriesAfterARecording()
+    {
+        hold(1500);
+        EXPECT_TRUE(writer->haseVoice());
+        const std::optional<std::string> whole = FileIo::read(PublishMediaBoard::getVoicePath());
+        EXPECT_TRUE(whole.has_value());
+        return hostileDataFolderEntries(PublishMediaBoard::kMaxRecordingBytes, whole.value_or(""), '\0');
     }
 
     void pick(int width)
@@ -151,6 +168,57 @@ TEST_F(PublishHarness, AVoiceNoteSendsItsFieldsInOrderWithTheAmrFile)
     EXPECT_EQ(amr.substr(0, 6), "#!AMR\n");
     for (size_t frame = 0; frame < 75; ++frame) EXPECT_EQ(static_cast<unsigned char>(amr[6 + frame * 32]), 0x3C);
     EXPECT_TRUE(pumpUntil([&] { return tipText() == "发布成功"; }));
+}
+
+// What a damaged data folder holds where the recording is kept is no recording: never read
+// whole nor waited on, it neither plays nor goes with the note, which is sent without a voice.
+TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNorIsSent)
+{
+    const std::string path = PublishMediaBoard::getVoicePath();
+    size_t sent = 0;
+    for (const HostileCacheEntry& entry : entriesAfterARecording()) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_TRUE(entry.make(path));
+        startPeakAfresh();
+        const long before = processResidentBytes();
+        writer->sendUISignal(PublishMediaBoard::PLAY());
+        EXPECT_FALSE(device->playbackOpen());
+        reply(PublishMediaBoard::kPublishPath, ok());
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, ++sent));
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(processPeakBytes() - before, static_cast<long>(PublishMediaBoard::kMaxRecordingBytes));
+        }
+        auto request = requestsTo(PublishMediaBoard::kPublishPath).back();
+        EXPECT_TRUE(request.files.empty());
+        EXPECT_EQ(fieldOf(request, "voiceTime"), "<none>");
+        pumpFor();
+        advance(2);
+    }
+}
+
+// A recording is written anew wherever such a thing stands: never through a link or into a
+// FIFO; what is no plain file is set aside, and the new recording goes with the note.
+TEST_F(PublishHarness, ARecordingMadeWhereSuchAThingStandsIsWrittenAnewAndSent)
+{
+    const std::string path = PublishMediaBoard::getVoicePath();
+    size_t sent = 0;
+    for (const HostileCacheEntry& entry : entriesAfterARecording()) {
+        SCOPED_TRACE(entry.what);
+        writer->sendUISignal(PublishMediaBoard::DEL_VOICE());
+        ASSERT_TRUE(entry.make(path));
+        hold(1500);
+        ASSERT_TRUE(writer->haseVoice());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        reply(PublishMediaBoard::kPublishPath, ok());
+        writer->sendUISignal(PublishMediaBoard::DONE());
+        ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, ++sent));
+        auto request = requestsTo(PublishMediaBoard::kPublishPath).back();
+        EXPECT_EQ(request.files.size(), 1u);
+        EXPECT_EQ(fieldOf(request, "voiceTime"), "1");
+        pumpFor();
+        advance(2);
+    }
 }
 
 TEST_F(PublishHarness, PhotosAreUploadedSixHundredFortyWideAndTheirIdsJoined)

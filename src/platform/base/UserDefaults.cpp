@@ -143,7 +143,7 @@ void UserDefaults::loadLocked()
 {
     values_ = Value::dict();
     int errorNumber = 0;
-    auto text = FileIo::read(path_, &errorNumber);
+    auto text = FileIo::readAtMost(path_, kMaxFileBytes, &errorNumber);
     if (!text) {
         if (errorNumber != ENOENT) setAsideDamagedLocked(std::strerror(errorNumber));
         return;
@@ -171,6 +171,11 @@ bool UserDefaults::saveLocked()
     Value encoded = Value::dict();
     for (const auto& [key, item] : values_.items()) encoded.set(key, encode(item));
     std::string text = JsonCodec::serialize(Value::dict({{"format", kFormat}, {"values", encoded}}));
+    if (text.size() > kMaxFileBytes) {
+        debugLog("UserDefaults: %zu bytes are more than the file may hold; %s keeps what it had", text.size(),
+                 path_.c_str());
+        return false;
+    }
     std::string error;
     if (FileIo::writeAtomically(path_, text, true, &error)) return true;
     debugLog("UserDefaults: %s", error.c_str());

@@ -15,6 +15,12 @@ namespace platform {
 // in a value it read is not stored until it is set again.
 class UserDefaults {
 public:
+    // The most the file may hold. It keeps flags, ids and the records of a sign-in and a school,
+    // each from one server reply (at most 16 MB) written once more as text, which at most doubles
+    // it. A larger file, or anything but a plain file, is never read: it is set aside as a
+    // damaged one is. A write past it fails as a write to a full disk does.
+    static constexpr size_t kMaxFileBytes = 32 * 1024 * 1024;
+
     // The application's store, in the data folder; follows the folder when a test points
     // AppPaths elsewhere.
     static UserDefaults& standard();

@@ -36,6 +36,14 @@ public:
     // (others beside them are fine), or when the file holds no table at all yet. A look that
     // cannot run (the file held elsewhere) finds nothing.
     std::string tableFault(const std::string& table, const std::vector<std::string>& columns);
+    // What keeps the table from keeping the rows a program writes into the given columns, found
+    // by writing two rows of its shape (integers where a column is declared one, texts
+    // elsewhere), reading them back, changing and deleting them, and undoing it all: a
+    // constraint or a column that refuses them (a NOT NULL column the program does not fill, a
+    // check, a uniqueness rule), a trigger that aborts, drops or changes them. Empty when every
+    // step does what it should, when the table is not there yet, or when the probe cannot run for
+    // a reason of the moment (the file held elsewhere, a full disk, a file that may only be read).
+    std::string writeFault(const std::string& table, const std::vector<std::string>& columns);
     bool isOpen() const { return db_ != nullptr; }
     void close();
 

@@ -160,6 +160,21 @@ TEST_F(UserDefaultsTest, FailedWriteKeepsTheValueForThisRunAndSaysSo)
     EXPECT_TRUE(store.boolForKey("hasLogin"));
 }
 
+// A file past what a start reads is never written: the write fails, the value stays for this
+// run, and the file keeps what it had, which the next start reads.
+TEST_F(UserDefaultsTest, AWritePastTheCeilingFailsAndTheFileKeepsWhatItHad)
+{
+    UserDefaults store(path_);
+    ASSERT_TRUE(store.set("hasLogin", true));
+    const std::string before = fileText();
+    EXPECT_FALSE(store.set("userInfo", std::string(UserDefaults::kMaxFileBytes, 'x')));
+    EXPECT_EQ(store.stringForKey("userInfo").size(), UserDefaults::kMaxFileBytes);
+    EXPECT_EQ(fileText(), before);
+    UserDefaults again(path_);
+    EXPECT_TRUE(again.boolForKey("hasLogin"));
+    EXPECT_FALSE(again.has("userInfo"));
+}
+
 TEST(UserDefaultsStandard, LivesInTheDataFolderAndFollowsIt)
 {
     std::string previous = platform::AppPaths::dataDir();

@@ -91,9 +91,9 @@ std::unique_ptr<AudioPlayer> AudioPlayer::withData(std::string_view data)
     return std::unique_ptr<AudioPlayer>(new AudioPlayer(std::move(audio)));
 }
 
-std::unique_ptr<AudioPlayer> AudioPlayer::withContentsOfFile(const std::string& path)
+std::unique_ptr<AudioPlayer> AudioPlayer::withContentsOfFile(const std::string& path, size_t maxBytes)
 {
-    auto bytes = FileIo::read(path);
+    auto bytes = FileIo::readAtMost(path, maxBytes);
     if (!bytes) return nullptr;
     return withData(*bytes);
 }

@@ -19,7 +19,9 @@ struct PcmAudio;
 class AudioPlayer {
 public:
     static std::unique_ptr<AudioPlayer> withData(std::string_view data);
-    static std::unique_ptr<AudioPlayer> withContentsOfFile(const std::string& path);
+    // A file of at most maxBytes, no link, folder, FIFO or device (FileIo::readAtMost); anything
+    // else makes no player.
+    static std::unique_ptr<AudioPlayer> withContentsOfFile(const std::string& path, size_t maxBytes);
     ~AudioPlayer();
 
     // A player made off the run loop, one at a time on a worker of its own, so that the loop

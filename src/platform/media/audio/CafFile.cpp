@@ -1,8 +1,13 @@
 #include "platform/media/audio/CafFile.h"
 
+#include "platform/base/FileIo.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -13,6 +18,21 @@ constexpr uint32_t kFloatFlag = 1;
 constexpr uint32_t kEditCountBytes = 4;
 // Room the desktop leaves for the header to grow, as recorders on the phone do.
 constexpr uint32_t kFreeBytes = 4;
+
+// The file is written anew, never through a link (its target may lie anywhere) nor into a FIFO
+// (which would hold the writer until a reader came) or a device: whatever stands in its place
+// that is no plain file is set aside first, as a damaged file is.
+std::FILE* openAnew(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) FileIo::setAside(path, {}, 3);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat opened {};
+    std::FILE* file = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) ? ::fdopen(fd, "wb") : nullptr;
+    if (!file) ::close(fd);
+    return file;
+}
 
 uint32_t be32(const char* p)
 {
@@ -111,7 +131,7 @@ bool CafFile::create(double sampleRate, int channels)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_) std::fclose(file_);
-    file_ = std::fopen(path_.c_str(), "wb");
+    file_ = openAnew(path_);
     if (!file_) return false;
     std::string head("caff");
     head.append({'\0', '\x01', '\0', '\0'});   // version 1, flags 0

@@ -32,6 +32,10 @@ namespace {
 
 std::string archivePath(const std::string& path) { return AppPaths::libraryDir() + "/PdfDocuments/" + md5Hex(path) + ".json"; }
 
+// A document's kept page and time are some 50 bytes; a larger file, or anything but a plain
+// file, is read as none.
+constexpr size_t kMaxArchiveBytes = 4096;
+
 using Kind = PdfWorkerProtocol::Kind;
 
 }  // namespace
@@ -118,7 +122,7 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::string& path)
     Impl& own = *document->impl_;
     own.pageSizes = std::move(*sizes);
     own.drawable.assign(own.pageSizes.size(), 0);
-    Value archived = JsonCodec::parse(FileIo::read(archivePath(path)).value_or(""));
+    Value archived = JsonCodec::parse(FileIo::readAtMost(archivePath(path), kMaxArchiveBytes).value_or(""));
     own.pageNumber = std::clamp(archived["pageNumber"].toInt32(), 1, static_cast<int>(own.pageSizes.size()));
     own.lastOpen = archived["lastOpen"].toDouble();
     return document;

@@ -128,7 +128,7 @@ TEST_F(AudioLayerTest, ACodecWaveDeliversEverySampleOnceAndTheRecordingPlaysBack
     recorder.record();
     advance(0.1);
     recorder.stop();
-    auto again = AudioPlayer::withContentsOfFile(path);
+    auto again = AudioPlayer::withContentsOfFile(path, size_t{1} << 20);
     ASSERT_TRUE(again);
     again->play();
     const auto tone = device->pull(800);
@@ -204,7 +204,7 @@ TEST_F(AudioLayerTest, OnlyWaveOrCafMakesAPlayer)
             EXPECT_TRUE(player->play());
         }
     }
-    EXPECT_FALSE(AudioPlayer::withContentsOfFile(folder / "missing.caf"));
+    EXPECT_FALSE(AudioPlayer::withContentsOfFile(folder / "missing.caf", size_t{1} << 20));
     EXPECT_EQ(AudioPlayer::withData(wav.substr(0, 48 + 101))->duration(), 50 / 8000.0);
 }
 

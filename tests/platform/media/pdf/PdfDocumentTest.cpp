@@ -7,6 +7,10 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/TempFolder.h"
+#include "platform/base/AppPaths.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/Md5.h"
+#include "support/HostileCacheEntries.h"
 #include "support/OnePagePdf.h"
 #include "support/PageTreePdf.h"
 #include "support/PeakMemory.h"
@@ -172,6 +176,36 @@ TEST(PdfDocumentTest, AReopenedFileStartsAtItsPage)
     EXPECT_EQ(again->lastOpen(), 1700000000);
     // Another file keeps its own page.
     EXPECT_EQ(PdfDocument::open(kReading)->pageNumber(), 1);
+}
+
+// What a damaged data folder holds where a document's page is kept is read as none, and
+// never whole: the document opens at its first page.
+TEST(PdfDocumentTest, AKeptPageThatIsNoPlainFileOrPastItsCeilingIsReadAsNone)
+{
+    // The most of a document's kept page (a number and a time) that is read.
+    constexpr std::uintmax_t kKeptPageCeiling = 4096;
+    TempFolder folder;
+    const std::string path = folder / "copy.pdf";
+    std::ofstream(path, std::ios::binary) << readAll(kReading);
+    {
+        auto document = PdfDocument::open(path);
+        ASSERT_NE(document, nullptr);
+        document->setPageNumber(7);
+    }
+    const std::string kept = platform::AppPaths::libraryDir() + "/PdfDocuments/" + platform::md5Hex(path) + ".json";
+    const std::optional<std::string> whole = platform::FileIo::read(kept);
+    ASSERT_TRUE(whole.has_value());
+    for (const HostileCacheEntry& entry : hostileDataFolderEntries(kKeptPageCeiling, *whole, ' ')) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_TRUE(entry.make(kept));
+        const long peakBefore = peakMemoryBytes();
+        auto document = PdfDocument::open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->pageNumber(), 1);
+        if (kMemoryBoundsChecked) {
+            EXPECT_LE(peakMemoryBytes() - peakBefore, kHostileEntryPeakBytes);
+        }
+    }
 }
 
 TEST(PdfDocumentTest, RendersAPageAtAWidth)
