@@ -10,10 +10,9 @@
 #include "platform/device/Location.h"
 #include "platform/device/TerminationSignals.h"
 #include "platform/device/WifiInfo.h"
+#include "platform/media/audio/AudioDeviceChoice.h"
 #include "platform/media/audio/AudioMixer.h"
 #include "platform/media/audio/AudioSession.h"
-#include "platform/media/audio/NullAudioDevice.h"
-#include "platform/media/audio/SdlAudioDevice.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/ScriptPlayer.h"
 #include "platform/ui/ImagePicker.h"
@@ -163,18 +162,12 @@ bool applyDeviceOptions(const Options& options)
 }
 
 // SDL's sound card goes with a window; headless runs, and machines where SDL opens none, get
-// the null device, which plays nothing and records a tone.
+// the null device, which plays silently at the real rate and records a tone.
 void chooseAudioDevice(const Options& options, bool haveWindow)
 {
     const bool wantSdl = options.audio == "sdl" || (options.audio.empty() && haveWindow);
-    if (wantSdl) {
-        if (auto device = platform::SdlAudioDevice::open()) {
-            platform::AudioMixer::shared().setDevice(device);
-            return;
-        }
+    if (!platform::useAudioDevice(wantSdl) && wantSdl)
         std::fprintf(stderr, "teacher-client: SDL opens no sound device; audio goes to the null device\n");
-    }
-    platform::AudioMixer::shared().setDevice(std::make_shared<platform::NullAudioDevice>());
 }
 
 // The data folder, the platform host and the device settings, before anything reads them.

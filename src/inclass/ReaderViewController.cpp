@@ -261,9 +261,13 @@ void ReaderViewController::didDisapperence()
     if (stack && stack->contains(this)) stack->setNaviBarHidden(true, false);
 }
 
+// A single tap is known only once no second one followed: by then the page may be on its way
+// out (its back button pressed meanwhile), and the shared bar belongs to the screen coming back.
 void ReaderViewController::singleTap(Point screen)
 {
-    if (BoardStack* stack = navigationController()) stack->setNaviBarHidden(false, true);
+    BoardStack* stack = navigationController();
+    if (stack && stack->topViewController() != this) return;
+    if (stack) stack->setNaviBarHidden(false, true);
     scheduleHide(kTapHide);
     Point local = view()->convertFromScreen(screen);
     if (local.x >= view()->width() - kEdgeStrip) {

@@ -42,6 +42,7 @@ void StarPopupView::loadContent()
     auto close = BaseButton::initBaseBtn(Image::named("close"), nullptr);
     close->setFrame({kStarPanelWidth - 35, 0, 35, 35});
     close->setSignal(CLOSE());
+    close->setClosesOnEscape(true);
     panel->addSubview(close);
 
     for (int i = 0; i < kStars; ++i) {

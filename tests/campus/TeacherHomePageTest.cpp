@@ -21,6 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/render/Snapshot.h"
 
 using namespace platform;
 
@@ -310,6 +311,57 @@ TEST_F(TeacherHomePageTest, ADocumentIsFetchedOnceAndOpensOnThePdfPage)
     }));
     pumpFor();
     EXPECT_EQ(requestsTo("files/course/lesson-1.pdf").size(), 1u);
+}
+
+// The PDF page shows the shared bar over its own picture; back on the teacher page the page's
+// own bar stands again as it was, the arrow in it, whether the bar had hidden itself or not.
+TEST_F(TeacherHomePageTest, ThePagesOwnBarIsAsItWasAfterAVisitToThePdfPage)
+{
+    stack = showScreen(MainBoard::sharedInstance());
+    auto colleagues = make<ViewController>();
+    colleagues->setTitle("学校同事");
+    stack->push(colleagues, false);
+    reply(Page::kListPath, envelope(0, Value::array({homeResource("第一讲", "pdf", pdfAddress())})));
+    page = InterfaceResource::main().instantiate<Page>("TeacherHomePageViewController");
+    page->setDictTeacher(teacher(true, false));
+    stack->push(page, false);
+    ASSERT_TRUE(waitForRequestsTo(Page::kListPath, 1));
+    advance(1);
+    auto barPicture = [] {
+        Snapshot screen = Snapshot::ofScreen();
+        std::vector<Color> pixels;
+        for (double y = 0.5; y < 64; y += 1)
+            for (double x = 0.5; x < screen.size().width; x += 1) pixels.push_back(screen.pixelAt({x, y}));
+        return pixels;
+    };
+    const std::vector<Color> before = barPicture();
+    struct Visit {
+        const char* name;
+        double stay;
+        bool pageTappedFirst;   // its single tap still waiting to know it is no double one
+    };
+    for (const Visit& visit : {Visit{"back at once", 1, false}, Visit{"back after the bar hid", 6, false},
+                               Visit{"back just after a tap on the page", 1, true}}) {
+        SCOPED_TRACE(visit.name);
+        tap(*row(0)->btnPreview());
+        ASSERT_TRUE(pumpUntil([&] {
+            advance(0.1);
+            return dynamic_cast<ReaderViewController*>(stack->topViewController()) != nullptr;
+        }));
+        auto* reader = dynamic_cast<ReaderViewController*>(stack->topViewController());
+        advance(visit.stay);
+        if (visit.pageTappedFirst) tap(Point{284, 200});
+        if (stack->isNaviBarHidden()) {
+            stack->pop(true);
+        } else {
+            ASSERT_TRUE(reader->navigationItem().leftButton());
+            ASSERT_NE(reader->navigationItem().leftButton()->customView, nullptr);
+            tap(*reader->navigationItem().leftButton()->customView);
+        }
+        advance(1);
+        ASSERT_EQ(stack->topViewController(), page.get());
+        EXPECT_TRUE(barPicture() == before);
+    }
 }
 
 TEST_F(TeacherHomePageTest, InClassTheDocumentOpensOnceOnTheInClassStack)

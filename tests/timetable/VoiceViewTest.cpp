@@ -16,6 +16,7 @@
 #include "platform/base/NoticeCenter.h"
 #include "platform/base/Value.h"
 #include "platform/base/RunLoop.h"
+#include "platform/media/audio/AudioDeviceChoice.h"
 #include "platform/media/audio/AudioMixer.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/audio/AudioPlayer.h"
@@ -215,6 +216,22 @@ TEST_F(VoiceViewTest, PlaybackEndsAfterTheStatedLengthOrASecondTap)
     tapBubble(voice);
     EXPECT_TRUE(idle(voice));
     EXPECT_TRUE(silent(device->pull(800)));
+}
+
+// On the null device the program falls back to without a sound card, a note plays its length
+// of time, the clip being pulled as it goes.
+TEST_F(VoiceViewTest, OnTheProgramsNullDeviceANotePlaysItsLength)
+{
+    ASSERT_FALSE(useAudioDevice(false));
+    serveClip();
+    VoiceView& voice = addVoice(note());
+    tapBubble(voice);
+    for (int step = 0; step < 490; ++step) advance(0.01);
+    EXPECT_TRUE(playing(voice));
+    ASSERT_NE(voice.audioPlayer(), nullptr);
+    EXPECT_TRUE(voice.audioPlayer()->isPlaying());
+    advance(0.1);
+    EXPECT_TRUE(idle(voice));
 }
 
 TEST_F(VoiceViewTest, AClipRestartedWithinItsLengthPlaysItsFullLength)

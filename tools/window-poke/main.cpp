@@ -5,6 +5,7 @@
 //   window-poke TITLE COMMAND...
 //     wait SECONDS       until a window named TITLE is mapped (first command)
 //     click X Y          a left click at window pixels X,Y
+//     drag X Y TX TY     the left button pressed at X,Y, moved to TX,TY in steps, released
 //     type TEXT          the characters of TEXT, key by key
 //     key NAME           a key by its X name (Return, BackSpace)
 //     pause MS           lets the program under test catch up
@@ -103,7 +104,7 @@ bool waitForWindow(const std::string& title, double seconds)
     return false;
 }
 
-void click(int x, int y)
+void moveTo(int x, int y)
 {
     int rootX = 0, rootY = 0;
     Window child = 0;
@@ -111,9 +112,26 @@ void click(int x, int y)
     XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
     XSync(display, False);
     pause(30);
+}
+
+void click(int x, int y)
+{
+    moveTo(x, y);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     pause(30);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void drag(int x, int y, int toX, int toY)
+{
+    constexpr int kSteps = 8;
+    moveTo(x, y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause(30);
+    for (int step = 1; step <= kSteps; ++step) moveTo(x + (toX - x) * step / kSteps, y + (toY - y) * step / kSteps);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
 }
@@ -297,7 +315,7 @@ int fail(const char* what, const std::string& detail)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [type TEXT] [key NAME] [pause MS] [close] [windows S MAX] [keep] [watch X Y MX MY FROM MIN]\n");
+        std::fprintf(stderr, "usage: window-poke TITLE [wait S] [click X Y] [drag X Y TX TY] [type TEXT] [key NAME] [pause MS] [close] [windows S MAX] [keep] [watch X Y MX MY FROM MIN]\n");
         return 2;
     }
     display = XOpenDisplay(nullptr);
@@ -325,6 +343,12 @@ int main(int argc, char** argv)
             int x = std::atoi(argv[++i]);
             int y = std::atoi(argv[++i]);
             click(x, y);
+        } else if (command == "drag" && needs(4)) {
+            int x = std::atoi(argv[++i]);
+            int y = std::atoi(argv[++i]);
+            int toX = std::atoi(argv[++i]);
+            int toY = std::atoi(argv[++i]);
+            drag(x, y, toX, toY);
         } else if (command == "type" && needs(1)) {
             if (!type(argv[++i])) return fail("cannot type", argv[i]);
         } else if (command == "key" && needs(1)) {

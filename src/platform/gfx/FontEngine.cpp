@@ -891,6 +891,48 @@ std::vector<size_t> caretStops(std::string_view text)
     return stops;
 }
 
+std::pair<size_t, size_t> wordAround(std::string_view text, size_t index)
+{
+    index = std::min(index, text.size());
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        const size_t at = index < text.size() ? index : text.size() - (text.empty() ? 0 : 1);
+        return {at, std::min(at + 1, text.size())};
+    }
+    const size_t characters = static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    std::vector<PangoLogAttr> attrs(characters + 1);
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_from_string("zh-cn"),
+                        attrs.data(), static_cast<int>(attrs.size()));
+    // Byte offsets of the character boundaries.
+    std::vector<size_t> offsets{0};
+    for (const char* at = text.data(); offsets.size() <= characters;) {
+        at = g_utf8_next_char(at);
+        offsets.push_back(static_cast<size_t>(at - text.data()));
+    }
+    size_t c = static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), index) - offsets.begin()) - 1;
+    if (c >= characters) c = characters - 1;
+    // Inside a word: one started at or before the character and none ended between.
+    size_t from = c;
+    bool inWord = false;
+    for (size_t i = c + 1; i-- > 0;) {
+        if (attrs[i].is_word_start) {
+            from = i;
+            inWord = true;
+            break;
+        }
+        if (attrs[i].is_word_end && i <= c) break;
+    }
+    if (inWord) {
+        size_t to = c + 1;
+        while (to < characters && !attrs[to].is_word_end) ++to;
+        return {offsets[from], offsets[to]};
+    }
+    // Space or punctuation: that character with whatever joins it on screen.
+    size_t from1 = c, to1 = c + 1;
+    while (from1 > 0 && !attrs[from1].is_cursor_position) --from1;
+    while (to1 < characters && !attrs[to1].is_cursor_position) ++to1;
+    return {offsets[from1], offsets[to1]};
+}
+
 size_t charactersLaidOut() { return laidOutCharacters; }
 
 size_t charactersLaidOutHere() { return laidOutHere; }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Geometry.h"
@@ -75,6 +77,9 @@ size_t insertionIndexAt(const std::string& text, const Font& font, double width,
 // The byte offsets in text where an insertion point may stand (between whole characters as the
 // user sees them: never inside a letter and its combining marks), from 0 to the text's size.
 std::vector<size_t> caretStops(std::string_view text);
+// The byte range of the word around the character at byte `index` (the last one at the end), as
+// a double click selects it: the word it lies in, else that character with its marks alone.
+std::pair<size_t, size_t> wordAround(std::string_view text, size_t index);
 
 // Where a font's line lies around its baseline, in points: the line box of an ideograph (the
 // box Chinese text is laid out in) and the height of a lower-case "x" (what a page layout places

@@ -100,6 +100,11 @@ bool TextMeasurer::hasTypeface(const std::string& family)
 
 std::vector<size_t> TextMeasurer::caretStops(std::string_view text) { return fontengine::caretStops(text); }
 
+std::pair<size_t, size_t> TextMeasurer::wordAround(std::string_view text, size_t index)
+{
+    return fontengine::wordAround(text, index);
+}
+
 size_t TextMeasurer::charactersLaidOut() { return fontengine::charactersLaidOut(); }
 
 size_t TextMeasurer::charactersLaidOutHere() { return fontengine::charactersLaidOutHere(); }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Geometry.h"
@@ -65,6 +66,9 @@ public:
     // The byte offsets where an insertion point may stand: 0, the end, and between whole
     // characters as the user sees them (a letter with its combining marks is one).
     static std::vector<size_t> caretStops(std::string_view text);
+    // The byte range a double click at the character at byte `index` selects: the word it lies
+    // in, else that character (a space, a mark of punctuation) alone.
+    static std::pair<size_t, size_t> wordAround(std::string_view text, size_t index);
 
     // The width of one character (a text of one glyph) on a line, kept once measured: texts
     // laid out a character at a time (runs mixed with emoji pictures) measure each character

@@ -62,6 +62,7 @@ void MoviePlayerViewController::addControls(View& root)
     done_ = std::make_shared<Button>(Rect{6, 7, 56, 30});
     done_->setTitle("Done");
     done_->setTitleColor(Color::white());
+    done_->setClosesOnEscape(true);
     std::weak_ptr<Responder> weak = weak_from_this();
     done_->addAction(TouchUpInside, [weak, this](Control&) {
         if (weak.lock()) dismiss(true);

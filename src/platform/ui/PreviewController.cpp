@@ -76,6 +76,7 @@ void PreviewController::buildBar()
     close->setTitle(kCloseTitle);
     close->setTitleColor(Color::rgb(0, 122, 255));
     close->addAction(TouchUpInside, [this](Control&) { dismiss(true); });
+    close->setClosesOnEscape(true);
     bar->addSubview(close);
     view()->addSubview(bar);
 }

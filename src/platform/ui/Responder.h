@@ -19,6 +19,8 @@ struct Touch {
     View* view = nullptr;      // the view the touch started on
     Window* window = nullptr;
     int tapCount = 1;
+    // The finger went further than a tap may since it pressed: a drag.
+    bool dragged = false;
     // The location in v's own coordinates.
     Point locationIn(const View* v) const;
 };

@@ -40,11 +40,21 @@ public:
     // The change itself, for the view's hook: the range replaced and the insertion point after it.
     void replace(size_t location, size_t length, const std::string& replacement);
 
+    // The pointer: a press at a UTF-16 offset (the view's point turned into one), then a drag
+    // selecting the whole characters it crosses from there; a double click selecting the word.
+    void pressAt(size_t at);
+    void dragTo(size_t at);
+    void selectWordAt(size_t at);
+
 private:
     std::string text_;
     TextSelection selection_;
     size_t maxLength_ = 0;
+    size_t pressedAt_ = 0;   // where a drag's selection is anchored
     ChangeHook change_;
+
+    // The offset of the character boundary nearest `at` (never inside a letter and its marks).
+    size_t characterBoundary(size_t at) const;
 
     void erase(TextSelection::Range gone);
 };

@@ -161,21 +161,58 @@ void TextField::didResignFirstResponder()
     Keyboard::inputDidEnd();
 }
 
+void TextField::touchesBegan(const Touch& touch)
+{
+    pressedAt_ = touch.locationIn(this);
+    selectingByDrag_ = false;
+    Control::touchesBegan(touch);
+}
+
+// A drag selects the characters it crosses from where it pressed, editing from then on.
+void TextField::touchesMoved(const Touch& touch)
+{
+    Control::touchesMoved(touch);
+    if (!touch.dragged) return;
+    if (!editing_) {
+        if (!becomeFirstResponder()) return;
+        layoutIfNeeded();   // where the text lies once edited
+    }
+    if (!selectingByDrag_) {
+        selectingByDrag_ = true;
+        editor_.pressAt(unitsAt(pressedAt_));
+    }
+    editor_.dragTo(unitsAt(touch.locationIn(this)));
+    setNeedsLayout();
+}
+
 void TextField::touchesEnded(const Touch& touch)
 {
     touchedAt_ = touch.locationIn(this);
+    tapCount_ = touch.tapCount;
     Control::touchesEnded(touch);
+    selectingByDrag_ = false;
 }
 
-// A tap while editing puts the insertion point at the character boundary nearest to it.
+// A tap while editing puts the insertion point at the character boundary nearest to it; a
+// second one soon after selects the word there. A drag's selection stays as it made it.
 void TextField::didTapInside()
 {
     if (!editing_) {
         becomeFirstResponder();
         return;
     }
-    if (editor_.text().empty() || !textClip_) return;
-    const Point inPlace = textClip_->convertPointFrom(touchedAt_, this);
+    if (selectingByDrag_ || editor_.text().empty() || !textClip_) return;
+    if (tapCount_ > 1)
+        editor_.selectWordAt(unitsAt(touchedAt_));
+    else
+        editor_.selection().collapse(unitsAt(touchedAt_));
+    setNeedsLayout();
+}
+
+size_t TextField::unitsAt(Point inSelf) const
+{
+    if (!textClip_) return 0;
+    const Point inPlace = textClip_->convertPointFrom(inSelf, this);
     const std::string shown = displayText();
     const size_t index = TextMeasurer::insertionIndexAt(shown, font_, TextMeasurer::kNoLimit, {inPlace.x - textX_, 0});
     // A secret text shows a dot for each character.
@@ -185,8 +222,7 @@ void TextField::didTapInside()
         if (counted++ == characters) break;
         units += c >= 0x10000 ? 2 : 1;
     }
-    editor_.selection().collapse(units);
-    setNeedsLayout();
+    return units;
 }
 
 bool TextField::replaceText(size_t location, size_t length, const std::string& replacement)

@@ -113,7 +113,10 @@ public:
     bool moveInsertionPoint(CaretMove move, bool extendSelection) override;
     bool selectAll() override;
     std::string selectedText() const override;
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
+    bool selectsByDragging() const override { return isEnabled() && isUserInteractionEnabled(); }
 
     void layoutSubviews() override;
     std::string displayText() const override;
@@ -152,12 +155,18 @@ private:
     double scrollX_ = 0;   // how far an edited text wider than its place is scrolled
     double textX_ = 0;     // where the text starts in its place
     Point touchedAt_;
+    Point pressedAt_;
+    int tapCount_ = 1;
+    bool selectingByDrag_ = false;   // the touch under way selects what it crosses
     bool secure_ = false;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKey_ = ReturnKeyType::Default;
     bool tabStop_ = true;
     WeakRef<TextFieldDelegate> delegate_;
     bool editing_ = false;
+
+    // The UTF-16 offset of the insertion point nearest a point of the field.
+    size_t unitsAt(Point inSelf) const;
 
     bool shows(ViewMode mode) const;
     bool replaceText(size_t location, size_t length, const std::string& replacement);

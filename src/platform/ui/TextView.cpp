@@ -95,23 +95,57 @@ void TextView::didResignFirstResponder()
     Keyboard::inputDidEnd();
 }
 
+void TextView::touchesBegan(const Touch& touch)
+{
+    pressedAt_ = touch.locationIn(this);
+    selectingByDrag_ = false;
+    ScrollView::touchesBegan(touch);
+}
+
+// A drag selects the characters it crosses from where it pressed, editing from then on.
+void TextView::touchesMoved(const Touch& touch)
+{
+    if (!editable_ || !touch.dragged) return ScrollView::touchesMoved(touch);
+    if (!editing_) {
+        if (!becomeFirstResponder()) return;
+        layoutIfNeeded();
+    }
+    if (!selectingByDrag_) {
+        selectingByDrag_ = true;
+        editor_.pressAt(unitsAt(pressedAt_));
+    }
+    editor_.dragTo(unitsAt(touch.locationIn(this)));
+    revealCaret_ = true;
+    setNeedsLayout();
+}
+
 void TextView::touchesEnded(const Touch& touch)
 {
     const Point at = touch.locationIn(this);
+    if (std::exchange(selectingByDrag_, false)) return;   // the drag's selection stays
     if (editable_ && pointInside(at)) {
         if (!editing_) {
             becomeFirstResponder();
             return;
         }
-        // The insertion point goes to the character boundary nearest to the tap.
-        const size_t index = TextMeasurer::insertionIndexAt(editor_.text(), font_, textWidth(),
-                                                            {at.x - textInsets_.left, at.y - textInsets_.top});
-        editor_.selection().collapse(utf16Length(std::string_view(editor_.text()).substr(0, index)));
+        // The insertion point goes to the character boundary nearest to the tap; a second tap
+        // soon after selects the word there.
+        if (touch.tapCount > 1)
+            editor_.selectWordAt(unitsAt(at));
+        else
+            editor_.selection().collapse(unitsAt(at));
         revealCaret_ = true;
         setNeedsLayout();
         return;
     }
     ScrollView::touchesEnded(touch);
+}
+
+size_t TextView::unitsAt(Point at) const
+{
+    const size_t index = TextMeasurer::insertionIndexAt(editor_.text(), font_, textWidth(),
+                                                        {at.x - textInsets_.left, at.y - textInsets_.top});
+    return utf16Length(std::string_view(editor_.text()).substr(0, index));
 }
 
 void TextView::textDidChange()

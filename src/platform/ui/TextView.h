@@ -91,9 +91,13 @@ public:
     bool moveInsertionPoint(CaretMove move, bool extendSelection) override;
     bool selectAll() override;
     std::string selectedText() const override;
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
     // An editable text view takes its own taps, so a tap recogniser around it cannot swallow them.
     bool tracksTouchesItself() const override { return editable_; }
+    // A drag in an editable text view selects (the wheel scrolls it).
+    bool selectsByDragging() const override { return editable_ && isUserInteractionEnabled(); }
 
     void layoutSubviews() override;
     std::string displayText() const override { return editor_.text(); }
@@ -128,6 +132,8 @@ private:
     double lineGoalX_ = 0;           // where a run of moves a line up or down aims
     size_t lineGoalAt_ = static_cast<size_t>(-1);   // the insertion point the last such move left
     bool revealCaret_ = false;
+    Point pressedAt_;
+    bool selectingByDrag_ = false;   // the touch under way selects what it crosses
     bool avoidsKeyboard_ = true;     // the caret moved: scroll to it on the next layout
     double keyboardInset_ = 0;     // the part of the bottom inset that the keyboard's place adds
 
@@ -138,6 +144,8 @@ private:
     Rect lineAt(size_t units, double width) const;
     double textWidth() const;
     size_t lineMoved(bool up);
+    // The UTF-16 offset of the insertion point nearest a point of the view.
+    size_t unitsAt(Point at) const;
     void followKeyboard();
     bool replaceText(size_t location, size_t length, const std::string& replacement);
 };

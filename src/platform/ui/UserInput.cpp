@@ -28,6 +28,7 @@ struct ActiveTouch {
     Point start;
     Point last;
     int tapCount = 1;
+    bool dragged = false;
     bool cancelled = false;
     // The pan recogniser that took the finger, and the view it is on (kept alive).
     ContinuousGesture* pan = nullptr;
@@ -52,6 +53,7 @@ Touch makeTouch(const ActiveTouch& active, Point screen)
     touch.view = active.view.get();
     touch.windowLocation = active.window ? active.window->convertFromScreen(screen) : screen;
     touch.tapCount = active.tapCount;
+    touch.dragged = active.dragged;
     return touch;
 }
 
@@ -137,6 +139,11 @@ void UserInput::move(Point screen)
         view->dragMoved(screen);
         return;
     }
+    if (distance(screen, gTouch->start) > kTapSlop) gTouch->dragged = true;
+    if (gTouch->dragged && view->selectsByDragging()) {
+        view->touchesMoved(makeTouch(*gTouch, screen));
+        return;
+    }
     if (distance(screen, gTouch->start) > kTapSlop) {
         if (ContinuousGesture* pan = findContinuousGesture(view, ContinuousGesture::Kind::Pan)) {
             // A pan recogniser under the finger takes the move from the touched view.
@@ -175,7 +182,8 @@ void UserInput::release(Point screen)
         return;
     }
     Touch touch = makeTouch(*active, screen);
-    bool isTap = distance(screen, active->start) <= kTapSlop;
+    // A drag that selected text is no tap, wherever it ended.
+    bool isTap = distance(screen, active->start) <= kTapSlop && !(active->dragged && view->selectsByDragging());
     if (isTap) {
         gHadTap = true;
         gLastTapPoint = screen;

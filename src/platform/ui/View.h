@@ -203,6 +203,9 @@ public:
 
     // Controls follow their own touches: taps on them do not reach tap recognisers above.
     virtual bool tracksTouchesItself() const { return false; }
+    // A drag that starts here selects text (a text input, as the desktop's do): it is this view's
+    // own, neither scrolling what holds it nor going to a pan recogniser.
+    virtual bool selectsByDragging() const { return false; }
     // The scroll view (this or above) that takes a finger moving by delta.
     virtual View* dragTargetFor(Point delta);
     virtual void dragBegan(Point) {}

@@ -38,6 +38,11 @@ const ClassInfo& RoPlaybackCourseViewController::classInfo()
 void RoPlaybackCourseViewController::viewDidLoad()
 {
     view()->setBackgroundColor(kPlaybackGrey);
+    // Escape does what the return buttons do, also while their bars have hidden themselves.
+    std::weak_ptr<RoPlaybackCourseViewController> weak = sharedFrom(this);
+    view()->setEscapeAction([weak](View&) {
+        if (auto self = weak.lock()) self->back();
+    });
     loadPlaybackUrlsWithCourseID(course_id_);
     playCountRetain();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SelectionHighlight.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -307,6 +308,88 @@ TEST_F(EditingKeysTest, TheSelectionIsTintedBehindItsText)
     EXPECT_GT(tinted({10, top, 300, line}), 100) << "the first line from the start of the selection";
     EXPECT_GT(tinted({10, top + line, 300, line}), 100) << "the second line up to its end";
     EXPECT_EQ(tinted({10, top + 2 * line + 1, 300, line}), 0) << "not the third line";
+}
+
+// Where the insertion point before the byte `index` of an input's shown text lies on screen,
+// `dx` points to its right, halfway down its line.
+Point onScreenAt(View& input, const std::string& text, const Font& font, double width, size_t index, double dx)
+{
+    View* label = ViewQuery::findText(input, text);
+    EXPECT_NE(label, nullptr);
+    if (!label) return {};
+    const Rect at = TextMeasurer::insertionPoint(text, font, width, index);
+    const double y = width == TextMeasurer::kNoLimit ? label->height() / 2 : at.y + at.height / 2;
+    return label->convertToScreen({at.x + dx, y});
+}
+
+// The mouse selects as a desktop's does: a drag across text selects the whole characters it
+// crosses (also in an input on a page that scrolls, which the drag leaves where it is), a double
+// click the word; Ctrl+C copies it. A touch that does not move still only puts the caret.
+TEST_F(EditingKeysTest, TheMouseSelectsByDraggingAndAWordByADoubleClick)
+{
+    std::string clipboard;
+    UserInput::setClipboard([&] { return clipboard; }, [&](const std::string& text) { clipboard = text; });
+    auto page = std::make_shared<ScrollView>(Rect{0, 0, 320, 568});
+    page->setContentSize({320, 2000});
+    window->addSubview(page);
+    const double wide = TextMeasurer::kNoLimit;
+
+    // Across "张三" in a field not yet edited: from inside the left half of 张 to inside the right
+    // half of 三.
+    const std::string name = "我是张三老师";
+    auto field = std::make_shared<TextField>(Rect{10, 100, 300, 40});
+    field->setText(name);
+    page->addSubview(field);
+    Window::layoutAll();
+    const size_t zhang = std::string("我是").size(), pastSan = std::string("我是张三").size();
+    UserInput::drag(onScreenAt(*field, name, field->font(), wide, zhang, 3),
+                    onScreenAt(*field, name, field->font(), wide, pastSan, -3));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedText(), "张三");
+    EXPECT_EQ(page->contentOffset(), Point({0, 0}));
+    EXPECT_TRUE(UserInput::copy());
+    EXPECT_EQ(clipboard, "张三");
+    EXPECT_EQ(field->text(), name);
+
+    // Backwards across two lines of a text view, from after "第二" on the second line to after
+    // "第一" on the first.
+    const std::string lines = "第一行文字\n第二行文字";
+    auto view = std::make_shared<TextView>(Rect{10, 200, 300, 120});
+    view->setText(lines);
+    page->addSubview(view);
+    Window::layoutAll();
+    const double width = ViewQuery::findText(*view, lines)->width();
+    const size_t afterFirst = std::string("第一").size(), afterSecond = std::string("第一行文字\n第二").size();
+    UserInput::drag(onScreenAt(*view, lines, view->font(), width, afterSecond, 2),
+                    onScreenAt(*view, lines, view->font(), width, afterFirst, -2));
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_EQ(view->selectedText(), "行文字\n第二");
+    EXPECT_EQ(page->contentOffset(), Point({0, 0}));
+    EXPECT_TRUE(UserInput::copy());
+    EXPECT_EQ(clipboard, "行文字\n第二");
+
+    // A double click on a word, in the field and in the text view.
+    field->setText("hello world");
+    Window::layoutAll();
+    UserInput::tap(onScreenAt(*field, "hello world", field->font(), wide, 8, 0), 2);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedText(), "world");
+    EXPECT_TRUE(UserInput::copy());
+    EXPECT_EQ(clipboard, "world");
+    advance(1);
+    view->setText("say hello there");
+    Window::layoutAll();
+    const double viewWidth = ViewQuery::findText(*view, "say hello there")->width();
+    UserInput::tap(onScreenAt(*view, "say hello there", view->font(), viewWidth, 6, 0), 2);
+    EXPECT_EQ(view->selectedText(), "hello");
+    EXPECT_TRUE(UserInput::copy());
+    EXPECT_EQ(clipboard, "hello");
+    advance(1);
+
+    // A tap that does not move puts the insertion point there, nothing selected.
+    UserInput::tap(onScreenAt(*view, "say hello there", view->font(), viewWidth, 3, 0.5));
+    EXPECT_TRUE(view->selectedText().empty());
+    EXPECT_EQ(view->insertionPoint(), 3u);
 }
 
 TEST_F(EditingKeysTest, KeysWithoutAFocusDoNothing)

@@ -19,8 +19,17 @@
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
 #include "views/PlaybackController/RoPlaybackCoursewareViewController.h"
 #include "support/LongNoticeTexts.h"
+#include "platform/base/FileIo.h"
+#include "platform/ui/MovieOpener.h"
+#include "platform/ui/MoviePlayerViewController.h"
+#include "platform/ui/PreviewController.h"
+#include "platform/ui/UserInput.h"
+#include "timetable/StarPopupView.h"
+#include "views/PlaybackController/PlayViewController.h"
+#include "support/OnePagePdf.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace platform;
@@ -492,6 +501,138 @@ TEST_F(PlaybackScreenTest, KeepAwakeIsOffAfterLeaving)
     EXPECT_FALSE(KeepAwake::shared().isOn());
     EXPECT_EQ(screen->courseVideoController(), nullptr);
     advance(2.5);   // the first play finds no pane
+}
+
+// Escape on the screens and popups that have a close, cancel or Done of their own: it closes each
+// as a tap on that button does.
+class PreviewedFile : public PreviewControllerDataSource {
+public:
+    explicit PreviewedFile(std::string path) : path_(std::move(path)) {}
+    int numberOfPreviewItems(PreviewController&) override { return 1; }
+    std::string previewItemPath(PreviewController&, int) override { return path_; }
+
+private:
+    std::string path_;
+};
+
+class EscapeClosesScreensTest : public PlaybackScreenHarness {
+protected:
+    void SetUp() override
+    {
+        PlaybackScreenHarness::SetUp();
+        MovieOpener::setShared(nullptr);
+    }
+
+    // What a case opens: the control that closes it, and whether it is closed.
+    struct Opened {
+        View* close = nullptr;
+        std::function<bool()> closed;
+    };
+    struct Case {
+        const char* name;
+        std::function<Opened()> open;
+    };
+
+    Opened moviePlayer()
+    {
+        EXPECT_TRUE(MovieOpener::open(media("lesson-teacher.mp4"), root.get()));
+        advance(ViewController::kPresentDuration);
+        auto* player = dynamic_cast<MoviePlayerViewController*>(visibleScreen());
+        if (!player) return {};
+        return {player->doneButton(), [this] { return visibleScreen() == root.get(); }};
+    }
+    Opened landscapeMovieScreen()
+    {
+        auto player = PlayViewController::initWithContentURL(media("lesson-teacher.mp4"));
+        root->present(player, false);
+        advance(ViewController::kPresentDuration);
+        return {player->doneButton(), [this] { return visibleScreen() == root.get(); }};
+    }
+    Opened recordedLesson(bool barsHidden)
+    {
+        open("2", urls(Value(media("lesson-teacher.mp4")), Value("")));
+        if (!opened(*teacher()) || !playFor(0.5)) return {};
+        if (barsHidden) {
+            // The bars hide themselves a while after the first report.
+            if (!playFor(6)) return {};
+            EXPECT_TRUE(screen->bottomBar()->isHidden());
+        }
+        return {screen->bottomBar()->buttonFor(*screen->backBtn()), [this] { return dismissed(); }};
+    }
+    Opened documentPreview()
+    {
+        const std::string path = dataDir() + "/lesson.pdf";
+        EXPECT_TRUE(FileIo::writeAtomically(path, onePagePdf(300, 400, "BT /F1 24 Tf 20 200 Td (x) Tj ET"), false));
+        auto preview = make<PreviewController>();
+        preview->setTitle("lesson.pdf");
+        source = std::make_shared<PreviewedFile>(path);
+        preview->setDataSource(source);
+        root->present(preview, false);
+        advance(ViewController::kPresentDuration);
+        EXPECT_TRUE(pumpUntil([&] { return preview->isOpened(); }));
+        return {ViewQuery::findText(*preview->view(), PreviewController::kCloseTitle),
+                [this] { return visibleScreen() == root.get(); }};
+    }
+    Opened ratingPopup()
+    {
+        auto popup = make<StarPopupView>(root->view()->bounds());
+        popup->loadContent();
+        root->view()->addSubview(popup);
+        std::weak_ptr<View> shown = popup;
+        View* close = nullptr;
+        for (View* view : ViewQuery::allOfClass(*popup, "BaseButton")) {
+            auto* button = dynamic_cast<Button*>(view);
+            if (button && button->currentImage() && button->currentImage()->name() == "close") close = button;
+        }
+        return {close, [shown] {
+                    auto popupView = shown.lock();
+                    return !popupView || !popupView->superview();
+                }};
+    }
+
+    std::shared_ptr<PreviewedFile> source;
+};
+
+TEST_F(EscapeClosesScreensTest, EscapeClosesEachAsItsOwnButtonDoes)
+{
+    const std::vector<Case> cases = {
+        {"the movie player's Done", [this] { return moviePlayer(); }},
+        {"the landscape movie screen's Done", [this] { return landscapeMovieScreen(); }},
+        {"the recorded-lesson player's return", [this] { return recordedLesson(false); }},
+        {"the document preview's close", [this] { return documentPreview(); }},
+        {"the rating popup's close", [this] { return ratingPopup(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool byEscape : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byEscape ? ", by Escape" : ", by its button"));
+            Opened opened = c.open();
+            ASSERT_NE(opened.close, nullptr);
+            ASSERT_FALSE(opened.closed());
+            Window::layoutAll();
+            if (byEscape)
+                EXPECT_TRUE(UserInput::pressEscape());
+            else
+                tap(*opened.close);
+            advance(ViewController::kPresentDuration);
+            EXPECT_TRUE(opened.closed());
+            if (!opened.closed()) {
+                // Closed by its button, so that the next case starts from the root screen.
+                tap(*opened.close);
+                advance(ViewController::kPresentDuration);
+            }
+            ASSERT_EQ(visibleScreen(), root.get());
+        }
+    }
+}
+
+// The recorded-lesson player's bars hide themselves as it plays: Escape still leaves it.
+TEST_F(EscapeClosesScreensTest, EscapeLeavesTheRecordedLessonWhileItsBarsAreHidden)
+{
+    Opened opened = recordedLesson(true);
+    ASSERT_NE(opened.close, nullptr);
+    EXPECT_TRUE(UserInput::pressEscape());
+    advance(ViewController::kPresentDuration);
+    EXPECT_TRUE(opened.closed());
 }
 
 }  // namespace

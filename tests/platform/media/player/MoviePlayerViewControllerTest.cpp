@@ -3,6 +3,7 @@
 #include "support/ScreenHarness.h"
 
 #include "SchoolSim.h"
+#include "platform/media/audio/AudioDeviceChoice.h"
 #include "platform/media/audio/AudioMixer.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/player/PlayerEngineFixture.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -134,6 +137,46 @@ TEST_F(MoviePlayerViewControllerTest, SoundThatChangesRateIsHeardAsLongAsItDecod
         ASSERT_EQ(visibleScreen(), root.get());
     }
     device->followClock(false);
+}
+
+// Without a sound card the program plays on its null device: a sound-only resource goes through
+// its time silently, its position following the sound pulled at the real rate, and no step of
+// the loop finds it standing still while it plays (nothing pulled it: the engine would look at
+// it a hundred times a second for ever).
+TEST_F(MoviePlayerViewControllerTest, SoundOnlyPlaysThroughAtTheRealRateOnTheProgramsNullDevice)
+{
+    ASSERT_FALSE(useAudioDevice(false));
+    ASSERT_TRUE(MovieOpener::open(sim().baseUrl() + "files/media/tone.mp3", root.get()));
+    advance(ViewController::kPresentDuration);
+    ASSERT_NE(player(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !player()->engine().opening(); }));
+    ASSERT_TRUE(player()->engine().hasDecoder());
+    ASSERT_FALSE(player()->engine().hasVideo());
+    const double duration = player()->engine().duration();
+    EXPECT_NEAR(duration, 30, 0.1);
+
+    // The first tick starts the sound; from then on the position moves with each frame of it
+    // played (an mp3 frame is 24 ms at 48 kHz), never standing longer.
+    ASSERT_TRUE(playFor(0.2));
+    ASSERT_TRUE(player()->engine().playing());
+    int steps = 0, standing = 0, longestStanding = 0;
+    double last = player()->engine().moviePosition();
+    while (player()->engine().playing() && steps < 4000) {
+        ASSERT_TRUE(playFor(0.01));
+        ++steps;
+        const double now = player()->engine().moviePosition();
+        standing = now == last ? standing + 1 : 0;
+        longestStanding = std::max(longestStanding, standing);
+        last = now;
+    }
+    EXPECT_LE(longestStanding, 3) << "10 ms steps in a row in which the playing sound stood still";
+    EXPECT_FALSE(player()->engine().playing());
+    // It ends at the clip's length of virtual time, there.
+    EXPECT_NEAR((steps + 20) * 0.01, duration, 0.25);
+    EXPECT_NEAR(player()->positionSlider()->value(), 1.0, 0.01);
+    tap(*player()->doneButton());
+    advance(ViewController::kPresentDuration);
+    EXPECT_EQ(visibleScreen(), root.get());
 }
 
 }  // namespace
