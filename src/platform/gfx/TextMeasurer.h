@@ -42,6 +42,10 @@ public:
 
     // The width of the text on one line (of its widest line when it holds "\n").
     static double lineWidth(const std::string& text, const Font& font);
+    // The width of the text's first line unwrapped, or `most` when it is wider: only what fits
+    // in `most` is laid out, so a place that shows no more than that never measures a long text
+    // whole.
+    static double lineWidth(const std::string& text, const Font& font, double most);
 
     // The size of the text wrapped at maxSize.width, keeping only the lines that end within
     // maxSize.height (always the first line) and, when maxLines > 0, only that many lines.
