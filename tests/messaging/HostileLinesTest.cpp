@@ -2,6 +2,7 @@
 // each place that shows it hands the font engine about what its lines can show, counted in
 // characters of every kind (a mark costs shaping as a letter does), and looks as it does with a
 // short text cut at the same place.
+#include "campus/CheckinCell.h"
 #include "campus/StudentCell.h"
 #include "platform/gfx/TextLayout.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -136,6 +137,57 @@ TEST(HostileLinesMeasureTest, AMeasureWithALineLimitHandsOverThoseLinesWorth)
         EXPECT_EQ(metrics.lineCount, cut.lineCount);
         EXPECT_EQ(metrics.keptBytes, cut.keptBytes);
         EXPECT_TRUE(metrics.more);
+    }
+}
+
+// A megabyte of words and ideographs where a row measures a server's text with no limit of its
+// own: a name as wide as its text, a name as tall as its lines.
+// Each is measured up to what the row shows (the row's width, a screen's height), so it hands over
+// about that and looks as a short text does.
+TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
+{
+    const Place places[] = {
+        kPlaces[3],
+        {"a roll-call row",
+         {320, 120},
+         size_t(CheckinCell::kSlots),
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto cell = make<CheckinCell>(CellStyle::Default, "cell");
+             cell->initSelf();
+             for (int slot = 0; slot < CheckinCell::kSlots; ++slot)
+                 cell->setDictUser(slot, Value::dict({{"stuName", text}, {"stuPicUrl", ""}, {"signStatus", slot % 2}}));
+             cell->load();
+             cell->setFrame({0, 0, 320, 120});
+             return cell;
+         }},
+    };
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "欧阳明月 Ouyang Mingyue ";
+        return text;
+    };
+    const std::string hostile = words(size_t(1) << 20);
+    const std::string shortText = words(4000);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        auto picture = [&](const std::string& text, size_t& laid) {
+            TextMeasurer::clearCaches();
+            auto snapshot = std::make_unique<Snapshot>(place.size);
+            laid = laidOutBy([&] {
+                auto view = place.show(text);
+                view->layoutIfNeeded();
+                drawViewTree(*view, snapshot->painter());
+            });
+            return snapshot;
+        };
+        size_t laid = 0, laidShort = 0;
+        auto given = picture(hostile, laid);
+        auto cut = picture(shortText, laidShort);
+        EXPECT_LT(laid, place.texts * kMostLaidOutPerText);
+        int differing = 0;
+        for (double y = 0.25; y < place.size.height; y += 0.5)
+            for (double x = 0.25; x < place.size.width; x += 0.5) differing += given->pixelAt({x, y}) != cut->pixelAt({x, y});
+        EXPECT_EQ(differing, 0);
     }
 }
 
