@@ -31,7 +31,8 @@ struct TextMetrics {
 // A long text costs what the limits let it show: only as much of it as can fill the lines kept
 // is laid out, and a line that does not wrap stops being measured past a million points. A
 // cluster (a letter and the marks on it, an emoji sequence) shows at most its first 30 joined
-// characters.
+// characters, and a line at most as many characters, of any kind, as its width holds at a tenth
+// of an em each: a text whose line would hold more ends there.
 //
 // Safe to call from any thread; calls are serialised, and a long text measured whole on a
 // worker lets the others in between stretches of a few lines.
