@@ -89,6 +89,34 @@ const Place kPlaces[] = {
      }},
 };
 
+// The place showing the text, drawn with the measuring caches empty, and the characters that
+// handed over.
+struct Shown {
+    std::unique_ptr<Snapshot> picture;
+    size_t laid = 0;
+};
+
+Shown shownIn(const Place& place, const std::string& text)
+{
+    TextMeasurer::clearCaches();
+    Shown shown{std::make_unique<Snapshot>(place.size)};
+    shown.laid = laidOutBy([&] {
+        auto view = place.show(text);
+        view->layoutIfNeeded();
+        drawViewTree(*view, shown.picture->painter());
+    });
+    return shown;
+}
+
+// Points (every half point) whose pixels differ between two pictures of that size.
+int differingPoints(Size size, const Snapshot& a, const Snapshot& b)
+{
+    int differing = 0;
+    for (double y = 0.25; y < size.height; y += 0.5)
+        for (double x = 0.25; x < size.width; x += 0.5) differing += a.pixelAt({x, y}) != b.pixelAt({x, y});
+    return differing;
+}
+
 class HostileLinesTest : public UiTest {};
 
 TEST_F(HostileLinesTest, EachPlaceHandsOverWhatItsLinesShowAndLooksAsAShortTextDoes)
@@ -97,25 +125,10 @@ TEST_F(HostileLinesTest, EachPlaceHandsOverWhatItsLinesShowAndLooksAsAShortTextD
     const std::string shortText = markedLetters(kShortCharacters);
     for (const Place& place : kPlaces) {
         SCOPED_TRACE(place.what);
-        auto picture = [&](const std::string& text, size_t& laid) {
-            TextMeasurer::clearCaches();
-            auto snapshot = std::make_unique<Snapshot>(place.size);
-            laid = laidOutBy([&] {
-                auto view = place.show(text);
-                view->layoutIfNeeded();
-                drawViewTree(*view, snapshot->painter());
-            });
-            return snapshot;
-        };
-        size_t laid = 0, laidShort = 0;
-        auto given = picture(hostile, laid);
-        auto cut = picture(shortText, laidShort);
-        EXPECT_LT(laid, place.texts * kMostLaidOutPerText);
-        EXPECT_EQ(laid, laidShort);
-        int differing = 0;
-        for (double y = 0.25; y < place.size.height; y += 0.5)
-            for (double x = 0.25; x < place.size.width; x += 0.5) differing += given->pixelAt({x, y}) != cut->pixelAt({x, y});
-        EXPECT_EQ(differing, 0);
+        const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_EQ(given.laid, cut.laid);
+        EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
     }
 }
 
@@ -170,24 +183,9 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
     const std::string shortText = words(4000);
     for (const Place& place : places) {
         SCOPED_TRACE(place.what);
-        auto picture = [&](const std::string& text, size_t& laid) {
-            TextMeasurer::clearCaches();
-            auto snapshot = std::make_unique<Snapshot>(place.size);
-            laid = laidOutBy([&] {
-                auto view = place.show(text);
-                view->layoutIfNeeded();
-                drawViewTree(*view, snapshot->painter());
-            });
-            return snapshot;
-        };
-        size_t laid = 0, laidShort = 0;
-        auto given = picture(hostile, laid);
-        auto cut = picture(shortText, laidShort);
-        EXPECT_LT(laid, place.texts * kMostLaidOutPerText);
-        int differing = 0;
-        for (double y = 0.25; y < place.size.height; y += 0.5)
-            for (double x = 0.25; x < place.size.width; x += 0.5) differing += given->pixelAt({x, y}) != cut->pixelAt({x, y});
-        EXPECT_EQ(differing, 0);
+        const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
     }
 }
 
