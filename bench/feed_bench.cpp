@@ -70,7 +70,16 @@ std::string text(int characters, int faces, int seed)
 
 std::string pictureAddress(const std::string& base, int n) { return base + "files/feed" + std::to_string(n) + ".png"; }
 
-std::string storedFeedReply(const std::string& base)
+// A megabyte of the text above, emoji tokens among it.
+std::string megabyteText(int seed)
+{
+    std::string made;
+    const std::string piece = text(3000, 18, seed);
+    while (made.size() < (size_t(1) << 20)) made += piece;
+    return made;
+}
+
+std::string storedFeedReply(const std::string& base, bool megabytes = false)
 {
     Value messages = Value::array();
     for (int n = 0; n < kMessages; ++n) {
@@ -88,10 +97,10 @@ std::string storedFeedReply(const std::string& base)
                                          {"publicOrgMsgId", 5000 + n}}));
         messages.append(Value::dict({{"id", 5000 + n},
                                      {"publicOrgId", n % kAccounts},
-                                     {"publicOrgName", "校园公众号" + std::to_string(n % kAccounts)},
+                                     {"publicOrgName", megabytes ? megabyteText(n + 50) : "校园公众号" + std::to_string(n % kAccounts)},
                                      {"publicOrgPic", pictureAddress(base, 100 + n % kAccounts)},
                                      {"createUserId", "7"},
-                                     {"content", text(120, 6, n)},
+                                     {"content", megabytes ? megabyteText(n) : text(120, 6, n)},
                                      {"createDate", "20260101 08:00"},
                                      {"picNum", kPictures},
                                      {"pics", pics},
@@ -116,6 +125,7 @@ public:
         sim_ = std::make_unique<schoolsim::SchoolSim>();
         sim_->start();
         reply = storedFeedReply(sim_->baseUrl());
+        megabyteReply = storedFeedReply(sim_->baseUrl(), true);
         LoginStore::setSchool(Value::dict({{"schoolId", 1}, {"schoolServiceURL", sim_->baseUrl()}}));
         LoginStore::replaceOwnRecord(Value::dict({{"id", "7"}, {"sessionId", "s"}}));
         sim_->http().script(PublicInfoView::kListPath,
@@ -132,6 +142,7 @@ public:
     }
 
     std::string reply;
+    std::string megabyteReply;  // names and bodies of a megabyte each
 
     // The steps of a page reply: the body cleaned as the feed cleans it, parsed, shown.
     void pageArrives(const std::string& body)
@@ -142,6 +153,12 @@ public:
             if (c != '\r' && c != '\n') cleaned.push_back(c);
         std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(BlankText::trimmed(cleaned));
         pane_->showPage(envelope ? envelope->result() : Value::array());
+        window_->layoutIfNeeded();
+    }
+    // A large page: its reply is read off the loop, as large replies are, and shown.
+    void parsedPageArrives(const ReplyEnvelope& envelope)
+    {
+        pane_->showPage(envelope.result());
         window_->layoutIfNeeded();
     }
     void draw(Painter& painter) { drawViewTree(*window_, painter); }
@@ -213,6 +230,27 @@ void emptyListFloor(benchmark::State& state)
     f.pageArrives(f.reply);
 }
 BENCHMARK(emptyListFloor)->Unit(benchmark::kMillisecond);
+
+// A page whose names and bodies are a megabyte each, as a hostile server may send: read as JSON
+// off the loop, as a large reply is, then shown and drawn in one turn of the run loop. The goal:
+// under 100 ms of the loop's processor time, with the measuring caches empty.
+void megabytePage(benchmark::State& state)
+{
+    Feed& f = feed();
+    Snapshot picture(f.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        TextMeasurer::clearCaches();
+        f.pageArrives(f.reply);
+        std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(f.megabyteReply);
+        state.ResumeTiming();
+        f.parsedPageArrives(*envelope);
+        f.draw(picture.painter());
+    }
+    state.counters["rows in view"] = f.rowsInView();
+    f.pageArrives(f.reply);
+}
+BENCHMARK(megabytePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -185,8 +185,24 @@ LongestTurn& longestNoticeTurn()
     static LongestTurn longest;
     return longest;
 }
+LongestTurn& longestMarkedTurn()
+{
+    static LongestTurn longest;
+    return longest;
+}
 
-void noticePageOfMegabytes(benchmark::State& state)
+// A million characters of "a" under thirty combining marks, over and over, begun by a serial.
+std::string markedLetters(size_t, int serial)
+{
+    std::string cluster = "a";
+    for (int i = 0; i < 30; ++i) cluster += "\u0301";
+    std::string text = std::to_string(serial);
+    text.reserve(1000000 / 31 * cluster.size() + cluster.size());
+    for (size_t i = 0; i < 1000000 / 31; ++i) text += cluster;
+    return text;
+}
+
+void noticePage(benchmark::State& state, std::string (*textOf)(size_t, int), LongestTurn& longestTurn)
 {
     notesList();   // the data folder and the run loop
     auto window = std::make_shared<Window>();
@@ -202,8 +218,8 @@ void noticePageOfMegabytes(benchmark::State& state)
         Value page = Value::array();
         for (int i = 0; i < 10; ++i) {
             Value note = Value::dict({{"id", i}, {"academySign", "教务处"}, {"createDate", "2016-03-28"}, {"visitCount", "0"}});
-            note.set("title", noticeText(size_t(1) << 20, ++serial));
-            note.set("description", noticeText(size_t(1) << 20, ++serial));
+            note.set("title", textOf(size_t(1) << 20, ++serial));
+            note.set("description", textOf(size_t(1) << 20, ++serial));
             page.append(note);
         }
         TextMeasurer::clearCaches();
@@ -214,7 +230,7 @@ void noticePageOfMegabytes(benchmark::State& state)
             run();
             table->layoutIfNeeded();
             Snapshot::ofWindow(*window);
-            LongestTurn& longest = longestNoticeTurn();
+            LongestTurn& longest = longestTurn;
             longest.processor = std::max(longest.processor, threadSeconds() - processor);
             longest.real = std::max(longest.real, realSeconds() - real);
         };
@@ -225,7 +241,11 @@ void noticePageOfMegabytes(benchmark::State& state)
         }
     }
 }
+void noticePageOfMegabytes(benchmark::State& state) { noticePage(state, noticeText, longestNoticeTurn()); }
 BENCHMARK(noticePageOfMegabytes)->Iterations(2)->Unit(benchmark::kMillisecond);
+// The same page of texts of letters each under thirty marks, a million characters each.
+void noticePageOfMarkedLetters(benchmark::State& state) { noticePage(state, markedLetters, longestMarkedTurn()); }
+BENCHMARK(noticePageOfMarkedLetters)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -234,10 +254,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    const LongestTurn& longest = longestNoticeTurn();
-    if (longest.processor > 0)
-        std::fprintf(stderr, "notice page of megabytes: longest run-loop turn %.1f ms (goal 100), %.1f ms in real time\n",
-                     longest.processor * 1000, longest.real * 1000);
+    for (const auto& [what, longest] : {std::pair{"notice page of megabytes", longestNoticeTurn()},
+                                        std::pair{"notice page of marked letters", longestMarkedTurn()}})
+        if (longest.processor > 0)
+            std::fprintf(stderr, "%s: longest run-loop turn %.1f ms (goal 100), %.1f ms in real time\n", what,
+                         longest.processor * 1000, longest.real * 1000);
     benchmark::Shutdown();
     return 0;
 }

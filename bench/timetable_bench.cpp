@@ -1,6 +1,7 @@
 // What one change of day costs the timetable: the stored reply of a full day (12 lessons) is
 // parsed, handed to the day view, which rebuilds its rail and blocks, and the view is drawn
-// into a 2-pixels-a-point picture. The goal is well inside one 16 ms frame: under 4 ms.
+// into a 2-pixels-a-point picture. The goal is well inside one 16 ms frame: under 4 ms. And the
+// same day with a megabyte in each lesson text: one run-loop turn under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/JsonCodec.h"
 #include "platform/base/RunLoop.h"
+#include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
 #include "platform/ui/Window.h"
@@ -26,8 +28,15 @@ namespace {
 constexpr int kLessons = 12;
 
 // A day reply as the school server sends it: 12 one-hour lessons from 08:00 on.
-std::string storedDayReply()
+std::string storedDayReply(bool megabytes = false)
 {
+    // A megabyte of a name, as a hostile server may send in every text of a lesson.
+    auto text = [megabytes](const std::string& shortText) {
+        if (!megabytes) return shortText;
+        std::string made;
+        while (made.size() < (size_t(1) << 20)) made += shortText;
+        return made;
+    };
     Value lessons = Value::array();
     for (int i = 0; i < kLessons; ++i) {
         char begin[8], end[8];
@@ -35,7 +44,7 @@ std::string storedDayReply()
         std::snprintf(end, sizeof end, "%02d:50", 8 + i);
         lessons.append(Value::dict({{"id", 9000 + i},
                                     {"courseId", 300 + i % 4},
-                                    {"courseName", "第" + std::to_string(i + 1) + "节 高等数学"},
+                                    {"courseName", text("第" + std::to_string(i + 1) + "节 高等数学")},
                                     {"teachTime", "2026-03-11"},
                                     {"weekDay", "周三"},
                                     {"orderNum", i + 1},
@@ -45,8 +54,8 @@ std::string storedDayReply()
                                     {"classBeginTime", begin},
                                     {"classEndTime", end},
                                     {"signStatus", i % 2 == 0},
-                                    {"teachBuildName", "第一教学楼"},
-                                    {"classroomName", "A" + std::to_string(101 + i)},
+                                    {"teachBuildName", text("第一教学楼")},
+                                    {"classroomName", text("A" + std::to_string(101 + i))},
                                     {"classroomLatitude", 39.99},
                                     {"classroomLongitude", 116.32},
                                     {"teacherName", "张老师"},
@@ -61,6 +70,7 @@ struct DayScreen {
     std::shared_ptr<Window> window;
     std::shared_ptr<ScheduleView> day;
     std::string reply = storedDayReply();
+    std::string megabyteReply = storedDayReply(true);
 
     DayScreen()
     {
@@ -109,6 +119,27 @@ void rebuildAndDrawDay(benchmark::State& state)
     }
 }
 BENCHMARK(rebuildAndDrawDay)->Unit(benchmark::kMillisecond);
+
+// The same day whose lesson names, buildings and rooms are a megabyte each: the day view rebuilt
+// from the parsed reply and drawn are one turn of the run loop, with the measuring caches empty. The goal: under
+// 100 ms of processor time.
+void rebuildAndDrawMegabyteDay(benchmark::State& state)
+{
+    DayScreen& screen = dayScreen();
+    Snapshot picture(screen.window->bounds().size());
+    for (auto _ : state) {
+        // The reply is parsed off the loop, as replies are.
+        state.PauseTiming();
+        TextMeasurer::clearCaches();
+        std::optional<ReplyEnvelope> envelope = ReplyEnvelope::parse(screen.megabyteReply);
+        state.ResumeTiming();
+        screen.day->setArrayCourse(envelope ? envelope->result() : Value());
+        screen.day->loadContent();
+        drawViewTree(*screen.window, picture.painter());
+    }
+    screen.changeDay();
+}
+BENCHMARK(rebuildAndDrawMegabyteDay)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/ui/SignalImageView.h"
 #include "platform/ui/SignalLabel.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/WebImage.h"
 
 using namespace platform;
@@ -74,7 +75,8 @@ void CheckinCell::loadSlot(Slot& s, const Value& record)
     std::string name = record["stuName"].toText();
     s.name->setText(name);
     const Rect button = s.btn->frame();
-    const double nameHeight = TextMeasurer::textSize(name, s.name->font(), {kSlotWidth, TextMeasurer::kNoLimit}).height;
+    // No more of a name than a screen's height of it shows.
+    const double nameHeight = TextMeasurer::textSize(name, s.name->font(), {kSlotWidth, MainScreen::height()}).height;
     s.name->setFrame({button.x, s.avatar->frame().maxY(), kSlotWidth, nameHeight});
     s.imgCheck->setFrame({button.x + 60, button.y + 10, 11, nameHeight});
     setImageWithURL(*s.avatar, record["stuPicUrl"].toText(), "default_avatar");

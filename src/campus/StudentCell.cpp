@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kNameHeight = 16;
 constexpr double kMarkSize = 18;
+constexpr double kMostNameWidth = StudentCell::kSlotWidth * StudentCell::kSlots;
 
 }  // namespace
 
@@ -67,7 +68,8 @@ void StudentCell::layoutSlot(size_t i)
 {
     SignalLabel& name = *name_[i];
     const std::string text = dictUser_[i].isDict() ? dictUser_[i]["nickName"].toText() : name.text();
-    const double width = TextMeasurer::textSize(text, name.font(), {TextMeasurer::kNoLimit, kNameHeight}).width;
+    // A name wider than the row shows no more than the row's width of it.
+    const double width = TextMeasurer::lineWidth(text, name.font(), kMostNameWidth);
     const Rect avatar = avatar_[i]->frame();
     name.setFrame({btn_[i]->frame().x + (kSlotWidth - width) / 2, avatar.maxY(), width, kNameHeight});
     imgStatus_[i]->setFrame({avatar.maxX() - 5, avatar.y - 5, kMarkSize, kMarkSize});

@@ -2,6 +2,7 @@
 
 #include "core/DateFormat.h"
 #include "core/EmojiTable.h"
+#include "core/GlyphWidthTable.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Utf16.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -156,6 +157,7 @@ double DataUtils::getContentSize(const Value& array, double width) const
 {
     const EmojiTable& table = EmojiTable::shared();
     const platform::Font font = platform::Font::system(kFontSize);
+    GlyphWidthTable& widths = GlyphWidthTable::forFont(font);
     double x = 0, y = 0;
     auto place = [&](double pieceWidth) {
         if (x > width - kEmojiWidth) {
@@ -179,8 +181,16 @@ double DataUtils::getContentSize(const Value& array, double width) const
                              units[i + 1] <= 0xDFFF;
             // A character outside the basic plane is two units: its width goes with the first,
             // the second is a glyph of no width.
-            std::u16string glyph = pairStart ? units.substr(i, 2) : std::u16string(1, unit);
-            place(platform::TextMeasurer::glyphWidth(platform::utf16ToUtf8(glyph), font));
+            // Widths are found by code point: a long text costs a walk over it, not a lookup of
+            // each character's bytes. A lone surrogate is measured as the text it converts to.
+            const bool lone = !pairStart && unit >= 0xD800 && unit <= 0xDFFF;
+            if (lone) {
+                place(platform::TextMeasurer::glyphWidth(platform::utf16ToUtf8(std::u16string(1, unit)), font));
+            } else {
+                const char32_t character =
+                    pairStart ? 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00) : unit;
+                place(widths.width(character));
+            }
             if (pairStart) {
                 place(0);
                 ++i;

@@ -11,6 +11,7 @@
 #include "platform/ui/InterfaceResource.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/MainScreen.h"
 
 #include <algorithm>
 #include <optional>
@@ -119,7 +120,8 @@ std::shared_ptr<Button> SubjectFilter::makeSubButton(int index, const std::strin
     button->setTitleColor(kSubjectGreen, StateSelected);
     button->setTag(index);
     button->addAction(TouchUpInside, [this](Control& sender) { touchSubBtn(sender); });
-    const double width = TextMeasurer::textSize(title, Font::system(15), {TextMeasurer::kNoLimit, 20}).width + kSubButtonPadding;
+    // A title wider than the screen shows no more than the screen's width of it.
+    const double width = TextMeasurer::lineWidth(title, Font::system(15), MainScreen::width()) + kSubButtonPadding;
     button->setFrame({x, 0, width, myScrollVIew_->height()});
     myScrollVIew_->addSubview(button);
     btnSub_.push_back(button);

@@ -148,7 +148,8 @@ void ChatCell::showPicture(bool mine)
 void ChatCell::showNote()
 {
     std::string note = dictMessage_["content"].toText();
-    float width = static_cast<float>(TextMeasurer::textSize(note, Font::system(12), {TextMeasurer::kNoLimit, 20}).width);
+    // A note wider than the row shows no more than the row's width of it.
+    float width = static_cast<float>(TextMeasurer::lineWidth(note, Font::system(12), kNoteWidthSpan));
     width += static_cast<float>(kNoteExtra);
     double y = lbTime_->isHidden() ? 2 : lbTime_->frame().y + lbTime_->frame().height + 2;
     lbEnterNote_->setText(note);

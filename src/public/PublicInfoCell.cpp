@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kFeedRowLeft = 60, kNameWrap = 160, kLinkWidth = 200, kPictureGap = 6;
+constexpr double kFeedRowLeft = 60, kNameWrap = 160, kNameHeight = 40, kLinkWidth = 200, kPictureGap = 6;
 
 }  // namespace
 
@@ -58,8 +58,9 @@ void PublicInfoCell::loadHead()
     const std::string name = dictInfo()["publicOrgName"].toText();
     labelName_->setText(name);
     labelName_->setNumberOfLines(0);
-    const double nameWidth = TextMeasurer::textSize(name, labelName_->font(), {kNameWrap, TextMeasurer::kNoLimit}).width;
-    labelName_->setFrame({kFeedRowLeft, 0, nameWidth, 40});
+    // Measured as the label shows it: the lines that fit its height.
+    const double nameWidth = TextMeasurer::textSize(name, labelName_->font(), {kNameWrap, kNameHeight}).width;
+    labelName_->setFrame({kFeedRowLeft, 0, nameWidth, kNameHeight});
     labelTime_->setText(DataUtils::getMessageTime(dictInfo()["createDate"].toText()).value_or(""));
     labelTime_->setFrame({labelName_->frame().maxX() + 5, 12, 240, 17});
 }

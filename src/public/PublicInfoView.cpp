@@ -145,12 +145,16 @@ void PublicInfoView::handleRequest(FormRequest& request)
 {
     if (!request.failed() && !request.succeeded()) return;
     cursor_.finished(request);
+    // A large reply was read as JSON off the loop; a body that reads as JSON holds line breaks only
+    // between its values, so without them it reads the same and is not read again here.
+    const Value* parsed = request.parsedResponse();
+    const bool readOffLoop = parsed && parsed->isDict();
     std::string text;
-    if (request.succeeded()) {
+    if (request.succeeded() && !readOffLoop) {
         text = cleanedBody(request.responseText());
         if (text.empty()) return;
     }
-    ReplyHandler::Reply reply = ReplyHandler::read(request, text);
+    ReplyHandler::Reply reply = readOffLoop ? ReplyHandler::read(request) : ReplyHandler::read(request, text);
     switch (reply.outcome) {
     case ReplyHandler::Outcome::Success:
         if (request.tag() == kTagList) {

@@ -173,7 +173,8 @@ void ScheduleView::addTexts(View& block, const Value& record)
 
     std::string room = record["classroomName"].toText();
     Font roomFont = Font::system(12);
-    double c = TextMeasurer::lineWidth(room, roomFont);
+    // A room name wider than the block shows no more of it than the block's width.
+    double c = TextMeasurer::lineWidth(room, roomFont, w);
     auto roomLabel = label(room, 12, colorFromHex(0x45B035), {w - 105 - c + 5, h / 2, c, 20});
     roomLabel->setNumberOfLines(1);
     roomLabel->setTapSignal(LOCATION(), record);

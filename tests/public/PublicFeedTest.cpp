@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MainScreen.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/SignalSegmentedControl.h"
 #include "platform/ui/SignalTextView.h"
 #include "platform/ui/InsertionCaret.h"
@@ -428,6 +429,41 @@ TEST_F(PublicFeedTest, TheEmojiPickerHoldsTheBarAboveItAndDeletesOnlyATrailingTo
     EXPECT_EQ(feed().field()->text(), "好");
     feed().chooseFace("[撇嘴]");
     EXPECT_EQ(feed().field()->text(), "好[撇嘴]");
+}
+
+// A page of ten messages whose account names and bodies are a megabyte each (more than a reply
+// may hold, so handed to the feed as a reply would hand it): the run loop hands the font engine
+// about what the screen shows of them, counted in characters, and the screen looks as it does
+// with texts cut short.
+TEST_F(PublicFeedTest, APageOfMegabyteNamesAndBodiesLaysOutWhatShows)
+{
+    open();
+    auto shown = [&](size_t bytes, size_t& laid) {
+        Value page = Value::array();
+        for (int i = 0; i < 10; ++i) {
+            std::string name, body;
+            while (name.size() < bytes) name += "校园摄影社 photo club ";
+            while (body.size() < bytes) body += "今天的活动照片[微笑]请大家查看 and share ";
+            page.append(Value::dict({{"id", 100 + i}, {"publicOrgId", 2}, {"publicOrgName", name}, {"content", body},
+                                     {"createDate", "20160301 08:05"}, {"commentNum", 0}}));
+        }
+        TextMeasurer::clearCaches();
+        const size_t before = TextMeasurer::charactersLaidOutHere();
+        feed().showPage(page);
+        Window::layoutAll();
+        Snapshot picture = Snapshot::ofScreen();
+        laid = TextMeasurer::charactersLaidOutHere() - before;
+        return picture;
+    };
+    size_t laid = 0, laidShort = 0;
+    const Snapshot given = shown(size_t(1) << 20, laid);
+    const Snapshot cut = shown(4000, laidShort);
+    // A screen of rows: a few lines of names, a screen of body characters measured one each.
+    EXPECT_LT(laid, 10000u);
+    int differing = 0;
+    for (double y = 0.25; y < MainScreen::height(); y += 0.5)
+        for (double x = 0.25; x < MainScreen::width(); x += 0.5) differing += given.pixelAt({x, y}) != cut.pixelAt({x, y});
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "platform/base/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "support/RepeatedText.h"
 #include "public/PublicInfoCell.h"
 #include "public/PublicInfoView.h"
 #include "public/PublicMsgRows.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <memory>
 
 using namespace platform;
 using public_test::emojiTokens;
@@ -167,6 +172,35 @@ TEST_F(PublicInfoCellTest, ThreeHoursBeforeTheClockShowsHoursAgo)
     std::strftime(text, sizeof text, "%Y%m%d %H:%M", std::localtime(&then));
     record.set("createDate", std::string(text));
     EXPECT_EQ(cellFor(prepare(record))->labelTime()->text(), "3小时前");
+}
+
+// A megabyte account name: the head measures what its label shows of it, counted in characters
+// handed to the font engine, and the row looks as it does with a short name cut at the same place.
+TEST_F(PublicInfoCellTest, AMegabyteNameIsMeasuredAsItsLabelShowsIt)
+{
+    const std::string piece = "摄影社 photo club ";
+    auto picture = [&](const std::string& name, size_t& laid) {
+        Value record = cellMessage(0, 0, 0, 3);
+        record.set("publicOrgName", name);
+        const Value prepared = prepare(record);
+        platform::TextMeasurer::clearCaches();
+        auto snapshot = std::make_unique<Snapshot>(Size{320, 60});
+        const size_t before = platform::TextMeasurer::charactersLaidOut();
+        auto cell = cellFor(prepared);
+        drawViewTree(*cell, snapshot->painter());
+        laid = platform::TextMeasurer::charactersLaidOut() - before;
+        return snapshot;
+    };
+    size_t laid = 0, laidShort = 0;
+    auto given = picture(repeatedText(piece, (size_t(1) << 20) / piece.size()), laid);
+    auto cut = picture(repeatedText(piece, 100), laidShort);
+    // Two lines of a 160-point label, the time and a short body.
+    EXPECT_LT(laid, 3000u);
+    EXPECT_LT(laidShort, 3000u);
+    int differing = 0;
+    for (double y = 0.25; y < 60; y += 0.5)
+        for (double x = 0.25; x < 320; x += 0.5) differing += given->pixelAt({x, y}) != cut->pixelAt({x, y});
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SignalScrollView.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "support/RepeatedText.h"
 #include "timetable/CourseSchedRecord.h"
 #include "timetable/ScheduleView.h"
 
 #include <cstdio>
+#include <memory>
 #include <set>
 
 using namespace platform;
@@ -202,6 +207,53 @@ TEST(CourseSchedRecordTest, TheBeginMomentIsTheDayAndTheBeginTimeInLocalTime)
     CourseSchedRecord unreadable(Value::dict({{"teachTime", "20260311"}, {"classBeginTime", "10:30"}}));
     EXPECT_FALSE(unreadable.beginMoment());
     EXPECT_TRUE(unreadable.hasBegun(0));
+}
+
+}  // namespace
+
+namespace {
+
+// A lesson whose name, building and room are `text`.
+Value megabyteLesson(const std::string& text, int begin)
+{
+    Value made = lesson(text, begin, begin + 1, "08:00", "09:35");
+    made.set("teachBuildName", text);
+    made.set("classroomName", text);
+    return made;
+}
+
+// A day of lessons whose names, buildings and rooms are a megabyte each: the blocks lay out what
+// they show of them, counted in characters handed to the font engine, and look as they do with
+// short texts cut at the same place.
+TEST_F(ScheduleViewTest, ADayOfMegabyteTextsLaysOutWhatItsBlocksShow)
+{
+    LoginStore::setTeacher(true);
+    setClock("07:00");
+    auto picture = [&](const std::string& text, size_t& laid) {
+        TextMeasurer::clearCaches();
+        auto snapshot = std::make_unique<Snapshot>(Size{320, 400});
+        const size_t before = TextMeasurer::charactersLaidOut();
+        auto day = make<ScheduleView>(Rect{0, 0, 320, 400});
+        Value lessons = Value::array();
+        for (int begin : {1, 3, 5, 7}) lessons.append(megabyteLesson(text + std::to_string(begin), begin));
+        day->setArrayCourse(lessons);
+        day->loadContent();
+        day->layoutIfNeeded();
+        drawViewTree(*day, snapshot->painter());
+        laid = TextMeasurer::charactersLaidOut() - before;
+        return snapshot;
+    };
+    const std::string piece = "第一教学楼A101室";
+    size_t laid = 0, laidShort = 0;
+    auto given = picture(repeatedText(piece, (size_t(1) << 20) / piece.size()), laid);
+    auto cut = picture(repeatedText(piece, 200), laidShort);
+    // Four blocks of three one-line texts on a 320-point screen, and the rail's numbers.
+    EXPECT_LT(laid, 10000u);
+    EXPECT_EQ(laid, laidShort);
+    int differing = 0;
+    for (double y = 0.25; y < 400; y += 0.5)
+        for (double x = 0.25; x < 320; x += 0.5) differing += given->pixelAt({x, y}) != cut->pixelAt({x, y});
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <tuple>
@@ -92,6 +93,10 @@ constexpr double kShortestLineEm = 1.0;
 constexpr size_t kSmallestStretch = 64;
 constexpr size_t kLargestFirstStretch = size_t(1) << 18;
 constexpr size_t kFirstUnwrappedStretch = 4096;
+// A line holds at most as many characters as fill it at this advance, whatever their kind: a
+// mark or a joiner costs shaping as a letter does, so a line of letters under dozens of marks
+// each is cut there, as if the text ended, and costs what a line of letters costs.
+constexpr double kLeastAdvanceEm = 0.1;
 
 // Half a pango unit of slack, so a height measured earlier fits its own lines again.
 constexpr double kHeightSlack = 0.5 / PANGO_SCALE;
@@ -152,6 +157,11 @@ PangoAlignment pangoAlignment(TextAlignment alignment)
 
 std::atomic<size_t> laidOutCharacters{0};
 thread_local size_t laidOutHere = 0;
+
+size_t characters(std::string_view text)
+{
+    return static_cast<size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+}
 
 // Counts the characters of a text handed to pango.
 void countLaidOut(std::string_view text)
@@ -583,6 +593,8 @@ private:
             keep(*laid, line);
         }
         laid->next = whole.next;
+        laid->more = whole.more;
+        laid->endsShort = whole.endsShort;
         return laid;
     }
 
@@ -626,6 +638,7 @@ private:
     {
         auto laid = std::make_shared<LaidLines>();
         const bool wraps = width != kNoLimit;
+        const size_t mostOnALine = charactersFitting(font, wraps ? width : kWidestLimit, kLeastAdvanceEm);
         size_t stretch = firstStretch(font, width, height, maxLines);
         size_t from = 0;
         // Of the line at `from`, in pango units: wider than pango's int, as a text of a hundred
@@ -649,13 +662,19 @@ private:
             size_t restart = from;
             long long restartTop = top;
             bool full = false;
+            std::optional<std::pair<size_t, long long>> overfull;  // a line's start and top
             PangoLayoutIter* iter = pango_layout_get_iter(layout_);
             do {
                 PangoRectangle logical;
                 pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-                const size_t start = from + shown.givenOffset(size_t(pango_layout_iter_get_line_readonly(iter)->start_index));
+                const PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
+                const size_t start = from + shown.givenOffset(size_t(pangoLine->start_index));
                 const bool lastInStretch = pango_layout_iter_at_last_line(iter);
                 const bool overlong = !wraps && toPoints(logical.width) >= kWidestLimit;
+                if (characters(laidText.substr(size_t(pangoLine->start_index), size_t(pangoLine->length))) > mostOnALine) {
+                    overfull.emplace(start, top + logical.y);
+                    break;
+                }
                 if (lastInStretch && !last && !overlong) {
                     restart = start;
                     restartTop = top + logical.y;
@@ -677,6 +696,10 @@ private:
                 }
             } while (pango_layout_iter_next_line(iter));
             pango_layout_iter_free(iter);
+            if (overfull) {
+                cutOverfull(text, overfull->first, overfull->second, mostOnALine, height, maxLines, *laid);
+                return laid;
+            }
             if (full)
                 return laid;
             if (restart >= text.size()) {
@@ -696,6 +719,30 @@ private:
             from = restart;
             top = restartTop;
         }
+    }
+
+    // Ends the lines at one that holds more than `most` characters (counted where it starts, at
+    // `top`, in pango units): it keeps its first `most`, laid out alone as the line they make, and
+    // the text ends after them, shown as a text cut there would be.
+    void cutOverfull(std::string_view text, size_t start, long long top, size_t most, double height, int maxLines,
+                     LaidLines& laid)
+    {
+        const size_t end = advance(text, start, most);
+        const ShownText shown(text.substr(start, end - start));
+        const std::string_view laidText = shown.text();
+        pango_layout_set_text(layout_, laidText.data(), static_cast<int>(laidText.size()));
+        countLaidOut(laidText);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout_, 0), nullptr, &logical);
+        const LineSpan line{start, toPoints(top), toPoints(top + logical.height), toPoints(logical.width)};
+        laid.more = true;
+        if (!keeps(laid, line.bottom, height, maxLines)) {
+            laid.next = start;
+            return;
+        }
+        keep(laid, line);
+        laid.next = end;
+        laid.endsShort = true;
     }
 
     // Enough characters for the lines wanted and one more; unwrapped lines start small and

@@ -32,6 +32,9 @@ struct LaidLines {
     std::vector<LineSpan> lines;
     size_t next = 0;      // where the text after the kept lines starts
     bool more = false;    // text follows the kept lines
+    // The last kept line ends where a line of the text would hold more characters than its width
+    // can show: the text is shown as if it ended there (no "…").
+    bool endsShort = false;
     double width = 0;     // the widest kept line
     double height = 0;    // the bottom of the last kept line
     // The text made valid when it was not valid UTF-8 (offsets count in it); empty otherwise.

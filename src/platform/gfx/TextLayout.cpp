@@ -54,6 +54,9 @@ std::shared_ptr<fontengine::KeptLayout> TextLayout::layOut(std::string_view text
 {
     const auto& lines = laid_->lines;
     const size_t from = lines[first].start;
+    // Lines that end short end the text shown: nothing after them is handed over.
+    if (laid_->endsShort && last + 1 == lines.size())
+        return fontengine::keepLayout(text.substr(from, laid_->next - from), font_, size_.width, alignment_, 0);
     if (first == 0 && last + 1 == lines.size()) {
         // All kept lines, cut as the measurer cut them: with one line's worth of the text after
         // them, the last is cut short exactly as with the whole text after it.

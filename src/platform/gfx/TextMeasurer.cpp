@@ -13,6 +13,17 @@ double TextMeasurer::lineWidth(const std::string& text, const Font& font)
     return measure(text, font, {kNoLimit, kNoLimit}).size.width;
 }
 
+double TextMeasurer::lineWidth(const std::string& text, const Font& font, double most)
+{
+    const TextMetrics first = measure(text, font, {most, kNoLimit}, 1);
+    if (!first.more || first.keptBytes == 0 || first.keptBytes > text.size())
+        return first.size.width;
+    // The first line ended at a line break, not at the width.
+    const std::string_view line(text.data(), first.keptBytes);
+    const bool broken = line.ends_with('\n') || line.ends_with('\r') || line.ends_with("\u2028") || line.ends_with("\u2029");
+    return broken ? first.size.width : most;
+}
+
 namespace {
 
 // Glyph widths by font, then by glyph: a screen uses a few fonts and measures thousands of

@@ -32,7 +32,8 @@ struct TextMetrics {
 // A long text costs what the limits let it show: only as much of it as can fill the lines kept
 // is laid out, and a line that does not wrap stops being measured past a million points. A
 // cluster (a letter and the marks on it, an emoji sequence) shows at most its first 30 joined
-// characters.
+// characters, and a line at most as many characters, of any kind, as its width holds at a tenth
+// of an em each: a text whose line would hold more ends there.
 //
 // Safe to call from any thread; calls are serialised, and a long text measured whole on a
 // worker lets the others in between stretches of a few lines.
@@ -43,6 +44,10 @@ public:
 
     // The width of the text on one line (of its widest line when it holds "\n").
     static double lineWidth(const std::string& text, const Font& font);
+    // The width of the text's first line unwrapped, or `most` when it is wider: only what fits
+    // in `most` is laid out, so a place that shows no more than that never measures a long text
+    // whole.
+    static double lineWidth(const std::string& text, const Font& font, double most);
 
     // The size of the text wrapped at maxSize.width, keeping only the lines that end within
     // maxSize.height (always the first line) and, when maxLines > 0, only that many lines.

@@ -5,6 +5,7 @@
 #include "platform/ui/NoticeText.h"
 #include "platform/ui/TextField.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ void AlertView::layoutSubviews()
             label.setHidden(true);
             return;
         }
-        double h = TextMeasurer::textSize(label.text(), label.font(), {inner, TextMeasurer::kNoLimit},
+        // No more of a text than a screen's height of it can show.
+        double h = TextMeasurer::textSize(label.text(), label.font(), {inner, MainScreen::height()},
                                           label.numberOfLines()).height;
         label.setFrame({16, y, inner, h});
         y += h + 8;

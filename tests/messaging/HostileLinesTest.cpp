@@ -1,0 +1,192 @@
+// A text of letters each under thirty marks, a million characters long, from a hostile server:
+// each place that shows it hands the font engine about what its lines can show, counted in
+// characters of every kind (a mark costs shaping as a letter does), and looks as it does with a
+// short text cut at the same place.
+#include "campus/CheckinCell.h"
+#include "campus/StudentCell.h"
+#include "platform/gfx/TextLayout.h"
+#include "platform/gfx/TextMeasurer.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiTestSupport.h"
+#include "public/NotesCell.h"
+#include "support/RepeatedText.h"
+
+#include <functional>
+#include <string>
+
+using namespace platform;
+
+namespace hostile_lines {
+
+// "a" and thirty combining marks, over and over, to `characters` characters.
+std::string markedLetters(size_t characters)
+{
+    const std::string cluster = "a" + repeatedText("\u0301", 30);
+    return repeatedText(cluster, characters / 31);
+}
+
+constexpr size_t kHostileCharacters = 1000000;
+// A short text of the same kind: still longer than any of the places shows.
+constexpr size_t kShortCharacters = 20000;
+
+// What a text of a few lines may hand over for one showing: a few passes over a few lines of a
+// 320-point screen, a character being at least a tenth of an em wide.
+constexpr size_t kMostLaidOutPerText = 2000;
+
+template <class Call>
+size_t laidOutBy(Call&& call)
+{
+    const size_t before = TextMeasurer::charactersLaidOut();
+    call();
+    return TextMeasurer::charactersLaidOut() - before;
+}
+
+struct Place {
+    const char* what;
+    Size size;
+    size_t texts;  // the hostile texts it shows
+    std::function<std::shared_ptr<View>(const std::string&)> show;
+};
+
+std::shared_ptr<View> label(const std::string& text, int lines)
+{
+    auto made = std::make_shared<Label>(Rect{0, 0, 200, 21.0 * lines});
+    made->setNumberOfLines(lines);
+    made->setText(text);
+    return made;
+}
+
+const Place kPlaces[] = {
+    {"a one-line label", {200, 21}, 1, [](const std::string& text) { return label(text, 1); }},
+    {"a label of three lines", {200, 63}, 1, [](const std::string& text) { return label(text, 3); }},
+    {"a notice row",
+     {320, 200},
+     3,
+     [](const std::string& text) -> std::shared_ptr<View> {
+         Value note = Value::dict({{"title", text}, {"description", text}, {"academySign", text},
+                                   {"visitCount", "3"}, {"createDate", "2016-03-28"}});
+         NotesCell::writeHeight(note);
+         auto cell = make<NotesCell>(CellStyle::Default, "cell");
+         cell->initSelf();
+         cell->setDictNote(note);
+         cell->load();
+         cell->setFrame({0, 0, 320, std::min(note["height"].toDouble(), 200.0)});
+         return cell;
+     }},
+    {"a people row",
+     {320, 120},
+     size_t(StudentCell::kSlots),
+     [](const std::string& text) -> std::shared_ptr<View> {
+         auto cell = make<StudentCell>(CellStyle::Default, "cell");
+         cell->initSelf();
+         for (int slot = 0; slot < StudentCell::kSlots; ++slot)
+             cell->setDictUser(slot, Value::dict({{"id", 100 + slot}, {"nickName", text}, {"picUrl", ""}, {"friendStatus", 0}}));
+         cell->load();
+         cell->setFrame({0, 0, 320, 120});
+         return cell;
+     }},
+};
+
+// The place showing the text, drawn with the measuring caches empty, and the characters that
+// handed over.
+struct Shown {
+    std::unique_ptr<Snapshot> picture;
+    size_t laid = 0;
+};
+
+Shown shownIn(const Place& place, const std::string& text)
+{
+    TextMeasurer::clearCaches();
+    Shown shown{std::make_unique<Snapshot>(place.size)};
+    shown.laid = laidOutBy([&] {
+        auto view = place.show(text);
+        view->layoutIfNeeded();
+        drawViewTree(*view, shown.picture->painter());
+    });
+    return shown;
+}
+
+// Points (every half point) whose pixels differ between two pictures of that size.
+int differingPoints(Size size, const Snapshot& a, const Snapshot& b)
+{
+    int differing = 0;
+    for (double y = 0.25; y < size.height; y += 0.5)
+        for (double x = 0.25; x < size.width; x += 0.5) differing += a.pixelAt({x, y}) != b.pixelAt({x, y});
+    return differing;
+}
+
+class HostileLinesTest : public UiTest {};
+
+TEST_F(HostileLinesTest, EachPlaceHandsOverWhatItsLinesShowAndLooksAsAShortTextDoes)
+{
+    const std::string hostile = markedLetters(kHostileCharacters);
+    const std::string shortText = markedLetters(kShortCharacters);
+    for (const Place& place : kPlaces) {
+        SCOPED_TRACE(place.what);
+        const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_EQ(given.laid, cut.laid);
+        EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
+    }
+}
+
+// A measure with a line limit keeps what a short text cut at the same place keeps.
+TEST(HostileLinesMeasureTest, AMeasureWithALineLimitHandsOverThoseLinesWorth)
+{
+    const std::string hostile = markedLetters(kHostileCharacters);
+    const std::string shortText = markedLetters(kShortCharacters);
+    const Font font = Font::system(15);
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        TextMeasurer::clearCaches();
+        TextMetrics metrics;
+        const size_t laid = laidOutBy([&] { metrics = TextMeasurer::measure(hostile, font, {240, TextMeasurer::kNoLimit}, lines); });
+        EXPECT_LT(laid, kMostLaidOutPerText);
+        TextMeasurer::clearCaches();
+        const TextMetrics cut = TextMeasurer::measure(shortText, font, {240, TextMeasurer::kNoLimit}, lines);
+        EXPECT_EQ(metrics.size, cut.size);
+        EXPECT_EQ(metrics.lineCount, cut.lineCount);
+        EXPECT_EQ(metrics.keptBytes, cut.keptBytes);
+        EXPECT_TRUE(metrics.more);
+    }
+}
+
+// A megabyte of words and ideographs where a row measures a server's text with no limit of its
+// own: a name as wide as its text, a name as tall as its lines.
+// Each is measured up to what the row shows (the row's width, a screen's height), so it hands over
+// about that and looks as a short text does.
+TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
+{
+    const Place places[] = {
+        kPlaces[3],
+        {"a roll-call row",
+         {320, 120},
+         size_t(CheckinCell::kSlots),
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto cell = make<CheckinCell>(CellStyle::Default, "cell");
+             cell->initSelf();
+             for (int slot = 0; slot < CheckinCell::kSlots; ++slot)
+                 cell->setDictUser(slot, Value::dict({{"stuName", text}, {"stuPicUrl", ""}, {"signStatus", slot % 2}}));
+             cell->load();
+             cell->setFrame({0, 0, 320, 120});
+             return cell;
+         }},
+    };
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "欧阳明月 Ouyang Mingyue ";
+        return text;
+    };
+    const std::string hostile = words(size_t(1) << 20);
+    const std::string shortText = words(4000);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
+    }
+}
+
+}  // namespace hostile_lines
