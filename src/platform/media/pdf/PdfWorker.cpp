@@ -221,9 +221,9 @@ std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWo
     PdfWorkerProtocol::stamp(request, ++serial_);
     PdfWorkerChannel::Status status = channel.send(request, deadline);
     if (status == PdfWorkerChannel::Status::Ok) status = channel.receive(reply, deadline);
+    passOnMessages();
     // A reply to an earlier request (sent twice), or of a kind not asked, is out of the protocol
     // too, and the worker's later replies could not be trusted to answer theirs.
-    passOnMessages();
     if (status == PdfWorkerChannel::Status::Ok && reply.serial == serial_ &&
         (reply.kind == expected || reply.kind == PdfWorkerProtocol::Kind::Failed))
         return reply;
