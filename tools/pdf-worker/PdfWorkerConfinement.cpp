@@ -23,6 +23,15 @@
 #include <string>
 #include <vector>
 
+// Under the sanitizers the worker runs their checks too.
+#if defined(__SANITIZE_ADDRESS__)
+#define PDF_WORKER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PDF_WORKER_SANITIZED 1
+#endif
+#endif
+
 namespace platform {
 
 namespace {
@@ -190,14 +199,18 @@ bool loadFilter()
     // Signals to itself only (an abort, the CPU limit's).
     const auto self = static_cast<scmp_datum_t>(::getpid());
     for (int call : {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
-        ok = ok && add(filter, SCMP_ACT_ALLOW, call, {SCMP_A0(SCMP_CMP_EQ, self)});
+        ok = ok && add(filter, SCMP_ACT_ALLOW, call, {SCMP_CMP(0, SCMP_CMP_EQ, self, 0)});
     // Its own limits only (the CPU time of each request).
-    ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)});
+    ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {SCMP_CMP(0, SCMP_CMP_EQ, 0, 0)});
     // Descriptor flags, never a lock, a seal or a lease.
     for (int command : {F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_DUPFD_CLOEXEC, F_GET_SEALS})
-        ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(command))});
+        ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), {SCMP_CMP(1, SCMP_CMP_EQ, static_cast<scmp_datum_t>(command), 0)});
     // The C library asks whether an output is a terminal.
-    ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
+    ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), {SCMP_CMP(1, SCMP_CMP_EQ, TCGETS, 0)});
+#ifdef PDF_WORKER_SANITIZED
+    // The sanitizers see whether memory can be read by writing it into a pipe of their own.
+    ok = ok && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(pipe)) && add(filter, SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
+#endif
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;

@@ -394,6 +394,7 @@ TEST(PdfWorkerProtocolTest, AWorkerTakenOverReachesNothingBeyondItsDrawing)
         ::_exit(0);
     }
     NotDumpable notDumpable;
+    const bool wasLogging = platform::debugLogEnabled();
     platform::setDebugLogEnabled(true);
     struct Case {
         const char* mode;
@@ -443,7 +444,7 @@ TEST(PdfWorkerProtocolTest, AWorkerTakenOverReachesNothingBeyondItsDrawing)
         }
         EXPECT_EQ(output.find("pdf-standin"), std::string::npos) << output;
     }
-    platform::setDebugLogEnabled(false);
+    platform::setDebugLogEnabled(wasLogging);
     int status = 0;
     EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0);
     ::kill(other, SIGKILL);
