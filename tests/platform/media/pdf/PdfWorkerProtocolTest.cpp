@@ -39,15 +39,21 @@ std::string bytesOf(T value)
     return out;
 }
 
-// The descriptors the process has open.
-int descriptorsOpen()
+// The descriptors the process has open on `file` (others come and go with the threads of
+// earlier tests).
+int descriptorsOpenOn(const std::string& file)
 {
     int count = 0;
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder) return -1;
-    while (dirent* entry = ::readdir(folder)) count += entry->d_name[0] != '.';
+    while (dirent* entry = ::readdir(folder)) {
+        char target[256];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof(target));
+        count += length >= 0 && std::string(target, static_cast<size_t>(length)) == file;
+    }
     ::closedir(folder);
-    return count - 1;  // the listing's own
+    return count;
 }
 
 std::string pictureFrame(int32_t width, int32_t height, size_t pixelBytes)
@@ -335,8 +341,8 @@ TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromTheMemoryLentOnly)
 }
 
 // A worker that sends the program descriptors (a stand-in here, with the reply to the first
-// page's drawing) fails that page, and every descriptor it sent is closed: one, two at once,
-// two with each byte, and more than the program has room for.
+// page's drawing, of /dev/null) fails that page, and every descriptor it sent is closed: one,
+// two at once, two with each byte, and more than the program has room for.
 TEST(PdfWorkerProtocolTest, DescriptorsAWorkerSendsAreClosedAndFailThePage)
 {
     using platform::PdfDocument;
@@ -346,7 +352,7 @@ TEST(PdfWorkerProtocolTest, DescriptorsAWorkerSendsAreClosedAndFailThePage)
     for (const char* mode : {"pass-one", "pass-two", "pass-many", "pass-truncated"}) {
         SCOPED_TRACE(mode);
         PdfStandIn standIn(mode);
-        const int before = descriptorsOpen();
+        const int before = descriptorsOpenOn("/dev/null");
         {
             auto document = PdfDocument::open(path);
             ASSERT_NE(document, nullptr);
@@ -354,7 +360,7 @@ TEST(PdfWorkerProtocolTest, DescriptorsAWorkerSendsAreClosedAndFailThePage)
             // The program goes on: the next page is drawn by a fresh worker.
             EXPECT_NE(document->renderPicture(1, 200, 200), nullptr);
         }
-        EXPECT_EQ(descriptorsOpen(), before);
+        EXPECT_EQ(descriptorsOpenOn("/dev/null"), before);
     }
 }
 
