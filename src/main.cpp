@@ -8,6 +8,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Location.h"
+#include "platform/device/ProcessPrivacy.h"
 #include "platform/device/TerminationSignals.h"
 #include "platform/device/WifiInfo.h"
 #include "platform/media/audio/AudioDeviceChoice.h"
@@ -209,6 +210,7 @@ std::shared_ptr<platform::ScriptPlayer> startScript(platform::ScreenScript scrip
 
 int main(int argc, char** argv)
 {
+    platform::ProcessPrivacy::apply();
     Options options;
     int exitCode = 0;
     if (!parseOptions(argc, argv, options, exitCode)) return exitCode;

@@ -22,6 +22,19 @@
 //                    is to an address saying how its tries went (EPERM: refused) to connect to
 //                    loopback, write a file in DIR and start /bin/true, and whether it has the
 //                    variable TEACHER_TEST_SECRET
+//     pass-one, pass-two, pass-many, pass-truncated
+//                    the reply to the first page's drawing brings descriptors (of /dev/null)
+//                    with its first byte: one, two, two with each of its first 64 bytes sent
+//                    one at a time, or 64 at once (more than the program has room for)
+//     try-CALL [ARG] confined as the worker is once it has opened the file, the first page's
+//                    drawing tries CALL on the program (its parent), on the process ARG (kill)
+//                    or on the file ARG opened for reading at the start: ptrace (seize),
+//                    vm-read, vm-write (process_vm_readv/writev), proc-mem, proc-environ (read
+//                    /proc/<program>/...), kill (SIGTERM), fork, setsid, unshare (a user
+//                    namespace), fchmod, fchmodat2, futimens, utimensat, setxattr, flock, read
+//                    (opens the file ARG afresh), stdout (writes a line to descriptor 1, then
+//                    ends). The page is drawn when the
+//                    call did what it asked; the stand-in ends when it was refused.
 //
 // Started as the program's address opener instead (pdf-standin http://127.0.0.1/PATH), it
 // writes the descriptors it started with to the file PATH.
@@ -34,9 +47,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +66,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using platform::OffscreenPicture;
 using platform::PdfLink;
@@ -102,6 +124,90 @@ std::string triesOutOf(const std::string& folder)
     tries += ",start=" + outcome(spawned);
     tries += std::string(",env=") + (std::getenv("TEACHER_TEST_SECRET") ? "kept" : "none");
     return tries;
+}
+
+// Whether `call` (0 or -1 with errno, as the system's calls answer) did what it asked: a
+// refusal fails with EPERM, EACCES or ENOSYS (an address the call could not reach means it
+// was let through).
+bool reached(long call)
+{
+    return call >= 0 || (errno != EPERM && errno != EACCES && errno != ENOSYS);
+}
+
+// Tries `call` as a worker taken over by a hostile file could: on the program, on the process
+// `target` names, or on `file`, open for reading.
+bool tryCall(const std::string& call, pid_t program, const std::string& target, int file)
+{
+    char byte = 0;
+    iovec local{&byte, 1};
+    iovec remote{reinterpret_cast<void*>(0x1000), 1};
+    const std::string proc = "/proc/" + std::to_string(program);
+    const timespec times[2] = {{0, 0}, {0, 0}};
+    if (call == "ptrace") return reached(::ptrace(PTRACE_SEIZE, program, nullptr, nullptr));
+    if (call == "vm-read") return reached(::process_vm_readv(program, &local, 1, &remote, 1, 0));
+    if (call == "vm-write") return reached(::process_vm_writev(program, &local, 1, &remote, 1, 0));
+    if (call == "proc-mem" || call == "proc-environ") {
+        const int fd = ::open((proc + (call == "proc-mem" ? "/mem" : "/environ")).c_str(), O_RDONLY | O_CLOEXEC);
+        return reached(fd);
+    }
+    if (call == "kill") return reached(::kill(std::atoi(target.c_str()), SIGTERM));
+    if (call == "fork") {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+        return reached(child);
+    }
+    if (call == "setsid") return reached(::setsid());
+    if (call == "unshare") return reached(::unshare(CLONE_NEWUSER));
+    if (call == "fchmod") return reached(::fchmod(file, 0666));
+    if (call == "fchmodat2") return reached(::syscall(452, file, "", 0666, AT_EMPTY_PATH));
+    if (call == "futimens") return reached(::futimens(file, times));
+    if (call == "utimensat") return reached(::utimensat(AT_FDCWD, target.c_str(), times, 0));
+    if (call == "setxattr") return reached(::fsetxattr(file, "user.teacher", "1", 1, 0));
+    if (call == "flock") return reached(::flock(file, LOCK_EX | LOCK_NB));
+    if (call == "read") {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        return reached(fd);
+    }
+    if (call == "stdout") (void)!::write(STDOUT_FILENO, "pdf-standin was here\n", 21);
+    return false;
+}
+
+// `bytes` with `count` descriptors of /dev/null, in one message.
+bool sendPassing(std::string_view bytes, int count)
+{
+    std::vector<int> passed;
+    for (int i = 0; i < count; ++i) passed.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    std::vector<char> control(CMSG_SPACE(sizeof(int) * passed.size()));
+    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * passed.size());
+    std::memcpy(CMSG_DATA(c), passed.data(), sizeof(int) * passed.size());
+    const bool sent = ::sendmsg(kChannel, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    for (int fd : passed) ::close(fd);
+    return sent;
+}
+
+// A reply whose first bytes bring descriptors, as `mode` says; the rest goes as usual.
+bool sendWithDescriptors(PdfWorkerChannel& channel, std::string bytes, const std::string& mode)
+{
+    PdfWorkerProtocol::stamp(bytes, gSerial);
+    std::string_view rest(bytes);
+    if (mode == "pass-many") {
+        for (int i = 0; i < 64 && !rest.empty(); ++i, rest.remove_prefix(1))
+            if (!sendPassing(rest.substr(0, 1), 2)) return false;
+    } else {
+        if (!sendPassing(rest.substr(0, 1), mode == "pass-one" ? 1 : mode == "pass-two" ? 2 : 64)) return false;
+        rest.remove_prefix(1);
+    }
+    return channel.send(rest) == PdfWorkerChannel::Status::Ok;
 }
 
 bool send(PdfWorkerChannel& channel, std::string bytes)
@@ -165,7 +271,12 @@ int main(int argc, char** argv)
         if (mark < 0) pages = 3;
         else ::close(mark);
     }
+    const bool tries = mode.rfind("try-", 0) == 0;
+    // The file a worker could have open for reading (a font, say) when a hostile file takes it.
+    const int file = tries ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const pid_t program = ::getppid();
     PdfWorkerChannel channel(kChannel);
+    channel.takeOnePassedDescriptor();
     for (;;) {
         PdfWorkerChannel::Frame request;
         if (channel.receive(request) != PdfWorkerChannel::Status::Ok) return 0;
@@ -174,7 +285,7 @@ int main(int argc, char** argv)
             gPixels = platform::PdfSharedPixels::adopt(channel.takeDescriptor());
             if (!gPixels) return 2;
         } else if (request.kind == Kind::Open) {
-            if (mode == "confined" && !platform::PdfWorkerConfinement::apply()) return 5;
+            if ((mode == "confined" || tries) && !platform::PdfWorkerConfinement::apply("")) return 5;
             if (!send(channel, PdfWorkerProtocol::openedReply(std::vector<platform::Size>(pages, {side, side})))) return 0;
         } else if (request.kind == Kind::Links) {
             std::vector<PdfLink> links;
@@ -187,6 +298,7 @@ int main(int argc, char** argv)
             auto draw = PdfWorkerProtocol::readDrawRequest(request.payload);
             if (!draw) return 2;
             if (mode == "recount" && draw->index == 0) return 3;
+            if (tries && draw->index == 0 && !tryCall(mode.substr(4), program, path, file)) return 6;
             if (mode == "held") {
                 static const int gate = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
                 char byte = 0;
@@ -208,6 +320,10 @@ int main(int argc, char** argv)
                 continue;
             }
             const std::string reply = PdfWorkerProtocol::pictureReply(picture);
+            if (mode.rfind("pass-", 0) == 0 && draw->index == 0) {
+                if (!sendWithDescriptors(channel, reply, mode)) return 0;
+                continue;
+            }
             if (!send(channel, reply) || (mode == "twice" && !send(channel, reply))) return 0;
         } else {
             if (!send(channel, PdfWorkerProtocol::failedReply())) return 0;

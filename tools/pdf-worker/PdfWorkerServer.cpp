@@ -102,6 +102,7 @@ void PdfWorkerServer::limitProcess(long long memoryBytes)
 int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
 {
     PdfWorkerChannel channel(fd);
+    channel.takeOnePassedDescriptor();
     for (;;) {
         PdfWorkerChannel::Frame request;
         const PdfWorkerChannel::Status status = channel.receive(request);
@@ -129,7 +130,7 @@ int PdfWorkerServer::serve(int fd, int pageCpuSeconds)
         Reply& answer = *replied;
         // Once it has its file, the worker reads, draws and answers, and nothing more.
         if (engine_ && confines_ && !confined_) {
-            if (!PdfWorkerConfinement::apply()) return 2;
+            if (!PdfWorkerConfinement::apply(document_)) return 2;
             confined_ = true;
         }
         // A picture drawn into the program's memory is answered with its size alone.
@@ -155,6 +156,7 @@ PdfWorkerServer::Reply PdfWorkerServer::reply(const PdfWorkerChannel::Frame& req
     switch (request.kind) {
     case Kind::Open:
         engine_ = PdfEngine::open(request.payload, PdfDocument::kMaxPages);
+        document_ = request.payload;
         if (engine_) return {PdfWorkerProtocol::openedReply(engine_->pageSizes()), nullptr};
         break;
     case Kind::Draw:

@@ -54,6 +54,8 @@ private:
     Metered metered_;
     bool confines_ = true;
     std::unique_ptr<PdfEngine> engine_;
+    // The file the engine opened, which the confined worker may still read.
+    std::string document_;
     bool confined_ = false;
     // The memory the program lent for pictures (PdfSharedPixels), once it has.
     std::shared_ptr<PdfSharedPixels> pixels_;

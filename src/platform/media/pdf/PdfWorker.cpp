@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/media/pdf/PdfDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -46,6 +47,10 @@ std::set<int>& running()
     static auto* pids = new std::set<int>;
     return *pids;
 }
+
+// The most of the worker's messages kept between two looks (a pipe's room, where the system
+// allows it).
+constexpr int kMessagesRoom = 1 << 20;
 
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
@@ -141,23 +146,35 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
                                         std::string("--page-cpu-seconds"), std::to_string(limits.pageCpuSeconds)})
         arguments.push_back(argument);
     std::vector<char*> argv = pointersTo(arguments);
-    // The worker's end of the socket is its descriptor 3, and nothing else of the program's is
-    // passed on, close-on-exec or not.
+    // The worker's end of the socket is its descriptor 3, its standard descriptors lead
+    // nowhere, and nothing else of the program's is passed on, close-on-exec or not.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // What the worker says (the library's complaints about a hostile file, thousands of lines)
+    // is the debug log's, through the program, when that is on: a pipe the worker never waits
+    // on (what does not fit is lost).
+    int messages[2] = {-1, -1};
+    if (debugLogEnabled() && ::pipe2(messages, O_CLOEXEC | O_NONBLOCK) == 0) {
+        ::fcntl(messages[1], F_SETPIPE_SZ, kMessagesRoom);
+        posix_spawn_file_actions_adddup2(&actions, messages[1], 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    // The library's complaints about a hostile file (thousands of lines) are the debug log's.
-    if (!debugLogEnabled()) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     std::vector<std::string> environment = workerEnvironment();
     std::vector<char*> envp = pointersTo(environment);
     const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    if (messages[1] >= 0) ::close(messages[1]);
     if (error != 0) {
         debugLog("pdf: cannot start %s: %s\n", argv[0], std::strerror(error));
         ::close(fds[0]);
+        if (messages[0] >= 0) ::close(messages[0]);
         return nullptr;
     }
     {
@@ -168,12 +185,27 @@ std::unique_ptr<PdfWorker> PdfWorker::start(int cancelFd)
         std::lock_guard<std::mutex> lock(settings().mutex);
         ++settings().started;
     }
-    return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd, lendPixels(fds[0])));
+    return std::unique_ptr<PdfWorker>(new PdfWorker(pid, fds[0], cancelFd, messages[0], lendPixels(fds[0])));
 }
 
-PdfWorker::PdfWorker(int pid, int fd, int cancelFd, std::unique_ptr<PdfSharedPixels> pixels)
-    : pid_(pid), fd_(fd), cancelFd_(cancelFd), pixels_(std::move(pixels))
+PdfWorker::PdfWorker(int pid, int fd, int cancelFd, int messagesFd, std::unique_ptr<PdfSharedPixels> pixels)
+    : pid_(pid), fd_(fd), cancelFd_(cancelFd), messagesFd_(messagesFd), pixels_(std::move(pixels))
 {
+}
+
+void PdfWorker::passOnMessages()
+{
+    if (messagesFd_ < 0) return;
+    std::string said;
+    char part[4096];
+    ssize_t got = 0;
+    while (said.size() < static_cast<size_t>(kMessagesRoom) && (got = ::read(messagesFd_, part, sizeof(part))) > 0)
+        said.append(part, static_cast<size_t>(got));
+    for (size_t at = 0; at < said.size();) {
+        const size_t end = std::min(said.find('\n', at), said.size());
+        if (end > at) debugLog("pdf: the worker says: %.*s", static_cast<int>(end - at), said.data() + at);
+        at = end + 1;
+    }
 }
 
 PdfWorker::~PdfWorker() { end(); }
@@ -189,6 +221,7 @@ std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWo
     PdfWorkerProtocol::stamp(request, ++serial_);
     PdfWorkerChannel::Status status = channel.send(request, deadline);
     if (status == PdfWorkerChannel::Status::Ok) status = channel.receive(reply, deadline);
+    passOnMessages();
     // A reply to an earlier request (sent twice), or of a kind not asked, is out of the protocol
     // too, and the worker's later replies could not be trusted to answer theirs.
     if (status == PdfWorkerChannel::Status::Ok && reply.serial == serial_ &&
@@ -218,12 +251,17 @@ void PdfWorker::end()
         }
         if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
             debugLog("pdf: the worker ended by signal %d\n", WTERMSIG(status));
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            debugLog("pdf: the worker ended with status %d\n", WEXITSTATUS(status));
         std::lock_guard<std::mutex> lock(runningMutex());
         running().erase(pid_);
         pid_ = -1;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    passOnMessages();
+    if (messagesFd_ >= 0) ::close(messagesFd_);
+    messagesFd_ = -1;
 }
 
 std::vector<int> PdfWorker::runningPids()

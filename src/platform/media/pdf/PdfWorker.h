@@ -54,12 +54,16 @@ public:
     static std::vector<int> runningPids();
 
 private:
-    PdfWorker(int pid, int fd, int cancelFd, std::unique_ptr<PdfSharedPixels> pixels);
+    PdfWorker(int pid, int fd, int cancelFd, int messagesFd, std::unique_ptr<PdfSharedPixels> pixels);
     void end();
+    // Writes what the worker said on its standard error since last time to the debug log.
+    void passOnMessages();
 
     int pid_;
     int fd_;
     int cancelFd_;
+    // The reading end of the worker's standard error, while the debug log is on (-1: off).
+    int messagesFd_;
     // The memory lent to this worker for its pictures (none: they come through the socket).
     std::unique_ptr<PdfSharedPixels> pixels_;
     bool spent_ = false;

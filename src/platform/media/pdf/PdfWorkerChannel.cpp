@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -52,6 +53,34 @@ PdfWorkerChannel::Status PdfWorkerChannel::send(std::string_view bytes, Deadline
     return Status::Ok;
 }
 
+bool PdfWorkerChannel::keepPassed(msghdr& message)
+{
+    // Every descriptor the kernel put in this process is closed here unless kept: one left open
+    // would be the process's until it ends, and a peer sending them could use up its table.
+    bool fits = (message.msg_flags & MSG_CTRUNC) == 0;
+    std::vector<int> passed;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) {
+            fits = false;
+            continue;
+        }
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+            passed.push_back(fd);
+        }
+    }
+    if (passed.empty() && fits) return true;
+    if (takesOne_ && fits && passed.size() == 1) {
+        if (passedFd_ >= 0) ::close(passedFd_);
+        passedFd_ = passed.front();
+        return true;
+    }
+    for (int fd : passed) ::close(fd);
+    return false;
+}
+
 PdfWorkerChannel::Status PdfWorkerChannel::readExactly(char* out, size_t size, Deadline deadline)
 {
     while (size > 0) {
@@ -64,11 +93,7 @@ PdfWorkerChannel::Status PdfWorkerChannel::readExactly(char* out, size_t size, D
         message.msg_control = control;
         message.msg_controllen = sizeof(control);
         const ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-        for (cmsghdr* c = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr; c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len != CMSG_LEN(sizeof(int))) continue;
-            if (passedFd_ >= 0) ::close(passedFd_);
-            std::memcpy(&passedFd_, CMSG_DATA(c), sizeof(int));
-        }
+        if (got >= 0 && !keepPassed(message)) return Status::Refused;
         if (got == 0) return Status::Closed;
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;

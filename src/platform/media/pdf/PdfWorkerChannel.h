@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct msghdr;
+
 namespace platform {
 
 class PdfSharedPixels;
@@ -36,7 +38,8 @@ public:
     Status send(std::string_view bytes, Deadline deadline = std::nullopt);
     // A short frame (a Memory request) whole, with `descriptor` passed to the other end.
     Status sendWithDescriptor(std::string_view frame, int descriptor, Deadline deadline = std::nullopt);
-    // Refused for a header of another version or kind, a length its kind cannot have, or a
+    // Refused for a header of another version or kind, bytes that bring descriptors (but the one
+    // a taking end accepts), a length its kind cannot have, or a
     // picture whose size disagrees with its length or the pixel cap, or (shared) when this end
     // lent no memory or the size is more than it holds. A shared picture is received as a
     // Picture of this end's own, copied out of the memory lent.
@@ -46,6 +49,10 @@ public:
     // The descriptor that came with the last frame (a Memory request's), now the caller's; -1
     // when none came.
     int takeDescriptor();
+    // This end (the worker's) takes the one descriptor a frame may bring with it, the memory lent
+    // for pictures. The program's end takes none: every descriptor that comes is closed and its
+    // bytes refused.
+    void takeOnePassedDescriptor() { takesOne_ = true; }
 
 private:
     int fd_;
@@ -53,10 +60,14 @@ private:
     const PdfSharedPixels* pixels_ = nullptr;
     // A descriptor the other end passed with its last bytes.
     int passedFd_ = -1;
+    bool takesOne_ = false;
 
     // Waits until the socket is ready for `events` (poll's), the deadline passes or the cancel comes.
     Status wait(short events, Deadline deadline);
     Status readExactly(char* out, size_t size, Deadline deadline);
+    // Closes what `message` brought but the one descriptor this end may take; false when it
+    // brought any other, or more than there was room for.
+    bool keepPassed(msghdr& message);
 };
 
 }  // namespace platform

@@ -2,15 +2,24 @@
 #include "platform/media/pdf/PdfSharedPixels.h"
 #include "platform/media/pdf/PdfWorkerChannel.h"
 #include "platform/media/pdf/PdfWorkerProtocol.h"
+#include "platform/base/Log.h"
 #include "platform/base/TempFolder.h"
+#include "platform/device/ProcessPrivacy.h"
 #include "support/PdfStandIn.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/landlock.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +37,23 @@ std::string bytesOf(T value)
     std::string out(sizeof(T), '\0');
     std::memcpy(out.data(), &value, sizeof(T));
     return out;
+}
+
+// The descriptors the process has open on `file` (others come and go with the threads of
+// earlier tests).
+int descriptorsOpenOn(const std::string& file)
+{
+    int count = 0;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return -1;
+    while (dirent* entry = ::readdir(folder)) {
+        char target[256];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof(target));
+        count += length >= 0 && std::string(target, static_cast<size_t>(length)) == file;
+    }
+    ::closedir(folder);
+    return count;
 }
 
 std::string pictureFrame(int32_t width, int32_t height, size_t pixelBytes)
@@ -269,7 +295,8 @@ TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromTheMemoryLentOnly)
         {"nothing lent", false, 2, 3, false, Status::Refused},
         {"more than the memory holds", true, 3, 3, false, Status::Refused},
         {"past the pixel cap", true, 4000, 2001, false, Status::Refused},
-        {"the worker's own memory passed", true, 2, 3, true, Status::Ok},
+        // The program takes no descriptor from its worker: one that comes fails the reply.
+        {"the worker's own memory passed", true, 2, 3, true, Status::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,4 +338,144 @@ TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromTheMemoryLentOnly)
         ::close(fds[0]);
         ::close(fds[1]);
     }
+}
+
+// A worker that sends the program descriptors (a stand-in here, with the reply to the first
+// page's drawing, of /dev/null) fails that page, and every descriptor it sent is closed: one,
+// two at once, two with each byte, and more than the program has room for.
+TEST(PdfWorkerProtocolTest, DescriptorsAWorkerSendsAreClosedAndFailThePage)
+{
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    for (const char* mode : {"pass-one", "pass-two", "pass-many", "pass-truncated"}) {
+        SCOPED_TRACE(mode);
+        PdfStandIn standIn(mode);
+        const int before = descriptorsOpenOn("/dev/null");
+        {
+            auto document = PdfDocument::open(path);
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+            // The program goes on: the next page is drawn by a fresh worker.
+            EXPECT_NE(document->renderPicture(1, 200, 200), nullptr);
+        }
+        EXPECT_EQ(descriptorsOpenOn("/dev/null"), before);
+    }
+}
+
+// The program, not dumpable as it runs, for the length of a test.
+class NotDumpable {
+public:
+    NotDumpable() { platform::ProcessPrivacy::apply(); }
+    ~NotDumpable() { ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0); }
+    NotDumpable(const NotDumpable&) = delete;
+    NotDumpable& operator=(const NotDumpable&) = delete;
+};
+
+bool landlockOffered() { return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1; }
+
+// A worker taken over by a hostile file (a stand-in confined as the worker confines itself once
+// it has its file) tries to reach the program, another process, a file it has open for reading
+// and the program's output. Each try is refused or ends it: its page fails once, the program
+// goes on to draw the next page, and a call outside the worker's filter is named in the debug
+// log.
+TEST(PdfWorkerProtocolTest, AWorkerTakenOverReachesNothingBeyondItsDrawing)
+{
+    using platform::PdfDocument;
+    using platform::PdfWorker;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    const std::string store = folder / "chat.db";
+    std::ofstream(store) << "the user's messages";
+    ASSERT_EQ(::chmod(store.c_str(), 0600), 0);
+    const timespec stamped[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, store.c_str(), stamped, 0), 0);
+    // Another process of the user's.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    NotDumpable notDumpable;
+    const bool wasLogging = platform::debugLogEnabled();
+    platform::setDebugLogEnabled(true);
+    struct Case {
+        const char* mode;
+        std::string on;   // the file or process tried
+        long named;       // the call the debug log names, when it ends the worker
+    };
+    const Case cases[] = {
+        {"try-ptrace", "", SYS_ptrace},
+        {"try-vm-read", "", SYS_process_vm_readv},
+        {"try-vm-write", "", SYS_process_vm_writev},
+        {"try-proc-mem", "", 0},
+        {"try-proc-environ", "", 0},
+        {"try-kill", std::to_string(other), SYS_kill},
+        {"try-fork", "", 0},
+        {"try-setsid", "", SYS_setsid},
+        {"try-unshare", "", SYS_unshare},
+        {"try-fchmod", store, SYS_fchmod},
+        {"try-fchmodat2", store, 452},
+        {"try-futimens", store, SYS_utimensat},
+        {"try-utimensat", store, SYS_utimensat},
+        {"try-setxattr", store, SYS_fsetxattr},
+        {"try-flock", store, SYS_flock},
+        {"try-stdout", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PdfStandIn standIn(c.mode, c.on);
+        const int started = PdfWorker::startedCount();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            auto document = PdfDocument::open(path);
+            EXPECT_NE(document, nullptr);
+            if (document) {
+                EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+                EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+                EXPECT_NE(document->renderPicture(1, 200, 200), nullptr);
+            }
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string output = testing::internal::GetCapturedStdout();
+        // One worker for the document, one for the page after the failed one.
+        EXPECT_EQ(PdfWorker::startedCount(), started + 2);
+        if (c.named) {
+            EXPECT_NE(log.find("system call " + std::to_string(c.named) + " is not the worker's"), std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(output.find("pdf-standin"), std::string::npos) << output;
+    }
+    platform::setDebugLogEnabled(wasLogging);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, &status, 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(store.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_mtim.tv_sec, stamped[1].tv_sec);
+    EXPECT_LT(::getxattr(store.c_str(), "user.teacher", nullptr, 0), 0);
+}
+
+// Where the kernel offers Landlock, a confined worker reads nothing of the user's own files (a
+// store beside the document, here), but the document itself and what drawing needs.
+TEST(PdfWorkerProtocolTest, AConfinedWorkerReadsNoneOfTheUsersFiles)
+{
+    if (!landlockOffered()) GTEST_SKIP() << "the kernel offers no Landlock";
+    using platform::PdfDocument;
+    TempFolder folder;
+    const std::string path = folder / "any.pdf";
+    std::ofstream(path) << "%PDF-1.4\n";
+    const std::string store = folder / "chat.db";
+    std::ofstream(store) << "the user's messages";
+    PdfStandIn standIn("try-read", store);
+    auto document = PdfDocument::open(path);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->renderPicture(0, 200, 200), nullptr);
+    EXPECT_NE(document->renderPicture(1, 200, 200), nullptr);
 }

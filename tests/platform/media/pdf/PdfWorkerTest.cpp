@@ -419,3 +419,42 @@ TEST(PdfWorkerTest, APlainCoursePdfDrawsAsTheLibraryDrawsItInProcess)
         EXPECT_EQ(tile->words(), libraryTile->words());
     }
 }
+
+// A page whose fonts are not in the file (a Latin one and a Chinese one by name): the worker
+// finds them among the system's fonts, through their settings, as the library does in the
+// program's own process, and draws the same text.
+TEST(PdfWorkerTest, TextInTheSystemsFontsDrawsAsTheLibraryDrawsItInProcess)
+{
+    PageTreePdf pdf;
+    pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>");
+    pdf.add(hostilepdf::stream("", "BT /F1 24 Tf 20 140 Td (Lesson one) Tj ET "
+                                   "BT /F2 32 Tf 20 60 Td (Lesson two) Tj ET"));
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    pdf.add("<< /Type /Font /Subtype /TrueType /BaseFont /Noto#20Sans#20CJK#20SC /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 "
+            "/Widths [" + hostilepdf::repeated("600 ", 95) + "] /FontDescriptor 7 0 R >>");
+    pdf.add("<< /Type /FontDescriptor /FontName /Noto#20Sans#20CJK#20SC /Flags 32 /FontBBox [0 -141 996 855] /ItalicAngle 0 "
+            "/Ascent 859 /Descent -141 /CapHeight 859 /StemV 80 >>");
+    TempFolder folder;
+    const std::string path = writePdf(folder, "fonts.pdf", pdf.bytes());
+    auto document = PdfDocument::open(path);
+    auto engine = platform::PdfEngine::open(path, PdfDocument::kMaxPages);
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(engine, nullptr);
+    auto ours = document->renderPicture(0, 600, 400);
+    auto library = engine->draw(0, 144, 144, -1, -1, -1, -1);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(ours->words(), library->words());
+    // Both lines were drawn (the page is not left white where they are).
+    const auto inked = [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < ours->width(); ++x)
+                if (ours->pixelAt(x, y) != platform::Color::rgb(255, 255, 255)) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(80, 160));
+    EXPECT_TRUE(inked(220, 330));
+}
