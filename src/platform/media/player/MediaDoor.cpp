@@ -188,6 +188,12 @@ int MediaDoor::openThunk(AVFormatContext* format, AVIOContext** input, const cha
 int MediaDoor::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                 AVDictionary** options)
 {
+    // The HLS reader asks for a key with the byte range of the segment it first reads with it: a
+    // key is a file of its own, asked for whole (a range past its 16 bytes is refused).
+    if (options && playlists_.isKey(url)) {
+        av_dict_set(options, "offset", nullptr, 0);
+        av_dict_set(options, "end_offset", nullptr, 0);
+    }
     HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
     const std::string inner = DecryptingInput::innerAddress(url);
     // A decrypted segment stands at its offset from the first.

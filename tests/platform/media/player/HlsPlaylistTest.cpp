@@ -50,7 +50,7 @@ Segment ranged(const char* name, int64_t length, int64_t offset)
 
 Segment mapped(Segment s, const char* map, bool listed, std::optional<Range> range = std::nullopt)
 {
-    s.map = std::make_shared<const HlsPlaylist::Map>(HlsPlaylist::Map{std::string("http://h/l/") + map, range});
+    s.map = std::make_shared<const HlsPlaylist::Map>(HlsPlaylist::Map{std::string("http://h/l/") + map, range, nullptr, 0});
     s.mapListed = listed;
     return s;
 }
