@@ -1,5 +1,7 @@
 #include "platform/media/player/LookInput.h"
 
+#include "platform/media/player/ResumingInput.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -24,10 +26,13 @@ LookInput::LookInput(AVIOContext* opened) : opened_(opened)
         return;
     }
     context_->seekable = opened->seekable;
+    // A dropped transfer is taken up by a request of the look's own, counted here.
+    ResumingInput::setGate(opened, [this] { return spend(1, 0); });
 }
 
 LookInput::~LookInput()
 {
+    ResumingInput::setGate(opened_, [] { return false; });
     if (!context_) return;
     av_freep(&context_->buffer);
     avio_context_free(&context_);
