@@ -26,13 +26,13 @@ LookInput::LookInput(AVIOContext* opened) : opened_(opened)
         return;
     }
     context_->seekable = opened->seekable;
-    // A dropped transfer is taken up by a request of the look's own, counted here.
+    // A dropped transfer is taken up by a request of the look's own, counted here (the opened
+    // input is read through this one only, and closed, unread, once it is gone).
     ResumingInput::setGate(opened, [this] { return spend(1, 0); });
 }
 
 LookInput::~LookInput()
 {
-    ResumingInput::setGate(opened_, [] { return false; });
     if (!context_) return;
     av_freep(&context_->buffer);
     avio_context_free(&context_);
