@@ -357,3 +357,58 @@ for pair in clip:a resized:c; do
     } >"$out/hls-fmp4-rates/$name.m3u8"
 done
 rm -f "$out"/hls-fmp4-rates/[abc].m3u8
+# The packed fMP4 lesson above (hls-fmp4-packed) with each byte range, its init section's too,
+# AES-128 encrypted on its own (CBC, PKCS#7 padding): with an IV in the playlist (iv.m3u8,
+# iv.m4s), and without one (seq.m3u8, seq.m4s: each segment's IV its sequence number, the init
+# section's that of the segment after it); and iv.m4s's ranges after a clear init section of a file
+# of its own, the key's tag after it (clear-init.m3u8); the key in clip.key.
+packedKeyed=$out/hls-fmp4-packed-keyed
+mkdir -p "$packedKeyed"
+packedKey=00112233445566778899aabbccddeeff
+packedIv=0f0e0d0c0b0a09080706050403020100
+printf "$(printf '%s' "$packedKey" | sed 's/../\\x&/g')" >"$packedKeyed/clip.key"
+for variant in iv seq; do
+    : >"$packedKeyed/$variant.m4s"
+    sequence=0
+    range=
+    # Encrypts LENGTH@OFFSET of the packed file onto the end of the variant's; prints its new range.
+    place() {
+        local length=${1%@*} offset=${1#*@} iv=$packedIv before
+        [ "$variant" = iv ] || iv=$(printf '%032x' "$sequence")
+        before=$(stat -c %s "$packedKeyed/$variant.m4s")
+        tail -c +$((offset + 1)) "$out/hls-fmp4-packed/clip.m4s" | head -c "$length" |
+            openssl enc -aes-128-cbc -K "$packedKey" -iv "$iv" >>"$packedKeyed/$variant.m4s"
+        echo "$(($(stat -c %s "$packedKeyed/$variant.m4s") - before))@$before"
+    }
+    while IFS= read -r line; do
+        case $line in
+        '#EXT-X-MEDIA-SEQUENCE:'*)
+            echo "$line"
+            if [ "$variant" = iv ]; then
+                echo "#EXT-X-KEY:METHOD=AES-128,URI=\"clip.key\",IV=0x$packedIv"
+            else
+                echo '#EXT-X-KEY:METHOD=AES-128,URI="clip.key"'
+            fi
+            ;;
+        '#EXT-X-MAP:'*)
+            mapRange=${line#*BYTERANGE=\"}
+            echo "#EXT-X-MAP:URI=\"$variant.m4s\",BYTERANGE=\"$(place "${mapRange%\"*}")\""
+            ;;
+        '#EXT-X-BYTERANGE:'*) range=${line#*:} ;;
+        '#'*) echo "$line" ;;
+        *)
+            echo "#EXT-X-BYTERANGE:$(place "$range")"
+            echo "$variant.m4s"
+            sequence=$((sequence + 1))
+            ;;
+        esac
+    done <"$out/hls-fmp4-packed/clip.m3u8" >"$packedKeyed/$variant.m3u8"
+done
+head -c "$(grep '^#EXT-X-MAP' "$out/hls-fmp4-packed/clip.m3u8" | sed 's/.*BYTERANGE="\([0-9]*\)@0".*/\1/')" \
+    "$out/hls-fmp4-packed/clip.m4s" >"$packedKeyed/clear-init.mp4"
+{
+    grep -v '^#EXT-X-KEY\|^#EXT-X-MAP' "$packedKeyed/iv.m3u8" | sed '/^#EXT-X-MEDIA-SEQUENCE/q'
+    echo '#EXT-X-MAP:URI="clear-init.mp4"'
+    grep '^#EXT-X-KEY' "$packedKeyed/iv.m3u8"
+    sed -n '/^#EXT-X-MAP/,$p' "$packedKeyed/iv.m3u8" | tail -n +2
+} >"$packedKeyed/clear-init.m3u8"

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 
 using namespace platform;
 using namespace playback_test;
@@ -31,6 +32,26 @@ protected:
         screen->progressDidChange(*screen->progressSlider());
     }
     static bool spinning(PlaybackPane* pane) { return pane->activityIndicatorView()->isAnimating(); }
+    // The teacher pane's slider released at each time of a lesson in 4 s segments: seen and heard
+    // within a second each time, from at or before the time within its segment.
+    void releaseSliderAtEach(std::initializer_list<double> targets)
+    {
+        for (double target : targets) {
+            SCOPED_TRACE(target);
+            const unsigned long long decoded = teacher()->engine().framesDecoded();
+            device->takePlayed();
+            releaseSliderAt(static_cast<float>(target / screen->duration()));
+            ASSERT_TRUE(playFor(1.0, teacher()));
+            EXPECT_GT(teacher()->engine().framesDecoded(), decoded);
+            const double landed = teacher()->engine().moviePosition() - teacher()->engine().startTime();
+            EXPECT_GE(landed, target - 4 - 1e-3) << "from within the time's segment";
+            EXPECT_LE(landed, target + 1.0) << "and shown within the second";
+            int heard = 0;
+            for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
+            EXPECT_GE(heard * 0.01, 0.5) << "heard within the second";
+            EXPECT_FALSE(spinning(teacher()));
+        }
+    }
 };
 
 TEST_F(PlaybackScreenLessonTest, SoundOnlyPanePlaysOnAfterAStallAndTakesTheSlider)
@@ -294,21 +315,27 @@ TEST_F(PlaybackScreenLessonTest, AFragmentedHlsLessonTakesTheSlider)
         for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
         ASSERT_TRUE(playFor(1.0, teacher()));
         EXPECT_NEAR(screen->duration(), c.duration, 0.1);
-        for (double target : {20.0, 0.0}) {
-            SCOPED_TRACE(target);
-            const unsigned long long decoded = teacher()->engine().framesDecoded();
-            device->takePlayed();
-            releaseSliderAt(static_cast<float>(target / screen->duration()));
-            ASSERT_TRUE(playFor(1.0, teacher()));
-            EXPECT_GT(teacher()->engine().framesDecoded(), decoded);
-            const double landed = teacher()->engine().moviePosition() - teacher()->engine().startTime();
-            EXPECT_GE(landed, target - 4 - 1e-3) << "from within the time's segment";
-            EXPECT_LE(landed, target + 1.0) << "and shown within the second";
-            int heard = 0;
-            for (float peak : heardBlockPeaks(device->takePlayed())) heard += peak > 0.01f;
-            EXPECT_GE(heard * 0.01, 0.5) << "heard within the second";
-            EXPECT_FALSE(spinning(teacher()));
-        }
+        releaseSliderAtEach({20.0, 0.0});
+        screen->dismiss(false);
+        advance(ViewController::kPresentDuration);
+    }
+}
+
+// The packed fMP4 lesson with each byte range encrypted on its own (an IV in the playlist, none,
+// and the ranges after a clear init section): the slider released at 20, 8 and 0 s is seen and
+// heard within a second each time, from at or before the time within its segment.
+TEST_F(PlaybackScreenLessonTest, APackedLessonEncryptedRangeByRangeTakesTheSlider)
+{
+    device->followClock(true);
+    for (const char* variant : {"iv", "seq", "clear-init"}) {
+        SCOPED_TRACE(variant);
+        open("2", urls(Value(media(std::string("hls-fmp4-packed-keyed/") + variant + ".m3u8")), Value("")));
+        ASSERT_TRUE(opened(*teacher()));
+        for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        ASSERT_TRUE(playFor(1.0, teacher()));
+        EXPECT_NEAR(screen->duration(), 30, 0.1);
+        releaseSliderAtEach({20.0, 8.0, 0.0});
+        EXPECT_TRUE(teacher()->playing());
         screen->dismiss(false);
         advance(ViewController::kPresentDuration);
     }

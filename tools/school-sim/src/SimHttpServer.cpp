@@ -296,16 +296,19 @@ void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     res.set_content_provider(body->size(), reply.contentType,
-                             [this, body, part, path, generation, script, released = false](
-                                 size_t offset, size_t length, httplib::DataSink& sink) mutable {
-                                 if (offset >= part && !released) {
+                             [this, body, part, path, generation, script, released = false,
+                              partEnd = std::string::npos](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+                                 // The part of a ranged answer is counted from the range's first byte, or
+                                 // from the body's.
+                                 if (partEnd == std::string::npos) partEnd = script.partOfEachAnswer ? offset + part : part;
+                                 if (offset >= partEnd && !released) {
                                      if (script.closeAfterPart) return false;
                                      SimScript stall;
                                      stall.stall = true;
                                      if (!wait(stall, path, generation) || script.closeAfterStall) return false;
                                      released = true;
                                  }
-                                 size_t end = released ? body->size() : std::min(body->size(), part);
+                                 size_t end = released ? body->size() : std::min(body->size(), partEnd);
                                  size_t count = std::min(length, end - std::min(end, offset));
                                  return sink.write(body->data() + offset, count);
                              });

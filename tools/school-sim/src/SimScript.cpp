@@ -75,6 +75,13 @@ SimScript SimScript::partialThenClose(size_t bytes)
     return script;
 }
 
+SimScript SimScript::eachAnswerPartialThenClose(size_t bytes)
+{
+    SimScript script = partialThenClose(bytes);
+    script.partOfEachAnswer = true;
+    return script;
+}
+
 SimScript SimScript::endless(SimReply head, char filler)
 {
     SimScript script;

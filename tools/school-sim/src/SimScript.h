@@ -40,6 +40,8 @@ struct SimScript {
     // Sends the first partBytes of the answer, then closes the connection (a dropped transfer).
     bool closeAfterPart = false;
     size_t partBytes = 0;
+    // The part is the first partBytes of each answer, a ranged one's counted from its range's start.
+    bool partOfEachAnswer = false;
     // Endless: the reply's status, type and body go first, then filler bytes until the client
     // goes away or the server stops (or, past a gigabyte, the connection closes); with a
     // trickle interval, one filler byte each interval.
@@ -64,6 +66,9 @@ struct SimScript {
     static SimScript partialThenStallThenClose(size_t bytes);
     // Answers from the data folder: its first `bytes` bytes, then the connection drops.
     static SimScript partialThenClose(size_t bytes);
+    // Answers from the data folder, each answer (a ranged one's too) its first `bytes` bytes, then
+    // the connection drops.
+    static SimScript eachAnswerPartialThenClose(size_t bytes);
     // `head` (status, type, the body's start), then filler for ever, as fast as it goes.
     static SimScript endless(SimReply head, char filler = ' ');
     // `head`, then filler up to `bytes` in all, announced: a large body made on the fly.

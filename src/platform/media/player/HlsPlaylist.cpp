@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -121,7 +122,10 @@ bool readTag(const std::string& line, const std::string& address, Pending* next,
     } else if (isTag(line, "#EXT-X-BYTERANGE", &value)) {
         next->segment.range = range(value, &next->rangeFollows);
     } else if (isTag(line, "#EXT-X-MAP", &value)) {
-        next->segment.map = std::make_shared<const HlsPlaylist::Map>(mapOf(value, address));
+        HlsPlaylist::Map map = mapOf(value, address);
+        map.key = next->segment.key;
+        map.sequence = playlist->firstSequence + static_cast<int64_t>(playlist->segments.size());
+        next->segment.map = std::make_shared<const HlsPlaylist::Map>(std::move(map));
         next->segment.mapListed = true;
     } else if (isTag(line, "#EXT-X-KEY", &value)) {
         next->segment.key = std::make_shared<const HlsPlaylist::Key>(keyOf(value, address));

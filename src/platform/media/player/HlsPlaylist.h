@@ -18,14 +18,18 @@ public:
         int64_t length = 0;
         int64_t offset = 0;
     };
-    struct Map {
-        std::string uri;   // empty when the tag names none
-        std::optional<Range> range;
-    };
     struct Key {
         std::string method = "NONE";
         std::string uri;
         std::string iv;   // as written ("0x..."); empty when the tag gives none
+    };
+    struct Map {
+        std::string uri;   // empty when the tag names none
+        std::optional<Range> range;
+        // The key in force where the tag stands (none before the first), which the init section
+        // is read with, and the number of the segment after the tag (the IV where the key gives none).
+        std::shared_ptr<const Key> key;
+        int64_t sequence = 0;
     };
     struct Segment {
         std::string uri;

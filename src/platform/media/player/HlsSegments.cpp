@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace platform {
 
@@ -35,6 +36,26 @@ std::string keyLine(const HlsPlaylist::Key& key)
     return line + "\n";
 }
 
+// An init section is read with the key in force where its tag stands, and without an IV with
+// the number of the segment after the tag in the lesson's playlist, which a seek's playlist,
+// starting elsewhere, numbers otherwise: its IV is written out.
+std::string mapKeyLine(const HlsPlaylist::Map& map)
+{
+    if (!map.key || map.key->method == "NONE") return {};
+    HlsPlaylist::Key key = *map.key;
+    if (key.iv.empty()) {
+        char iv[40];
+        std::snprintf(iv, sizeof iv, "0x%032llx", static_cast<unsigned long long>(map.sequence));
+        key.iv = iv;
+    }
+    return keyLine(key);
+}
+
+bool takenKey(const std::shared_ptr<const HlsPlaylist::Key>& key)
+{
+    return !key || key->method == "NONE" || (key->method == "AES-128" && !key->uri.empty());
+}
+
 }  // namespace
 
 bool HlsSegments::read(const std::string& text, const std::string& address)
@@ -45,12 +66,10 @@ bool HlsSegments::read(const std::string& text, const std::string& address)
     std::vector<Segment> found;
     double elapsed = 0;
     for (const HlsPlaylist::Segment& each : playlist.segments) {
-        if (!each.map || each.map->uri.empty()) return false;
-        Segment segment{whole(each.uri), mapLine(*each.map), "", "", elapsed, each.duration, each.restart};
-        if (each.key && each.key->method != "NONE") {
-            if (each.key->method != "AES-128" || each.key->uri.empty()) return false;
-            segment.key = keyLine(*each.key);
-        }
+        if (!each.map || each.map->uri.empty() || !takenKey(each.key) || !takenKey(each.map->key)) return false;
+        Segment segment{whole(each.uri), mapLine(*each.map), mapKeyLine(*each.map), "", "", elapsed, each.duration,
+                        each.restart};
+        if (each.key && each.key->method != "NONE") segment.key = keyLine(*each.key);
         if (each.range) segment.range = "#EXT-X-BYTERANGE:" + rangeText(*each.range) + "\n";
         found.push_back(std::move(segment));
         elapsed += each.duration;
@@ -81,14 +100,22 @@ std::string HlsSegments::playlistFrom(size_t segment) const
     text += number;
     text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(firstSequence_ + static_cast<int64_t>(segment)) +
             "\n#EXT-X-PLAYLIST-TYPE:VOD\n";
-    std::string map, key;
+    // The key in force: an init section's tag takes the one before it.
+    std::string map, mapKey, key;
+    auto keyInForce = [&](const std::string& line) {
+        if (line != key) text += line.empty() ? "#EXT-X-KEY:METHOD=NONE\n" : line;
+        key = line;
+    };
     for (size_t s = segment; s < segments_.size(); ++s) {
         const Segment& each = segments_[s];
         if (s > segment && each.restart) text += "#EXT-X-DISCONTINUITY\n";
-        if (each.map != map) text += each.map;
-        if (each.key != key) text += each.key.empty() ? "#EXT-X-KEY:METHOD=NONE\n" : each.key;
+        if (each.map != map || each.mapKey != mapKey) {
+            keyInForce(each.mapKey);
+            text += each.map;
+        }
+        keyInForce(each.key);
         map = each.map;
-        key = each.key;
+        mapKey = each.mapKey;
         std::snprintf(number, sizeof number, "#EXTINF:%.6f,\n", each.duration);
         text += number + each.range + each.uri + "\n";
     }

@@ -29,10 +29,11 @@ public:
 private:
     // Each segment with the lines it is listed with in a playlist of ours: its init section's and its
     // key's tags (the same line for the segments they hold for) and its byte range's, every
-    // address whole.
+    // address whole; and the key's tag its init section is read with (empty: none).
     struct Segment {
         std::string uri;
         std::string map;
+        std::string mapKey;
         std::string key;
         std::string range;
         double start = 0;

@@ -157,6 +157,7 @@ KeptPlaylists::Taken KeptPlaylists::take(AVIOContext* input, const std::string& 
         bytes.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(read));
     if (static_cast<int64_t>(bytes.size()) > kMostBytes) return Taken::Over;
     if ((read < 0 && read != AVERROR_EOF) || !serveFromStart(input, bytes)) return Taken::Failed;
+    learnKeys(bytes, locationOf(input, address));
     // A data address is the reader's own playlist, made from one kept already.
     if (address.rfind("data:", 0) == 0 || !neverReloaded(bytes, address)) return Taken::Served;
     std::lock_guard lock(mutex_);
@@ -210,11 +211,38 @@ std::string KeptPlaylists::text(const std::string& address, std::string* base) c
     return *found->second.text;
 }
 
+// The HLS reader asks for a key with the byte range of the segment it is first read for: a key
+// is a file of its own, which the door asks for whole.
+void KeptPlaylists::learnKeys(const std::string& text, const std::string& location)
+{
+    const HlsPlaylist playlist = HlsPlaylist::read(text, location);
+    std::lock_guard lock(mutex_);
+    const HlsPlaylist::Key* last = nullptr;
+    auto learn = [&](const HlsPlaylist::Key* key) {
+        if (!key || key == last || key->uri.empty()) return;
+        last = key;
+        if (keyBytes_ + static_cast<int64_t>(key->uri.size()) <= kMostKeptBytes && keys_.insert(key->uri).second)
+            keyBytes_ += static_cast<int64_t>(key->uri.size());
+    };
+    for (const HlsPlaylist::Segment& segment : playlist.segments) {
+        if (segment.map) learn(segment.map->key.get());
+        learn(segment.key.get());
+    }
+}
+
+bool KeptPlaylists::isKey(const std::string& address) const
+{
+    std::lock_guard lock(mutex_);
+    return keys_.count(address) > 0;
+}
+
 void KeptPlaylists::clear()
 {
     std::lock_guard lock(mutex_);
     kept_.clear();
     keptBytes_ = 0;
+    keys_.clear();
+    keyBytes_ = 0;
 }
 
 }  // namespace platform

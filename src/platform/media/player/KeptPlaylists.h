@@ -48,12 +48,16 @@ public:
     // The text kept for that address (empty: none is), and the address its own addresses are
     // made whole against: where it was read from once redirects were followed.
     std::string text(const std::string& address, std::string* base) const;
-    // Lets the kept bytes go (inputs still open serve theirs until closed).
+    // Whether a playlist taken since the last clear listed the address as a key.
+    bool isKey(const std::string& address) const;
+    // Lets the kept bytes and keys go (inputs still open serve theirs until closed).
     void clear();
 
     struct Reader;
 
 private:
+    void learnKeys(const std::string& text, const std::string& location);
+
     struct Kept {
         std::shared_ptr<const std::string> text;
         std::string location;
@@ -62,6 +66,9 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Kept> kept_;
     int64_t keptBytes_ = 0;
+    // The keys the playlists list (their addresses' bytes within the kept playlists' bound).
+    std::set<std::string> keys_;
+    int64_t keyBytes_ = 0;
     std::set<AVIOContext*> readers_;
 };
 

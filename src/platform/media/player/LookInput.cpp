@@ -1,5 +1,7 @@
 #include "platform/media/player/LookInput.h"
 
+#include "platform/media/player/ResumingInput.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -24,6 +26,9 @@ LookInput::LookInput(AVIOContext* opened) : opened_(opened)
         return;
     }
     context_->seekable = opened->seekable;
+    // A dropped transfer is taken up by a request of the look's own, counted here (the opened
+    // input is read through this one only, and closed, unread, once it is gone).
+    ResumingInput::setGate(opened, [this] { return spend(1, 0); });
 }
 
 LookInput::~LookInput()

@@ -8,9 +8,10 @@ struct AVIOContext;
 namespace platform {
 
 // The input the look beside playback reads a lesson through: the input the reader opened for its
-// address, read and sought through a context of its own that counts the look's requests (its open
-// and every seek that moves it) and bytes against the look's budget, and refuses to read or seek
-// once the budget is spent. The opened input stays the caller's to close.
+// address, read and sought through a context of its own that counts the look's requests (its open,
+// every seek that moves it and every dropped transfer taken up) and bytes against the look's
+// budget, and refuses to read, seek or ask again once the budget is spent. The opened input stays
+// the caller's to close.
 //
 // Used on the look's thread; overBudget may be asked from any.
 class LookInput {

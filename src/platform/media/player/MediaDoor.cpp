@@ -2,6 +2,7 @@
 
 #include "platform/media/player/DecryptingInput.h"
 #include "platform/media/player/HlsRestarts.h"
+#include "platform/media/player/ResumingInput.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -13,6 +14,8 @@ extern "C" {
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -80,11 +83,13 @@ bool MediaDoor::isNetworkPath(const std::string& path)
 
 void MediaDoor::trustCertificatesForTest(const std::string& caFile) { trustedCertificates() = caFile; }
 
-// A dropped connection is taken up again by the http layer at the byte it stopped at, and
-// https is only spoken to a server whose certificate is valid for its host. A transfer whose
-// server takes no ranges (or whose answer the layer took for an interim one) is not taken up:
-// asked again it would start over from the first byte, and a server that answers each request
-// with an interim answer first would be asked again without end, hundreds of times a second.
+// A dropped connection is taken up again at the byte it stopped at, and https is only spoken to a
+// server whose certificate is valid for its host. A transfer whose server takes no ranges (or
+// whose answer the layer took for an interim one) is not taken up: asked again it would start
+// over from the first byte, and a server that answers each request with an interim answer first
+// would be asked again without end, hundreds of times a second. The http layer takes up the
+// reader's own input (which the library closes itself); every other input is taken up by the door,
+// each request counted (ResumingInput).
 void MediaDoor::setNetworkOptions(AVDictionary** options)
 {
     av_dict_set(options, "reconnect", "1", 0);
@@ -188,6 +193,12 @@ int MediaDoor::openThunk(AVFormatContext* format, AVIOContext** input, const cha
 int MediaDoor::openWithinBounds(AVFormatContext* format, AVIOContext** input, const char* url, int flags,
                                 AVDictionary** options)
 {
+    // The HLS reader asks for a key with the byte range of the segment it first reads with it: a
+    // key is a file of its own, asked for whole (a range past its 16 bytes is refused).
+    if (options && playlists_.isKey(url)) {
+        av_dict_set(options, "offset", nullptr, 0);
+        av_dict_set(options, "end_offset", nullptr, 0);
+    }
     HlsRestarts::Range range = rangeAskedFor(options ? *options : nullptr);
     const std::string inner = DecryptingInput::innerAddress(url);
     // A decrypted segment stands at its offset from the first.
@@ -213,7 +224,7 @@ int MediaDoor::openDecrypted(AVFormatContext* format, AVIOContext** input, const
     // An input that took no offset (a file's) is moved to the segment's bytes here.
     if ((atStart && range.offset > 0 && avio_seek(encrypted, range.offset, SEEK_SET) < 0) ||
         !(*input = DecryptingInput::wrap(encrypted, key, iv, range.offset, range.length))) {
-        libraryClose_(format, encrypted);
+        closeThunk(format, encrypted);
         return AVERROR(EIO);
     }
     return 0;
@@ -225,8 +236,7 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
 {
     // The look's inputs are counted and refused as its own: its refusal stops the look alone.
     const bool look = format == lookContext_;
-    if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen))
-        return refuseOpen(look);
+    if (!mayAsk(look)) return AVERROR(EPERM);
     // A data address is only the playlist a seek opens the lesson with, never one a server lists.
     if (std::strncmp(url, "data:", 5) == 0 && ownPlaylist_ != url) return AVERROR(EPERM);
     // A playlist this open has read is read again as it was, without a request.
@@ -236,22 +246,43 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
             *atStart = false;
             return 0;
         }
-    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked, a
-    // segment's dropped transfer taken up at the byte it stopped at).
-    if (options && isNetworkPath(url)) {
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked). The
+    // reader's own input is closed by the library itself, so the http layer takes it up; every
+    // other is taken up by the door, each request counted.
+    const bool network = isNetworkPath(url);
+    const bool resumed = network && input != &format->pb && (flags & AVIO_FLAG_READ);
+    if (options && network) {
         AVDictionary* ours = nullptr;
         setNetworkOptions(&ours);
         for (const char* name : {"rw_timeout", "tls_verify", "ca_file", "reconnect", "reconnect_streamed",
                                  "reconnect_on_network_error", "reconnect_delay_max"})
             av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
         av_dict_free(&ours);
+        if (resumed)
+            for (const char* name : {"reconnect", "reconnect_on_network_error", "reconnect_at_eof"})
+                av_dict_set(options, name, "0", 0);
     }
+    std::shared_ptr<AVDictionary> asked;
+    if (resumed) {
+        AVDictionary* copy = nullptr;
+        if (options) av_dict_copy(&copy, *options, 0);
+        asked.reset(copy, [](AVDictionary* dictionary) { av_dict_free(&dictionary); });
+    }
+    const int64_t offset = rangeAskedFor(options ? *options : nullptr).offset;
     int opened = libraryOpen_(format, input, url, flags, options);
     // An input that took no offset (a file's) is opened at its start, and moved to it by the reader.
     *atStart = options && av_dict_get(*options, "offset", nullptr, 0);
     if (opened >= 0 && leftHttps(url, *input)) {
         closeMeasured(input);
         opened = AVERROR(EPERM);
+    }
+    if (opened >= 0 && resumed) {
+        if (AVIOContext* wrapped = resumable(format, *input, url, offset, asked, look)) {
+            *input = wrapped;
+        } else {
+            closeMeasured(input);
+            opened = AVERROR(ENOMEM);
+        }
     }
     // The look reads the lesson as the open found it: a playlist is an answer of another kind.
     if (opened >= 0 && look && KeptPlaylists::startsAsPlaylist(*input)) {
@@ -281,7 +312,38 @@ void MediaDoor::closeMeasured(AVIOContext** input)
 {
     AVIOContext* measured = *input;
     *input = nullptr;
+    if (AVIOContext* read = ResumingInput::unwrap(measured)) measured = read;
     avio_close(measured);
+}
+
+// An input taken up by the door after a dropped transfer: asked for again from the byte reached,
+// with the options it was asked with, each request counted against whoever reads it.
+AVIOContext* MediaDoor::resumable(AVFormatContext* format, AVIOContext* opened, const char* url, int64_t offset,
+                                  std::shared_ptr<AVDictionary> asked, bool look)
+{
+    auto reopen = [this, format, address = std::string(url), asked](int64_t from) -> AVIOContext* {
+        AVDictionary* options = nullptr;
+        av_dict_copy(&options, asked.get(), 0);
+        av_dict_set_int(&options, "offset", from, 0);
+        AVIOContext* fresh = nullptr;
+        const int opened = libraryOpen_(format, &fresh, address.c_str(), AVIO_FLAG_READ, &options);
+        av_dict_free(&options);
+        if (opened < 0 || !fresh) return nullptr;
+        if (leftHttps(address.c_str(), fresh)) closeMeasured(&fresh);
+        return fresh;
+    };
+    auto close = [](AVIOContext* input) { avio_close(input); };
+    return ResumingInput::wrap(opened, offset, reopen, close, [this, look] { return mayAsk(look); });
+}
+
+// One more request for an input of the look's or of the open's, within its bounds.
+bool MediaDoor::mayAsk(bool look)
+{
+    if (look ? lookRefused_.load() : overBounds_ || (inOpen_ && ++opensInOpen_ > kOpensInAnOpen)) {
+        refuseOpen(look);
+        return false;
+    }
+    return true;
 }
 
 // Segments are closed here too: one read through a wrapper goes with its wrapper.
@@ -291,6 +353,7 @@ int MediaDoor::closeThunk(AVFormatContext* format, AVIOContext* input)
     if (self->playlists_.close(input)) return 0;
     if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
     if (AVIOContext* encrypted = DecryptingInput::unwrap(input)) input = encrypted;
+    if (AVIOContext* read = ResumingInput::unwrap(input)) input = read;
     return self->libraryClose_(format, input);
 }
 

@@ -78,6 +78,9 @@ private:
     int openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
                       AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    AVIOContext* resumable(AVFormatContext* format, AVIOContext* opened, const char* url, int64_t offset,
+                           std::shared_ptr<AVDictionary> asked, bool look);
+    bool mayAsk(bool look);
     int refuseOpen(bool look = false);
 
     int (*interrupt_)(void*);

@@ -50,7 +50,7 @@ Segment ranged(const char* name, int64_t length, int64_t offset)
 
 Segment mapped(Segment s, const char* map, bool listed, std::optional<Range> range = std::nullopt)
 {
-    s.map = std::make_shared<const HlsPlaylist::Map>(HlsPlaylist::Map{std::string("http://h/l/") + map, range});
+    s.map = std::make_shared<const HlsPlaylist::Map>(HlsPlaylist::Map{std::string("http://h/l/") + map, range, nullptr, 0});
     s.mapListed = listed;
     return s;
 }
@@ -186,6 +186,25 @@ TEST(HlsPlaylistTest, ASeeksPlaylistCarriesRangesInitSectionsAndKeys)
               "#EXT-X-DISCONTINUITY\n#EXT-X-MAP:URI=\"http://h/l/b.mp4\"\n"
               "#EXT-X-KEY:METHOD=AES-128,URI=\"http://h/l/k2\",IV=0x0A\n#EXTINF:2.500000,\nhttp://h/l/b.m4s\n"
               "#EXT-X-ENDLIST\n");
+}
+
+// An init section read with the key whose tag comes before its own keeps that key in a seek's
+// playlist, the key's tag before the init section's; without an IV, with the IV the lesson's
+// playlist gave it (the number of the segment after its tag), written out.
+TEST(HlsPlaylistTest, ASeeksPlaylistReadsAnInitSectionWithItsKey)
+{
+    const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:5\n"
+                             "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n#EXT-X-MAP:URI=\"all.m4s\",BYTERANGE=\"700@0\"\n"
+                             "#EXTINF:4,\n#EXT-X-BYTERANGE:1000@700\nall.m4s\n#EXTINF:4,\n#EXT-X-BYTERANGE:900\nall.m4s\n"
+                             "#EXT-X-ENDLIST\n";
+    HlsSegments segments;
+    ASSERT_TRUE(segments.read(text, kAddress));
+    EXPECT_EQ(segments.playlistFrom(1),
+              "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:6\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"http://h/l/k\",IV=0x00000000000000000000000000000005\n"
+              "#EXT-X-MAP:URI=\"http://h/l/all.m4s\",BYTERANGE=\"700@0\"\n"
+              "#EXT-X-KEY:METHOD=AES-128,URI=\"http://h/l/k\"\n"
+              "#EXTINF:4.000000,\n#EXT-X-BYTERANGE:900@1700\nhttp://h/l/all.m4s\n#EXT-X-ENDLIST\n");
 }
 
 }  // namespace

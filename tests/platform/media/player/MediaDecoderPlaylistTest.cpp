@@ -174,6 +174,26 @@ TEST_F(MediaDecoderPlaylistTest, EncryptedSegmentsCountAgainstTheOpensBoundAsCle
     }
 }
 
+// A server that closes each answer of the lesson's segments after its first kilobyte: each dropped
+// transfer taken up from where it stopped is a request of the open's own, and the open makes no
+// more than its bound of them (taken up by the http layer unseen, they came to some 100).
+TEST_F(MediaDecoderPlaylistTest, RequestsTakingUpDroppedTransfersCountAgainstTheOpensBound)
+{
+    const std::vector<std::string> segments = {"files/media/hls/sample-0.ts", "files/media/hls/sample-1.ts",
+                                               "files/media/hls/sample-2.ts"};
+    for (const std::string& segment : segments)
+        sim->script(segment, std::move(schoolsim::SimScript::eachAnswerPartialThenClose(1024).always()));
+    auto segmentRequests = [&] {
+        size_t requests = 0;
+        for (const std::string& segment : segments) requests += sim->requestsTo(segment).size();
+        return requests;
+    };
+    MediaDecoder decoder;
+    decoder.setInterruptCallback([&] { return segmentRequests() > 4 * kOpensInAnOpen; });
+    decoder.openFile(url("files/media/hls/sample.m3u8"));
+    EXPECT_LE(segmentRequests(), kOpensInAnOpen);
+}
+
 std::string bytesOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -82,6 +83,32 @@ TEST_F(PlayerEngineFragmentedHlsTest, ASeekIsShownAndHeardWithinASecond)
         pane.engine->viewDidAppear();
         advance(1.5);
         seekEach(pane);
+    }
+}
+
+// The packed lesson with each byte range, its init section's too, encrypted on its own, with an IV
+// in the playlist and without (each segment's IV its sequence number, the init section's that of
+// the segment after it), and its ranges after a clear init section (the key, 16 bytes, asked for
+// first with the first range's offset), over http: seeks to 20, 8 and 0 s are each shown and
+// heard within a second, and from the last the lesson plays on whole to its end (750 pictures).
+TEST_F(PlayerEngineFragmentedHlsTest, APackedLessonEncryptedRangeByRangeSeeks)
+{
+    device->followClock(true);
+    for (const char* variant : {"iv", "seq", "clear-init"}) {
+        SCOPED_TRACE(variant);
+        panes.clear();
+        Pane& pane = open(served(std::string("hls-fmp4-packed-keyed/") + variant + ".m3u8"));
+        ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        EXPECT_NEAR(pane.engine->duration(), 30, 0.1);
+        pane.engine->viewDidAppear();
+        advance(1.5);
+        seekEach(pane, {20.0, 8.0, 0.0});
+        const size_t before = pane.host->drawn.size();
+        for (int i = 0; i < 400 && pane.engine->playing(); ++i) advance(0.1);
+        EXPECT_FALSE(pane.engine->playing()) << "ended";
+        std::set<double> shown;
+        for (size_t i = before; i < pane.host->drawn.size(); ++i) shown.insert(pane.host->drawn[i].position);
+        EXPECT_GE(shown.size() + 75, 750u) << "from 3 s on, every picture";
     }
 }
 

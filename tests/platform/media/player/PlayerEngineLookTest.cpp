@@ -228,4 +228,36 @@ TEST_F(PlayerEngineLookTest, ALookRedirectedFromHttpsToPlainHttpEndsAloneAndTheL
     std::filesystem::remove_all(dir);
 }
 
+// A server that closes each answer after its first kilobyte: the look, each dropped transfer taken
+// up from where it stopped by a request of its own, stays within its stated requests (counted by
+// the server; nothing else reads meanwhile) and gives up there, and the lesson reads on to its end,
+// every packet of it as from a server that drops nothing.
+TEST_F(PlayerEngineLookTest, ALookWhoseTransfersDropEveryKilobyteStaysWithinItsRequests)
+{
+    auto packetsReadThrough = [](MediaDecoder& decoder) {
+        size_t packets = 0;
+        PacketQueue::Entry entry;
+        for (MediaDecoder::ReadResult read; (read = decoder.readPacket(&entry)) != MediaDecoder::ReadResult::End;)
+            packets += read == MediaDecoder::ReadResult::Packet;
+        return packets;
+    };
+    MediaDecoder whole;
+    ASSERT_TRUE(whole.openFile(sim->baseUrl() + kLesson));
+    const size_t packets = packetsReadThrough(whole);
+    ASSERT_GT(packets, 1000u) << "30 s of pictures and sound";
+
+    MediaDecoder decoder;
+    ASSERT_TRUE(decoder.openFile(sim->baseUrl() + kLesson));
+    ASSERT_TRUE(decoder.validVideo());
+    ASSERT_FALSE(decoder.lookSettled()) << "a look is wanted";
+    const size_t opened = lessonRequests();
+    sim->script(kLesson, std::move(schoolsim::SimScript::eachAnswerPartialThenClose(1024).always()));
+    decoder.lookBeside();
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return decoder.lookSettled() || lessonRequests() - opened > 2000; },
+                                          std::chrono::minutes(2)));
+    EXPECT_LE(lessonRequests() - opened, static_cast<size_t>(LookInput::kMostRequests)) << "the look's requests";
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return decoder.lookSettled(); }, std::chrono::minutes(2)));
+    EXPECT_EQ(packetsReadThrough(decoder), packets) << "the lesson reads on to its end";
+}
+
 }  // namespace
