@@ -11,6 +11,7 @@
 #include "platform/media/player/UnseenPartLesson.h"
 
 #include "BuildPaths.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
             // The look beside playback runs in real time: it is waited for once, early on.
             if (i == 10) {
                 ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); },
-                                                      std::chrono::minutes(2)));
+                                                      hangGuard(std::chrono::minutes(2))));
             }
         }
         EXPECT_FALSE(pane.engine->playing()) << "ended";
