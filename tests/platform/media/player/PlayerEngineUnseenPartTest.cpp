@@ -99,13 +99,10 @@ protected:
         advance(0.1);
     }
 
-    std::unique_ptr<schoolsim::SimHttpServer> sim;
-};
-
-TEST_F(PlayerEngineUnseenPartTest, TheLessonEndsAtItsRealEndOverHttpAndFromAFile)
-{
-    device->followClock(true);
-    for (const UnseenLesson& lesson : lessons()) {
+    // The lesson played over http and from its file.
+    void expectPlayedWholeBothWays(const UnseenLesson& lesson)
+    {
+        device->followClock(true);
         SCOPED_TRACE(lesson.name);
         ASSERT_TRUE(std::filesystem::exists(unseenLessonFile(lesson.name))) << "the lesson was made";
         for (bool network : {true, false}) {
@@ -114,6 +111,19 @@ TEST_F(PlayerEngineUnseenPartTest, TheLessonEndsAtItsRealEndOverHttpAndFromAFile
             if (HasFatalFailure()) return;
         }
     }
+
+    std::unique_ptr<schoolsim::SimHttpServer> sim;
+};
+
+// Each lesson its own test, so that each plays two lessons' time within its limit.
+TEST_F(PlayerEngineUnseenPartTest, TheLessonRestartedOnceEndsAtItsRealEndOverHttpAndFromAFile)
+{
+    expectPlayedWholeBothWays(lessons()[0]);
+}
+
+TEST_F(PlayerEngineUnseenPartTest, TheLessonRestartedTwiceEndsAtItsRealEndOverHttpAndFromAFile)
+{
+    expectPlayedWholeBothWays(lessons()[1]);
 }
 
 }  // namespace
