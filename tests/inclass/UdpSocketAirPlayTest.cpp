@@ -239,15 +239,21 @@ TEST_F(UdpSocketAirPlayTest, NothingIsSentBeforeSetUp)
 
 TEST_F(UdpSocketAirPlayTest, ListenerTakesTheLocalCastPort)
 {
+    // The listener binds the number it is given, which this test finds free first; another
+    // socket may take it in between, so a number found taken is chosen again.
     uint16_t freePort = 0;
-    {
-        platform::UdpLink probe({});
-        ASSERT_TRUE(probe.bind("127.0.0.1", 0));
-        freePort = probe.localPort();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        {
+            platform::UdpLink probe({});
+            ASSERT_TRUE(probe.bind("127.0.0.1", 0));
+            freePort = probe.localPort();
+        }
+        CastPorts::setCurrent({gateway.port(), freePort, "127.0.0.1"});
+        startClass("127.0.0.1");
+        ASSERT_NE(cast().myGcdUdpSocket(), nullptr);
+        if (cast().myGcdUdpSocket()->localPort() == freePort) break;
+        UdpSocketAirPlay::resetSharedInstance();
     }
-    CastPorts::setCurrent({gateway.port(), freePort, "127.0.0.1"});
-    startClass("127.0.0.1");
-    ASSERT_NE(cast().myGcdUdpSocket(), nullptr);
     EXPECT_EQ(cast().myGcdUdpSocket()->localPort(), freePort);
     EXPECT_NE(cast().udpSocket()->localPort(), freePort) << "requests leave from a port of their own";
 }

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-// The build's test time scale: several times in the sanitized build, where every step runs
-// several times slower (1 where a build gives none).
+// The build's test time scale: several times in the sanitized and threads builds, where every
+// step runs several times slower (1 where a build gives none).
 #ifndef TEST_TIME_SCALE
 #define TEST_TIME_SCALE 1
 #endif

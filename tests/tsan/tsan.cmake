@@ -29,9 +29,14 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tools/sample-media ${CMAKE_BINARY_DIR}/tool
 write_build_paths()
 
 enable_testing()
-# Every test binary runs in a temporary data folder; any race report fails the run.
+# Every test binary runs in a temporary data folder; any race report fails the run. Its hang
+# guards stretch as the sanitized build's do: ThreadSanitizer slows every step as much, and the
+# stage runs its binaries side by side.
+set(TSAN_TEST_TIME_SCALE 3)
 function(add_tsan_test name)
-  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/platform/base/DataFolderEnvironment.cpp)
+  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/platform/base/DataFolderEnvironment.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/HangGuardEnvironment.cpp)
+  target_compile_definitions(${name} PRIVATE TEST_TIME_SCALE=${TSAN_TEST_TIME_SCALE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE teacher school_sim GTest::gtest GTest::gmock GTest::gtest_main)
   # Test files compile one by one, as in the main build.

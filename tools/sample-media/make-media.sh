@@ -412,3 +412,26 @@ head -c "$(grep '^#EXT-X-MAP' "$out/hls-fmp4-packed/clip.m3u8" | sed 's/.*BYTERA
     grep '^#EXT-X-KEY' "$packedKeyed/iv.m3u8"
     sed -n '/^#EXT-X-MAP/,$p' "$packedKeyed/iv.m3u8" | tail -n +2
 } >"$packedKeyed/clear-init.m3u8"
+
+# Restarted MPEG-TS lessons whose later parts the look across the file cannot see: 2 s of
+# lossless noise at 640x360 (nearly all the bytes) and 10 s of still colour under a 440 Hz tone,
+# the still going on from the noise's clock, then parts whose clocks start again, together fewer
+# bytes than the look's places lie apart: one of 10 s at 640x360 (660 Hz, 250 kbit/s), or one of
+# 1.5 s (660 Hz) and one of 10 s (880 Hz) at 160x120 and 100 kbit/s.
+mkdir -p "$out/unseen-parts"
+unseenPart() {
+    local picture=$1 tone=$2 seconds=$3 to=$4
+    shift 4
+    run -f lavfi -i "$picture" -f lavfi -i "sine=f=$tone:d=$seconds" "$@" \
+        -preset ultrafast -g 25 -c:a aac -b:a 24k -ac 1 -f mpegts "$to"
+}
+unseen="$out/unseen-parts"
+unseenPart "nullsrc=s=640x360:r=25:d=2,geq=lum='random(1)*255':cb=128:cr=128" 440 2 "$unseen/noise.ts" \
+    -pix_fmt yuv420p -c:v libx264 -qp 0
+unseenPart "color=c=0x3060a0:s=640x360:r=25:d=10" 440 10 "$unseen/still.ts" -c:v libx264 -output_ts_offset 2
+unseenPart "testsrc=s=640x360:r=25:d=10" 660 10 "$unseen/one-1.ts" -c:v libx264 -b:v 250k
+unseenPart "testsrc=s=160x120:r=25:d=1.5" 660 1.5 "$unseen/two-1.ts" -c:v libx264 -b:v 100k
+unseenPart "testsrc=s=160x120:r=25:d=10" 880 10 "$unseen/two-2.ts" -c:v libx264 -b:v 100k
+cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/one-1.ts" >"$unseen/one-restart.ts"
+cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/two-1.ts" "$unseen/two-2.ts" >"$unseen/two-restarts.ts"
+rm -f "$unseen"/noise.ts "$unseen"/still.ts "$unseen"/one-1.ts "$unseen"/two-[12].ts

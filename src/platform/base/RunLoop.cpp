@@ -342,6 +342,14 @@ void RunLoop::advance(Duration d)
     runPending();
 }
 
+namespace {
+std::atomic<std::chrono::milliseconds::rep> defaultPumpGuard{30000};
+}  // namespace
+
+std::chrono::milliseconds RunLoop::defaultGuard() { return std::chrono::milliseconds(defaultPumpGuard.load()); }
+
+void RunLoop::setDefaultGuard(std::chrono::milliseconds guard) { defaultPumpGuard.store(guard.count()); }
+
 bool RunLoop::pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard)
 {
     auto deadline = std::chrono::steady_clock::now() + guard;

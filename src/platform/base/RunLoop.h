@@ -88,8 +88,11 @@ public:
     // Runs posted tasks, due calls and real I/O until the condition holds or the real-time
     // guard expires; returns whether the condition held. The guard only stops a hang: it is
     // long enough for a machine under heavy load.
-    bool pumpUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds guard = std::chrono::milliseconds(30000));
+    bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard = defaultGuard());
+    // The guard of a pumpUntil() given none (and of the simulator's waits): 30 s, unless a test
+    // build stretches it by its time scale (a sanitized build runs every step several times slower).
+    static std::chrono::milliseconds defaultGuard();
+    static void setDefaultGuard(std::chrono::milliseconds guard);
     // Runs everything that is ready now (posted tasks, I/O, calls due at the current time).
     void runPending();
 

@@ -5,9 +5,13 @@
 #include "platform/web/PageFetches.h"
 #include "platform/web/WebAddress.h"
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
+
+std::atomic<long long> mostPixelsForTests{0};
 
 std::function<void(const std::string&)>& startedForTest()
 {
@@ -26,6 +30,14 @@ void PagePictures::setStartedForTest(std::function<void(const std::string& addre
 {
     startedForTest() = std::move(started);
 }
+
+long long PagePictures::mostPixels()
+{
+    const long long lowered = mostPixelsForTests.load();
+    return lowered > 0 ? lowered : kMostPixels;
+}
+
+void PagePictures::setMostPixelsForTests(long long pixels) { mostPixelsForTests.store(pixels); }
 
 PagePictures::PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches)
     : cache_(cache), fetches_(fetches ? std::move(fetches) : std::make_shared<PageFetches>())
@@ -96,7 +108,7 @@ bool PagePictures::mayDecode(const std::string& address, int shownWidth, int sho
     const PictureFit fit{shownWidth, shownHeight};
     const long long pixels = picturePixelsToDecode(header->second, fit);
     if (pixels <= grant.pixels) return true;
-    if (pixels - grant.pixels > kMostPixels - pixelsTaken_) {
+    if (pixels - grant.pixels > mostPixels() - pixelsTaken_) {
         grant.refused = true;
         return false;
     }

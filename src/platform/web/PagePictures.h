@@ -36,6 +36,10 @@ public:
     // megapixels): ninety 12-megapixel photos, or some five seconds of a core of PNGs of the
     // largest size a decoder takes (bench/webview_bench's picture-bomb row).
     static constexpr long long kMostPixels = 1LL << 30;
+    // The pixels a page's pictures may take: kMostPixels, unless a test lowered it so that
+    // filling it costs a moment (0 gives kMostPixels back).
+    static long long mostPixels();
+    static void setMostPixelsForTests(long long pixels);
 
     // Its fetches take their turns among the page's transfers (a page of its own by default).
     explicit PagePictures(WebImageCache& cache, std::shared_ptr<PageFetches> fetches = nullptr);

@@ -1,4 +1,5 @@
 #include "platform/base/BackgroundQueue.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(BackgroundQueueTest, StopWaitsForTheTaskUnderWayAndTellsWhenItStillRuns)
     });
     {
         std::unique_lock lock(gate->mutex);
-        ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::minutes(1), [&] { return gate->started; }));
+        ASSERT_TRUE(gate->changed.wait_for(lock, hangGuard(std::chrono::minutes(1)), [&] { return gate->started; }));
     }
 
     // The task waits for the gate, which only the test opens: it cannot end meanwhile.
@@ -45,7 +46,7 @@ TEST(BackgroundQueueTest, StopWaitsForTheTaskUnderWayAndTellsWhenItStillRuns)
         gate->open = true;
     }
     gate->changed.notify_all();
-    EXPECT_TRUE(queue->stop(std::chrono::minutes(1)));
+    EXPECT_TRUE(queue->stop(hangGuard(std::chrono::minutes(1))));
 
     // Stopped: a later task is dropped at once, never kept to run. One kept would hold its
     // capture until it ran; it waits for a gate the test opens only after looking, so a worker
@@ -62,7 +63,7 @@ TEST(BackgroundQueueTest, StopWaitsForTheTaskUnderWayAndTellsWhenItStillRuns)
         later->open = true;
     }
     later->changed.notify_all();
-    EXPECT_TRUE(queue->stop(std::chrono::minutes(1)));
+    EXPECT_TRUE(queue->stop(hangGuard(std::chrono::minutes(1))));
     std::lock_guard lock(later->mutex);
     EXPECT_FALSE(later->started);
 }

@@ -1,4 +1,5 @@
 #include "platform/base/SerialQueue.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,12 @@ int stopAllInThisProcess()
     std::thread releaser([&] {
         // Should the stop keep the waiting task (the fault this catches), release anyway after
         // a long guard so that the test fails instead of hanging.
-        dropped.get_future().wait_for(std::chrono::seconds(60));
+        dropped.get_future().wait_for(hangGuard(std::chrono::seconds(60)));
         release.set_value();
     });
     // The program's bound is for tasks that outlast it; this one ends as soon as it is released,
     // so a bound no busy machine reaches leaves the waiting to the order alone.
-    if (!SerialQueue::stopAll(std::chrono::minutes(2))) return 4;
+    if (!SerialQueue::stopAll(hangGuard(std::chrono::minutes(2)))) return 4;
     releaser.join();
     if (finished.load() != 1) return 1;
     first.async([&] { ++later; });

@@ -3,6 +3,7 @@
 #include "platform/base/BackgroundQueue.h"
 #include "platform/base/SerialQueue.h"
 #include "platform/base/WorkerStop.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::function<void()> stuckTask(const std::shared_ptr<StopShared>& shared)
         std::unique_lock lock(shared->mutex);
         ++shared->started;
         shared->changed.notify_all();
-        shared->changed.wait_for(lock, std::chrono::minutes(2), [&] { return shared->stopReturned; });
+        shared->changed.wait_for(lock, hangGuard(std::chrono::minutes(2)), [&] { return shared->stopReturned; });
     };
 }
 

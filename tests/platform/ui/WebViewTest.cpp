@@ -878,7 +878,14 @@ TEST_F(WebViewTest, APageOfThousandsOfSmallPicturesShowsThemAllTheFirstScreensAs
 TEST_F(WebViewTest, APagesPicturesDecodeWithinItsPixelsTheFirstScreensFirst)
 {
     constexpr int kPictures = 300;
-    static const std::string picture = zeroRowsPng(6000, 4000);
+    // The budget lowered, and the pictures with it, so that the forty-odd pictures it holds take
+    // a moment to decode, not seconds of a core each.
+    constexpr int kWidth = 1500, kHeight = 1000;
+    PagePictures::setMostPixelsForTests(PagePictures::kMostPixels / 16);
+    struct Restore {
+        ~Restore() { PagePictures::setMostPixelsForTests(0); }
+    } restore;
+    static const std::string picture = zeroRowsPng(kWidth, kHeight);
     ASSERT_LT(picture.size(), size_t(100 << 10));
     sim().http().script("pages/files/zero.png", SimScript::replyWith(SimReply::text(picture, "image/png")).always());
     std::string body;
@@ -925,10 +932,10 @@ TEST_F(WebViewTest, APagesPicturesDecodeWithinItsPixelsTheFirstScreensFirst)
     const auto firstDecodes = decodedSoFar();
     long long pixels = 0;
     for (const auto& decode : firstDecodes) pixels += decode.second;
-    EXPECT_LE(pixels, PagePictures::kMostPixels);
+    EXPECT_LE(pixels, PagePictures::mostPixels());
     // As many as the budget holds were decoded, each once, and each shows where the first screen
     // shows it: black in the window.
-    const size_t fit = size_t(PagePictures::kMostPixels / (6000 * 4000));
+    const size_t fit = size_t(PagePictures::mostPixels() / (kWidth * kHeight));
     EXPECT_EQ(firstDecodes.size(), fit);
     const auto places = drawnPictures();
     EXPECT_EQ(places.size(), fit);

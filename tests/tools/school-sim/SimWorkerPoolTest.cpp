@@ -1,4 +1,5 @@
 #include "SimWorkerPool.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,10 @@ TEST(SimWorkerPoolTest, EveryTaskRunsAtOnceWhileTheOthersStillHoldTheirThreads)
                 ++started;
                 changed.notify_all();
                 // Against a hang only: with every task started the wait ends at once.
-                changed.wait_for(lock, std::chrono::minutes(2), [&] { return started == kHeld; });
+                changed.wait_for(lock, hangGuard(std::chrono::minutes(2)), [&] { return started == kHeld; });
             });
         std::unique_lock lock(mutex);
-        allStarted = changed.wait_for(lock, std::chrono::minutes(2), [&] { return started == kHeld; });
+        allStarted = changed.wait_for(lock, hangGuard(std::chrono::minutes(2)), [&] { return started == kHeld; });
     }
     EXPECT_TRUE(allStarted) << started << " of " << kHeld << " held tasks started";
 }

@@ -1,15 +1,15 @@
 // A lesson whose recorder restarted twice, its later parts fewer bytes than the look across the file
 // spaces its places, so that the look sees one part: 2 s of noise at a high rate (nearly all the
-// bytes) and 10 s of still colour, a restarted part of 1.5 s, and another of 10 s (made here).
+// bytes) and 10 s of still colour, a restarted part of 1.5 s, and another of 10 s (made by the
+// build with the sample clips).
 // Through the playback screen, over loopback HTTP (the screen plays no local address a server
 // names; the engine's tests play such lessons from a file): the lesson is heard through, its
 // position only grows, and the end rule stops it at its real end (1-3 s before it), never earlier.
 #include "PlaybackScreenHarness.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/MediaDecoder.h"
-#include "platform/media/player/UnseenPartLesson.h"
+#include "platform/media/player/SampleMedia.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,16 +22,10 @@ namespace {
 constexpr double kLessonSeconds = 23.5;
 constexpr const char* kName = "two-restarts.ts";
 
+std::string twoRestartsFile() { return sampleMedia(std::string("unseen-parts/") + kName); }
+
 class PlaybackScreenUnseenPartTest : public PlaybackScreenHarness {
 protected:
-    static void SetUpTestSuite()
-    {
-        char folder[] = "/tmp/teacher-unseen-parts-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        dir_ = folder;
-        unseenpart::make(dir_, kName, {{"160x120", "1.5", "660", "100k"}, {"160x120", "10", "880", "100k"}});
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     void TearDown() override
     {
         device->followClock(false);
@@ -40,22 +34,18 @@ protected:
 
     std::string served()
     {
-        std::ifstream file(dir_ + "/" + kName, std::ios::binary);
+        std::ifstream file(twoRestartsFile(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         sim().http().script(std::string("files/media/") + kName,
                             std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text(bytes, "video/mp2t")).always()));
         return media(kName);
     }
     double played() { return teacher()->engine().moviePosition() - teacher()->engine().startTime(); }
-
-    static std::string dir_;
 };
-
-std::string PlaybackScreenUnseenPartTest::dir_;
 
 TEST_F(PlaybackScreenUnseenPartTest, TheEndRuleWaitsForTheRealEnd)
 {
-    ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + kName)) << "the lesson was made";
+    ASSERT_TRUE(std::filesystem::exists(twoRestartsFile())) << "the lesson was made";
     device->followClock(true);
     open("2", urls(Value(served()), Value("")));
     ASSERT_TRUE(opened(*teacher()));

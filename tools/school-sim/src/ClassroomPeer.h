@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassroomMessage.h"
+#include "platform/base/RunLoop.h"
 
 #include <chrono>
 #include <cstdint>
@@ -64,7 +65,7 @@ public:
     // client runs on the app's run loop on the same thread pumps that loop instead. The time
     // only stops a hang: it is long enough for a machine under heavy load.
     bool waitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
+                 std::chrono::milliseconds timeout = platform::RunLoop::defaultGuard()) const;
 
     struct Impl;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/RunLoop.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,7 +49,7 @@ public:
     // Blocks the calling thread until the condition holds or the time is up (a guard against
     // a hang, long enough for a machine under heavy load).
     bool waitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
+                 std::chrono::milliseconds timeout = platform::RunLoop::defaultGuard()) const;
 
     struct Impl;
 

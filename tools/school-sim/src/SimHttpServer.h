@@ -2,6 +2,7 @@
 
 #include "SimRequest.h"
 #include "SimScript.h"
+#include "platform/base/RunLoop.h"
 
 #include <chrono>
 #include <memory>
@@ -48,7 +49,7 @@ public:
     std::vector<SimRequest> requestsTo(const std::string& path) const;
     size_t requestCount() const;
     // Waits (real time) until at least n requests have arrived; the time only stops a hang.
-    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout = platform::RunLoop::defaultGuard()) const;
     void clearRequests();
     // Connections accepted so far.
     size_t connectionCount() const;

@@ -28,6 +28,7 @@ struct Settings {
     PdfWorker::Limits limits;
     std::vector<std::string> program;   // the tests' stand-in, when not empty
     int started = 0;
+    int outOfTime = 0;
 };
 
 Settings& settings()
@@ -113,6 +114,12 @@ int PdfWorker::startedCount()
 {
     std::lock_guard<std::mutex> lock(settings().mutex);
     return settings().started;
+}
+
+int PdfWorker::outOfTimeCount()
+{
+    std::lock_guard<std::mutex> lock(settings().mutex);
+    return settings().outOfTime;
 }
 
 std::string PdfWorker::programPath()
@@ -230,6 +237,10 @@ std::optional<PdfWorkerChannel::Frame> PdfWorker::ask(std::string request, PdfWo
     static const char* const kWhy[] = {"answered out of turn", "ended", "ran out of time", "was stopped",
                                        "answered outside the protocol"};
     debugLog("pdf: the worker %s\n", kWhy[static_cast<int>(status)]);
+    if (status == PdfWorkerChannel::Status::TimedOut) {
+        std::lock_guard<std::mutex> lock(settings().mutex);
+        ++settings().outOfTime;
+    }
     end();
     return std::nullopt;
 }

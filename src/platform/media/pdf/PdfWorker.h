@@ -33,6 +33,9 @@ public:
     static void setProgramForTests(std::vector<std::string> command);
     // How many workers were started so far.
     static int startedCount();
+    // How many requests the wall-clock limit ended so far (what a test counts instead of the
+    // seconds around them, which a loaded machine stretches).
+    static int outOfTimeCount();
 
     // The worker program beside the running one.
     static std::string programPath();

@@ -6,6 +6,7 @@
 #include "platform/base/TempFolder.h"
 #include "platform/device/ProcessPrivacy.h"
 #include "support/PdfStandIn.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ Received receive(const std::string& bytes)
     ::close(fds[1]);
     PdfWorkerChannel channel(fds[0]);
     PdfWorkerChannel::Frame frame;
-    Received received{channel.receive(frame, std::chrono::steady_clock::now() + std::chrono::seconds(30)), nullptr};
+    Received received{channel.receive(frame, std::chrono::steady_clock::now() + hangGuard()), nullptr};
     if (received.status == PdfWorkerChannel::Status::Ok && frame.kind == PdfWorkerProtocol::Kind::Picture)
         received.picture = frame.picture;
     ::close(fds[0]);
@@ -323,7 +324,7 @@ TEST(PdfWorkerProtocolTest, ASharedPictureIsReadFromTheMemoryLentOnly)
         {
             PdfWorkerChannel channel(fds[0]);
             if (c.lent) channel.readPicturesFrom(lent.get());
-            EXPECT_EQ(channel.receive(frame, std::chrono::steady_clock::now() + std::chrono::seconds(30)), c.status);
+            EXPECT_EQ(channel.receive(frame, std::chrono::steady_clock::now() + hangGuard()), c.status);
         }
         if (c.status == Status::Ok) {
             EXPECT_EQ(frame.kind, PdfWorkerProtocol::Kind::Picture);

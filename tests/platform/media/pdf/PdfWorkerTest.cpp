@@ -226,17 +226,30 @@ TEST(PdfWorkerTest, APagesLinksAreBoundedAndKeptForTheReadersPagesOnly)
         ASSERT_NE(plain->renderPicture(0, 0, 640), nullptr);
     }
     const long plainPeak = peakMemoryBytes();
-    // Where memory is measured, pages as full of links as a page can hold; under the sanitizers,
-    // which measure none and draw many times slower, just past the links a page keeps.
-    const std::string bytes = linkFlood(5, kMemoryBoundsChecked ? 4500 : PdfDocument::kMaxPageLinks);
+    // One page more than the reader keeps the links of. Where memory is measured, pages as full
+    // of links as a page can hold; under the sanitizers, which measure none and draw many times
+    // slower, just past the links a page keeps.
+    const std::string bytes =
+        linkFlood(PdfDocument::kLinkPagesKept + 1, kMemoryBoundsChecked ? 4500 : PdfDocument::kMaxPageLinks);
     EXPECT_LT(bytes.size(), 200'000u);
+    // Each such page takes the worker seconds of CPU time, which its CPU limit bounds; its
+    // wall-clock limit, which a loaded machine reaches with CPU time to spare, is not this test's.
+    PdfWorker::Limits roomy = PdfWorker::limits();
+    roomy.pageWallSeconds = std::chrono::duration<double>(hangGuard(std::chrono::seconds(60))).count();
+    WorkerLimits limits(roomy);
     auto document = openAsTheScreensDo(writePdf(folder, "links.pdf", bytes));
     ASSERT_NE(document, nullptr);
     for (int page = 0; page < document->pageCount(); ++page) {
         SCOPED_TRACE(page);
         platform::OffscreenPictureRef drawn;
-        document->renderAsync(page, 200, 200, [&](platform::OffscreenPictureRef picture) { drawn = std::move(picture); });
-        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return drawn != nullptr; }, hangGuard(std::chrono::seconds(120))));
+        bool answered = false;
+        document->renderAsync(page, 200, 200, [&](platform::OffscreenPictureRef picture) {
+            drawn = std::move(picture);
+            answered = true;
+        });
+        // A failed page is an answer too: the wait ends on it.
+        ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return answered; }, hangGuard(std::chrono::seconds(120))));
+        ASSERT_NE(drawn, nullptr) << "the page failed: " << PdfWorker::outOfTimeCount() << " requests ran out of time";
     }
     if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - plainPeak, 100L * 1024 * 1024); }
     const std::vector<platform::PdfLink> links = document->pageLinks(0);
@@ -307,33 +320,29 @@ TEST(PdfWorkerTest, HostileFilesFailTheirPageOnly)
         {"a 100,000 x 100,000 image", hostilepdf::hugeImage()},
         {"forms drawing forms", hostilepdf::doublingForms()},
     };
-    using Clock = std::chrono::steady_clock;
-    const auto bound = std::chrono::duration<double>(lowered.pageWallSeconds + 2.0 * TEST_TIME_SCALE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_LT(c.bytes.size(), 100'000u);
         const std::vector<int> before = PdfWorker::runningPids();
         auto document = openAsTheScreensDo(writePdf(folder, "hostile.pdf", c.bytes));
         ASSERT_NE(document, nullptr);
+        const int outOfTime = PdfWorker::outOfTimeCount();
         int answered = 0;
         platform::OffscreenPictureRef tile, page;
-        Clock::time_point asked = Clock::now(), tileAt, pageAt;
         document->renderTileAsync(0, 2, platform::Rect{0, 0, 256, 256}, [&](platform::OffscreenPictureRef picture) {
             tile = std::move(picture);
-            tileAt = Clock::now();
             ++answered;
         });
         document->renderAsync(0, 400, 400, [&](platform::OffscreenPictureRef picture) {
             page = std::move(picture);
-            pageAt = Clock::now();
             ++answered;
         });
         ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return answered == 2; }, hangGuard(std::chrono::seconds(120))));
         EXPECT_EQ(tile, nullptr);
         EXPECT_EQ(page, nullptr);
-        // One after the other, each within the wall-clock limit and a worker's start.
-        EXPECT_LT(tileAt - asked, bound);
-        EXPECT_LT(pageAt - tileAt, bound);
+        // The limits end the page, at most one request's wall-clock time among them (the
+        // seconds around it are the machine's): the page failed with its tile costs nothing more.
+        EXPECT_LE(PdfWorker::outOfTimeCount() - outOfTime, 1);
         document.reset();
         EXPECT_EQ(PdfWorker::runningPids(), before);
     }

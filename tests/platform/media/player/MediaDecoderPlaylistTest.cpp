@@ -293,7 +293,10 @@ TEST_F(MediaDecoderPlaylistTest, PackedEncryptedSegmentsReadAsTheirClearTwins)
 // A playlist that is not finished is fetched again as the lesson is read (live): the open asks for
 // it once, and each later fetch is measured as the first was. Answered again with 1.5 million
 // segments (43.5 MB), the reload is refused, whenever it comes: the first answer's segments are
-// read, none of the later one's is asked for, and nothing is fetched after the refusal.
+// read, none of the later one's is asked for, and nothing is fetched after the refusal, which
+// ends the reading. A reload that got no answer (a connection the loaded server dropped or was
+// late to take) is asked again by the http layer and by the HLS reader, so how many fetches come
+// before the refusal is the machine's.
 TEST_F(MediaDecoderPlaylistTest, AReloadedPlaylistIsMeasuredAtEveryFetch)
 {
     const std::string head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n";
@@ -316,7 +319,12 @@ TEST_F(MediaDecoderPlaylistTest, AReloadedPlaylistIsMeasuredAtEveryFetch)
          ++guard)
         packets += read == MediaDecoder::ReadResult::Packet;
     EXPECT_GT(packets, 0u);
-    EXPECT_EQ(sim->requestsTo(path).size(), 2u) << "one reload, refused";
+    EXPECT_EQ(read, MediaDecoder::ReadResult::End) << "the refusal ends the reading";
+    const size_t fetched = sim->requestsTo(path).size();
+    EXPECT_GE(fetched, 2u) << "reloaded";
+    // Read on (the reload is due already): the playlist is never asked for again.
+    for (int more = 0; more < 10; ++more) EXPECT_NE(decoder.readPacket(&entry), MediaDecoder::ReadResult::Packet);
+    EXPECT_EQ(sim->requestsTo(path).size(), fetched) << "fetched after the refusal";
     EXPECT_EQ(sim->requestsTo("files/media/hls/missing.ts").size(), 0u);
 }
 

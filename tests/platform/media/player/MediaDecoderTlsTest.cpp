@@ -11,12 +11,6 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,20 +22,14 @@ using namespace platform;
 
 namespace {
 
-// A loopback port free at the moment of asking.
-int freeLoopbackPort()
+// The loopback port an openssl server started on "-accept 127.0.0.1:0" took and keeps, read
+// from the line it prints once it listens; 0 when that line never came.
+int acceptedPort(ChildProcess& server)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
+    static const std::string kListening = "ACCEPT 127.0.0.1:";
+    if (!server.waitForLine(kListening)) return 0;
+    const size_t at = server.output().find(kListening);
+    return std::atoi(server.output().c_str() + at + kListening.size());
 }
 
 size_t countBytes(char*, size_t size, size_t count, void* total)
@@ -72,14 +60,13 @@ TEST(MediaDecoderTlsTest, ASelfSignedHttpsServerFailsToOpen)
     makeSelfSignedCertificate(&dir);
     if (HasFatalFailure()) return;
 
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
     const std::string clips = std::filesystem::path(sampleMedia("sync.mp4")).parent_path().string();
     // -WWW serves files below the folder it runs in.
     ChildProcess server({"/bin/sh", "-c",
-                         "cd '" + clips + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
-                             " -cert " + dir + "/cert.pem -key " + dir + "/key.pem -WWW"});
-    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+                         "cd '" + clips + "' && exec openssl s_server -accept 127.0.0.1:0 -cert " + dir +
+                             "/cert.pem -key " + dir + "/key.pem -WWW"});
+    const int port = acceptedPort(server);
+    ASSERT_GT(port, 0) << server.output();
     const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/sync.mp4";
     ASSERT_GT(fetchUnchecked(address), 10000u) << "the server serves the clip to a client that checks nothing";
 
@@ -113,10 +100,13 @@ TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
 
     schoolsim::SchoolSim sim;
     ASSERT_TRUE(sim.start());
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
+    // -HTTP sends each file, read when it is asked for, as the whole reply, its status line and
+    // headers included.
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:0 -cert cert.pem -key key.pem -HTTP"});
+    const int port = acceptedPort(server);
+    ASSERT_GT(port, 0) << server.output();
     const std::string secure = "https://127.0.0.1:" + std::to_string(port) + "/";
-    // -HTTP sends each file as the whole reply, its status line and headers included.
     const std::string clip = fileBytes(sampleMedia("sync.mp4"));
     ASSERT_GT(clip.size(), 10000u);
     writeFile(dir + "/clip", "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
@@ -124,10 +114,6 @@ TEST(MediaDecoderTlsTest, AnHttpsAddressRedirectedToPlainHttpFailsToOpen)
     writeFile(dir + "/secure", "HTTP/1.0 302 Found\r\nLocation: " + secure + "clip\r\nContent-Length: 0\r\n\r\n");
     writeFile(dir + "/plain", "HTTP/1.0 302 Found\r\nLocation: " + sim.baseUrl() +
                                   "files/media/lesson-teacher.mp4\r\nContent-Length: 0\r\n\r\n");
-    ChildProcess server({"/bin/sh", "-c",
-                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
-                             " -cert cert.pem -key key.pem -HTTP"});
-    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
     ASSERT_GT(fetchUnchecked(sim.baseUrl() + "files/media/lesson-teacher.mp4"), 10000u)
         << "the plain address serves a clip";
 
@@ -155,15 +141,13 @@ TEST(MediaDecoderTlsTest, AnHttpsAddressOfNoMediaFailsToOpen)
     std::string dir;
     makeSelfSignedCertificate(&dir);
     if (HasFatalFailure()) return;
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
     const std::string text(20000, 'x');
     writeFile(dir + "/text", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                  std::to_string(text.size()) + "\r\n\r\n" + text);
     ChildProcess server({"/bin/sh", "-c",
-                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
-                             " -cert cert.pem -key key.pem -HTTP"});
-    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:0 -cert cert.pem -key key.pem -HTTP"});
+    const int port = acceptedPort(server);
+    ASSERT_GT(port, 0) << server.output();
     MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
     MediaDecoder decoder;
     std::string error;
@@ -196,8 +180,11 @@ TEST(MediaDecoderTlsTest, AnHlsSegmentRedirectedToPlainHttpIsRefusedEncryptedOrN
     if (HasFatalFailure()) return;
     schoolsim::SchoolSim sim;
     ASSERT_TRUE(sim.start());
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
+    // The server reads each file when it is asked for, so the files naming its port come after it.
+    ChildProcess server({"/bin/sh", "-c",
+                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:0 -cert cert.pem -key key.pem -HTTP"});
+    const int port = acceptedPort(server);
+    ASSERT_GT(port, 0) << server.output();
     const std::string secure = "https://127.0.0.1:" + std::to_string(port) + "/";
     struct Case {
         const char* lesson;
@@ -222,10 +209,6 @@ TEST(MediaDecoderTlsTest, AnHlsSegmentRedirectedToPlainHttpIsRefusedEncryptedOrN
                               schoolsim::SimReply::text(playlist, "application/vnd.apple.mpegurl"))
                               .always());
     }
-    ChildProcess server({"/bin/sh", "-c",
-                         "cd '" + dir + "' && exec openssl s_server -accept 127.0.0.1:" + std::to_string(port) +
-                             " -cert cert.pem -key key.pem -HTTP"});
-    ASSERT_TRUE(server.waitForLine("ACCEPT")) << server.output();
     MediaDecoder::trustCertificatesForTest(dir + "/cert.pem");
     size_t whole = 0;
     {

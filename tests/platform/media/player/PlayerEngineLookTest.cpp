@@ -14,6 +14,7 @@
 #include "support/TlsFront.h"
 
 #include "BuildPaths.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(PlayerEngineLookTest, ALookAnsweredOutsideItsKindFailsAloneWithinItsBudge
         ASSERT_GT(drawnAfter(pane, 0, 3000), 0u) << "a first picture";
         if (answer.lookEnds) {
             ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); },
-                                                  std::chrono::minutes(2)));
+                                                  hangGuard(std::chrono::minutes(2))));
         }
         advance(2.0);
         EXPECT_TRUE(pane.engine->playing());
@@ -147,7 +148,7 @@ TEST_F(PlayerEngineLookTest, WithTheLookRefusedSeeksGoByTheShareOfTheBytes)
                                        .always()));
     pane.engine->viewDidAppear();
     ASSERT_GT(drawnAfter(pane, 0, 3000), 0u);
-    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(2)));
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, hangGuard(std::chrono::minutes(2))));
     advance(5.0);
     const size_t fromFifth = pane.host->reports.size();
     for (double target : {45.0, 15.0, 50.0, 25.0}) {
@@ -210,7 +211,7 @@ TEST_F(PlayerEngineLookTest, ALookRedirectedFromHttpsToPlainHttpEndsAloneAndTheL
     sim->script(kLesson, std::move(schoolsim::SimScript::redirect(sim->baseUrl() + plain).onlyForRange(kFirstByte).always()));
     pane.engine->viewDidAppear();
     ASSERT_GT(drawnAfter(pane, 0, 3000), 0u) << "a first picture";
-    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(2)));
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, hangGuard(std::chrono::minutes(2))));
     advance(2.0);
     EXPECT_TRUE(pane.engine->playing());
     EXPECT_GT(pane.engine->moviePosition() - pane.engine->startTime(), 1.5) << "plays on";

@@ -8,9 +8,10 @@
 #include "SimHttpServer.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/PlayerEngineFixture.h"
-#include "platform/media/player/UnseenPartLesson.h"
+#include "platform/media/player/SampleMedia.h"
 
 #include "BuildPaths.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,16 @@ constexpr double kEndRuleSeconds = 3;
 struct UnseenLesson {
     const char* name;
     double seconds;
-    std::vector<unseenpart::LaterPart> later;
 };
 
-// 12 s, then a part of 10 s; and twice restarted: a part of 1.5 s, then one of 10 s.
-std::vector<UnseenLesson> lessons()
-{
-    return {{"one-restart.ts", 22, {{"640x360", "10", "660", "250k"}}},
-            {"two-restarts.ts", 23.5, {{"160x120", "1.5", "660", "100k"}, {"160x120", "10", "880", "100k"}}}};
-}
+// 12 s, then a part of 10 s; and twice restarted: a part of 1.5 s, then one of 10 s (the build
+// makes them with the sample clips).
+std::vector<UnseenLesson> lessons() { return {{"one-restart.ts", 22}, {"two-restarts.ts", 23.5}}; }
+
+std::string unseenLessonFile(const std::string& name) { return sampleMedia("unseen-parts/" + name); }
 
 class PlayerEngineUnseenPartTest : public PlayerEngineFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        char folder[] = "/tmp/teacher-unseen-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        dir_ = folder;
-        for (const UnseenLesson& lesson : lessons()) unseenpart::make(dir_, lesson.name, lesson.later);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
-
     void TearDown() override
     {
         panes.clear();
@@ -61,7 +51,7 @@ protected:
     std::string served(const std::string& name)
     {
         const std::string address = PlayerEngineFixture::served(name);
-        std::ifstream file(dir_ + "/" + name, std::ios::binary);
+        std::ifstream file(unseenLessonFile(name), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::string path = "files/media/" + name;
         sim->script(path, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text(bytes, "video/mp2t")).always()));
@@ -81,7 +71,7 @@ protected:
             // The look beside playback runs in real time: it is waited for once, early on.
             if (i == 10) {
                 ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); },
-                                                      std::chrono::minutes(2)));
+                                                      hangGuard(std::chrono::minutes(2))));
             }
         }
         EXPECT_FALSE(pane.engine->playing()) << "ended";
@@ -106,23 +96,29 @@ protected:
         advance(0.1);
     }
 
-    static std::string dir_;
-};
-
-std::string PlayerEngineUnseenPartTest::dir_;
-
-TEST_F(PlayerEngineUnseenPartTest, TheLessonEndsAtItsRealEndOverHttpAndFromAFile)
-{
-    device->followClock(true);
-    for (const UnseenLesson& lesson : lessons()) {
+    // The lesson played over http and from its file.
+    void expectPlayedWholeBothWays(const UnseenLesson& lesson)
+    {
+        device->followClock(true);
         SCOPED_TRACE(lesson.name);
-        ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + lesson.name)) << "the lesson was made";
+        ASSERT_TRUE(std::filesystem::exists(unseenLessonFile(lesson.name))) << "the lesson was made";
         for (bool network : {true, false}) {
             SCOPED_TRACE(network ? "over http" : "from a file");
-            expectPlayedWhole(network ? served(lesson.name) : dir_ + "/" + lesson.name, lesson.seconds);
+            expectPlayedWhole(network ? served(lesson.name) : unseenLessonFile(lesson.name), lesson.seconds);
             if (HasFatalFailure()) return;
         }
     }
+};
+
+// Each lesson its own test, so that each plays two lessons' time within its limit.
+TEST_F(PlayerEngineUnseenPartTest, TheLessonRestartedOnceEndsAtItsRealEndOverHttpAndFromAFile)
+{
+    expectPlayedWholeBothWays(lessons()[0]);
+}
+
+TEST_F(PlayerEngineUnseenPartTest, TheLessonRestartedTwiceEndsAtItsRealEndOverHttpAndFromAFile)
+{
+    expectPlayedWholeBothWays(lessons()[1]);
 }
 
 }  // namespace
