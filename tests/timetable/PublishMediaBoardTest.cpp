@@ -181,8 +181,10 @@ TEST_F(PublishHarness, ARecordingThatIsNoPlainFileOrPastItsCeilingNeitherPlaysNo
         ASSERT_TRUE(entry.make(path));
         startPeakAfresh();
         const long before = processResidentBytes();
+        // Counted, not read off the device: a sound an earlier test left keeps its playback open.
+        const size_t sounding = AudioMixer::shared().playing();
         writer->sendUISignal(PublishMediaBoard::PLAY());
-        EXPECT_FALSE(device->playbackOpen());
+        EXPECT_EQ(AudioMixer::shared().playing(), sounding);
         reply(PublishMediaBoard::kPublishPath, ok());
         writer->sendUISignal(PublishMediaBoard::DONE());
         ASSERT_TRUE(waitForRequestsTo(PublishMediaBoard::kPublishPath, ++sent));

@@ -74,6 +74,12 @@ bool AudioMixer::contains(const AudioSource* source) const
     return std::any_of(sources_.begin(), sources_.end(), [&](const auto& s) { return s.get() == source; });
 }
 
+size_t AudioMixer::playing() const
+{
+    std::lock_guard<std::mutex> lock(sourcesMutex_);
+    return sources_.size();
+}
+
 void AudioMixer::render(float* out, int frames, int channels)
 {
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);

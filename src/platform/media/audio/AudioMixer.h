@@ -25,6 +25,8 @@ public:
     // on the caller's thread.
     void remove(const AudioSource* source);
     bool contains(const AudioSource* source) const;
+    // How many sounds are being mixed now.
+    size_t playing() const;
 
 private:
     AudioMixer() = default;
