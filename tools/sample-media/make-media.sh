@@ -357,3 +357,13 @@ for pair in clip:a resized:c; do
     } >"$out/hls-fmp4-rates/$name.m3u8"
 done
 rm -f "$out"/hls-fmp4-rates/[abc].m3u8
+# A lesson of four recordings (12 + 5 + 9 + 14 s) joined end to end, each clock starting again
+# where the first's did, each part its own picture size and tone: which part plays is known by
+# the pictures' width and the sound.
+for entry in a:12:160x90:440 b:5:192x108:550 c:9:224x126:660 d:14:256x144:880; do
+    IFS=: read -r part seconds size frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=$size:r=25:d=$seconds" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=$seconds" \
+        -ac 1 "${h264[@]}" -c:a aac -b:a 32k -f mpegts "$out/four-parts-$part.ts"
+done
+cat "$out"/four-parts-[abcd].ts >"$out/four-parts.ts"
+rm -f "$out"/four-parts-[abcd].ts

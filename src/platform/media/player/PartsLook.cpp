@@ -12,14 +12,17 @@ extern "C" {
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
 
 namespace {
 
-// A seek that waits for the look asks again for the interruption this often.
+// A seek that waits for the look asks again for the interruption this often, and counts the look
+// as making progress while it makes a request or reads this many bytes within its wait polls.
 constexpr std::chrono::milliseconds kLookWaitStep{50};
+constexpr int64_t kProgressBytes = 16 << 10;
 // The look beside playback runs at the lowest priority.
 constexpr int kLookNice = 19;
 
@@ -95,6 +98,8 @@ void PartsLook::run(double pictureLength)
             }
         }
         if (!complete) found.clear();
+        // A waiting seek looks at the input's spending under the lock.
+        std::lock_guard lock(mutex_);
         input_ = nullptr;
         MediaDoor::closeMeasured(&opened);
     }
@@ -126,8 +131,19 @@ bool PartsLook::take(bool wait, double pictureLength, std::vector<TsParts::Part>
     if (wait) begin(pictureLength);
     std::unique_lock lock(mutex_);
     if (!begun_) return false;
-    for (int polls = 0; wait && !done_ && !(interrupt_ && interrupt_()) && polls < waitPolls_; ++polls)
+    // The wait goes on while the look makes progress (a request, or bytes read, within the wait
+    // polls), up to its bound: a look held up by its server is not waited for long.
+    int64_t requests = -1, bytes = 0;
+    for (int polls = 0, still = 0; wait && !done_ && !(interrupt_ && interrupt_()) && still < waitPolls_ &&
+                                   polls < std::max(kMostWaitPolls, waitPolls_.load());
+         ++polls, ++still) {
         doneChanged_.wait_for(lock, kLookWaitStep);
+        if (const LookInput* input = input_; input && (input->requests() != requests || input->bytes() >= bytes + kProgressBytes)) {
+            requests = input->requests();
+            bytes = input->bytes();
+            still = 0;
+        }
+    }
     if (!done_) return false;
     // A look that found nothing (its input failed) leaves the duration ahead of what is read.
     taken_ = !found_.empty();

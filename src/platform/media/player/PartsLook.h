@@ -23,9 +23,11 @@ class MediaDoor;
 // thread at the lowest priority, while playback reads on. The reader takes what it found.
 class PartsLook {
 public:
-    // A seek waits for the look at most this many polls (some 3 s), then goes by the share of the
-    // bytes read.
+    // A seek waits for the look while it makes progress: until this many polls (some 3 s) pass
+    // without a request or some bytes read, and at most kMostWaitPolls (20 s) in all; then it
+    // goes by the share of the bytes read.
     static constexpr int kWaitPolls = 60;
+    static constexpr int kMostWaitPolls = 400;
 
     // interrupt: the reader's own (the pane leaves), asked by the look's input and a waiting seek.
     PartsLook(MediaDoor& door, const std::function<bool()>& interrupt);
@@ -70,8 +72,8 @@ private:
     std::vector<TsParts::Part> found_;   // under mutex_
     std::atomic<bool> taken_{false};
     std::atomic<bool> stop_{false};
-    // The look's input while it reads, the input format the open settled on, and how long a
-    // seek waits for it.
+    // The look's input while it reads (let go under mutex_), the input format the open settled on,
+    // and how long a seek waits for it without progress.
     std::atomic<LookInput*> input_{nullptr};
     const AVInputFormat* kind_ = nullptr;
     std::atomic<int> waitPolls_{kWaitPolls};

@@ -1,0 +1,163 @@
+// Seeks in a restarted MPEG-TS lesson of four parts (12 + 5 + 9 + 14 s, each its own picture width
+// and tone) made early on, before the look across the file has told its parts, or without it: over
+// http from a server that refuses the look, from one that answers 400 ms late, and from a file.
+// Each seek, forward and back, while playing or paused, lands within 2 s of its target in the part
+// that holds it (known by the pictures' width and the tone heard), the lesson plays on from there
+// with sound, and no position shown lies past the duration shown or the lesson's real end.
+#include "HeardSound.h"
+#include "SimHttpServer.h"
+#include "platform/media/player/PlayerEngineFixture.h"
+
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+using namespace enginetest;
+
+namespace seekparts {
+
+constexpr const char* kLesson = "files/media/four-parts.ts";
+constexpr const char* kFirstByte = "bytes=0-";
+constexpr double kLength = 40;
+
+struct LessonPart {
+    double from, to;
+    int width;
+    double tone;
+};
+constexpr LessonPart kParts[] = {{0, 12, 160, 440}, {12, 17, 192, 550}, {17, 26, 224, 660}, {26, 40, 256, 880}};
+
+const LessonPart& partAt(double played)
+{
+    for (const LessonPart& part : kParts)
+        if (played < part.to) return part;
+    return kParts[3];
+}
+
+// The tone of a stretch of 48 kHz stereo sound, by its left channel's rising zero crossings over
+// its loud tenths of a second (0: none loud), and the seconds of it that were loud.
+struct Heard {
+    double tone = 0;
+    double seconds = 0;
+};
+Heard heardIn(const std::vector<float>& played)
+{
+    constexpr size_t kTenth = 4800 * 2;
+    Heard heard;
+    std::vector<double> tones;
+    for (size_t from = 0; from + kTenth <= played.size(); from += kTenth) {
+        float peak = 0;
+        int rises = 0;
+        for (size_t i = from; i < from + kTenth; i += 2) {
+            peak = std::max(peak, std::fabs(played[i]));
+            if (i >= from + 2 && played[i - 2] < 0 && played[i] >= 0) ++rises;
+        }
+        if (peak <= 0.01f) continue;
+        heard.seconds += 0.1;
+        tones.push_back(rises * 10.0);
+    }
+    if (!tones.empty()) {
+        std::nth_element(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(tones.size() / 2), tones.end());
+        heard.tone = tones[tones.size() / 2];
+    }
+    return heard;
+}
+
+enum class Source { RefusedLook, LateServer, File };
+const char* nameOf(Source source)
+{
+    return source == Source::RefusedLook ? "RefusedLook" : source == Source::LateServer ? "LateServer" : "File";
+}
+
+class PlayerEngineSeekPartsTest : public PlayerEngineFixture, public ::testing::WithParamInterface<Source> {
+protected:
+    double played(Pane& pane) { return pane.engine->moviePosition() - pane.engine->startTime(); }
+    size_t drawnAfter(Pane& pane, size_t before)
+    {
+        for (int i = 0; i < 6000 && pane.host->drawn.size() == before; ++i) advance(0.01);
+        return pane.host->drawn.size();
+    }
+    Pane& openPlaying()
+    {
+        device->followClock(true);
+        std::string address = media("four-parts.ts");
+        if (GetParam() != Source::File) {
+            address = served("four-parts.ts");
+            if (GetParam() == Source::LateServer)
+                sim->script(kLesson,
+                            std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
+        }
+        Pane& pane = open(address);
+        EXPECT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        // From here on, a request for the first byte is the look's.
+        if (GetParam() == Source::RefusedLook)
+            sim->script(kLesson, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text("", "text/plain", 500))
+                                               .onlyForRange(kFirstByte)
+                                               .always()));
+        pane.engine->viewDidAppear();
+        EXPECT_GT(drawnAfter(pane, 0), 0u) << "a first picture";
+        advance(2.0);
+        return pane;
+    }
+    // Seeks there and checks the landing: its first picture's time and part, then 3 s played on
+    // (or the still picture kept, paused), the sound heard its part's, positions within the
+    // duration and the real end.
+    void seekAndCheck(Pane& pane, double target, bool paused)
+    {
+        SCOPED_TRACE(testing::Message() << "seek to " << target << (paused ? ", paused" : ""));
+        const LessonPart& part = partAt(target);
+        const size_t shown = pane.host->drawn.size();
+        const size_t reported = pane.host->reports.size();
+        pane.engine->setMoviePosition(target);
+        ASSERT_GT(drawnAfter(pane, shown), shown) << "a picture after the seek";
+        const auto landed = pane.host->drawn[shown];
+        EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
+        EXPECT_EQ(landed.width, part.width) << "the part that holds the target";
+        device->takePlayed();
+        advance(3.0);
+        if (paused) {
+            EXPECT_FALSE(pane.engine->playing()) << "stays paused";
+            EXPECT_EQ(pane.host->drawn.size(), shown + 1) << "the target's still picture";
+        } else {
+            EXPECT_TRUE(pane.engine->playing()) << "plays on";
+            EXPECT_GT(played(pane), target + 1) << "from where it landed";
+            const Heard heard = heardIn(device->takePlayed());
+            EXPECT_GE(heard.seconds, 0.8 * 3.0) << "heard";
+            EXPECT_NEAR(heard.tone, part.tone, 0.1 * part.tone) << "the part's tone";
+            EXPECT_EQ(pane.host->drawn.back().width, part.width);
+        }
+        for (size_t i = reported; i < pane.host->reports.size(); ++i) {
+            const auto [position, duration] = pane.host->reports[i];
+            ASSERT_LE(position, duration + 1e-6) << "report " << i;
+            ASSERT_LE(position - pane.engine->startTime(), kLength + 0.1) << "report " << i;
+        }
+    }
+};
+
+TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
+{
+    Pane& pane = openPlaying();
+    ASSERT_FALSE(HasFailure());
+    for (double target : {30.0, 13.0, 5.0, 20.0}) {
+        seekAndCheck(pane, target, false);
+        if (HasFatalFailure()) return;
+    }
+    pane.engine->pause();
+    advance(0.5);
+    for (double target : {35.0, 15.0}) {
+        seekAndCheck(pane, target, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPartsTest,
+                         ::testing::Values(Source::RefusedLook, Source::LateServer, Source::File),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+}  // namespace seekparts
