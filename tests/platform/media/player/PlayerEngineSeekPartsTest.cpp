@@ -140,6 +140,8 @@ protected:
     }
 };
 
+class PlayerEngineLookWaitTest : public PlayerEngineFixture {};
+
 TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
 {
     Pane& pane = openPlaying();
@@ -154,6 +156,37 @@ TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
         seekAndCheck(pane, target, true);
         if (HasFatalFailure()) return;
     }
+}
+
+// A lesson of a 20 s part at 4 Mbit/s and a 12 s part of few bytes (440 then 660 Hz), every answer
+// 200 ms late: a seek to 26 s made 2 s after the open, where the share of the bytes read points
+// past the file's end, waits for the look while it makes progress, longer than the few seconds a
+// look without progress is waited for, and lands by its parts.
+TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
+{
+    device->followClock(true);
+    const std::string address = served("restart-big-small.ts");
+    sim->script("files/media/restart-big-small.ts",
+                std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(200)).always()));
+    Pane& pane = open(address);
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    pane.engine->viewDidAppear();
+    for (int i = 0; i < 6000 && pane.host->drawn.empty(); ++i) advance(0.01);
+    ASSERT_FALSE(pane.host->drawn.empty());
+    advance(2.0);
+    const size_t shown = pane.host->drawn.size();
+    pane.engine->setMoviePosition(26);
+    for (int i = 0; i < 6000 && pane.host->drawn.size() == shown; ++i) advance(0.01);
+    ASSERT_GT(pane.host->drawn.size(), shown) << "a picture after the seek";
+    EXPECT_NEAR(pane.host->drawn[shown].position - pane.engine->startTime(), 26, 2.0) << "where it landed";
+    device->takePlayed();
+    advance(3.0);
+    EXPECT_TRUE(pane.engine->playing());
+    const Heard heard = heardIn(device->takePlayed());
+    EXPECT_GE(heard.seconds, 0.8 * 3.0) << "heard";
+    EXPECT_NEAR(heard.tone, 660, 66) << "the later part's tone";
+    ASSERT_FALSE(pane.host->reports.empty());
+    EXPECT_NEAR(pane.host->reports.back().second, 32, 1.0) << "the duration the look told";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPartsTest,
