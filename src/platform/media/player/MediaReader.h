@@ -33,6 +33,7 @@ public:
     // A seek waits for the look beside playback while it makes progress, until this many polls
     // (some 3 s) pass without, within a bound (PartsLook), then goes by the share of the bytes read.
     static constexpr int kLookWaitPolls = PartsLook::kWaitPolls;
+    static constexpr int kLookMostWaitPolls = PartsLook::kMostWaitPolls;
 
     MediaReader();
     ~MediaReader();
@@ -65,8 +66,8 @@ public:
     // look runs in real time, whatever the test's clock does).
     bool lookSettled() const { return look_.settled(); }
     // How many times a seek that waits for the look asks for the interruption, a step apart,
-    // while the look makes no progress, before it seeks without the look's result.
-    void setLookWaitPolls(int polls) { look_.setWaitPolls(polls); }
+    // while the look makes no progress, and in all, before it seeks without the look's result.
+    void setLookWaitPolls(int polls, int mostPolls = kLookMostWaitPolls) { look_.setWaitPolls(polls, mostPolls); }
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);

@@ -2,6 +2,7 @@
 
 #include "platform/media/player/TsParts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -44,7 +45,12 @@ public:
     void setTaken(bool on) { taken_ = on; }
     bool taken() const { return taken_; }
     bool settled() const { return !wanted_ || done_; }
-    void setWaitPolls(int polls) { waitPolls_ = polls; }
+    // How long a seek waits for the look: polls without progress, and polls in all (at least as many).
+    void setWaitPolls(int polls, int most = kMostWaitPolls)
+    {
+        waitPolls_ = polls;
+        mostWaitPolls_ = std::max(polls, most);
+    }
 
     // Begins the look (once; from any thread).
     void begin(double pictureLength);
@@ -77,6 +83,7 @@ private:
     std::atomic<LookInput*> input_{nullptr};
     const AVInputFormat* kind_ = nullptr;
     std::atomic<int> waitPolls_{kWaitPolls};
+    std::atomic<int> mostWaitPolls_{kMostWaitPolls};
     int timingId_ = -1;
 };
 
