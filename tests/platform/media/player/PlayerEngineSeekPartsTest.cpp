@@ -142,8 +142,6 @@ protected:
 
 class PlayerEngineLookWaitTest : public PlayerEngineFixture {};
 
-constexpr int kStillPolls = 200;
-
 TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
 {
     Pane& pane = openPlaying();
@@ -162,8 +160,8 @@ TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
 
 // A lesson of a 20 s part at 4 Mbit/s and a 12 s part of few bytes (440 then 660 Hz), every answer
 // 400 ms late: a seek to 26 s made 2 s after the open, where the share of the bytes read points
-// past the file's end, waits for the look while it makes progress, longer than a look without
-// progress is waited for (its some 40 requests take 16 s at the least), and lands by its parts
+// past the file's end, waits for the look while it makes progress, far longer than a look stalled
+// on its input is waited for (its some 40 requests take 16 s at the least), and lands by its parts
 // (the bound in all is lifted here: the look takes what it takes on a loaded machine).
 TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
 {
@@ -173,9 +171,9 @@ TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
                 std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
     Pane& pane = open(address);
     ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
-    // 10 s without progress (the look runs at the lowest priority: a loaded machine may hold it up
-    // a while), far less than the look's requests take in all; in all, as long as the look takes.
-    pane.engine->decoder()->setLookWaitPolls(kStillPolls, 1 << 20);
+    // The pane's own wait for a look stalled on its input; in all, as long as the look takes on a
+    // loaded machine.
+    pane.engine->decoder()->setLookWaitPolls(MediaReader::kLookWaitPolls, 1 << 20);
     pane.engine->viewDidAppear();
     for (int i = 0; i < 6000 && pane.host->drawn.empty(); ++i) advance(0.01);
     ASSERT_FALSE(pane.host->drawn.empty());
