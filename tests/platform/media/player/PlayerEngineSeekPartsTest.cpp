@@ -180,6 +180,9 @@ TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
     advance(2.0);
     const size_t shown = pane.host->drawn.size();
     pane.engine->setMoviePosition(26);
+    // The seek starts a tenth of a second on and waits for the look, which runs in real time.
+    RunLoop::main().advance(std::chrono::milliseconds(110));
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(3)));
     for (int i = 0; i < 6000 && pane.host->drawn.size() == shown; ++i) advance(0.01);
     ASSERT_GT(pane.host->drawn.size(), shown) << "a picture after the seek";
     EXPECT_NEAR(pane.host->drawn[shown].position - pane.engine->startTime(), 26, 2.0) << "where it landed";
