@@ -3,6 +3,7 @@
 // thumbnails tapped early on, forward and back, send the pane within 2 s of their point's time, playing on
 // with the tone of the part that holds it, and the bar never reads past the lesson's end.
 #include "PlaybackScreenHarness.h"
+#include "platform/media/player/HeardSound.h"
 #include "platform/media/player/MediaDecoder.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -18,26 +19,6 @@ namespace screenseekparts {
 
 constexpr const char* kServed = "files/media/four-parts.ts";
 constexpr double kLength = 40;
-
-// The left channel's rising zero crossings a second over the loud tenths of a second (median), and
-// the seconds that were loud.
-std::pair<double, double> toneAndSeconds(const std::vector<float>& played)
-{
-    constexpr size_t kTenth = 4800 * 2;
-    std::vector<double> tones;
-    for (size_t from = 0; from + kTenth <= played.size(); from += kTenth) {
-        float peak = 0;
-        int rises = 0;
-        for (size_t i = from; i < from + kTenth; i += 2) {
-            peak = std::max(peak, std::fabs(played[i]));
-            if (i >= from + 2 && played[i - 2] < 0 && played[i] >= 0) ++rises;
-        }
-        if (peak > 0.01f) tones.push_back(rises * 10.0);
-    }
-    if (tones.empty()) return {0, 0};
-    std::nth_element(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(tones.size() / 2), tones.end());
-    return {tones[tones.size() / 2], 0.1 * static_cast<double>(tones.size())};
-}
 
 class PlaybackScreenSeekPartsTest : public PlaybackScreenHarness {
 protected:
@@ -76,7 +57,7 @@ TEST_F(PlaybackScreenSeekPartsTest, ThumbnailsTappedEarlyWithTheLookRefusedLandI
         device->takePlayed();
         ASSERT_TRUE(playFor(1.5, teacher()));
         EXPECT_TRUE(teacher()->playing()) << "plays on";
-        const auto [tone, seconds] = toneAndSeconds(device->takePlayed());
+        const auto [tone, seconds] = heardTone(device->takePlayed());
         EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
         EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
         EXPECT_LE(played(teacher()), std::min(screen->duration(), kLength) + 0.1) << "the bar";

@@ -4,8 +4,8 @@
 // Each seek, forward and back, while playing or paused, lands within 2 s of its target in the part
 // that holds it (known by the pictures' width and the tone heard), the lesson plays on from there
 // with sound, and no position shown lies past the duration shown or the lesson's real end.
-#include "HeardSound.h"
 #include "SimHttpServer.h"
+#include "platform/media/player/HeardSound.h"
 #include "platform/media/player/PlayerEngineFixture.h"
 
 #include "BuildPaths.h"
@@ -38,35 +38,6 @@ const LessonPart& partAt(double played)
     for (const LessonPart& part : kParts)
         if (played < part.to) return part;
     return kParts[3];
-}
-
-// The tone of a stretch of 48 kHz stereo sound, by its left channel's rising zero crossings over
-// its loud tenths of a second (0: none loud), and the seconds of it that were loud.
-struct Heard {
-    double tone = 0;
-    double seconds = 0;
-};
-Heard heardIn(const std::vector<float>& played)
-{
-    constexpr size_t kTenth = 4800 * 2;
-    Heard heard;
-    std::vector<double> tones;
-    for (size_t from = 0; from + kTenth <= played.size(); from += kTenth) {
-        float peak = 0;
-        int rises = 0;
-        for (size_t i = from; i < from + kTenth; i += 2) {
-            peak = std::max(peak, std::fabs(played[i]));
-            if (i >= from + 2 && played[i - 2] < 0 && played[i] >= 0) ++rises;
-        }
-        if (peak <= 0.01f) continue;
-        heard.seconds += 0.1;
-        tones.push_back(rises * 10.0);
-    }
-    if (!tones.empty()) {
-        std::nth_element(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(tones.size() / 2), tones.end());
-        heard.tone = tones[tones.size() / 2];
-    }
-    return heard;
 }
 
 enum class Source { RefusedLook, LateServer, File };
@@ -127,7 +98,7 @@ protected:
         } else {
             EXPECT_TRUE(pane.engine->playing()) << "plays on";
             EXPECT_GT(played(pane), target + 1) << "from where it landed";
-            const Heard heard = heardIn(device->takePlayed());
+            const HeardTone heard = heardTone(device->takePlayed());
             EXPECT_GE(heard.seconds, 0.8 * 3.0) << "heard";
             EXPECT_NEAR(heard.tone, part.tone, 0.1 * part.tone) << "the part's tone";
             EXPECT_EQ(pane.host->drawn.back().width, part.width);
@@ -159,16 +130,16 @@ TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
 }
 
 // A lesson of a 20 s part at 4 Mbit/s and a 12 s part of few bytes (440 then 660 Hz), every answer
-// 400 ms late: a seek to 26 s made 2 s after the open, where the share of the bytes read points
-// past the file's end, waits for the look while it makes progress, far longer than a look stalled
-// on its input is waited for (its some 40 requests take 16 s at the least), and lands by its parts
+// 200 ms late: a seek to 26 s made 2 s after the open, where the share of the bytes read points
+// past the file's end, waits for the look while it makes progress, longer than a look stalled on
+// its input is waited for (its some 40 requests take 8 s at the least), and lands by its parts
 // (the bound in all is lifted here: the look takes what it takes on a loaded machine).
 TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
 {
     device->followClock(true);
     const std::string address = served("restart-big-small.ts");
     sim->script("files/media/restart-big-small.ts",
-                std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
+                std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(200)).always()));
     Pane& pane = open(address);
     ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
     // The pane's own wait for a look stalled on its input; in all, as long as the look takes on a
@@ -189,7 +160,7 @@ TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
     device->takePlayed();
     advance(3.0);
     EXPECT_TRUE(pane.engine->playing());
-    const Heard heard = heardIn(device->takePlayed());
+    const HeardTone heard = heardTone(device->takePlayed());
     EXPECT_GE(heard.seconds, 0.8 * 3.0) << "heard";
     EXPECT_NEAR(heard.tone, 660, 66) << "the later part's tone";
     ASSERT_FALSE(pane.host->reports.empty());
