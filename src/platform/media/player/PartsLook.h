@@ -26,9 +26,9 @@ class PartsLook {
 public:
     // A seek waits for the look while it makes progress: until the look has waited on its input
     // this many of its polls (some 6 s) without a request or some bytes read, and at most
-    // kMostWaitPolls of the seek's (20 s) in all; then it goes by the share of the bytes read.
+    // kMostWaitPolls of the seek's (10 s) in all; then it goes by the share of the bytes read.
     static constexpr int kWaitPolls = 60;
-    static constexpr int kMostWaitPolls = 400;
+    static constexpr int kMostWaitPolls = 200;
 
     // interrupt: the reader's own (the pane leaves), asked by the look's input and a waiting seek.
     PartsLook(MediaDoor& door, const std::function<bool()>& interrupt);
