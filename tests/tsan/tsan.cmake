@@ -53,7 +53,8 @@ add_tsan_test(EngineUnderThreadSanitizer ${ENGINE_TEST_SOURCES})
 
 # The look beside playback (a thread of the reader's own) with the engine's sides, a binary of its
 # own so that it runs beside the others; some of its cases put an https front before the simulator.
-set(LOOK_TEST_SOURCES media/player/PlayerEngineLookTest.cpp media/player/PlayerEngineTsOpenTest.cpp)
+set(LOOK_TEST_SOURCES media/player/PlayerEngineLookTest.cpp media/player/PlayerEngineTsOpenTest.cpp
+    media/player/PlayerEngineSeekPartsTest.cpp)
 list(TRANSFORM LOOK_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/platform/)
 add_tsan_test(LookUnderThreadSanitizer ${LOOK_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TlsFront.cpp
               ${CMAKE_SOURCE_DIR}/tests/support/ChildProcess.cpp)

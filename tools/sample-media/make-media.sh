@@ -435,3 +435,14 @@ unseenPart "testsrc=s=160x120:r=25:d=10" 880 10 "$unseen/two-2.ts" -c:v libx264 
 cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/one-1.ts" >"$unseen/one-restart.ts"
 cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/two-1.ts" "$unseen/two-2.ts" >"$unseen/two-restarts.ts"
 rm -f "$unseen"/noise.ts "$unseen"/still.ts "$unseen"/one-1.ts "$unseen"/two-[12].ts
+
+# A lesson of four recordings (12 + 5 + 9 + 14 s) joined end to end, each clock starting again
+# where the first's did, each part its own picture size and tone: which part plays is known by
+# the pictures' width and the sound.
+for entry in a:12:160x90:440 b:5:192x108:550 c:9:224x126:660 d:14:256x144:880; do
+    IFS=: read -r part seconds size frequency <<<"$entry"
+    run -f lavfi -i "testsrc2=s=$size:r=25:d=$seconds" -f lavfi -i "sine=frequency=$frequency:sample_rate=48000:duration=$seconds" \
+        -ac 1 "${h264[@]}" -c:a aac -b:a 32k -f mpegts "$out/four-parts-$part.ts"
+done
+cat "$out"/four-parts-[abcd].ts >"$out/four-parts.ts"
+rm -f "$out"/four-parts-[abcd].ts

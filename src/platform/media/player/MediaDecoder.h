@@ -69,7 +69,11 @@ public:
     bool isEOF() const { return reader_.isEOF(); }
     bool endFoundBySeek() const { return reader_.endFoundBySeek(); }
     bool lookSettled() const { return reader_.lookSettled(); }
-    void setLookWaitPolls(int polls) { reader_.setLookWaitPolls(polls); }
+    // Polls a seek waits for the look without its progress, and in all (for tests).
+    void setLookWaitPolls(int polls, int mostPolls = MediaReader::kLookMostWaitPolls)
+    {
+        reader_.setLookWaitPolls(polls, mostPolls);
+    }
     // The last read failed before the end (a dropped connection): the next batch reads on
     // from where it stopped.
     bool readFailed() const { return reader_.readFailed(); }

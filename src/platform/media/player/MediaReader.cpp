@@ -140,6 +140,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     earliestStart_ = span.earliest;
     readPosition_ = 0;
     furthestRead_ = 0;
+    landedByShare_ = false;
     furthestByte_ = 0;
     eof_ = false;
     containerDuration_ = std::isnan(span.duration) ? kUnknownDuration : span.duration;
@@ -173,6 +174,9 @@ void MediaReader::refreshDuration()
     // A look is a sample of the file (a part shorter than its places' spacing may pass unseen):
     // what it did not see is learnt as the input is read, to its end.
     if (parts_.tracked() && !eof_) known = std::max(known, furthestRead_ - startTime_ + kProvisionalAhead);
+    // What was read where a seek's estimate placed it lies within the duration told, up to its end.
+    if (parts_.tracked() && landedByShare_)
+        known = std::max(known, readPosition_ - startTime_ + (eof_ ? 0 : kProvisionalAhead));
     // Until the look has told the parts, the file's bytes tell the lesson's length as those read
     // tell the time read.
     const double read = furthestRead_ - startTime_;
@@ -328,8 +332,10 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
         if (ts != AV_NOPTS_VALUE) {
             const double at = streamtime::seconds(ts, base);
             readPosition_ = std::max(readPosition_.load(), at);
-            if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
-            furthestRead_ = std::max(furthestRead_, readPosition_.load());
+            if (!landedByShare_) {
+                if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
+                furthestRead_ = std::max(furthestRead_, readPosition_.load());
+            }
         }
         if (parts_.tracked()) refreshDuration();
     }
@@ -370,6 +376,7 @@ void MediaReader::seekInput(double position)
     readFailed_ = false;
     readSinceSeek_ = false;
     seekFoundNothing_ = false;
+    landedByShare_ = false;
     if (!format_) return;
     held_.clear();
     placer_.reset();

@@ -30,9 +30,10 @@ class MediaReader {
 public:
     enum class ReadResult { Packet, Skipped, End, Failed };
     static constexpr double kUnknownDuration = 3.4028234663852886e38;
-    // A seek waits for the look beside playback at most this many polls (some 3 s), then goes by
-    // the share of the bytes read.
+    // A seek waits for the look beside playback while it makes progress, until this many polls
+    // (some 3 s) pass without, within a bound (PartsLook), then goes by the share of the bytes read.
     static constexpr int kLookWaitPolls = PartsLook::kWaitPolls;
+    static constexpr int kLookMostWaitPolls = PartsLook::kMostWaitPolls;
 
     MediaReader();
     ~MediaReader();
@@ -65,8 +66,8 @@ public:
     // look runs in real time, whatever the test's clock does).
     bool lookSettled() const { return look_.settled(); }
     // How many times a seek that waits for the look asks for the interruption, a step apart,
-    // before it seeks without the look's result.
-    void setLookWaitPolls(int polls) { look_.setWaitPolls(polls); }
+    // while the look makes no progress, and in all, before it seeks without the look's result.
+    void setLookWaitPolls(int polls, int mostPolls = kLookMostWaitPolls) { look_.setWaitPolls(polls, mostPolls); }
     // The pictures a second judged from the first pictures' timestamps (0: unknown); *inOrder:
     // none of them reordered. The packets read for it are read again first.
     double judgeRate(bool* inOrder);
@@ -137,8 +138,10 @@ private:
     double containerDuration_ = 0;
     // The furthest the counted stream was read to: up to there the restarts are known as read.
     double furthestRead_ = 0;
-    // The byte of the packet read furthest on (0: none yet).
+    // The byte of the packet read furthest on (0: none yet). Both count only what was read at
+    // known times: not what a seek past them by the share of the bytes landed in and read on.
     int64_t furthestByte_ = 0;
+    bool landedByShare_ = false;
     int64_t fileSize_ = 0;
     std::atomic<bool> durationSettled_{true};
 

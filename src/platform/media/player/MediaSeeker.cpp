@@ -29,9 +29,11 @@ constexpr double kDecodingLead = 1;
 // (in proportion to the part's bytes), further back each time no keyframe at or before it came.
 constexpr double kSeekLeadSeconds = 2;
 constexpr int kPartSeekAttempts = 8;
-// Past what was read of a lesson whose parts are not known, a clock this far behind where the
-// bytes place it has restarted on the way (nearer, the bytes a second only vary).
-constexpr double kUnseenRestart = 10;
+// Past what was read of a lesson whose parts are not known, a clock further behind where the
+// bytes place it than this share of the way there (and these seconds) has restarted on the way
+// (nearer, the bytes a second only vary).
+constexpr double kUnseenRestartShare = 0.1;
+constexpr double kUnseenRestartLeast = 3;
 
 // Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
 // to the stream's tick; false when it takes not even the higher.
@@ -62,7 +64,9 @@ void MediaSeeker::seekTo(double position)
     // Where a time lies in a lesson of parts is known once its parts are: up to where it was read,
     // as they were learnt; the start is its first byte, whatever they are.
     const bool fromStart = position <= r.earliestStart_ + kSameInstant;
-    if (!fromStart && position > r.furthestRead_) r.takeLook(true);
+    // Before the look's result a seek waits for it, back into what was read too: the parts read
+    // so far may not be all of what lies there.
+    if (!fromStart) r.takeLook(true);
     // Clamped as the pane clamps, by the duration told now (the look's, else the estimate).
     if (!fromStart) position = std::min(position, r.startTime_ + std::max(0.0, r.duration_ - 1));
     r.parts_.restart();
@@ -145,7 +149,10 @@ void MediaSeeker::seekByShare(double position)
     const double bytesASecond = static_cast<double>(r.furthestByte_) / read;
     const double into = std::max(0.0, position - r.startTime_ - kSeekLeadSeconds);
     const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
-    if (av_seek_frame(r.format_, -1, byte, AVSEEK_FLAG_BYTE) < 0 || r.videoStream_ < 0) return;
+    if (av_seek_frame(r.format_, -1, byte, AVSEEK_FLAG_BYTE) < 0) return;
+    // Read past what was read at known times, it is placed by the estimate, not learnt.
+    r.landedByShare_ = byte > r.furthestByte_;
+    if (r.videoStream_ < 0) return;
     const AVRational base = r.format_->streams[r.videoStream_]->time_base;
     double shift = NAN, previous = NAN;
     bool found = false;
@@ -161,7 +168,8 @@ void MediaSeeker::seekByShare(double position)
         if (std::isnan(shift)) {
             shift = r.parts_.shiftAt(packet->pos);
             const double estimate = position - kSeekLeadSeconds;
-            if (packet->pos > r.furthestByte_ && raw + shift < estimate - kUnseenRestart) {
+            const double slack = std::max(kUnseenRestartLeast, kUnseenRestartShare * (estimate - r.startTime_));
+            if (packet->pos > r.furthestByte_ && raw + shift < estimate - slack) {
                 shift = estimate - raw;
                 r.parts_.assume(packet->pos, raw, shift);
             }

@@ -12,14 +12,17 @@ extern "C" {
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace platform {
 
 namespace {
 
-// A seek that waits for the look asks again for the interruption this often.
+// A seek that waits for the look asks again for the interruption this often. The look makes
+// progress with each request it makes and each time it has read this many bytes more.
 constexpr std::chrono::milliseconds kLookWaitStep{50};
+constexpr int64_t kProgressBytes = 16 << 10;
 // The look beside playback runs at the lowest priority.
 constexpr int kLookNice = 19;
 
@@ -40,6 +43,9 @@ void PartsLook::begin(double pictureLength)
     std::lock_guard lock(mutex_);
     if (!wanted_ || begun_ || stop_) return;
     begun_ = true;
+    stalledPolls_ = 0;
+    seenRequests_ = -1;
+    seenBytes_ = 0;
     thread_ = std::thread([this, pictureLength] { run(pictureLength); });
 }
 
@@ -50,7 +56,23 @@ int PartsLook::interruptThunk(void* opaque)
     // Its input is watched as playback's is: over its budget, or redirected from https to plain http.
     if (const LookInput* input = self->input_)
         if (input->overBudget() || MediaDoor::leftHttps(self->path_.c_str(), input->opened())) return 1;
+    self->notePoll();
     return self->interrupt_ && self->interrupt_() ? 1 : 0;
+}
+
+// The look's input asks this while it waits on the network (each tenth of a second or so): a look
+// that waits there without progress is stalled. A look held up by a busy machine asks nothing
+// meanwhile, and a seek goes on waiting for it. Called on the look's thread.
+void PartsLook::notePoll()
+{
+    const LookInput* input = input_;
+    if (input && (input->requests() != seenRequests_ || input->bytes() >= seenBytes_ + kProgressBytes)) {
+        seenRequests_ = input->requests();
+        seenBytes_ = input->bytes();
+        stalledPolls_ = 0;
+    } else {
+        ++stalledPolls_;
+    }
 }
 
 // The look reads the lesson on an input of its own, so that playback's reading goes on meanwhile:
@@ -126,7 +148,11 @@ bool PartsLook::take(bool wait, double pictureLength, std::vector<TsParts::Part>
     if (wait) begin(pictureLength);
     std::unique_lock lock(mutex_);
     if (!begun_) return false;
-    for (int polls = 0; wait && !done_ && !(interrupt_ && interrupt_()) && polls < waitPolls_; ++polls)
+    // The wait goes on while the look is not stalled on its input, up to its bound: a look held up
+    // by its server is not waited for long.
+    for (int polls = 0; wait && !done_ && !(interrupt_ && interrupt_()) && stalledPolls_ < waitPolls_ &&
+                        polls < mostWaitPolls_;
+         ++polls)
         doneChanged_.wait_for(lock, kLookWaitStep);
     if (!done_) return false;
     // A look that found nothing (its input failed) leaves the duration ahead of what is read.

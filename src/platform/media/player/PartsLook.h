@@ -2,6 +2,7 @@
 
 #include "platform/media/player/TsParts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -23,9 +24,11 @@ class MediaDoor;
 // thread at the lowest priority, while playback reads on. The reader takes what it found.
 class PartsLook {
 public:
-    // A seek waits for the look at most this many polls (some 3 s), then goes by the share of the
-    // bytes read.
+    // A seek waits for the look while it makes progress: until the look has waited on its input
+    // this many of its polls (some 6 s) without a request or some bytes read, and at most
+    // kMostWaitPolls of the seek's (10 s) in all; then it goes by the share of the bytes read.
     static constexpr int kWaitPolls = 60;
+    static constexpr int kMostWaitPolls = 200;
 
     // interrupt: the reader's own (the pane leaves), asked by the look's input and a waiting seek.
     PartsLook(MediaDoor& door, const std::function<bool()>& interrupt);
@@ -42,7 +45,12 @@ public:
     void setTaken(bool on) { taken_ = on; }
     bool taken() const { return taken_; }
     bool settled() const { return !wanted_ || done_; }
-    void setWaitPolls(int polls) { waitPolls_ = polls; }
+    // How long a seek waits for the look: the look's polls without progress, and the seek's in all.
+    void setWaitPolls(int polls, int most = kMostWaitPolls)
+    {
+        waitPolls_ = polls;
+        mostWaitPolls_ = std::max(polls, most);
+    }
 
     // Begins the look (once; from any thread).
     void begin(double pictureLength);
@@ -55,6 +63,7 @@ public:
 private:
     void run(double pictureLength);
     static int interruptThunk(void* opaque);
+    void notePoll();
     std::vector<TsParts::Part> lookAt(AVFormatContext* format, double pictureLength) const;
 
     MediaDoor& door_;
@@ -70,11 +79,17 @@ private:
     std::vector<TsParts::Part> found_;   // under mutex_
     std::atomic<bool> taken_{false};
     std::atomic<bool> stop_{false};
-    // The look's input while it reads, the input format the open settled on, and how long a
-    // seek waits for it.
+    // The look's input while it reads, the input format the open settled on, and how long a seek
+    // waits for it.
     std::atomic<LookInput*> input_{nullptr};
     const AVInputFormat* kind_ = nullptr;
     std::atomic<int> waitPolls_{kWaitPolls};
+    std::atomic<int> mostWaitPolls_{kMostWaitPolls};
+    // The look's polls while waiting on its input since its last progress, and what it had spent
+    // then (the look's thread's own).
+    std::atomic<int> stalledPolls_{0};
+    int seenRequests_ = -1;
+    int64_t seenBytes_ = 0;
     int timingId_ = -1;
 };
 

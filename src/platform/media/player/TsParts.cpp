@@ -204,7 +204,7 @@ void TsParts::take(const std::vector<Part>& found)
     if (!tracked_ || found.empty()) return;
     std::vector<Part> joined;
     for (const Part& part : parts_)
-        if (!part.assumed) joined.push_back(part);
+        if (!part.estimated) joined.push_back(part);
     const int64_t byteOf[2] = {
         streamPart_[0] >= 0 ? parts_[static_cast<size_t>(streamPart_[0])].byteStart : -1,
         streamPart_[1] >= 0 ? parts_[static_cast<size_t>(streamPart_[1])].byteStart : -1,
@@ -248,20 +248,22 @@ void TsParts::assume(int64_t byte, double rawStart, double shift)
     if (!tracked_ || parts_.size() >= kMostParts) return;
     const size_t within = partAtByte(byte);
     if (parts_[within].byteStart == byte) return;
-    Part next{byte, rawStart, parts_[within].rawEnd, shift, parts_[within].seenEnd, true};
-    // The part before runs, as far as is known, up to where this one is placed.
-    if (!parts_[within].seenEnd) parts_[within].rawEnd = rawStart + shift - parts_[within].shift;
+    // The part before keeps what is known of it: the estimate only places what is read from here.
+    Part next{byte, rawStart, parts_[within].rawEnd, shift, parts_[within].seenEnd, true, true};
     parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(within) + 1, next);
     for (int& own : streamPart_)
         if (own > static_cast<int>(within)) ++own;
 }
+
+bool TsParts::assumedAt(int64_t byte) const { return !parts_.empty() && parts_[partAtByte(byte)].estimated; }
 
 // The timing stream's clock went back within a part: a restart the look did not see (or not yet).
 // The part ends where the clock stood; the new one runs to where the part was known to end.
 void TsParts::learnRestart(size_t within, int64_t byte, double at, double endBefore)
 {
     if (parts_.size() >= kMostParts) return;
-    Part next{byte, at, parts_[within].rawEnd, 0, parts_[within].seenEnd};
+    // Learnt beyond a part placed by an estimate, it is placed by that estimate too.
+    Part next{byte, at, parts_[within].rawEnd, 0, parts_[within].seenEnd, false, parts_[within].estimated};
     parts_[within].rawEnd = endBefore;
     parts_[within].seenEnd = true;
     parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(within) + 1, next);
@@ -324,8 +326,11 @@ void TsParts::readToTheEnd()
     parts_.back().seenEnd = true;
 }
 
+// What a seek's estimate placed was for reading on from there alone: the next seek estimates
+// again (or goes by what was read, or by the look's parts).
 void TsParts::restart()
 {
+    std::erase_if(parts_, [](const Part& part) { return part.estimated; });
     streamPart_[0] = streamPart_[1] = -1;
     streamRawEnd_[0] = streamRawEnd_[1] = NAN;
 }

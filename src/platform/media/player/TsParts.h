@@ -27,8 +27,10 @@ public:
         double rawEnd = NAN;
         double shift = 0;
         bool seenEnd = false;
-        // Placed by a seek's estimate (a restart lies before it, unseen): its shift is kept.
+        // Placed by a seek's estimate (a restart lies before it, unseen): its shift is the
+        // estimate's. Estimated: it or a part before it was, so it lasts until the next seek.
         bool assumed = false;
+        bool estimated = false;
     };
 
     // Parts are kept for a seekable MPEG-TS (any other input has none): one to begin with, the
@@ -52,7 +54,8 @@ public:
     // Moves a packet of the pictures (side 0) or the sound (1) by its part's shift; true when the
     // stream went on into another part here.
     bool place(AVPacket& packet, int side, AVRational base);
-    // Reading starts again elsewhere: each stream takes the part of the first packet it reads.
+    // Reading starts again elsewhere: each stream takes the part of the first packet it reads, and
+    // the parts a seek's estimate placed are forgotten.
     void restart();
     // Reading has reached the input's end.
     void readToTheEnd();
@@ -60,8 +63,10 @@ public:
     double shiftAt(int64_t byte) const;
     // A seek landed at that byte, its timing stream's clock there at rawStart, behind what was
     // read before it: a restart lies between, unseen. From there packets move by shift (as the
-    // seek's estimate places the byte) until reading shows where the restart lies.
+    // seek's estimate places the byte) until the next seek; it is never taken as known.
     void assume(int64_t byte, double rawStart, double shift);
+    // Whether packets at that byte are placed by a seek's estimate.
+    bool assumedAt(int64_t byte) const;
 
     // Where a played position lies by bytes: its part's bytes (up to partEnd, the next part's
     // start, or end, the file's), the target on the part's own clock and how far into the part

@@ -34,3 +34,33 @@ inline void expectFirstSecondHeardFromItsStart(const std::vector<float>& peaks)
     EXPECT_GE(loud * 0.01, 0.85) << "the first second heard from its first 0.1 s";
     EXPECT_LE(silent, 2) << "without a gap";
 }
+
+// The tone of a stretch of 48 kHz stereo sound, by its left channel's rising zero crossings a
+// second over its loud tenths of a second (their median; 0: none loud), and the seconds of it that
+// were loud.
+struct HeardTone {
+    double tone = 0;
+    double seconds = 0;
+};
+inline HeardTone heardTone(const std::vector<float>& played)
+{
+    constexpr size_t kTenth = 4800 * 2;
+    HeardTone heard;
+    std::vector<double> tones;
+    for (size_t from = 0; from + kTenth <= played.size(); from += kTenth) {
+        float peak = 0;
+        int rises = 0;
+        for (size_t i = from; i < from + kTenth; i += 2) {
+            peak = std::max(peak, std::fabs(played[i]));
+            if (i >= from + 2 && played[i - 2] < 0 && played[i] >= 0) ++rises;
+        }
+        if (peak <= 0.01f) continue;
+        heard.seconds += 0.1;
+        tones.push_back(rises * 10.0);
+    }
+    if (!tones.empty()) {
+        std::nth_element(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(tones.size() / 2), tones.end());
+        heard.tone = tones[tones.size() / 2];
+    }
+    return heard;
+}

@@ -1,0 +1,67 @@
+// A restarted MPEG-TS lesson of four parts (12 + 5 + 9 + 14 s, each its own tone) in the teacher
+// pane of the playback screen, over http from a server that refuses the look across the file:
+// thumbnails tapped early on, forward and back, send the pane within 2 s of their point's time, playing on
+// with the tone of the part that holds it, and the bar never reads past the lesson's end.
+#include "PlaybackScreenHarness.h"
+#include "platform/media/player/HeardSound.h"
+#include "platform/media/player/MediaDecoder.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace platform;
+using namespace playback_test;
+
+namespace screenseekparts {
+
+constexpr const char* kServed = "files/media/four-parts.ts";
+constexpr double kLength = 40;
+
+class PlaybackScreenSeekPartsTest : public PlaybackScreenHarness {
+protected:
+    double played(PlaybackPane* pane) { return pane->engine().moviePosition() - pane->engine().startTime(); }
+    static bool spinning(PlaybackPane* pane)
+    {
+        return pane->activityIndicatorView() && pane->activityIndicatorView()->isAnimating();
+    }
+};
+
+TEST_F(PlaybackScreenSeekPartsTest, ThumbnailsTappedEarlyWithTheLookRefusedLandInTheirPart)
+{
+    device->followClock(true);
+    open("2", urls(Value(media("four-parts.ts")), Value("")), points({0, 15, 30}));
+    ASSERT_TRUE(opened(*teacher()));
+    // The pane has opened: a request for the first byte from here on is the look's.
+    sim().http().script(kServed, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text("", "text/plain", 500))
+                                               .onlyForRange("bytes=0-")
+                                               .always()));
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    ASSERT_TRUE(playFor(2.0, teacher()));
+    ASSERT_EQ(screen->scrollBtnArray().size(), 3u);
+    struct Tap {
+        int index;
+        double time, tone;
+    };
+    for (const Tap& tap : {Tap{2, 30, 880}, Tap{1, 15, 550}, Tap{2, 30, 880}}) {
+        SCOPED_TRACE(tap.time);
+        // The screen takes a tap once the panes' spinners are still.
+        for (int i = 0; i < 1000 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        this->tap(*screen->scrollBtnArray()[static_cast<size_t>(tap.index)]);
+        // The seek starts a tenth of a second after the tap; the panes' first pictures there follow.
+        ASSERT_TRUE(playFor(0.5, teacher()));
+        for (int i = 0; i < 500 && (!teacher()->playing() || spinning(teacher())); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        EXPECT_NEAR(played(teacher()), tap.time, 2.0) << "where the pane landed";
+        device->takePlayed();
+        ASSERT_TRUE(playFor(1.5, teacher()));
+        EXPECT_TRUE(teacher()->playing()) << "plays on";
+        const auto [tone, seconds] = heardTone(device->takePlayed());
+        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
+        EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
+        EXPECT_LE(played(teacher()), std::min(screen->duration(), kLength) + 0.1) << "the bar";
+    }
+}
+
+}  // namespace screenseekparts
