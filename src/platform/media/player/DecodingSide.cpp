@@ -51,7 +51,10 @@ void DecodingSide::decodePackets()
     }
     e_.decoding_ = false;
     if (e_.usable() && decodable()) e_.asyncDecode();
-    if (e_.readingSide_.wantsPackets()) e_.asyncRead();
+    // A read that failed is taken up by the engine's next tick, not at once: an input that fails
+    // each time it is taken up (a server that ignores ranges) would otherwise keep both sides
+    // handing it to each other without pause.
+    if (e_.readingSide_.wantsPackets() && !e_.decoder_->readFailed()) e_.asyncRead();
 }
 
 // The sound queued is over that share of its bound.
