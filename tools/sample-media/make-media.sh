@@ -228,6 +228,11 @@ toneTs "$out/tone-24s.ts" 24
 "$tsShift" "$out/tone-24s.ts" "$out/sound-behind-20s.ts" video 0 20
 toneTs "$out/tone-16s.ts" 16
 "$tsShift" "$out/tone-16s.ts" "$out/sound-ahead-10s.ts" audio 0 10
+# 16 s of the flashing pictures whose sound (a tone at each whole second) starts 10 s after them,
+# its packets where its time lies: further in than the open's look at the streams reads.
+run -f lavfi -i "color=c=black:s=64x48:r=25:d=16,drawbox=enable='lt(mod(t\,1)\,0.04)':color=white:t=fill" -itsoffset 10 \
+    -f lavfi -i "aevalsrc=exprs='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=48000:d=6" -map 0:v -map 1:a \
+    "${h264[@]}" -c:a aac -b:a 64k -ac 2 -f mpegts "$out/sound-late-10s.ts"
 # The sound alone jumping back, and forward, by 8 s at 10 s of 20.
 toneTs "$out/tone-20s.ts" 20
 "$tsShift" "$out/tone-20s.ts" "$out/sound-jump-back.ts" audio 10 -8

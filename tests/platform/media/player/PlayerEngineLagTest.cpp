@@ -160,6 +160,51 @@ TEST_F(PlayerEngineLagTest, PicturesLateAfterTheSoundLoseNoneOfItAndTheFirstStan
     EXPECT_NEAR(drawn[1].clock - start, 3.04, 0.05) << "the first picture stands";
 }
 
+// Flashing pictures whose sound (a tone at each flash) starts 10 s after them, where the open's
+// look at the streams does not reach it: the clip opens with its sound, and each tone is heard
+// with its flash, within the fill's window, a picture and a pull of the device.
+TEST_F(PlayerEngineLagTest, SoundStartingLongAfterThePicturesIsHeardWithThem)
+{
+    device->followClock(true);
+    Pane& pane = open(media("sound-late-10s.ts"));
+    ASSERT_TRUE(pane.engine->hasVideo());
+    ASSERT_TRUE(pane.engine->hasAudio()) << "opened with its sound";
+    device->takePlayed();
+    const double origin = RecordingHost::clock();
+    pane.engine->viewDidAppear();
+    std::vector<float> played;
+    for (int i = 0; i < 2000 && pane.engine->playing(); ++i) {
+        advance(0.01);
+        const std::vector<float> more = device->takePlayed();
+        played.insert(played.end(), more.begin(), more.end());
+    }
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    const auto& drawn = pane.host->drawn;
+    ASSERT_FALSE(drawn.empty());
+    // The flashes: the pictures at each whole second of the pictures' clock.
+    std::vector<double> flashes;
+    for (const auto& picture : drawn) {
+        const double at = picture.position - drawn.front().position;
+        if (std::fabs(at - std::round(at)) < 0.01) flashes.push_back(picture.clock - origin);
+    }
+    // The tones: where the sound turns loud after half a second of silence.
+    std::vector<double> tones;
+    double lastLoud = -1;
+    for (size_t i = 0; i + 1 < played.size(); i += 2) {
+        if (std::fabs(played[i]) <= 0.05f) continue;
+        const double at = static_cast<double>(i / 2) / 48000;
+        if (lastLoud < 0 || at - lastLoud > 0.5) tones.push_back(at);
+        lastLoud = at;
+    }
+    EXPECT_EQ(tones.size(), 6u) << "a tone at each second from 10 s to 15 s";
+    for (double tone : tones) {
+        double nearest = 1e9;
+        for (double flash : flashes)
+            if (std::fabs(tone - flash) < std::fabs(nearest)) nearest = tone - flash;
+        EXPECT_NEAR(nearest, 0, 0.1 + 0.04 + 0.01) << "the tone at " << tone << " s against its flash";
+    }
+}
+
 // Without sound to read on to (a pane that plays none, a clip that has none), the packets read
 // stay within the buffer's seconds (local media: 0.4 s) however many pictures wait decoded.
 TEST_F(PlayerEngineLagTest, APaneWithoutSoundReadsNoFurtherThanItsBuffer)
