@@ -148,8 +148,10 @@ bool FrameDecoder::open(AVFormatContext* format, std::string* error)
     frame_ = av_frame_alloc();
     if (!frame_) return cannot(error, "a frame cannot be allocated");
     // Sound that starts long after the pictures may not be met by the open's probe: its rate and
-    // channels are then learnt from its first decoded frame, which sets the resampler up.
-    if (audioStream_ >= 0 && audio_->sample_rate > 0 &&
+    // channels are then learnt from its first decoded frame, which sets the resampler up. Sound
+    // alone, nothing known of it, cannot be played: the open fails.
+    const bool soundUnknown = audioStream_ >= 0 && audio_->sample_rate <= 0 && videoStream_ >= 0;
+    if (audioStream_ >= 0 && !soundUnknown &&
         !fitResampler(audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate))
         return cannot(error, "the resampler cannot be set up");
     return true;
