@@ -40,10 +40,12 @@ constexpr double kUnseenRestartLeast = 3;
 // A landing whose clock lies further from where the map of parts places it than this share of its
 // part's length (and these seconds) proves the map wrong there (nearer, the bytes a second only
 // vary). The part's bytes are then searched for the time at most this many places, down to this
-// many bytes; the map is mended at most this many times a seek.
+// many bytes, looking for a restart between them at most this many times (a clock that goes back
+// by less than a restart does is none); the map is mended at most this many times a seek.
 constexpr double kLandingShare = 0.1;
 constexpr double kLandingLeast = 3;
 constexpr int kSearchPlaces = 32;
+constexpr int kMostRestartSearches = 4;
 constexpr int64_t kSearchCloseBytes = 64 << 10;
 constexpr int kMostMends = 8;
 
@@ -155,11 +157,13 @@ bool MediaSeeker::seekInParts(double position, double wanted, bool onlyWhereMisp
     }
     if (onlyWhereMisplaced && landing == Landing::Fits && !r.parts_.any()) return false;
     const AVRational base = r.format_->streams[r.videoStream_]->time_base;
+    const int64_t found = from;
     double lead = kSeekLeadSeconds;
     for (int attempt = 0; attempt < kPartSeekAttempts; ++attempt, lead *= 2) {
-        if (attempt > 0)
-            from = std::max(place.byteStart,
-                            from - static_cast<int64_t>((lead - kSeekLeadSeconds) * place.bytesASecond));
+        // Further back each time: from the byte a search found, by the part's bytes a second.
+        const double back = lead - kSeekLeadSeconds;
+        from = landing != Landing::Found ? place.byteAt(std::max(0.0, place.into - lead))
+                                         : std::max(place.byteStart, found - static_cast<int64_t>(back * place.bytesASecond));
         r.held_.clear();
         if (av_seek_frame(r.format_, -1, from, AVSEEK_FLAG_BYTE) < 0) return true;
         double first = place.target + 1;
@@ -200,9 +204,12 @@ MediaSeeker::Landing MediaSeeker::searchPart(const TsParts::Place& place, double
         return static_cast<size_t>(inserted - read.begin());
     };
     size_t added = landed.pos > place.byteStart && landed.pos < place.end ? add(landed) : 0;
+    int restartsLookedFor = 0;
     for (int places = 0; places < kSearchPlaces; ++places) {
         for (size_t left : {added - 1, added}) {
-            if (added == 0 || left + 1 >= read.size() || read[left].at <= read[left + 1].at + kSameInstant) continue;
+            if (added == 0 || left + 1 >= read.size() || read[left].at <= read[left + 1].at + kSameInstant ||
+                ++restartsLookedFor > kMostRestartSearches)
+                continue;
             int64_t byte = 0;
             double rawStart = 0, endBefore = 0;
             if (TsParts::restartBetween(r.format_, r.videoStream_, r.pictureLength_, read[left].pos,
