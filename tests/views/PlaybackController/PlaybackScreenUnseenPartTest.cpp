@@ -14,8 +14,6 @@
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/MediaDecoder.h"
 #include "platform/media/player/SampleMedia.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Button.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -99,26 +97,21 @@ TEST_F(PlaybackScreenUnseenPartTest, ThumbnailsPastTheRestartsTheLookMissedLandI
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return decoder->lookSettled(); }, std::chrono::minutes(2)));
     ASSERT_EQ(screen->scrollBtnArray().size(), 3u);
-    auto spinning = [&] { return teacher()->activityIndicatorView() && teacher()->activityIndicatorView()->isAnimating(); };
     struct Tap {
-        int index;
+        size_t index;
         double time, tone;
     };
     for (const Tap& tap : {Tap{2, 40, 880}, Tap{1, 10, 440}, Tap{2, 40, 880}}) {
         SCOPED_TRACE(tap.time);
-        // The screen takes a tap once the panes' spinners are still.
-        for (int i = 0; i < 1000 && spinning(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-        this->tap(*screen->scrollBtnArray()[static_cast<size_t>(tap.index)]);
-        // The seek starts a tenth of a second after the tap; the pane's first pictures there follow.
-        ASSERT_TRUE(playFor(0.5, teacher()));
-        for (int i = 0; i < 500 && (!teacher()->playing() || spinning()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        ASSERT_TRUE(tapThumbnailAndLand(teacher(), tap.index));
         EXPECT_NEAR(played(), tap.time, 2.0) << "where the pane landed";
+        // Two seconds on, with the tone of the part that holds the point.
         device->takePlayed();
-        ASSERT_TRUE(playFor(1.5, teacher()));
+        ASSERT_TRUE(playFor(2.0, teacher()));
+        const HeardTone heard = heardTone(device->takePlayed());
         EXPECT_TRUE(teacher()->playing()) << "plays on";
-        const auto [tone, seconds] = heardTone(device->takePlayed());
-        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
-        EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
+        EXPECT_GE(heard.seconds, 0.8 * 2.0) << "heard";
+        EXPECT_NEAR(heard.tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
         EXPECT_LE(played(), std::min(screen->duration(), kLength) + 0.1) << "the bar";
     }
 }

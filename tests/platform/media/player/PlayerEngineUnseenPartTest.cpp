@@ -201,13 +201,11 @@ protected:
     void seekAndCheck(Pane& pane, double target)
     {
         SCOPED_TRACE(testing::Message() << "seek to " << target);
-        const size_t shown = pane.host->drawn.size();
         const size_t reported = pane.host->reports.size();
-        pane.engine->setMoviePosition(target);
-        ASSERT_GT(drawnAfter(pane, shown), shown) << "a picture after the seek";
-        const auto landed = pane.host->drawn[shown];
-        EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
+        RecordingHost::Drawn landed;
+        ASSERT_TRUE(seekToFirstPicture(pane, target, &landed)) << "a picture after the seek";
         EXPECT_TRUE(widthNear(landed.width, target)) << "the part that holds the target: " << landed.width;
+        EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
         device->takePlayed();
         advance(3.0);
         EXPECT_TRUE(pane.engine->playing()) << "plays on";
