@@ -544,10 +544,10 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
     EXPECT_LE(first.views, shortVisit.views);
     EXPECT_LE(again.views, shortVisit.views);
-    // What the layouts and the widths keep, counted: the text and a few bytes a line, not a
-    // slot for each character.
+    // What the layouts and the widths keep, counted: a few bytes a line, neither a slot for
+    // each character nor a copy of the text, which its row holds.
     EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
-    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, 2 * text.size());
+    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, text.size());
     if (kMemoryBoundsChecked) {
         EXPECT_LT(processPeakBytes() - residentBefore, 100L << 20) << "peak " << (processPeakBytes() >> 20) << " MB";
     }
