@@ -1,7 +1,9 @@
 // A restarted MPEG-TS lesson of four parts (12 + 5 + 9 + 14 s, each its own tone) in the teacher
 // pane of the playback screen, over http from a server that refuses the look across the file:
 // thumbnails tapped early on, forward and back, send the pane within 2 s of their point's time, playing on
-// with the tone of the part that holds it, and the bar never reads past the lesson's end.
+// with the tone of the part that holds it, and the bar never reads past the lesson's end. An hour's
+// lesson of three parts (25 + 20 + 15 min) alike, its thumbnails tapped from 4 s after the open
+// over a server answering at once and one answering 400 ms late (the look across it still under way).
 #include "PlaybackScreenHarness.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/MediaDecoder.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/Button.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -63,5 +66,48 @@ TEST_F(PlaybackScreenSeekPartsTest, ThumbnailsTappedEarlyWithTheLookRefusedLandI
         EXPECT_LE(played(teacher()), std::min(screen->duration(), kLength) + 0.1) << "the bar";
     }
 }
+
+class PlaybackScreenHourLessonTest : public PlaybackScreenSeekPartsTest,
+                                     public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlaybackScreenHourLessonTest, ThumbnailsTappedEarlyPlayTheirPointsTimeInTheirPart)
+{
+    constexpr double kHour = 3600;
+    device->followClock(true);
+    if (GetParam() > 0)
+        sim().http().script("files/media/hour-parts.ts",
+                            std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(GetParam())).always()));
+    open("2", urls(Value(media("hour-parts.ts")), Value("")), points({0, 1000, 1600, 2900}));
+    ASSERT_TRUE(opened(*teacher()));
+    teacher()->engine().decoder()->setLookWaitPolls(MediaReader::kLookWaitPolls, 1 << 20);
+    for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+    ASSERT_TRUE(playFor(4.0, teacher()));
+    ASSERT_EQ(screen->scrollBtnArray().size(), 4u);
+    struct Tap {
+        int index;
+        double time, tone;
+    };
+    for (const Tap& tap : {Tap{3, 2900, 660}, Tap{1, 1000, 440}, Tap{2, 1600, 550}}) {
+        SCOPED_TRACE(tap.time);
+        for (int i = 0; i < 1000 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        this->tap(*screen->scrollBtnArray()[static_cast<size_t>(tap.index)]);
+        // The seek starts a tenth of a second after the tap and may wait for the look, in real time.
+        advance(0.11);
+        ASSERT_TRUE(pumpUntil([&] { return teacher()->engine().decodeQueueSettled(); }, std::chrono::minutes(3)));
+        for (int i = 0; i < 1000 && (!teacher()->playing() || spinning(teacher())); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        EXPECT_NEAR(played(teacher()), tap.time, 2.0) << "where the pane landed";
+        device->takePlayed();
+        ASSERT_TRUE(playFor(1.5, teacher()));
+        EXPECT_TRUE(teacher()->playing()) << "plays on";
+        const auto [tone, seconds] = heardTone(device->takePlayed());
+        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
+        EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
+        EXPECT_LE(screen->duration(), kHour + 2.0) << "the duration on the bar";
+        EXPECT_LE(played(teacher()), std::min(screen->duration(), kHour) + 0.1) << "the bar";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlaybackScreenHourLessonTest, ::testing::Values(0, 400),
+                         [](const auto& info) { return info.param > 0 ? std::string("Late") : std::string("Fast"); });
 
 }  // namespace screenseekparts
