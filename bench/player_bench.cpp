@@ -611,7 +611,7 @@ void printRestartedSeek(const std::filesystem::path& folder, const std::string& 
     constexpr int kSeeks = 3;
     const std::filesystem::path empty = folder / "no-data";
     std::filesystem::create_directories(empty);
-    std::vector<double> seconds, landed, looks;
+    std::vector<double> seconds, landed, looks, inARow, rounds;
     const double load = loadAverage();
     for (int round = 0; round < kSeeks; ++round) {
         schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
@@ -653,13 +653,20 @@ void printRestartedSeek(const std::filesystem::path& folder, const std::string& 
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             looks.push_back(look);
+            inARow.push_back(decoder.lookAnswersInARow());
         }
+        // The rounds of requests the server saw (the open's and the look's; a request arriving
+        // after an answer is in a later round).
+        int latest = 0;
+        for (const auto& request : server.requests()) latest = std::max(latest, request.round);
+        rounds.push_back(latest);
         server.stop();
     }
     if (seconds.empty()) return;
     std::printf("%s over loopback HTTP answered 400 ms late, a seek to %.0f s 4 s after the open: "
-                "%.2f s to its first picture, at %.2f s; the look's result %.2f s after its start (load %.1f)\n",
-                what, target, median(seconds), median(landed), median(looks), load);
+                "%.2f s to its first picture, at %.2f s; the look's result %.2f s after its start, %.0f answers "
+                "in a row (%.0f rounds of requests in all) (load %.1f)\n",
+                what, target, median(seconds), median(landed), median(looks), median(inARow), median(rounds), load);
 }
 
 // The two restarted lessons: 720p twice over (restarting at 60 s), and the hour of three parts

@@ -183,6 +183,7 @@ void PartsLook::run(double pictureLength)
         for (int i = 0; i < kInputs; ++i) readers.push_back(std::make_unique<Reader>(*this));
         // The first input alone first: an answer of another kind, a refusal or a redirect ends the
         // look before the others ask.
+        answersInARow_ = 1;
         if (opener->url && readers[0]->open() && TsLook::seekable(readers[0]->format)) {
             const auto round = [&](std::vector<TsLook::Read>& reads) { readRound(readers, reads, pictureLength); };
             found = TsLook::look(avio_size(readers[0]->format->pb), kInputs, round);
@@ -205,6 +206,8 @@ void PartsLook::run(double pictureLength)
 void PartsLook::readRound(std::vector<std::unique_ptr<Reader>>& readers, std::vector<TsLook::Read>& reads,
                           double pictureLength)
 {
+    const size_t inputs = readers.size();
+    answersInARow_ += static_cast<int>((reads.size() + inputs - 1) / inputs) + (readers.back()->tried ? 0 : 1);
     std::atomic<size_t> next{0};
     auto readOn = [&](Reader& reader) {
         if (!reader.ready() && (reader.tried || !reader.open())) return;

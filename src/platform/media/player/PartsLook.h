@@ -60,6 +60,9 @@ public:
     void setTaken(bool on) { taken_ = on; }
     bool taken() const { return taken_; }
     bool settled() const { return !wanted_ || done_; }
+    // The answers the look waited for one after another: its first input's open, then in each
+    // round the reads an input takes in turn (and, the first time, the other inputs' opens).
+    int answersInARow() const { return answersInARow_; }
     // How long a seek waits for the look: the look's polls without progress, and the seek's in all.
     void setWaitPolls(int polls, int most = kMostWaitPolls)
     {
@@ -99,6 +102,7 @@ private:
     std::vector<TsParts::Part> found_;   // under mutex_
     std::atomic<bool> taken_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<int> answersInARow_{0};
     // What the look's inputs spend while it reads, the context its inputs are opened with, the
     // input format the open settled on, and how long a seek waits for it.
     std::atomic<LookInput::Budget*> budget_{nullptr};

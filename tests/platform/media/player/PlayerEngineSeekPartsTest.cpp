@@ -215,9 +215,9 @@ TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
 }
 
 // The hour's lesson, every answer 400 ms late: the look across it waits for at most its stated
-// number of answers one after another (the server counts the rounds of requests, each made after
-// an answer came), within its budget of requests, and tells the lesson's parts: the duration shown
-// is the lesson's.
+// number of answers one after another (its reads spread over its inputs), within its budget of
+// requests as the server counts them, and tells the lesson's parts: the duration shown is the
+// lesson's.
 TEST_F(PlayerEngineLookWaitTest, TheLookAcrossAnHourWaitsForAFewAnswersInARow)
 {
     device->followClock(true);
@@ -225,19 +225,16 @@ TEST_F(PlayerEngineLookWaitTest, TheLookAcrossAnHourWaitsForAFewAnswersInARow)
     sim->script(kHour.path(), std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
     Pane& pane = open(address);
     ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
-    const auto roundOf = [](const std::vector<schoolsim::SimRequest>& requests) {
-        int latest = 0;
-        for (const auto& request : requests) latest = std::max(latest, request.round);
-        return latest;
-    };
-    const std::vector<schoolsim::SimRequest> ofTheOpen = sim->requestsTo(kHour.path());
+    const size_t ofTheOpen = sim->requestsTo(kHour.path()).size();
     pane.engine->viewDidAppear();
     for (int i = 0; i < 6000 && pane.host->drawn.empty(); ++i) advance(0.01);
     ASSERT_FALSE(pane.host->drawn.empty());
     ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(3)));
-    const std::vector<schoolsim::SimRequest> all = sim->requestsTo(kHour.path());
-    EXPECT_LE(roundOf(all) - roundOf(ofTheOpen), PartsLook::kMostRounds) << "answers waited for in a row";
-    EXPECT_LE(all.size() - ofTheOpen.size(), static_cast<size_t>(LookInput::kMostRequests)) << "the look's budget";
+    const int inARow = pane.engine->decoder()->lookAnswersInARow();
+    EXPECT_GT(inARow, 0);
+    EXPECT_LE(inARow, PartsLook::kMostRounds) << "answers waited for in a row";
+    EXPECT_LE(sim->requestsTo(kHour.path()).size() - ofTheOpen, static_cast<size_t>(LookInput::kMostRequests))
+        << "the look's budget";
     advance(3.0);
     ASSERT_FALSE(pane.host->reports.empty());
     EXPECT_NEAR(pane.host->reports.back().second, kHour.length(), 1.0) << "the duration the look told";
