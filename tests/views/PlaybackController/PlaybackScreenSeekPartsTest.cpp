@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 using namespace platform;
@@ -30,6 +31,31 @@ protected:
     {
         return pane->activityIndicatorView() && pane->activityIndicatorView()->isAnimating();
     }
+    // Taps the thumbnail once the spinners are still; the teacher pane lands within 2 s of its
+    // point's time, plays on 1.5 s with the tone of the part there, and the bar reads no further
+    // than the duration and the lesson's length.
+    void tapAndCheck(int index, double time, double tone, double length)
+    {
+        SCOPED_TRACE(time);
+        // The screen takes a tap once the panes' spinners are still.
+        for (int i = 0; i < 1000 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
+        tap(*screen->scrollBtnArray()[static_cast<size_t>(index)]);
+        // The seek starts a tenth of a second after the tap and may wait for the look, in real
+        // time; the panes' first pictures there follow.
+        advance(0.11);
+        ASSERT_TRUE(pumpUntil([&] { return teacher()->engine().decodeQueueSettled(); }, std::chrono::minutes(3)));
+        ASSERT_TRUE(playFor(0.39, teacher()));
+        for (int i = 0; i < 1000 && (!teacher()->playing() || spinning(teacher())); ++i)
+            ASSERT_TRUE(playFor(0.01, teacher()));
+        EXPECT_NEAR(played(teacher()), time, 2.0) << "where the pane landed";
+        device->takePlayed();
+        ASSERT_TRUE(playFor(1.5, teacher()));
+        EXPECT_TRUE(teacher()->playing()) << "plays on";
+        const auto [heard, seconds] = heardTone(device->takePlayed());
+        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
+        EXPECT_NEAR(heard, tone, 0.1 * tone) << "the part's tone";
+        EXPECT_LE(played(teacher()), std::min(screen->duration(), length) + 0.1) << "the bar";
+    }
 };
 
 TEST_F(PlaybackScreenSeekPartsTest, ThumbnailsTappedEarlyWithTheLookRefusedLandInTheirPart)
@@ -44,26 +70,9 @@ TEST_F(PlaybackScreenSeekPartsTest, ThumbnailsTappedEarlyWithTheLookRefusedLandI
     for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
     ASSERT_TRUE(playFor(2.0, teacher()));
     ASSERT_EQ(screen->scrollBtnArray().size(), 3u);
-    struct Tap {
-        int index;
-        double time, tone;
-    };
-    for (const Tap& tap : {Tap{2, 30, 880}, Tap{1, 15, 550}, Tap{2, 30, 880}}) {
-        SCOPED_TRACE(tap.time);
-        // The screen takes a tap once the panes' spinners are still.
-        for (int i = 0; i < 1000 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-        this->tap(*screen->scrollBtnArray()[static_cast<size_t>(tap.index)]);
-        // The seek starts a tenth of a second after the tap; the panes' first pictures there follow.
-        ASSERT_TRUE(playFor(0.5, teacher()));
-        for (int i = 0; i < 500 && (!teacher()->playing() || spinning(teacher())); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-        EXPECT_NEAR(played(teacher()), tap.time, 2.0) << "where the pane landed";
-        device->takePlayed();
-        ASSERT_TRUE(playFor(1.5, teacher()));
-        EXPECT_TRUE(teacher()->playing()) << "plays on";
-        const auto [tone, seconds] = heardTone(device->takePlayed());
-        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
-        EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
-        EXPECT_LE(played(teacher()), std::min(screen->duration(), kLength) + 0.1) << "the bar";
+    for (const auto& [index, time, tone] : {std::tuple{2, 30.0, 880.0}, {1, 15.0, 550.0}, {2, 30.0, 880.0}}) {
+        tapAndCheck(index, time, tone, kLength);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -83,27 +92,10 @@ TEST_P(PlaybackScreenHourLessonTest, ThumbnailsTappedEarlyPlayTheirPointsTimeInT
     for (int i = 0; i < 300 && !teacher()->playing(); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
     ASSERT_TRUE(playFor(4.0, teacher()));
     ASSERT_EQ(screen->scrollBtnArray().size(), 4u);
-    struct Tap {
-        int index;
-        double time, tone;
-    };
-    for (const Tap& tap : {Tap{3, 2900, 660}, Tap{1, 1000, 440}, Tap{2, 1600, 550}}) {
-        SCOPED_TRACE(tap.time);
-        for (int i = 0; i < 1000 && spinning(teacher()); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-        this->tap(*screen->scrollBtnArray()[static_cast<size_t>(tap.index)]);
-        // The seek starts a tenth of a second after the tap and may wait for the look, in real time.
-        advance(0.11);
-        ASSERT_TRUE(pumpUntil([&] { return teacher()->engine().decodeQueueSettled(); }, std::chrono::minutes(3)));
-        for (int i = 0; i < 1000 && (!teacher()->playing() || spinning(teacher())); ++i) ASSERT_TRUE(playFor(0.01, teacher()));
-        EXPECT_NEAR(played(teacher()), tap.time, 2.0) << "where the pane landed";
-        device->takePlayed();
-        ASSERT_TRUE(playFor(1.5, teacher()));
-        EXPECT_TRUE(teacher()->playing()) << "plays on";
-        const auto [tone, seconds] = heardTone(device->takePlayed());
-        EXPECT_GE(seconds, 0.8 * 1.5) << "heard";
-        EXPECT_NEAR(tone, tap.tone, 0.1 * tap.tone) << "the part's tone";
+    for (const auto& [index, time, tone] : {std::tuple{3, 2900.0, 660.0}, {1, 1000.0, 440.0}, {2, 1600.0, 550.0}}) {
+        tapAndCheck(index, time, tone, kHour);
+        if (HasFatalFailure()) return;
         EXPECT_LE(screen->duration(), kHour + 2.0) << "the duration on the bar";
-        EXPECT_LE(played(teacher()), std::min(screen->duration(), kHour) + 0.1) << "the bar";
     }
 }
 
