@@ -21,8 +21,10 @@
 //    `player_bench --ts-open` runs that row alone.
 //  - restarted TS seek: that TS twice over, end to end (its clock restarts at 60 s), over loopback
 //    HTTP answered 400 ms late: 4 s after the open's first picture (the look beside playback under
-//    way), a seek to 90 s; the seconds until the first picture of the seek and where it lies
-//    (medians). Run with the TS open row.
+//    way), a seek to 90 s; the seconds until the first picture of the seek and where it lies, and
+//    the seconds the look took (medians). The same for an hour's lesson of three parts (25 + 20 +
+//    15 min, a small picture a second), a seek to 2,900 s. Goal: the look's result within 10 s,
+//    the seek's picture at its target. Run with the TS open row.
 //  - changing playlist: that TS as the one segment of an HLS lesson whose playlist (160 bytes) is
 //    answered differently when asked again: the same, 1.5 million segments (43.5 MB), or those
 //    gzip-coded (87 MB decoded); opened to its first picture in a process of its own: the time,
@@ -205,6 +207,30 @@ bool makeClips(const std::string& ffmpeg, const std::filesystem::path& folder)
     if (!std::filesystem::exists(restarted)) {
         const std::string command = "cat \"" + ts.string() + "\" \"" + ts.string() + "\" > \"" + restarted.string() +
                                     ".part\" && mv \"" + restarted.string() + ".part\" \"" + restarted.string() + "\"";
+        if (std::system(command.c_str()) != 0) return false;
+    }
+    // An hour's lesson of three recordings (25 + 20 + 15 min), each clock starting again: a small
+    // still picture a second and thin sound.
+    const std::filesystem::path hour = folder / "hour.ts";
+    if (!std::filesystem::exists(hour)) {
+        std::printf("making %s ...\n", hour.c_str());
+        std::fflush(stdout);
+        std::string parts;
+        for (const char* part : {"1500:96x54:440", "1200:112x64:550", "900:128x72:660"}) {
+            const std::string entry = part;
+            const std::string seconds = entry.substr(0, entry.find(':'));
+            const std::string size = entry.substr(seconds.size() + 1, entry.rfind(':') - seconds.size() - 1);
+            const std::string tone = entry.substr(entry.rfind(':') + 1);
+            const std::string piece = hour.string() + "." + seconds + ".ts";
+            const std::string command = quiet + "-f lavfi -i color=c=gray:s=" + size + ":r=1:d=" + seconds +
+                                        " -f lavfi -i sine=f=" + tone + ":r=8000:d=" + seconds +
+                                        " -ac 1 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 1 -bf 0 -qp 30 "
+                                        "-c:a aac -b:a 8k -pes_payload_size 256 -f mpegts \"" + piece + "\"";
+            if (std::system(command.c_str()) != 0) return false;
+            parts += " \"" + piece + "\"";
+        }
+        const std::string command = "cat" + parts + " > \"" + hour.string() + ".part\" && mv \"" + hour.string() +
+                                    ".part\" \"" + hour.string() + "\" && rm" + parts;
         if (std::system(command.c_str()) != 0) return false;
     }
     for (const Clip& clip : clips) {
@@ -576,22 +602,24 @@ void printChangingPlaylist(const std::string& self, const std::filesystem::path&
     }
 }
 
-// The restarted TS from a loopback server answering 400 ms late: opened to its first picture, its
-// look begun, and 4 s later a seek to 90 s: the seconds to the seek's first picture and its time.
-void printRestartedSeek(const std::filesystem::path& folder)
+// A restarted TS from a loopback server answering 400 ms late: opened to its first picture, its
+// look begun, and 4 s later a seek to the target: the seconds to the seek's first picture and its
+// time, and the seconds from the look's start to its result.
+void printRestartedSeek(const std::filesystem::path& folder, const std::string& name, double target,
+                        const char* what)
 {
     constexpr int kSeeks = 3;
-    constexpr double kTarget = 90;
     const std::filesystem::path empty = folder / "no-data";
     std::filesystem::create_directories(empty);
-    std::vector<double> seconds, landed;
+    std::vector<double> seconds, landed, looks, inARow, rounds;
+    const double load = loadAverage();
     for (int round = 0; round < kSeeks; ++round) {
         schoolsim::SimHttpServer server(empty.string(), folder.string(), nullptr);
         if (!server.start("127.0.0.1", 0)) {
             std::fprintf(stderr, "the loopback server did not start\n");
             return;
         }
-        server.script("files/restart.ts", schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always());
+        server.script("files/" + name, schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always());
         {
             MediaDecoder decoder;
             decoder.setAudioFormat(kRate, kChannels);
@@ -601,24 +629,52 @@ void printRestartedSeek(const std::filesystem::path& folder)
                         if (frame->type == MovieFrameType::Video) return frame->position;
                 return NAN;
             };
-            if (!decoder.openFile(server.baseUrl() + "files/restart.ts") || std::isnan(firstPicture())) {
-                std::fprintf(stderr, "the restarted TS did not open\n");
+            if (!decoder.openFile(server.baseUrl() + "files/" + name) || std::isnan(firstPicture())) {
+                std::fprintf(stderr, "%s did not open\n", name.c_str());
                 continue;
             }
             decoder.lookBeside();
-            std::this_thread::sleep_for(std::chrono::seconds(4));
+            const Clock::time_point begun = Clock::now();
+            double look = NAN;
+            const auto noteLook = [&] {
+                if (std::isnan(look) && decoder.lookSettled()) look = secondsSince(begun);
+            };
+            while (secondsSince(begun) < 4) {
+                noteLook();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             const Clock::time_point start = Clock::now();
-            decoder.seek(decoder.startTime() + kTarget);
+            decoder.seek(decoder.startTime() + target);
             const double at = firstPicture();
             seconds.push_back(secondsSince(start));
             landed.push_back(at - decoder.startTime());
+            for (int wait = 0; wait < 6000 && std::isnan(look); ++wait) {
+                noteLook();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            looks.push_back(look);
+            inARow.push_back(decoder.lookAnswersInARow());
         }
+        // The rounds of requests the server saw (the open's and the look's; a request arriving
+        // after an answer is in a later round).
+        int latest = 0;
+        for (const auto& request : server.requests()) latest = std::max(latest, request.round);
+        rounds.push_back(latest);
         server.stop();
     }
     if (seconds.empty()) return;
-    std::printf("restarted TS over loopback HTTP answered 400 ms late, a seek to %.0f s 4 s after the open: "
-                "%.2f s to its first picture, at %.2f s\n",
-                kTarget, median(seconds), median(landed));
+    std::printf("%s over loopback HTTP answered 400 ms late, a seek to %.0f s 4 s after the open: "
+                "%.2f s to its first picture, at %.2f s; the look's result %.2f s after its start, %.0f answers "
+                "in a row (%.0f rounds of requests in all) (load %.1f)\n",
+                what, target, median(seconds), median(landed), median(looks), median(inARow), median(rounds), load);
+}
+
+// The two restarted lessons: 720p twice over (restarting at 60 s), and the hour of three parts
+// (a seek into the third).
+void printRestartedSeeks(const std::filesystem::path& folder)
+{
+    printRestartedSeek(folder, "restart.ts", 90, "restarted TS");
+    printRestartedSeek(folder, "hour.ts", 2900, "hour's TS of three parts");
 }
 
 }  // namespace
@@ -641,7 +697,7 @@ int main(int argc, char** argv)
     // That row alone.
     if (args.size() == 2 && args[1] == "--ts-open") {
         printTsOpen(folder);
-        printRestartedSeek(folder);
+        printRestartedSeeks(folder);
         return 0;
     }
     if (args.size() == 2 && args[1] == "--playlist-once") {
@@ -683,7 +739,7 @@ int main(int argc, char** argv)
                 floorMb, median(rows[1].oursMb), playMb, floorMb + kPaneBoundMb, playLoad);
     printHttpMemory(self, folder, floorMb + kPaneBoundMb);
     printTsOpen(folder);
-    printRestartedSeek(folder);
+    printRestartedSeeks(folder);
     printChangingPlaylist(self, folder);
 
     std::vector<double> magnitudes;

@@ -471,3 +471,15 @@ for entry in a:12:160x90:440 b:5:192x108:550 c:9:224x126:660 d:14:256x144:880; d
 done
 cat "$out"/four-parts-[abcd].ts >"$out/four-parts.ts"
 rm -f "$out"/four-parts-[abcd].ts
+
+# A lesson of an hour in three recordings (25 + 20 + 15 min), each clock starting again where the
+# first's did, each its own picture size, colour and tone: one small still picture a second and
+# thin sound (in short runs, as a recorder writes it) keep it a few MB and its bytes even in time.
+for entry in a:1500:96x54:440:0x802020 b:1200:112x64:550:0x208020 c:900:128x72:660:0x202080; do
+    IFS=: read -r part seconds size frequency colour <<<"$entry"
+    run -f lavfi -i "color=c=$colour:s=$size:r=1:d=$seconds" \
+        -f lavfi -i "sine=frequency=$frequency:sample_rate=8000:duration=$seconds" -ac 1 -c:v libx264 -preset veryfast \
+        -pix_fmt yuv420p -g 1 -bf 0 -qp 30 -c:a aac -b:a 8k -pes_payload_size 256 -f mpegts "$out/hour-parts-$part.ts"
+done
+cat "$out"/hour-parts-[abc].ts >"$out/hour-parts.ts"
+rm -f "$out"/hour-parts-[abc].ts

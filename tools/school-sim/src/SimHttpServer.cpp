@@ -160,6 +160,7 @@ struct SimHttpServer::Impl {
     mutable std::condition_variable changed;
     std::vector<SimRequest> requests;
     std::uint64_t nextSequence = 1;
+    int answeredRound = 0;
     std::map<std::string, std::deque<SimScript>> oneShot;
     std::map<std::string, SimScript> standing;
     std::uint64_t releaseGeneration = 0;
@@ -243,6 +244,7 @@ SimScript SimHttpServer::Impl::record(SimRequest& request, std::uint64_t& genera
         std::lock_guard lock(mutex);
         generation = releaseGeneration;
         request.sequence = nextSequence++;
+        request.round = answeredRound + 1;
         request.time = SimRequestLog::timestampNow();
         // Logged before it shows, so that a test which has seen it finds it in the log.
         if (log) log->write("http", logRecordOf(request));
@@ -355,6 +357,16 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
     SimRequest request = describe(req, reader);
     std::uint64_t generation = 0;
     SimScript script = record(request, generation);
+    // Its answer goes out as this returns: a request that arrives from here on may follow it.
+    struct Answered {
+        Impl& impl;
+        int round;
+        ~Answered()
+        {
+            std::lock_guard lock(impl.mutex);
+            impl.answeredRound = std::max(impl.answeredRound, round);
+        }
+    } answered{*this, request.round};
     if (!wait(script, request.path, generation)) {
         connections.dropCurrent();
         return;

@@ -34,6 +34,10 @@ struct SimRequest {
     std::string contentType;
     std::string body;             // raw body unless multipart
     int connection = 0;           // the server-side connection it came on (1, 2, ...)
+    // One more than the latest round answered when it arrived: requests a client makes at once
+    // share a round, one it makes after an answer came is in a later round. A client's rounds
+    // tell how many answers it waited for one after another.
+    int round = 0;
 
     // First value of a form field, or of a query field when there is no such form field.
     std::string field(std::string_view name) const;

@@ -72,6 +72,9 @@ public:
     bool isEOF() const { return reader_.isEOF(); }
     bool endFoundBySeek() const { return reader_.endFoundBySeek(); }
     bool lookSettled() const { return reader_.lookSettled(); }
+    // The answers the last look waited for one after another (each of its rounds' reads spread
+    // over its inputs).
+    int lookAnswersInARow() const { return reader_.lookAnswersInARow(); }
     // Polls a seek waits for the look without its progress, and in all (for tests).
     void setLookWaitPolls(int polls, int mostPolls = MediaReader::kLookMostWaitPolls)
     {

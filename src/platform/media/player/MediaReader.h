@@ -65,6 +65,7 @@ public:
     // Whether no look beside playback is still under way or waiting to be taken (for tests: the
     // look runs in real time, whatever the test's clock does).
     bool lookSettled() const { return look_.settled(); }
+    int lookAnswersInARow() const { return look_.answersInARow(); }
     // How many times a seek that waits for the look asks for the interruption, a step apart,
     // while the look makes no progress, and in all, before it seeks without the look's result.
     void setLookWaitPolls(int polls, int mostPolls = kLookMostWaitPolls) { look_.setWaitPolls(polls, mostPolls); }

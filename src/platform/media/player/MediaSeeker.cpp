@@ -49,6 +49,26 @@ constexpr int kMostRestartSearches = 4;
 constexpr int64_t kSearchCloseBytes = 64 << 10;
 constexpr int kMostMends = 8;
 
+// A picture of an MPEG-TS comes out once the next one begins (its packet has no length): the sound
+// handed out just before a keyframe may lie after it in the file (a second of it where a picture
+// comes each second), and plays from it on. Held from a keyframe: the keyframe, then that sound
+// (a packet without a byte of its own lies where the one before it did).
+void holdFromKeyframe(std::deque<PacketPtr>& held, std::deque<PacketPtr>& before, PacketPtr keyframe, int sound)
+{
+    std::deque<PacketPtr> after;
+    int64_t lies = -1;
+    for (std::deque<PacketPtr>* read : {&held, &before})
+        for (PacketPtr& packet : *read) {
+            if (packet->stream_index != sound) continue;
+            if (packet->pos >= 0) lies = packet->pos;
+            if (keyframe->pos >= 0 && lies > keyframe->pos) after.push_back(std::move(packet));
+        }
+    held.clear();
+    before.clear();
+    held.push_back(std::move(keyframe));
+    for (PacketPtr& packet : after) held.push_back(std::move(packet));
+}
+
 // Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
 // to the stream's tick; false when it takes not even the higher.
 bool seekToLowestTaken(AVFormatContext* format, int index, double high, double low)
@@ -255,12 +275,13 @@ void MediaSeeker::seekByShare(double position)
     const AVRational base = r.format_->streams[r.videoStream_]->time_base;
     double shift = NAN, previous = NAN;
     bool found = false;
+    std::deque<PacketPtr> before;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
         PacketPtr packet(av_packet_alloc());
         if (!packet || r.readFrame(packet.get()) < 0) return;
         const int64_t ts = packetTime(*packet);
         if (packet->stream_index != r.videoStream_ || ts == AV_NOPTS_VALUE || packet->pos < 0) {
-            if (!held.empty()) held.push_back(std::move(packet));
+            (held.empty() ? before : held).push_back(std::move(packet));
             continue;
         }
         const double raw = streamtime::seconds(ts, base);
@@ -284,11 +305,11 @@ void MediaSeeker::seekByShare(double position)
         const double at = raw + shift;
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (key && at <= position + kSameInstant) {
-            held.clear();
-            held.push_back(std::move(packet));
+            holdFromKeyframe(held, before, std::move(packet), r.audioStream_);
             found = true;
             continue;
         }
+        before.clear();
         if (held.empty() && !key) continue;   // not decodable before the first keyframe
         const bool past = at > position + kSameInstant;
         held.push_back(std::move(packet));
@@ -396,6 +417,7 @@ bool MediaSeeker::readToKeyframeHolding(AVRational base, double target, double* 
     MediaReader& r = reader_;
     std::deque<PacketPtr>& held = r.held_;
     bool found = false;
+    std::deque<PacketPtr> before;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
         PacketPtr packet(av_packet_alloc());
         if (!packet) return found;
@@ -410,8 +432,7 @@ bool MediaSeeker::readToKeyframeHolding(AVRational base, double target, double* 
             int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             double at = ts == AV_NOPTS_VALUE ? r.startTime_.load() : streamtime::seconds(ts, base);
             if (at <= target + kSameInstant) {
-                held.clear();
-                held.push_back(std::move(packet));
+                holdFromKeyframe(held, before, std::move(packet), r.audioStream_);
                 found = true;
                 continue;
             }
@@ -419,9 +440,10 @@ bool MediaSeeker::readToKeyframeHolding(AVRational base, double target, double* 
             held.push_back(std::move(packet));
             return found;
         }
+        if (video) before.clear();
         if (held.empty()) {
             // Before the first keyframe pictures are not decodable; sound is.
-            if (sound && packet->stream_index == r.audioStream_) sound->push_back(std::move(packet));
+            if (packet->stream_index == r.audioStream_) (sound ? *sound : before).push_back(std::move(packet));
             continue;
         }
         // No keyframe at or before the target comes after a picture decoded past it.

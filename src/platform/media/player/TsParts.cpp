@@ -1,6 +1,7 @@
 #include "platform/media/player/TsParts.h"
 
 #include "platform/media/player/StreamTime.h"
+#include "platform/media/player/TsLook.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -17,120 +18,8 @@ using streamtime::packetTime;
 
 namespace {
 
-// A clock that restarts on the way (MPEG-TS, whose timestamps may start again) is looked for at
-// this many places across the file and near its end; a restart between two places is narrowed
-// down by halves to this many bytes and then read through, at most this many packets. A place
-// is read at most this many packets and bytes for a picture's time (slides come seconds apart).
-// A lesson holds at most so many parts.
-constexpr int kPartProbes = 32;
-constexpr int64_t kTailBytes[] = {256 << 10, 32 << 10};
-constexpr int64_t kNarrowBytes = 64 << 10;
-constexpr int kNarrowPackets = 4096;
-constexpr int kProbePackets = 8192;
-constexpr int64_t kProbeBytes = 1 << 20;
-constexpr size_t kMostParts = 64;
 // A restart the look found and one learnt while reading are the same when this close.
 constexpr int64_t kSameRestartBytes = 64 << 10;
-
-struct Probe {
-    int64_t pos = -1;
-    double at = 0;
-    double end = 0;
-};
-
-// Reads an input's timing stream at places: where a packet lies and when it is decoded.
-class Prober {
-public:
-    Prober(AVFormatContext* format, int index, double pictureLength)
-        : format_(format), index_(index), pictureLength_(pictureLength)
-    {
-    }
-
-    // The next packet of the stream with a decoding time; false at the end, or when none comes
-    // within the packets a place is read for.
-    bool read(Probe* probe)
-    {
-        AVPacket* packet = av_packet_alloc();
-        if (!packet) return false;
-        bool found = false;
-        const int64_t from = avio_tell(format_->pb);
-        for (int i = 0; i < kProbePackets && avio_tell(format_->pb) - from <= kProbeBytes; ++i) {
-            av_packet_unref(packet);
-            if (av_read_frame(format_, packet) < 0) break;
-            const int64_t ts = packetTime(*packet);
-            if (packet->stream_index != index_ || ts == AV_NOPTS_VALUE || packet->pos < 0) continue;
-            const AVRational base = format_->streams[index_]->time_base;
-            probe->pos = packet->pos;
-            probe->at = streamtime::seconds(ts, base);
-            probe->end =
-                probe->at + (packet->duration > 0 ? streamtime::seconds(packet->duration, base) : pictureLength_);
-            found = true;
-            break;
-        }
-        av_packet_free(&packet);
-        return found;
-    }
-
-    bool at(int64_t byte, Probe* probe)
-    {
-        return !stopped() && av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) >= 0 && read(probe);
-    }
-
-    // The input's reader was told to stop (the pane is leaving): no place is read after.
-    bool stopped() const
-    {
-        const AVIOInterruptCB& interrupt = format_->interrupt_callback;
-        return interrupt.callback && interrupt.callback(interrupt.opaque);
-    }
-
-    // Where the stream's last packet from that byte on ends (NaN: none there).
-    double lastEnd(int64_t byte)
-    {
-        double end = NAN;
-        if (stopped() || av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0) return end;
-        Probe next;
-        for (int i = 0; i < kProbePackets && read(&next); ++i) end = next.end;
-        return end;
-    }
-
-    // Between two places whose clock went back (before, then after), the last packet before a
-    // restart and the first after it.
-    bool findRestart(Probe before, Probe after, Probe* last, Probe* first)
-    {
-        // Within one part the decoding times only grow: a place at or past before's time is still
-        // in its part, one below it past a restart.
-        while (after.pos - before.pos > kNarrowBytes) {
-            Probe middle;
-            if (!at(before.pos + (after.pos - before.pos) / 2, &middle) || middle.pos <= before.pos ||
-                middle.pos >= after.pos)
-                break;
-            (middle.at >= before.at ? before : after) = middle;
-        }
-        if (stopped() || av_seek_frame(format_, -1, before.pos, AVSEEK_FLAG_BYTE) < 0) return false;
-        Probe previous = before, next;
-        for (int i = 0; i < kNarrowPackets && read(&next) && next.pos <= after.pos; ++i) {
-            if (next.at < previous.at - kClockJumpBack) {
-                *last = previous;
-                *first = next;
-                return true;
-            }
-            previous = next;
-        }
-        return false;
-    }
-
-private:
-    AVFormatContext* format_;
-    int index_;
-    double pictureLength_;
-};
-
-bool seekableTs(AVFormatContext* format)
-{
-    const AVInputFormat* kind = format->iformat;
-    return kind && (kind->flags & AVFMT_TS_DISCONT) && !(kind->flags & AVFMT_NO_BYTE_SEEK) && format->pb &&
-           (format->pb->seekable & AVIO_SEEKABLE_NORMAL) && avio_size(format->pb) > 0;
-}
 
 }  // namespace
 
@@ -138,7 +27,7 @@ void TsParts::begin(AVFormatContext* format, int timingSide, double rawStart, do
 {
     clear();
     containerRawEnd_ = rawEnd;
-    tracked_ = seekableTs(format);
+    tracked_ = TsLook::seekable(format);
     if (!tracked_) return;
     timingSide_ = timingSide;
     parts_.push_back(Part{0, rawStart, rawEnd});
@@ -161,37 +50,14 @@ void TsParts::clear()
     restart();
 }
 
-// A clock that starts again on the way makes a lesson of parts; they are found by the timing
-// stream's clock at places across the file, and near its end: a clock there below the last
-// place's (the container's end is the last part's) has restarted after that place.
+// Read on the one input, a read at a time; reading goes back to the input's start after.
 std::vector<TsParts::Part> TsParts::look(AVFormatContext* format, int timingStream, double pictureLength)
 {
-    if (!seekableTs(format)) return {};
-    const int64_t size = avio_size(format->pb);
-    Prober prober(format, timingStream, pictureLength);
-    std::vector<Probe> places;
-    auto addPlace = [&](int64_t byte) {
-        Probe place;
-        if (prober.at(byte, &place) && (places.empty() || place.pos > places.back().pos)) places.push_back(place);
+    if (!TsLook::seekable(format)) return {};
+    const auto readEach = [&](std::vector<TsLook::Read>& reads) {
+        for (TsLook::Read& read : reads) TsLook::read(format, timingStream, pictureLength, read);
     };
-    for (int k = 0; k < kPartProbes; ++k) addPlace(size / kPartProbes * k);
-    for (int64_t tail : kTailBytes) addPlace(std::max<int64_t>(0, size - tail));
-    av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
-    if (places.empty()) return {};
-    std::vector<Part> found{Part{0, places.front().at}};
-    for (size_t k = 0; k + 1 < places.size(); ++k) {
-        Probe before = places[k];
-        while (found.size() < kMostParts && places[k + 1].at < before.at - kClockJumpBack) {
-            Probe last, first;
-            if (!prober.findRestart(before, places[k + 1], &last, &first)) break;
-            found.back().rawEnd = last.end;
-            found.push_back(Part{first.pos, first.at});
-            before = first;
-        }
-    }
-    // The container's end is the latest clock read near the end of the file, which may be an earlier
-    // part's: the last part ends where its last packet does.
-    found.back().rawEnd = prober.lastEnd(std::max<int64_t>(0, size - kTailBytes[1]));
+    std::vector<Part> found = TsLook::look(avio_size(format->pb), 1, readEach);
     av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
     return found;
 }

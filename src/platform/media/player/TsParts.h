@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace platform {
 // Used by the reading side, on its thread; the look runs on any.
 class TsParts {
 public:
+    // A lesson holds at most so many parts.
+    static constexpr size_t kMostParts = 64;
+
     // Each starts at a byte, its timing stream's clock running from rawStart to rawEnd (seenEnd:
     // read to its end, else as the look or the container gives it); its packets move by shift.
     struct Part {

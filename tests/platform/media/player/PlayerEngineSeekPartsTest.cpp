@@ -1,19 +1,26 @@
-// Seeks in a restarted MPEG-TS lesson of four parts (12 + 5 + 9 + 14 s, each its own picture width
-// and tone) made early on, before the look across the file has told its parts, or without it: over
-// http from a server that refuses the look, from one that answers 400 ms late, and from a file.
-// Each seek, forward and back, while playing or paused, lands within 2 s of its target in the part
-// that holds it (known by the pictures' width and the tone heard), the lesson plays on from there
-// with sound, and no position shown lies past the duration shown or the lesson's real end.
+// Seeks in restarted MPEG-TS lessons made early on, before the look across the file has told their
+// parts, or without it: a lesson of four parts (12 + 5 + 9 + 14 s) and one of an hour in three
+// (25 + 20 + 15 min), each part its own picture width and tone; over http from a server that
+// refuses the look (the four parts: the share of an hour's bytes read in its first seconds places
+// a time minutes away), from one that answers 400 ms late (and, the hour, one that answers at
+// once), and from a file. Each seek, forward and back, while playing or paused, lands within 2 s of its
+// target in the part that holds it (known by the pictures' width and the tone heard), the lesson
+// plays on from there with sound, and no position shown lies past the duration shown or the
+// lesson's real end. Over the late server the look across the hour waits for a bounded number of
+// answers one after another.
 #include "SimHttpServer.h"
 #include "platform/media/player/HeardSound.h"
+#include "platform/media/player/PartsLook.h"
 #include "platform/media/player/PlayerEngineFixture.h"
 
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -22,32 +29,62 @@ using namespace enginetest;
 
 namespace seekparts {
 
-constexpr const char* kLesson = "files/media/four-parts.ts";
 constexpr const char* kFirstByte = "bytes=0-";
-constexpr double kLength = 40;
 
 struct LessonPart {
     double from, to;
     int width;
     double tone;
 };
-constexpr LessonPart kParts[] = {{0, 12, 160, 440}, {12, 17, 192, 550}, {17, 26, 224, 660}, {26, 40, 256, 880}};
+constexpr LessonPart kFourParts[] = {{0, 12, 160, 440}, {12, 17, 192, 550}, {17, 26, 224, 660}, {26, 40, 256, 880}};
+constexpr LessonPart kHourParts[] = {{0, 1500, 96, 440}, {1500, 2700, 112, 550}, {2700, 3600, 128, 660}};
 
-const LessonPart& partAt(double played)
-{
-    for (const LessonPart& part : kParts)
-        if (played < part.to) return part;
-    return kParts[3];
-}
+struct Lesson {
+    const char* name;
+    std::span<const LessonPart> parts;
+    // Seeks made playing, then paused.
+    std::span<const double> playing, paused;
+    double length() const { return parts.back().to; }
+    std::string path() const { return std::string("files/media/") + name; }
+    const LessonPart& partAt(double played) const
+    {
+        for (const LessonPart& part : parts)
+            if (played < part.to) return part;
+        return parts.back();
+    }
+};
+constexpr double kFourPlaying[] = {30.0, 13.0, 5.0, 20.0};
+constexpr double kFourPaused[] = {35.0, 15.0};
+constexpr double kHourPlaying[] = {2900.0, 1000.0, 1600.0, 3400.0, 200.0};
+constexpr double kHourPaused[] = {2000.0};
+const Lesson kFour{"four-parts.ts", kFourParts, kFourPlaying, kFourPaused};
+const Lesson kHour{"hour-parts.ts", kHourParts, kHourPlaying, kHourPaused};
 
-enum class Source { RefusedLook, LateServer, File };
+enum class Source { RefusedLook, LateServer, File, FastServer };
 const char* nameOf(Source source)
 {
-    return source == Source::RefusedLook ? "RefusedLook" : source == Source::LateServer ? "LateServer" : "File";
+    switch (source) {
+    case Source::RefusedLook: return "RefusedLook";
+    case Source::LateServer: return "LateServer";
+    case Source::File: return "File";
+    case Source::FastServer: return "FastServer";
+    }
+    return "";
 }
 
-class PlayerEngineSeekPartsTest : public PlayerEngineFixture, public ::testing::WithParamInterface<Source> {
+struct Case {
+    const Lesson* lesson;
+    Source source;
+};
+std::string nameOf(const Case& given)
+{
+    return std::string(given.lesson == &kHour ? "Hour" : "") + nameOf(given.source);
+}
+
+class PlayerEngineSeekPartsTest : public PlayerEngineFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    const Lesson& lesson() const { return *GetParam().lesson; }
+    Source source() const { return GetParam().source; }
     double played(Pane& pane) { return pane.engine->moviePosition() - pane.engine->startTime(); }
     size_t drawnAfter(Pane& pane, size_t before)
     {
@@ -57,20 +94,25 @@ protected:
     Pane& openPlaying()
     {
         device->followClock(true);
-        std::string address = media("four-parts.ts");
-        if (GetParam() != Source::File) {
-            address = served("four-parts.ts");
-            if (GetParam() == Source::LateServer)
-                sim->script(kLesson,
+        std::string address = media(lesson().name);
+        if (source() != Source::File) {
+            address = served(lesson().name);
+            if (source() == Source::LateServer)
+                sim->script(lesson().path(),
                             std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
         }
         Pane& pane = open(address);
         EXPECT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+        // The hour's look over the late server is waited for as long as it takes on a loaded
+        // machine (its rounds are counted apart).
+        if (source() == Source::LateServer && lesson().length() > 60)
+            pane.engine->decoder()->setLookWaitPolls(MediaReader::kLookWaitPolls, 1 << 20);
         // From here on, a request for the first byte is the look's.
-        if (GetParam() == Source::RefusedLook)
-            sim->script(kLesson, std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text("", "text/plain", 500))
-                                               .onlyForRange(kFirstByte)
-                                               .always()));
+        if (source() == Source::RefusedLook)
+            sim->script(lesson().path(),
+                        std::move(schoolsim::SimScript::replyWith(schoolsim::SimReply::text("", "text/plain", 500))
+                                      .onlyForRange(kFirstByte)
+                                      .always()));
         pane.engine->viewDidAppear();
         EXPECT_GT(drawnAfter(pane, 0), 0u) << "a first picture";
         advance(2.0);
@@ -82,7 +124,7 @@ protected:
     void seekAndCheck(Pane& pane, double target, bool paused)
     {
         SCOPED_TRACE(testing::Message() << "seek to " << target << (paused ? ", paused" : ""));
-        const LessonPart& part = partAt(target);
+        const LessonPart& part = lesson().partAt(target);
         const size_t shown = pane.host->drawn.size();
         const size_t reported = pane.host->reports.size();
         pane.engine->setMoviePosition(target);
@@ -106,7 +148,12 @@ protected:
         for (size_t i = reported; i < pane.host->reports.size(); ++i) {
             const auto [position, duration] = pane.host->reports[i];
             ASSERT_LE(position, duration + 1e-6) << "report " << i;
-            ASSERT_LE(position - pane.engine->startTime(), kLength + 0.1) << "report " << i;
+            ASSERT_LE(position - pane.engine->startTime(), lesson().length() + 0.1) << "report " << i;
+            // The hour's duration, once its parts are known, is its real length (without them, an
+            // estimate by its bytes).
+            if (lesson().length() > 60 && source() != Source::RefusedLook) {
+                ASSERT_LE(duration, lesson().length() + 2.0) << "report " << i << ": the duration shown";
+            }
         }
     }
 };
@@ -117,13 +164,13 @@ TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
 {
     Pane& pane = openPlaying();
     ASSERT_FALSE(HasFailure());
-    for (double target : {30.0, 13.0, 5.0, 20.0}) {
+    for (double target : lesson().playing) {
         seekAndCheck(pane, target, false);
         if (HasFatalFailure()) return;
     }
     pane.engine->pause();
     advance(0.5);
-    for (double target : {35.0, 15.0}) {
+    for (double target : lesson().paused) {
         seekAndCheck(pane, target, true);
         if (HasFatalFailure()) return;
     }
@@ -167,8 +214,36 @@ TEST_F(PlayerEngineLookWaitTest, ASeekWaitsForALookThatMakesProgress)
     EXPECT_NEAR(pane.host->reports.back().second, 32, 1.0) << "the duration the look told";
 }
 
+// The hour's lesson, every answer 400 ms late: the look across it waits for at most its stated
+// number of answers one after another (its reads spread over its inputs), within its budget of
+// requests as the server counts them, and tells the lesson's parts: the duration shown is the
+// lesson's.
+TEST_F(PlayerEngineLookWaitTest, TheLookAcrossAnHourWaitsForAFewAnswersInARow)
+{
+    device->followClock(true);
+    const std::string address = served(kHour.name);
+    sim->script(kHour.path(), std::move(schoolsim::SimScript::fixture().after(std::chrono::milliseconds(400)).always()));
+    Pane& pane = open(address);
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    const size_t ofTheOpen = sim->requestsTo(kHour.path()).size();
+    pane.engine->viewDidAppear();
+    for (int i = 0; i < 6000 && pane.host->drawn.empty(); ++i) advance(0.01);
+    ASSERT_FALSE(pane.host->drawn.empty());
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); }, std::chrono::minutes(3)));
+    const int inARow = pane.engine->decoder()->lookAnswersInARow();
+    EXPECT_GT(inARow, 0);
+    EXPECT_LE(inARow, PartsLook::kMostRounds) << "answers waited for in a row";
+    EXPECT_LE(sim->requestsTo(kHour.path()).size() - ofTheOpen, static_cast<size_t>(LookInput::kMostRequests))
+        << "the look's budget";
+    advance(3.0);
+    ASSERT_FALSE(pane.host->reports.empty());
+    EXPECT_NEAR(pane.host->reports.back().second, kHour.length(), 1.0) << "the duration the look told";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPartsTest,
-                         ::testing::Values(Source::RefusedLook, Source::LateServer, Source::File),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         ::testing::Values(Case{&kFour, Source::RefusedLook}, Case{&kFour, Source::LateServer},
+                                           Case{&kFour, Source::File}, Case{&kHour, Source::LateServer},
+                                           Case{&kHour, Source::FastServer}, Case{&kHour, Source::File}),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace seekparts
