@@ -95,7 +95,8 @@ std::string SubjectiveQuestionResultViewController::answerText(const Value& answ
 
 double SubjectiveQuestionResultViewController::answerHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), TextMeasurer::kNoLimit}).height;
+    // At most a screen's height of the answer: no more of it shows at once.
+    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), MainScreen::height()}).height;
 }
 
 int SubjectiveQuestionResultViewController::numberOfRows(TableView&, int)

@@ -5,6 +5,7 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
@@ -40,9 +41,11 @@ std::shared_ptr<View> rule(Rect frame)
     return made;
 }
 
+// A note's text takes at most a screen's height of the row: no more of it shows at once, so a
+// megabyte of text is measured and drawn as far as a screen of it.
 double textHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, MainScreen::height()}).height;
 }
 
 bool hasVoice(const Value& note) { return !note["voiceRecordUrl"].toText().empty(); }

@@ -8,10 +8,14 @@
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiTestSupport.h"
 #include "public/NotesCell.h"
 #include "support/RepeatedText.h"
+#include "timetable/ClassDetailBoard.h"
+#include "timetable/ClassDetailCell.h"
+#include "timetable/ClassNoteCell.h"
 
 #include <functional>
 #include <string>
@@ -34,6 +38,8 @@ constexpr size_t kShortCharacters = 20000;
 // What a text of a few lines may hand over for one showing: a few passes over a few lines of a
 // 320-point screen, a character being at least a tenth of an em wide.
 constexpr size_t kMostLaidOutPerText = 2000;
+// What a text shown up to a screen's height may hand over: a few passes over a screen of lines.
+constexpr size_t kMostLaidOutPerScreen = 6000;
 
 template <class Call>
 size_t laidOutBy(Call&& call)
@@ -48,6 +54,7 @@ struct Place {
     Size size;
     size_t texts;  // the hostile texts it shows
     std::function<std::shared_ptr<View>(const std::string&)> show;
+    size_t screens = 0;  // the hostile texts among them it shows up to a screen's height
 };
 
 std::shared_ptr<View> label(const std::string& text, int lines)
@@ -153,8 +160,9 @@ TEST(HostileLinesMeasureTest, AMeasureWithALineLimitHandsOverThoseLinesWorth)
     }
 }
 
-// A megabyte of words and ideographs where a row measures a server's text with no limit of its
-// own: a name as wide as its text, a name as tall as its lines.
+// A megabyte of words and ideographs where a row or a label measures a server's text with no
+// limit of its own: a name as wide as its text, a name or a note as tall as its lines, a title or
+// a label sized to its whole text.
 // Each is measured up to what the row shows (the row's width, a screen's height), so it hands over
 // about that and looks as a short text does.
 TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
@@ -173,6 +181,72 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
              cell->setFrame({0, 0, 320, 120});
              return cell;
          }},
+        {"a lesson note row",
+         {320, 640},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             Value notes = Value::array({Value::dict({{"courseName", "数学"}, {"content", text}, {"voiceRecordUrl", ""},
+                                                      {"commentNum", "0"}, {"praiseNum", "0"}})});
+             ClassNoteCell::writeHeights(notes);
+             auto cell = make<ClassNoteCell>(CellStyle::Default, "cell");
+             cell->initSelf();
+             cell->setDictNote(notes.at(0));
+             cell->load();
+             cell->setFrame({0, 0, 320, notes.at(0)["height"].toDouble()});
+             return cell;
+         },
+         1},
+        {"a lesson detail's note row",
+         {320, 640},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto cell = make<ClassDetailCell>(CellStyle::Default, "cell");
+             cell->initSelf();
+             cell->setDictNote(Value::dict({{"userNickName", text}, {"content", text}, {"voiceRecordUrl", ""},
+                                            {"commentNum", "0"}, {"praiseNum", "0"}}));
+             cell->load();
+             cell->setFrame({0, 0, 320, 50 + ClassDetailCell::contentHeight(text)});
+             return cell;
+         },
+         1},
+        {"a button's title",
+         {320, 44},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto button = std::make_shared<Button>(Rect{0, 0, 320, 44});
+             button->setTitle(text);
+             button->setTitleColor(Color::black());
+             return button;
+         }},
+        {"a label of one line sized to its text",
+         {320, 40},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto made = std::make_shared<Label>();
+             made->setText(text);
+             made->sizeToFit();
+             return made;
+         }},
+        {"a label of any number of lines sized to its text",
+         {320, 600},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto made = std::make_shared<Label>(Rect{0, 0, 300, 10});
+             made->setNumberOfLines(0);
+             made->setText(text);
+             made->sizeToFit();
+             return made;
+         },
+         1},
+        {"a label that shrinks its font to fit",
+         {200, 21},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto made = std::make_shared<Label>(Rect{0, 0, 200, 21});
+             made->setAdjustsFontSizeToFitWidth(true);
+             made->setText(text);
+             return made;
+         }},
     };
     auto words = [](size_t bytes) {
         std::string text;
@@ -184,7 +258,8 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
     for (const Place& place : places) {
         SCOPED_TRACE(place.what);
         const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
-        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_LT(given.laid,
+                  (place.texts - place.screens) * kMostLaidOutPerText + place.screens * kMostLaidOutPerScreen);
         EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
     }
 }
