@@ -6,6 +6,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
 #include "platform/ui/ToastCenter.h"
 
 using namespace examtest;
@@ -352,6 +353,47 @@ TEST_F(QuestionDetailBoardTest, AnswersRowsGrowWithTheirAnswerAndShowNoAnswerOnO
         else EXPECT_DOUBLE_EQ(measured, line);
         EXPECT_NE(findText(row.shown), nullptr);
     }
+}
+
+// Answers of a megabyte from a hostile server: a row measures and shows a screen's height of its
+// answer at most, handing the font engine about that, and looks as a row whose answer is a
+// shorter text still cut there.
+TEST_F(QuestionDetailBoardTest, AMegabyteAnswerIsMeasuredAsFarAsItsRowShowsIt)
+{
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "切线的斜率等于导数 the slope of the tangent ";
+        return text;
+    };
+    const std::string hostile = words(size_t(1) << 20), shortText = words(4000);
+    Value answers = Value::array();
+    for (const std::string* text : {&hostile, &hostile, &shortText})
+        answers.append(Value::dict({{"stuPicUrl", ""}, {"stuName", "张三"}, {"answerContent", *text}}));
+    reply(SubjectiveQuestionResultViewController::kAnswersPath, examOk(answers));
+    startApp();
+    TextMeasurer::clearCaches();
+    const size_t before = TextMeasurer::charactersLaidOut();
+    auto screen = InterfaceResource::main().instantiate<SubjectiveQuestionResultViewController>(
+        "SubjectiveQuestionResultViewController");
+    showScreen(screen);
+    Window::layoutAll();
+    ASSERT_TRUE(pumpUntil([&] { return screen->arrayResult().count() == 3; }));
+    TableView& table = *screen->tableView();
+    std::unique_ptr<Snapshot> pictures[3];
+    for (int row = 0; row < 3; ++row) {
+        const double height = *screen->heightForRow(table, {0, row});
+        EXPECT_LE(height, MainScreen::height() + 55);
+        pictures[row] = std::make_unique<Snapshot>(Size{MainScreen::width(), std::min(height, 2 * MainScreen::height())});
+        drawViewTree(*screen->cellForRow(table, {0, row}), pictures[row]->painter());
+    }
+    // A few passes over a screen of lines for each megabyte answer.
+    EXPECT_LT(TextMeasurer::charactersLaidOut() - before, 2 * 6000u);
+    int differing = 0;
+    for (double y = 0.25; y < pictures[2]->size().height; y += 0.5)
+        for (double x = 0.25; x < pictures[2]->size().width; x += 0.5)
+            differing += pictures[0]->pixelAt({x, y}) != pictures[2]->pixelAt({x, y});
+    EXPECT_EQ(pictures[0]->size(), pictures[2]->size());
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(QuestionDetailBoardTest, AnswersThatFailOrAreRefusedLeaveTheListEmpty)
