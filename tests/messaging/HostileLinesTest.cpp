@@ -65,6 +65,16 @@ std::shared_ptr<View> label(const std::string& text, int lines)
     return made;
 }
 
+// A label of that many lines (0: any number) sized to its text, wrapped at 300 points.
+std::shared_ptr<View> sizedLabel(const std::string& text, int lines)
+{
+    auto made = std::make_shared<Label>(Rect{0, 0, 300, 10});
+    made->setNumberOfLines(lines);
+    made->setText(text);
+    made->sizeToFit();
+    return made;
+}
+
 const Place kPlaces[] = {
     {"a one-line label", {200, 21}, 1, [](const std::string& text) { return label(text, 1); }},
     {"a label of three lines", {200, 63}, 1, [](const std::string& text) { return label(text, 3); }},
@@ -218,25 +228,11 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
              button->setTitleColor(Color::black());
              return button;
          }},
-        {"a label of one line sized to its text",
-         {320, 40},
-         1,
-         [](const std::string& text) -> std::shared_ptr<View> {
-             auto made = std::make_shared<Label>();
-             made->setText(text);
-             made->sizeToFit();
-             return made;
-         }},
+        {"a label of one line sized to its text", {320, 40}, 1, [](const std::string& text) { return sizedLabel(text, 1); }},
         {"a label of any number of lines sized to its text",
          {320, 600},
          1,
-         [](const std::string& text) -> std::shared_ptr<View> {
-             auto made = std::make_shared<Label>(Rect{0, 0, 300, 10});
-             made->setNumberOfLines(0);
-             made->setText(text);
-             made->sizeToFit();
-             return made;
-         },
+         [](const std::string& text) { return sizedLabel(text, 0); },
          1},
         {"a label that shrinks its font to fit",
          {200, 21},
