@@ -8,8 +8,11 @@
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/UiTestSupport.h"
 #include "public/NotesCell.h"
 #include "support/RepeatedText.h"
@@ -258,6 +261,37 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
                   (place.texts - place.screens) * kMostLaidOutPerText + place.screens * kMostLaidOutPerScreen);
         EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
     }
+}
+
+// A screen titled with such a text, and another pushed over it: the bar's back button shows a
+// screen's width of the title at most, measured no further.
+TEST_F(HostileLinesTest, ABackButtonMeasuresTheTitleUpToWhatItShows)
+{
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "高等数学 Advanced Mathematics ";
+        return text;
+    };
+    auto bar = [&](const std::string& title, size_t& laid) {
+        TextMeasurer::clearCaches();
+        auto picture = std::make_unique<Snapshot>(Size{320, BoardStack::kBarHeight});
+        laid = laidOutBy([&] {
+            auto first = make<ViewController>();
+            first->setTitle(title);
+            auto stack = make<BoardStack>("root", first);
+            window->setRootViewController(stack);
+            stack->push(make<ViewController>(), false);
+            window->layoutIfNeeded();
+            drawViewTree(*stack->naviBar(), picture->painter());
+            window->setRootViewController(nullptr);
+        });
+        return picture;
+    };
+    size_t laid = 0, laidShort = 0;
+    const auto given = bar(words(size_t(1) << 20), laid);
+    const auto cut = bar(words(4000), laidShort);
+    EXPECT_LT(laid, kMostLaidOutPerText);
+    EXPECT_EQ(differingPoints({320, BoardStack::kBarHeight}, *given, *cut), 0);
 }
 
 }  // namespace hostile_lines
