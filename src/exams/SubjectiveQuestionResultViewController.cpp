@@ -95,8 +95,7 @@ std::string SubjectiveQuestionResultViewController::answerText(const Value& answ
 
 double SubjectiveQuestionResultViewController::answerHeight(const std::string& text)
 {
-    // At most a screen's height of the answer: no more of it shows at once.
-    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), MainScreen::height()}).height;
+    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), MainScreen::mostTextHeight()}).height;
 }
 
 int SubjectiveQuestionResultViewController::numberOfRows(TableView&, int)

@@ -77,8 +77,7 @@ void ClassDetailCell::initSelf()
 
 double ClassDetailCell::contentHeight(const std::string& text)
 {
-    // At most a screen's height of the text: no more of it shows at once.
-    return TextMeasurer::textSize(text, Font::system(14), {kContentWidth, MainScreen::height()}).height;
+    return TextMeasurer::textSize(text, Font::system(14), {kContentWidth, MainScreen::mostTextHeight()}).height;
 }
 
 bool ClassDetailCell::isOwnNote() const { return dictNote_["userId"].toInt() == LoginStore::userId().toInt(); }

@@ -41,11 +41,9 @@ std::shared_ptr<View> rule(Rect frame)
     return made;
 }
 
-// A note's text takes at most a screen's height of the row: no more of it shows at once, so a
-// megabyte of text is measured and drawn as far as a screen of it.
 double textHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, MainScreen::height()}).height;
+    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, MainScreen::mostTextHeight()}).height;
 }
 
 bool hasVoice(const Value& note) { return !note["voiceRecordUrl"].toText().empty(); }

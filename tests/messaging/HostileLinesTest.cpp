@@ -41,7 +41,8 @@ constexpr size_t kShortCharacters = 20000;
 // What a text of a few lines may hand over for one showing: a few passes over a few lines of a
 // 320-point screen, a character being at least a tenth of an em wide.
 constexpr size_t kMostLaidOutPerText = 2000;
-// What a text shown up to a screen's height may hand over: a few passes over a screen of lines.
+// What a text shown up to a screen's height may hand over, for each screen: a few passes over a
+// screen of lines.
 constexpr size_t kMostLaidOutPerScreen = 6000;
 
 template <class Call>
@@ -57,7 +58,9 @@ struct Place {
     Size size;
     size_t texts;  // the hostile texts it shows
     std::function<std::shared_ptr<View>(const std::string&)> show;
-    size_t screens = 0;  // the hostile texts among them it shows up to a screen's height
+    // The screens' height of a hostile text's lines it shows at most, on top of a few lines for
+    // each text.
+    size_t screens = 0;
 };
 
 std::shared_ptr<View> label(const std::string& text, int lines)
@@ -76,6 +79,31 @@ std::shared_ptr<View> sizedLabel(const std::string& text, int lines)
     made->setText(text);
     made->sizeToFit();
     return made;
+}
+
+// A lesson note's row and a lesson detail's note row showing the text, each at its height.
+std::shared_ptr<ClassNoteCell> noteRow(const std::string& text)
+{
+    Value notes = Value::array({Value::dict({{"courseName", "数学"}, {"content", text}, {"voiceRecordUrl", ""},
+                                             {"commentNum", "0"}, {"praiseNum", "0"}})});
+    ClassNoteCell::writeHeights(notes);
+    auto cell = make<ClassNoteCell>(CellStyle::Default, "cell");
+    cell->initSelf();
+    cell->setDictNote(notes.at(0));
+    cell->load();
+    cell->setFrame({0, 0, 320, notes.at(0)["height"].toDouble()});
+    return cell;
+}
+
+std::shared_ptr<ClassDetailCell> detailRow(const std::string& text, const std::string& name)
+{
+    auto cell = make<ClassDetailCell>(CellStyle::Default, "cell");
+    cell->initSelf();
+    cell->setDictNote(Value::dict({{"userNickName", name}, {"content", text}, {"voiceRecordUrl", ""},
+                                   {"commentNum", "0"}, {"praiseNum", "0"}}));
+    cell->load();
+    cell->setFrame({0, 0, 320, 50 + ClassDetailCell::contentHeight(text)});
+    return cell;
 }
 
 const Place kPlaces[] = {
@@ -180,6 +208,10 @@ TEST(HostileLinesMeasureTest, AMeasureWithALineLimitHandsOverThoseLinesWorth)
 // about that and looks as a short text does.
 TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
 {
+    // A row that grows with its text shows a fixed number of screens of it at most; its picture
+    // covers all of it.
+    const size_t rowScreens = MainScreen::kMostScreensOfText;
+    const Size tall{320, rowScreens * MainScreen::height() + 200};
     const Place places[] = {
         kPlaces[3],
         {"a roll-call row",
@@ -194,34 +226,13 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
              cell->setFrame({0, 0, 320, 120});
              return cell;
          }},
-        {"a lesson note row",
-         {320, 640},
-         1,
-         [](const std::string& text) -> std::shared_ptr<View> {
-             Value notes = Value::array({Value::dict({{"courseName", "数学"}, {"content", text}, {"voiceRecordUrl", ""},
-                                                      {"commentNum", "0"}, {"praiseNum", "0"}})});
-             ClassNoteCell::writeHeights(notes);
-             auto cell = make<ClassNoteCell>(CellStyle::Default, "cell");
-             cell->initSelf();
-             cell->setDictNote(notes.at(0));
-             cell->load();
-             cell->setFrame({0, 0, 320, notes.at(0)["height"].toDouble()});
-             return cell;
-         },
-         1},
+        {"a lesson note row", tall, 1, [](const std::string& text) -> std::shared_ptr<View> { return noteRow(text); },
+         rowScreens},
         {"a lesson detail's note row",
-         {320, 640},
-         1,
-         [](const std::string& text) -> std::shared_ptr<View> {
-             auto cell = make<ClassDetailCell>(CellStyle::Default, "cell");
-             cell->initSelf();
-             cell->setDictNote(Value::dict({{"userNickName", text}, {"content", text}, {"voiceRecordUrl", ""},
-                                            {"commentNum", "0"}, {"praiseNum", "0"}}));
-             cell->load();
-             cell->setFrame({0, 0, 320, 50 + ClassDetailCell::contentHeight(text)});
-             return cell;
-         },
-         1},
+         tall,
+         2,
+         [](const std::string& text) -> std::shared_ptr<View> { return detailRow(text, text); },
+         rowScreens},
         {"a button's title",
          {320, 44},
          1,
@@ -253,13 +264,38 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
         return text;
     };
     const std::string hostile = words(size_t(1) << 20);
-    const std::string shortText = words(4000);
+    // Still longer than any place shows: ten screens of a row hold about 300 lines of these words.
+    const std::string shortText = words(40000);
     for (const Place& place : places) {
         SCOPED_TRACE(place.what);
         const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
-        EXPECT_LT(given.laid,
-                  (place.texts - place.screens) * kMostLaidOutPerText + place.screens * kMostLaidOutPerScreen);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText + place.screens * kMostLaidOutPerScreen);
         EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
+    }
+}
+
+// A long note as a student writes it, 2,000 ideographs over several screens: both note rows show
+// it whole, as tall as all its lines, nothing of it cut.
+TEST_F(HostileLinesTest, ALongNoteShowsWholeInItsRow)
+{
+    const std::string text = repeatedText("切线的斜率等于导数。", 200);
+    const auto note = noteRow(text);
+    const auto detail = detailRow(text, "李同学");
+    struct Row {
+        const char* what;
+        const View& row;
+        const Label& content;
+    };
+    for (const Row& row : {Row{"a lesson note row", *note, *note->content()},
+                           Row{"a lesson detail's note row", *detail, *detail->content()}}) {
+        SCOPED_TRACE(row.what);
+        const double whole = TextMeasurer::textSize(text, row.content.font(), {row.content.width(), TextMeasurer::kNoLimit}).height;
+        EXPECT_GT(whole, 2 * MainScreen::height());
+        EXPECT_DOUBLE_EQ(row.content.height(), whole);
+        EXPECT_LE(row.content.frame().maxY(), row.row.height());
+        const TextMetrics& shown = row.content.textLayout().metrics();
+        EXPECT_FALSE(shown.more);
+        EXPECT_EQ(shown.keptBytes, text.size());
     }
 }
 
