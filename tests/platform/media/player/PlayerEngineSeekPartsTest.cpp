@@ -103,9 +103,9 @@ protected:
         }
         Pane& pane = open(address);
         EXPECT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
-        // The hour's look over the late server is waited for as long as it takes on a loaded
-        // machine (its rounds are counted apart).
-        if (source() == Source::LateServer && lesson().length() > 60)
+        // The hour's look is waited for as long as it takes on a loaded machine, from any source
+        // (its rounds are counted apart; the wait's own bound has a test of its own).
+        if (lesson().length() > 60)
             pane.engine->decoder()->setLookWaitPolls(MediaReader::kLookWaitPolls, 1 << 20);
         // From here on, a request for the first byte is the look's.
         if (source() == Source::RefusedLook)
