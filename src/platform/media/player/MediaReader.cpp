@@ -143,12 +143,17 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     furthestRead_ = 0;
     landedByShare_ = false;
     furthestByte_ = 0;
+    stretchesBytes_ = 0;
+    stretchesSeconds_ = 0;
     eof_ = false;
     containerDuration_ = std::isnan(span.duration) ? kUnknownDuration : span.duration;
     parts_.begin(format_, timed == video ? 0 : 1, span.start, span.end);
     tracksParts_ = parts_.tracked();
     look_.prepare(path_, format_->iformat, format_->streams[timed]->id);
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
+    // Reading begins at the file's first byte, at the lesson's start.
+    stretchFromByte_ = stretchToByte_ = 0;
+    stretchFrom_ = stretchTo_ = span.start;
     pictureLength_ = timed == video ? 1.0 / fps_ : 0;
     // A file's parts cost a few reads; a network address's are looked for once playback has begun.
     if (parts_.tracked() && !isNetwork()) {
@@ -179,13 +184,46 @@ void MediaReader::refreshDuration()
     // What was read where a seek's estimate placed it lies within the duration told, up to its end.
     if (parts_.tracked() && landedByShare_)
         known = std::max(known, readPosition_ - startTime_ + (eof_ ? 0 : kProvisionalAhead));
-    // Until the look has told the parts, the file's bytes tell the lesson's length as those read
-    // tell the time read.
-    const double read = furthestRead_ - startTime_;
-    if (parts_.tracked() && !look_.taken() && !eof_ && furthestByte_ > 0 && read > 0 && fileSize_ > furthestByte_)
-        known = std::max(known, read * static_cast<double>(fileSize_) / static_cast<double>(furthestByte_));
+    // Until the look has told the parts, the file's bytes tell the lesson's length at the bytes a
+    // second of all that was read at known times (from the start, and wherever a seek landed but
+    // where its estimate placed the clock): the estimate betters as more is read.
+    const double rate = bytesASecond();
+    if (parts_.tracked() && !look_.taken() && !eof_ && rate > 0 && fileSize_ > furthestByte_)
+        known = std::max(known, static_cast<double>(fileSize_) / rate);
     durationSettled_ = !parts_.tracked() || look_.taken() || eof_;
     duration_ = known;
+}
+
+double MediaReader::bytesASecond() const
+{
+    int64_t bytes = stretchesBytes_;
+    double seconds = stretchesSeconds_;
+    if (stretchFromByte_ >= 0) {
+        bytes += stretchToByte_ - stretchFromByte_;
+        seconds += stretchTo_ - stretchFrom_;
+    }
+    return seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+}
+
+// A packet of the counted stream read at that byte and (played) time: it goes on the stretch
+// being read, or begins one where it does not follow on from it.
+void MediaReader::noteRead(int64_t byte, double at)
+{
+    if (stretchFromByte_ >= 0 && (byte < stretchToByte_ || at < stretchTo_)) endStretch();
+    if (stretchFromByte_ < 0) {
+        stretchFromByte_ = byte;
+        stretchFrom_ = at;
+    }
+    stretchToByte_ = byte;
+    stretchTo_ = at;
+}
+
+void MediaReader::endStretch()
+{
+    if (stretchFromByte_ < 0) return;
+    stretchesBytes_ += stretchToByte_ - stretchFromByte_;
+    stretchesSeconds_ += stretchTo_ - stretchFrom_;
+    stretchFromByte_ = stretchToByte_ = -1;
 }
 
 void MediaReader::lookBeside() { look_.begin(pictureLength_); }
@@ -334,6 +372,7 @@ MediaReader::ReadResult MediaReader::readPacket(PacketQueue::Entry* entry)
         if (ts != AV_NOPTS_VALUE) {
             const double at = streamtime::seconds(ts, base);
             readPosition_ = std::max(readPosition_.load(), at);
+            if (packet->pos > 0 && !parts_.assumedAt(packet->pos)) noteRead(packet->pos, at);
             if (!landedByShare_) {
                 if (at >= furthestRead_ && packet->pos > 0) furthestByte_ = std::max(furthestByte_, packet->pos);
                 furthestRead_ = std::max(furthestRead_, readPosition_.load());
@@ -379,6 +418,7 @@ void MediaReader::seekInput(double position)
     readSinceSeek_ = false;
     seekFoundNothing_ = false;
     landedByShare_ = false;
+    endStretch();
     if (!format_) return;
     held_.clear();
     placer_.reset();

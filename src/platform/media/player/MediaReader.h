@@ -112,6 +112,10 @@ private:
     bool endsTheMedia(int readResult) const;
     int sideOf(int streamIndex) const;
     void refreshDuration();
+    // The bytes a second of the counted stream over every stretch read at known times (0: none yet).
+    double bytesASecond() const;
+    void noteRead(int64_t byte, double at);
+    void endStretch();
     // What the look found joins what reading has learnt. wait: until the look is done (it begins
     // now if it has not), unless the pane leaves.
     void takeLook(bool wait);
@@ -146,6 +150,12 @@ private:
     // known times: not what a seek past them by the share of the bytes landed in and read on.
     int64_t furthestByte_ = 0;
     bool landedByShare_ = false;
+    // The stretches the counted stream was read in, one after another in its bytes and time (a seek
+    // ends one): those ended, in all, and the one going on, from its first packet to its last.
+    int64_t stretchesBytes_ = 0;
+    double stretchesSeconds_ = 0;
+    int64_t stretchFromByte_ = -1, stretchToByte_ = -1;
+    double stretchFrom_ = 0, stretchTo_ = 0;
     int64_t fileSize_ = 0;
     std::atomic<bool> durationSettled_{true};
     std::atomic<bool> tracksParts_{false};

@@ -262,10 +262,9 @@ void MediaSeeker::seekByShare(double position)
 {
     MediaReader& r = reader_;
     std::deque<PacketPtr>& held = r.held_;
-    const double read = r.furthestRead_ - r.startTime_;
     const int64_t size = avio_size(r.format_->pb);
-    if (read <= 0 || size <= 0) return;
-    const double bytesASecond = static_cast<double>(r.furthestByte_) / read;
+    const double bytesASecond = r.bytesASecond();
+    if (bytesASecond <= 0 || size <= 0) return;
     const double into = std::max(0.0, position - r.startTime_ - kSeekLeadSeconds);
     const int64_t byte = std::min<int64_t>(size - 1, static_cast<int64_t>(into * bytesASecond));
     if (av_seek_frame(r.format_, -1, byte, AVSEEK_FLAG_BYTE) < 0) return;

@@ -7,7 +7,9 @@
 // target in the part that holds it (known by the pictures' width and the tone heard), the lesson
 // plays on from there with sound, and no position shown lies past the duration shown or the
 // lesson's real end. Over the late server the look across the hour waits for a bounded number of
-// answers one after another.
+// answers one after another. The hour with its look refused (over http: a file's parts are read at
+// the open) lands by the share of its bytes within the estimate's own error, in the part its byte
+// lies in, and plays on with sound, across a restart too; its estimated duration betters as it is read.
 #include "SimHttpServer.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/PartsLook.h"
@@ -20,8 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <span>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 using namespace platform;
@@ -59,6 +62,10 @@ constexpr double kHourPlaying[] = {2900.0, 1000.0, 1600.0, 3400.0, 200.0};
 constexpr double kHourPaused[] = {2000.0};
 const Lesson kFour{"four-parts.ts", kFourParts, kFourPlaying, kFourPaused};
 const Lesson kHour{"hour-parts.ts", kHourParts, kHourPlaying, kHourPaused};
+// The hour with its look refused: its restarts are unknown, so a seek goes by the share of the
+// file's bytes, its time estimated by the bytes a second read so far.
+constexpr double kHourByShare[] = {2900.0, 1000.0, 1600.0, 1490.0};
+const Lesson kHourUnlooked{"hour-parts.ts", kHourParts, kHourByShare, {}};
 
 enum class Source { RefusedLook, LateServer, File, FastServer };
 const char* nameOf(Source source)
@@ -78,13 +85,28 @@ struct Case {
 };
 std::string nameOf(const Case& given)
 {
-    return std::string(given.lesson == &kHour ? "Hour" : "") + nameOf(given.source);
+    return std::string(given.lesson->length() > 60 ? "Hour" : "") + nameOf(given.source);
 }
 
 class PlayerEngineSeekPartsTest : public PlayerEngineFixture, public ::testing::WithParamInterface<Case> {
 protected:
     const Lesson& lesson() const { return *GetParam().lesson; }
     Source source() const { return GetParam().source; }
+    // Without the look, where a seek lands in the hour is told only by the bytes: the duration is
+    // an estimate, and a position past a restart unseen is too.
+    bool byShare() const { return source() == Source::RefusedLook && lesson().length() > 60; }
+    // The lesson's bytes lie evenly in its time (within 0.1 %: parts B and C begin at 41.68 % and
+    // 75.00 % of them), so the byte a target's share of the duration shown names lies at that
+    // share of the lesson's real length; within a few seconds of a restart, either part may hold
+    // the landing (the seek starts 2 s before the target, at a keyframe). The duration the seek
+    // went by is the one shown just before it or, where reading had already bettered it, just after.
+    bool inPartByShare(double target, std::initializer_list<double> durations, int width) const
+    {
+        return std::any_of(durations.begin(), durations.end(), [&](double duration) {
+            const double at = target * lesson().length() / duration;
+            return width == lesson().partAt(std::max(0.0, at - 5)).width || width == lesson().partAt(at + 5).width;
+        });
+    }
     double played(Pane& pane) { return pane.engine->moviePosition() - pane.engine->startTime(); }
     size_t drawnAfter(Pane& pane, size_t before)
     {
@@ -127,14 +149,45 @@ protected:
         const LessonPart& part = lesson().partAt(target);
         const size_t shown = pane.host->drawn.size();
         const size_t reported = pane.host->reports.size();
+        ASSERT_FALSE(pane.host->reports.empty());
+        const double durationShown = pane.host->reports.back().second;
         pane.engine->setMoviePosition(target);
         ASSERT_GT(drawnAfter(pane, shown), shown) << "a picture after the seek";
         const auto landed = pane.host->drawn[shown];
-        EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
-        EXPECT_EQ(landed.width, part.width) << "the part that holds the target";
+        if (byShare()) {
+            // The estimate's own error: the rate of the bytes read so far against the lesson's.
+            EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 0.1 * lesson().length())
+                << "where it landed, the duration shown " << durationShown;
+            ASSERT_GT(pane.host->reports.size(), reported);
+            const double durationAfter = pane.host->reports[reported].second;
+            EXPECT_TRUE(inPartByShare(target, {durationShown, durationAfter}, landed.width))
+                << "the part its byte lies in: width " << landed.width << ", the duration shown " << durationShown
+                << " then " << durationAfter;
+        } else {
+            EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
+            EXPECT_EQ(landed.width, part.width) << "the part that holds the target";
+        }
         device->takePlayed();
         advance(3.0);
-        if (paused) {
+        if (byShare()) {
+            // Played on from where it landed, across a restart unseen too (a landing just before
+            // one plays into the next part): the sound heard is the part's on screen.
+            EXPECT_TRUE(pane.engine->playing()) << "plays on";
+            // 12 s in all: the landing at 1,490 plays into the next part.
+            HeardTone later = heardTone(device->takePlayed());
+            EXPECT_GE(later.seconds, 0.8 * 3.0) << "heard 0-3 s after landing at " << landed.position;
+            for (int window = 1; window < 4; ++window) {
+                advance(3.0);
+                later = heardTone(device->takePlayed());
+                EXPECT_GE(later.seconds, 0.8 * 3.0)
+                    << "heard " << 3 * window << "-" << 3 * window + 3 << " s after landing at " << landed.position;
+            }
+            const int width = pane.host->drawn.back().width;
+            const auto on = std::find_if(lesson().parts.begin(), lesson().parts.end(),
+                                         [&](const LessonPart& each) { return each.width == width; });
+            ASSERT_NE(on, lesson().parts.end());
+            EXPECT_NEAR(later.tone, on->tone, 0.1 * on->tone) << "the tone of the part on screen";
+        } else if (paused) {
             EXPECT_FALSE(pane.engine->playing()) << "stays paused";
             EXPECT_EQ(pane.host->drawn.size(), shown + 1) << "the target's still picture";
         } else {
@@ -148,7 +201,10 @@ protected:
         for (size_t i = reported; i < pane.host->reports.size(); ++i) {
             const auto [position, duration] = pane.host->reports[i];
             ASSERT_LE(position, duration + 1e-6) << "report " << i;
-            ASSERT_LE(position - pane.engine->startTime(), lesson().length() + 0.1) << "report " << i;
+            // Past a restart unseen, a position is an estimate too.
+            if (!byShare()) {
+                ASSERT_LE(position - pane.engine->startTime(), lesson().length() + 0.1) << "report " << i;
+            }
             // The hour's duration, once its parts are known, is its real length (without them, an
             // estimate by its bytes).
             if (lesson().length() > 60 && source() != Source::RefusedLook) {
@@ -173,6 +229,14 @@ TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
     for (double target : lesson().paused) {
         seekAndCheck(pane, target, true);
         if (HasFatalFailure()) return;
+    }
+    // The estimate of the hour's duration bettered by what was read at known times since (some
+    // 40 s more, in two places), not kept at its first seconds' bytes a second (a few seconds' bytes
+    // vary by up to a tenth with how sound and pictures interleave).
+    if (byShare()) {
+        ASSERT_FALSE(pane.host->reports.empty());
+        EXPECT_NEAR(pane.host->reports.back().second, lesson().length(), 0.05 * lesson().length())
+            << "the duration estimated";
     }
 }
 
@@ -243,7 +307,8 @@ TEST_F(PlayerEngineLookWaitTest, TheLookAcrossAnHourWaitsForAFewAnswersInARow)
 INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPartsTest,
                          ::testing::Values(Case{&kFour, Source::RefusedLook}, Case{&kFour, Source::LateServer},
                                            Case{&kFour, Source::File}, Case{&kHour, Source::LateServer},
-                                           Case{&kHour, Source::FastServer}, Case{&kHour, Source::File}),
+                                           Case{&kHour, Source::FastServer}, Case{&kHour, Source::File},
+                                           Case{&kHourUnlooked, Source::RefusedLook}),
                          [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace seekparts
