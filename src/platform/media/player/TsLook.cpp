@@ -56,7 +56,10 @@ public:
         const int64_t from = avio_tell(format_->pb);
         for (int i = 0; i < kProbePackets && avio_tell(format_->pb) - from <= kProbeBytes; ++i) {
             av_packet_unref(packet);
-            if (av_read_frame(format_, packet) < 0) break;
+            if (const int got = av_read_frame(format_, packet); got < 0) {
+                failed_ = failed_ || got != AVERROR_EOF;
+                break;
+            }
             const int64_t ts = packetTime(*packet);
             if (packet->stream_index != index_ || ts == AV_NOPTS_VALUE || packet->pos < 0) continue;
             const AVRational base = format_->streams[index_]->time_base;
@@ -71,10 +74,10 @@ public:
         return found;
     }
 
-    bool at(int64_t byte, Probe* probe)
-    {
-        return !stopped() && av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) >= 0 && read(probe);
-    }
+    bool at(int64_t byte, Probe* probe) { return seek(byte) && read(probe); }
+
+    // Whether the input failed on the way (stopped, a seek refused, a read failed before its end).
+    bool failed() const { return failed_; }
 
     // The input's reader was told to stop (the pane is leaving): no place is read after.
     bool stopped() const
@@ -86,7 +89,7 @@ public:
     // Where the stream's last packet from that byte on ends (false: none there).
     bool lastEnd(int64_t byte, Probe* last)
     {
-        if (stopped() || av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0) return false;
+        if (!seek(byte)) return false;
         Probe next;
         bool found = false;
         for (int i = 0; i < kProbePackets && read(&next); ++i) {
@@ -100,7 +103,7 @@ public:
     // packet before a restart and the first after it.
     bool findRestart(Probe before, Probe after, Probe* last, Probe* first)
     {
-        if (stopped() || av_seek_frame(format_, -1, before.pos, AVSEEK_FLAG_BYTE) < 0) return false;
+        if (!seek(before.pos)) return false;
         Probe previous = before, next;
         for (int i = 0; i < kNarrowPackets && read(&next) && next.pos <= after.pos; ++i) {
             if (next.at < previous.at - kClockJumpBack) {
@@ -114,9 +117,16 @@ public:
     }
 
 private:
+    bool seek(int64_t byte)
+    {
+        failed_ = failed_ || stopped() || av_seek_frame(format_, -1, byte, AVSEEK_FLAG_BYTE) < 0;
+        return !failed_;
+    }
+
     AVFormatContext* format_;
     int index_;
     double pictureLength_;
+    bool failed_ = false;
 };
 
 bool wentBack(const Probe& after, const Probe& before) { return after.at < before.at - kClockJumpBack; }
@@ -180,6 +190,7 @@ void TsLook::read(AVFormatContext* format, int timingStream, double pictureLengt
     case Read::Kind::Restart: read.found = prober.findRestart(read.before, read.after, &read.got, &read.first); break;
     case Read::Kind::Next: read.found = prober.read(&read.got); break;
     }
+    read.failed = prober.failed();
 }
 
 // A clock that starts again on the way makes a lesson of parts; they are found by the timing
@@ -187,6 +198,12 @@ void TsLook::read(AVFormatContext* format, int timingStream, double pictureLengt
 // place's (the container's end is the last part's) has restarted after that place.
 std::vector<TsParts::Part> TsLook::look(int64_t size, int width, const Round& round)
 {
+    // A place the input failed at may hold what was not found there (a part's start, the clock
+    // of a whole stretch): a look with such a hole tells nothing rather than a map that leaves a
+    // part out, and reading and seeks learn the parts instead.
+    auto failed = [](const std::vector<Read>& reads) {
+        return std::any_of(reads.begin(), reads.end(), [](const Read& read) { return read.failed; });
+    };
     std::vector<Read> reads;
     for (int k = 0; k < kPartProbes; ++k) reads.push_back(readAt(Read::Kind::Place, size / kPartProbes * k));
     for (int64_t tail : kTailBytes) reads.push_back(readAt(Read::Kind::Place, std::max<int64_t>(0, size - tail)));
@@ -194,6 +211,7 @@ std::vector<TsParts::Part> TsLook::look(int64_t size, int width, const Round& ro
     // earlier part's: the last part ends where its last packet does.
     reads.push_back(readAt(Read::Kind::LastEnd, std::max<int64_t>(0, size - kTailBytes[1])));
     round(reads);
+    if (failed(reads)) return {};
     std::vector<Probe> places;
     for (size_t r = 0; r + 1 < reads.size(); ++r)
         if (reads[r].found && (places.empty() || reads[r].got.pos > places.back().pos)) places.push_back(reads[r].got);
@@ -219,6 +237,7 @@ std::vector<TsParts::Part> TsLook::look(int64_t size, int width, const Round& ro
         if (!wide.empty()) {
             reads = narrowingRound(wide, width);
             round(reads);
+            if (failed(reads)) return {};
             const int cuts = static_cast<int>(reads.size() / wide.size());
             for (size_t s = 0; s < wide.size(); ++s) narrow(*wide[s], &reads[s * static_cast<size_t>(cuts)], cuts);
             continue;
@@ -232,6 +251,7 @@ std::vector<TsParts::Part> TsLook::look(int64_t size, int width, const Round& ro
             reads.push_back(through);
         }
         round(reads);
+        if (failed(reads)) return {};
         for (size_t s = 0; s < open.size() && parts < kMostParts; ++s) {
             Span& span = *open[s];
             span.open = reads[s].found;

@@ -36,6 +36,8 @@ public:
         // Next: the first packet from where the input is.
         Probe before, after;
         bool found = false;
+        // The input failed on the way (not its end): what was not found may lie there all the same.
+        bool failed = false;
         Probe got;
         Probe first;
     };
