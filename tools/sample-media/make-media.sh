@@ -441,6 +441,26 @@ cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/one-1.ts" >"$unseen/one-resta
 cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/two-1.ts" "$unseen/two-2.ts" >"$unseen/two-restarts.ts"
 rm -f "$unseen"/noise.ts "$unseen"/still.ts "$unseen"/one-1.ts "$unseen"/two-[12].ts
 
+# Lessons of the same kind whose later parts run on in their own clock past where the first
+# part's ends, so that the look across the file reads them as the first part's end: 10 s of
+# lossless noise at 208x156 and 10 s of still colour (440 Hz), then parts of 0.6 s (160x120,
+# 550 Hz), 0.6 s (176x132, 660 Hz) and 30 s (224x168, 880 Hz), each clock starting again; and
+# 6 s of noise and 9 s of colour, then one restarted part of 15 s (224x168, 880 Hz).
+unseenPart "nullsrc=s=208x156:r=25:d=10,geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'" 440 10 \
+    "$unseen/noise.ts" -pix_fmt yuv420p -c:v libx264 -qp 0
+unseenPart "color=c=0x3060a0:s=208x156:r=25:d=10" 440 10 "$unseen/still.ts" -c:v libx264 -output_ts_offset 10
+unseenPart "testsrc=s=160x120:r=25:d=0.6" 550 0.6 "$unseen/short-1.ts" -c:v libx264 -b:v 20k
+unseenPart "testsrc=s=176x132:r=25:d=0.6" 660 0.6 "$unseen/short-2.ts" -c:v libx264 -b:v 20k
+unseenPart "testsrc=s=224x168:r=25:d=30" 880 30 "$unseen/long.ts" -c:v libx264 -b:v 20k
+cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/short-1.ts" "$unseen/short-2.ts" "$unseen/long.ts" \
+    >"$unseen/short-parts-long-last.ts"
+unseenPart "nullsrc=s=208x156:r=25:d=6,geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'" 440 6 \
+    "$unseen/noise.ts" -pix_fmt yuv420p -c:v libx264 -qp 0
+unseenPart "color=c=0x3060a0:s=208x156:r=25:d=9" 440 9 "$unseen/still.ts" -c:v libx264 -output_ts_offset 6
+unseenPart "testsrc=s=224x168:r=25:d=15" 880 15 "$unseen/long.ts" -c:v libx264 -b:v 20k
+cat "$unseen/noise.ts" "$unseen/still.ts" "$unseen/long.ts" >"$unseen/noise-then-long.ts"
+rm -f "$unseen"/noise.ts "$unseen"/still.ts "$unseen"/short-[12].ts "$unseen"/long.ts
+
 # A lesson of four recordings (12 + 5 + 9 + 14 s) joined end to end, each clock starting again
 # where the first's did, each part its own picture size and tone: which part plays is known by
 # the pictures' width and the sound.

@@ -9,6 +9,8 @@
 #include "platform/media/audio/AudioMixer.h"
 #include "platform/media/audio/AudioOutput.h"
 #include "platform/media/audio/NullAudioDevice.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
 #include "views/PlaybackController/RoPlaybackCourseVideoViewController.h"
 #include "views/PlaybackController/RoPlaybackCourseViewController.h"
@@ -121,6 +123,24 @@ protected:
                     return false;
             advance(0.01);
         }
+        return true;
+    }
+
+    static bool spinning(PlaybackPane* pane)
+    {
+        return pane->activityIndicatorView() && pane->activityIndicatorView()->isAnimating();
+    }
+    // Taps that thumbnail once the pane's spinner is still (the screen takes no tap before), and
+    // plays on until the pane plays again, its spinner still, after the seek the tap sends (it
+    // starts a tenth of a second later); false when the clock stalled.
+    [[nodiscard]] bool tapThumbnailAndLand(PlaybackPane* pane, size_t index)
+    {
+        for (int i = 0; i < 1000 && spinning(pane); ++i)
+            if (!playFor(0.01, pane)) return false;
+        tap(*screen->scrollBtnArray()[index]);
+        if (!playFor(0.5, pane)) return false;
+        for (int i = 0; i < 500 && (!pane->playing() || spinning(pane)); ++i)
+            if (!playFor(0.01, pane)) return false;
         return true;
     }
 

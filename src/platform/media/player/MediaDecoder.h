@@ -61,6 +61,9 @@ public:
 
     double duration() const { return reader_.duration(); }
     bool durationSettled() const { return reader_.durationSettled(); }
+    // Whether a seek is clamped by the reading side: a restarted lesson's duration may grow by the
+    // restarts the seek itself learns at its target.
+    bool clampsSeeks() const { return reader_.clampsSeeks(); }
     double startTime() const { return reader_.startTime(); }
     // Where the earliest of the streams in use starts (the sound may start before the pictures);
     // reading from the start begins there.

@@ -120,6 +120,7 @@ void MediaReader::close()
     placer_.reset();
     handedSetup_.clear();
     parts_.clear();
+    tracksParts_ = false;
     duration_ = 0;
     containerDuration_ = 0;
     startTime_ = 0;
@@ -145,6 +146,7 @@ void MediaReader::useStreams(int video, int audio, int artwork)
     eof_ = false;
     containerDuration_ = std::isnan(span.duration) ? kUnknownDuration : span.duration;
     parts_.begin(format_, timed == video ? 0 : 1, span.start, span.end);
+    tracksParts_ = parts_.tracked();
     look_.prepare(path_, format_->iformat, format_->streams[timed]->id);
     fileSize_ = format_->pb ? avio_size(format_->pb) : 0;
     pictureLength_ = timed == video ? 1.0 / fps_ : 0;

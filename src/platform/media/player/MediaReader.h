@@ -77,6 +77,9 @@ public:
     // Whether the duration is the lesson's as far as can be told before reading on (a restarted
     // lesson's is an estimate until its look is taken).
     bool durationSettled() const { return durationSettled_; }
+    // Whether seeks are clamped here, not by the pane: in an MPEG-TS that may hold restarts the look
+    // did not see, the duration grows by those a seek learns at its target before it is clamped.
+    bool clampsSeeks() const { return tracksParts_; }
     double startTime() const { return startTime_; }
     double earliestStart() const { return earliestStart_; }
     double readPosition() const { return readPosition_; }
@@ -144,6 +147,7 @@ private:
     bool landedByShare_ = false;
     int64_t fileSize_ = 0;
     std::atomic<bool> durationSettled_{true};
+    std::atomic<bool> tracksParts_{false};
 
     std::atomic<double> duration_{0};
     std::atomic<double> startTime_{0};

@@ -9,6 +9,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +36,18 @@ constexpr int kPartSeekAttempts = 8;
 // (nearer, the bytes a second only vary).
 constexpr double kUnseenRestartShare = 0.1;
 constexpr double kUnseenRestartLeast = 3;
+
+// A landing whose clock lies further from where the map of parts places it than this share of its
+// part's length (and these seconds) proves the map wrong there (nearer, the bytes a second only
+// vary). The part's bytes are then searched for the time at most this many places, down to this
+// many bytes, looking for a restart between them at most this many times (a clock that goes back
+// by less than a restart does is none); the map is mended at most this many times a seek.
+constexpr double kLandingShare = 0.1;
+constexpr double kLandingLeast = 3;
+constexpr int kSearchPlaces = 32;
+constexpr int kMostRestartSearches = 4;
+constexpr int64_t kSearchCloseBytes = 64 << 10;
+constexpr int kMostMends = 8;
 
 // Seeks the stream to the lowest target between the two times (seconds) that the demuxer takes,
 // to the stream's tick; false when it takes not even the higher.
@@ -68,6 +82,7 @@ void MediaSeeker::seekTo(double position)
     // so far may not be all of what lies there.
     if (!fromStart) r.takeLook(true);
     // Clamped as the pane clamps, by the duration told now (the look's, else the estimate).
+    const double wanted = position;
     if (!fromStart) position = std::min(position, r.startTime_ + std::max(0.0, r.duration_ - 1));
     r.parts_.restart();
     // Past what was read of a lesson whose parts the look could not tell, a time lies in the
@@ -78,9 +93,14 @@ void MediaSeeker::seekTo(double position)
         return;
     }
     if (r.parts_.any() || (fromStart && r.look_.wanted())) {
-        seekInParts(position);
+        seekInParts(position, wanted, false);
         return;
     }
+    // A lesson the look found one part in may hold restarts it did not see: where the clock read
+    // at the landing proves it, the seek goes by the parts it learns.
+    if (!fromStart && r.parts_.tracked() && r.look_.taken() && r.videoStream_ >= 0 &&
+        seekInParts(position, wanted, true))
+        return;
     if (segments_.any()) {
         seekBySegments(position);
         return;
@@ -110,28 +130,107 @@ void MediaSeeker::seekTo(double position)
 // the target lies in its part's bytes as it lies in the part's time, and from somewhat before
 // that reads on to the last keyframe at or before the target in that part (further back from
 // where it began when none came before the target, down to the part's start). To the start,
-// reading begins at the first byte, the sound before the first picture with it.
-void MediaSeeker::seekInParts(double position)
+// reading begins at the first byte, the sound before the first picture with it. Where the clock
+// read at that byte proves the parts wrong, the seek learns the restart that lies unseen there and
+// places the time again (wanted: the target before the duration told clamped it), or finds it in
+// the part's bytes. onlyWhereMisplaced: a map of one part that the landing does not prove wrong
+// leaves the seek to the caller (false).
+bool MediaSeeker::seekInParts(double position, double wanted, bool onlyWhereMisplaced)
 {
     MediaReader& r = reader_;
-    const TsParts::Place place = r.parts_.placeOf(position, avio_size(r.format_->pb));
+    const int64_t size = avio_size(r.format_->pb);
+    TsParts::Place place = r.parts_.placeOf(position, size);
     if (position <= r.earliestStart_ + kSameInstant || r.videoStream_ < 0) {
         // Sound alone has no keyframes to look for.
         av_seek_frame(r.format_, -1, position <= r.earliestStart_ + kSameInstant ? 0 : place.byteAt(place.into),
                       AVSEEK_FLAG_BYTE);
-        return;
+        return true;
     }
+    int64_t from = place.byteAt(std::max(0.0, place.into - kSeekLeadSeconds));
+    Landing landing = checkLanding(place, &from);
+    for (int mended = 0; landing == Landing::Learnt && mended < kMostMends; ++mended) {
+        r.refreshDuration();
+        position = std::min(wanted, r.startTime_ + std::max(0.0, r.duration_ - 1));
+        place = r.parts_.placeOf(position, size);
+        from = place.byteAt(std::max(0.0, place.into - kSeekLeadSeconds));
+        landing = checkLanding(place, &from);
+    }
+    if (onlyWhereMisplaced && landing == Landing::Fits && !r.parts_.any()) return false;
     const AVRational base = r.format_->streams[r.videoStream_]->time_base;
+    const int64_t found = from;
     double lead = kSeekLeadSeconds;
     for (int attempt = 0; attempt < kPartSeekAttempts; ++attempt, lead *= 2) {
-        const int64_t from = place.byteAt(std::max(0.0, place.into - lead));
+        // Further back each time: from the byte a search found, by the part's bytes a second.
+        const double back = lead - kSeekLeadSeconds;
+        from = landing != Landing::Found ? place.byteAt(std::max(0.0, place.into - lead))
+                                         : std::max(place.byteStart, found - static_cast<int64_t>(back * place.bytesASecond));
         r.held_.clear();
-        if (av_seek_frame(r.format_, -1, from, AVSEEK_FLAG_BYTE) < 0) return;
+        if (av_seek_frame(r.format_, -1, from, AVSEEK_FLAG_BYTE) < 0) return true;
         double first = place.target + 1;
         // Before the part's first keyframe, that keyframe is where it starts.
         if (readToKeyframeHolding(base, place.target, &first, nullptr, place.partEnd) || from <= place.byteStart)
-            return;
+            return true;
     }
+    return true;
+}
+
+// Whether the clock read at the byte the map places the seek's start at fits the map there: near
+// the time it names (*from stays), or it proves the map wrong: a restart found between clocks read
+// in the part's bytes is learnt, else the part's bytes are searched for the time (*from: the byte
+// found; unknown: it stays, by the share of the bytes).
+MediaSeeker::Landing MediaSeeker::checkLanding(const TsParts::Place& place, int64_t* from)
+{
+    MediaReader& r = reader_;
+    ClockAt landed;
+    if (!TsParts::clockAt(r.format_, r.videoStream_, *from, &landed.pos, &landed.at)) return Landing::Unknown;
+    const double goal = std::max(place.rawStart, place.target - kSeekLeadSeconds);
+    const double length = std::isnan(place.rawEnd) ? 0 : place.rawEnd - place.rawStart;
+    const double slack = std::max(kLandingLeast, kLandingShare * length);
+    if (std::fabs(landed.at - goal) <= slack && landed.pos < place.end) return Landing::Fits;
+    return searchPart(place, goal, landed, from);
+}
+
+// Halves the part's bytes towards the goal's time (a clock at or before it, less than a second
+// before, or a few bytes before the first clock past it). Within a part clocks only grow: one
+// read below a clock read before it in the bytes has restarted between them.
+MediaSeeker::Landing MediaSeeker::searchPart(const TsParts::Place& place, double goal, ClockAt landed, int64_t* from)
+{
+    MediaReader& r = reader_;
+    std::vector<ClockAt> read{{place.byteStart, place.rawStart}};
+    auto add = [&](ClockAt clock) -> size_t {
+        auto at = std::upper_bound(read.begin(), read.end(), clock.pos,
+                                   [](int64_t pos, const ClockAt& other) { return pos < other.pos; });
+        const auto inserted = read.insert(at, clock);
+        return static_cast<size_t>(inserted - read.begin());
+    };
+    size_t added = landed.pos > place.byteStart && landed.pos < place.end ? add(landed) : 0;
+    int restartsLookedFor = 0;
+    for (int places = 0; places < kSearchPlaces; ++places) {
+        for (size_t left : {added - 1, added}) {
+            if (added == 0 || left + 1 >= read.size() || read[left].at <= read[left + 1].at + kSameInstant ||
+                ++restartsLookedFor > kMostRestartSearches)
+                continue;
+            int64_t byte = 0;
+            double rawStart = 0, endBefore = 0;
+            if (TsParts::restartBetween(r.format_, r.videoStream_, r.pictureLength_, read[left].pos,
+                                        read[left + 1].pos, &byte, &rawStart, &endBefore) &&
+                r.parts_.learn(byte, rawStart, endBefore))
+                return Landing::Learnt;
+        }
+        size_t lo = 0;
+        for (size_t i = 0; i < read.size(); ++i)
+            if (read[i].at <= goal + kSameInstant) lo = i;
+        const int64_t hi = lo + 1 < read.size() ? read[lo + 1].pos : place.end;
+        *from = read[lo].pos;
+        if (hi - read[lo].pos <= kSearchCloseBytes || goal - read[lo].at <= 1) return Landing::Found;
+        ClockAt middle;
+        if (!TsParts::clockAt(r.format_, r.videoStream_, read[lo].pos + (hi - read[lo].pos) / 2, &middle.pos,
+                              &middle.at))
+            return Landing::Found;
+        if (middle.pos <= read[lo].pos || middle.pos >= hi) return Landing::Found;
+        added = add(middle);
+    }
+    return Landing::Found;
 }
 
 // The byte that lies as far into the file as the time, at the bytes a second read so far; from a

@@ -2,6 +2,7 @@
 
 #include "platform/media/player/HlsSegments.h"
 #include "platform/media/player/PacketQueue.h"
+#include "platform/media/player/TsParts.h"
 
 #include <cstdint>
 #include <deque>
@@ -36,7 +37,15 @@ private:
     bool readToKeyframe(AVRational base, double target, double* first, bool keepSound);
     bool readToKeyframeHolding(AVRational base, double target, double* first, std::deque<PacketPtr>* sound,
                                int64_t partEnd = INT64_MAX);
-    void seekInParts(double position);
+    // A clock read at a byte.
+    struct ClockAt {
+        int64_t pos = 0;
+        double at = 0;
+    };
+    enum class Landing { Fits, Learnt, Found, Unknown };
+    bool seekInParts(double position, double wanted, bool onlyWhereMisplaced);
+    Landing checkLanding(const TsParts::Place& place, int64_t* from);
+    Landing searchPart(const TsParts::Place& place, double goal, ClockAt landed, int64_t* from);
     void seekBySegments(double position);
     void seekByShare(double position);
     bool reopenAt(size_t segment);

@@ -571,9 +571,10 @@ void PlayerEngine::updatePosition(double position, bool playMode)
     seekResumes_ = playMode;
     // Targets count from the media's start, as the reports do; the start itself is where the
     // earliest stream starts, so that the sound before the first picture is read too.
-    // A duration still to be told (a restarted lesson's before its look) is clamped to by the
-    // reading side once it is.
-    const double most = decoder_->durationSettled() ? decoder_->duration() - 1 : MediaDecoder::kUnknownDuration;
+    // A duration still to be told (a restarted lesson's before its look, or one that may grow by
+    // what the seek learns at its target) is clamped to by the reading side once it is.
+    const double most = decoder_->durationSettled() && !decoder_->clampsSeeks() ? decoder_->duration() - 1
+                                                                               : MediaDecoder::kUnknownDuration;
     position = std::min(most, std::max(0.0, position));
     position = position > 0 ? position + startTime() : decoder_->earliestStart();
     // The lists take the new serial before the request is seen, so no frame of it is refused.

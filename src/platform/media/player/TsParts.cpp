@@ -196,6 +196,43 @@ std::vector<TsParts::Part> TsParts::look(AVFormatContext* format, int timingStre
     return found;
 }
 
+bool TsParts::clockAt(AVFormatContext* format, int timingStream, int64_t byte, int64_t* pos, double* at)
+{
+    Prober prober(format, timingStream, 0);
+    Probe place;
+    if (!prober.at(byte, &place)) return false;
+    *pos = place.pos;
+    *at = place.at;
+    return true;
+}
+
+bool TsParts::restartBetween(AVFormatContext* format, int timingStream, double pictureLength, int64_t before,
+                             int64_t after, int64_t* byte, double* rawStart, double* endBefore)
+{
+    Prober prober(format, timingStream, pictureLength);
+    Probe from, to, last, first;
+    if (!prober.at(before, &from) || !prober.at(after, &to) || to.pos <= from.pos ||
+        !prober.findRestart(from, to, &last, &first))
+        return false;
+    *byte = first.pos;
+    *rawStart = first.at;
+    *endBefore = last.end;
+    return true;
+}
+
+bool TsParts::learn(int64_t byte, double rawStart, double endBefore)
+{
+    if (!tracked_ || parts_.empty() || parts_.size() >= kMostParts) return false;
+    const size_t within = partAtByte(byte);
+    auto same = [&](size_t p) {
+        return p < parts_.size() && std::llabs(parts_[p].byteStart - byte) <= kSameRestartBytes &&
+               std::fabs(parts_[p].rawStart - rawStart) < kClockJumpBack;
+    };
+    if (same(within) || same(within + 1)) return false;
+    learnRestart(within, byte, rawStart, endBefore);
+    return true;
+}
+
 // The look's restarts join those learnt: each part ends where the next begins, as read (learnt)
 // or as the look saw it, and the shifts run on from the first part. A part a seek's estimate
 // placed gives way to the look's: from there on packets move as the lesson's real times put them.
@@ -346,6 +383,8 @@ TsParts::Place TsParts::placeOf(double position, int64_t fileSize) const
     place.partEnd = p + 1 < parts_.size() ? parts_[p + 1].byteStart : INT64_MAX;
     place.end = p + 1 < parts_.size() ? place.partEnd : fileSize;
     place.target = position - part.shift;
+    place.rawStart = part.rawStart;
+    place.rawEnd = part.rawEnd;
     const double length = part.rawEnd - part.rawStart;
     place.bytesASecond = length > 0 ? static_cast<double>(place.end - part.byteStart) / length : 0;
     place.into = std::max(0.0, place.target - part.rawStart);

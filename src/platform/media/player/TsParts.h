@@ -51,6 +51,18 @@ public:
     // Takes what a look found beside the parts learnt so far (reading has gone on from the start).
     void take(const std::vector<Part>& found);
 
+    // The timing stream's clock at the first of its packets from that byte on (a place read as the
+    // look reads one): *pos, *at; false when none comes there.
+    static bool clockAt(AVFormatContext* format, int timingStream, int64_t byte, int64_t* pos, double* at);
+    // Between two bytes whose clocks went back (before, then after), the restart: where the first
+    // packet after it lies and its clock (*byte, *rawStart), and where the clock before it ended
+    // (*endBefore); false when none is found there. The input is left anywhere.
+    static bool restartBetween(AVFormatContext* format, int timingStream, double pictureLength, int64_t before,
+                               int64_t after, int64_t* byte, double* rawStart, double* endBefore);
+    // A restart found elsewhere than in the packets read (a seek's search of the bytes) is learnt
+    // as one met while reading; false when it was known.
+    bool learn(int64_t byte, double rawStart, double endBefore);
+
     // Moves a packet of the pictures (side 0) or the sound (1) by its part's shift; true when the
     // stream went on into another part here.
     bool place(AVPacket& packet, int side, AVRational base);
@@ -70,13 +82,15 @@ public:
 
     // Where a played position lies by bytes: its part's bytes (up to partEnd, the next part's
     // start, or end, the file's), the target on the part's own clock and how far into the part
-    // it lies, and the part's bytes a second.
+    // it lies, the part's clock from its start to its end, and its bytes a second.
     struct Place {
         int64_t byteStart = 0;
         int64_t partEnd = INT64_MAX;
         int64_t end = 0;
         double target = 0;
         double into = 0;
+        double rawStart = 0;
+        double rawEnd = NAN;
         double bytesASecond = 0;
         int64_t byteAt(double seconds) const;
     };

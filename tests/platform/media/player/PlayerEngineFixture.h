@@ -190,6 +190,18 @@ protected:
         settle();
     }
 
+    // Seeks the pane there and moves the test clock on (at most 30 s) until the first picture after
+    // the seek is drawn: *landed; false when none came.
+    [[nodiscard]] bool seekToFirstPicture(Pane& pane, double target, RecordingHost::Drawn* landed)
+    {
+        const size_t shown = pane.host->drawn.size();
+        pane.engine->setMoviePosition(target);
+        for (int i = 0; i < 3000 && pane.host->drawn.size() == shown; ++i) advance(0.01);
+        if (pane.host->drawn.size() == shown) return false;
+        *landed = pane.host->drawn[shown];
+        return true;
+    }
+
     std::shared_ptr<NullAudioDevice> device;
     PlayerEngine::PositionHistory history;
     std::deque<Pane> panes;

@@ -5,6 +5,14 @@
 // ahead of the position while input is left to read, so that rule (panes back to the start once
 // 1-3 s remain) could only fire at the real end; positions only grow, the lesson ends at its real
 // end and is heard whole.
+//
+// Lessons whose later parts run on in their own clock past where the first part's ends, so that
+// the look reads them as the first part's end and tells too short a lesson: 20 s (10 s of noise,
+// 10 s of colour), then parts of 0.6 s, 0.6 s and 30 s; and 15 s (6 + 9), then a part of 15 s.
+// Seeks forward and back while playing, over http and from the file, land within 2 s of their
+// targets in the part that holds them (known by the pictures' width and the tone heard), play on
+// from there with sound, and the lesson plays on to its real end; no position passes the duration
+// shown or the lesson's real end.
 #include "SimHttpServer.h"
 #include "platform/media/player/HeardSound.h"
 #include "platform/media/player/PlayerEngineFixture.h"
@@ -15,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,5 +129,125 @@ TEST_F(PlayerEngineUnseenPartTest, TheLessonRestartedTwiceEndsAtItsRealEndOverHt
 {
     expectPlayedWholeBothWays(lessons()[1]);
 }
+
+// A part of a lesson by played time: its pictures' width and its tone.
+struct PlayedPart {
+    double from, to;
+    int width;
+    double tone;
+};
+
+struct SeekLesson {
+    const char* name;
+    double seconds;
+    std::vector<PlayedPart> parts;
+    // Forward and back, the last one near the end, from where the lesson plays on to its end.
+    std::vector<double> seeks;
+};
+
+std::vector<SeekLesson> seekLessons()
+{
+    return {{"short-parts-long-last.ts",
+             51.2,
+             {{0, 20, 208, 440}, {20, 20.6, 160, 550}, {20.6, 21.2, 176, 660}, {21.2, 51.2, 224, 880}},
+             {40, 21, 35, 10, 46}},
+            {"noise-then-long.ts", 30, {{0, 15, 208, 440}, {15, 30, 224, 880}}, {20, 11, 25, 3, 26}}};
+}
+
+const PlayedPart& partAt(const SeekLesson& lesson, double played)
+{
+    for (const PlayedPart& part : lesson.parts)
+        if (played < part.to) return part;
+    return lesson.parts.back();
+}
+
+class PlayerEngineUnseenPartSeekTest : public PlayerEngineUnseenPartTest,
+                                       public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    const SeekLesson& lesson() const
+    {
+        static const std::vector<SeekLesson> all = seekLessons();
+        return all[static_cast<size_t>(std::get<0>(GetParam()))];
+    }
+    bool overHttp() const { return std::get<1>(GetParam()); }
+    double played(Pane& pane) { return pane.engine->moviePosition() - pane.engine->startTime(); }
+
+    size_t drawnAfter(Pane& pane, size_t before)
+    {
+        for (int i = 0; i < 3000 && pane.host->drawn.size() == before; ++i) advance(0.01);
+        return pane.host->drawn.size();
+    }
+
+    // Whether pictures of that width lie within 2 s of the target (a part of 0.6 s may be passed).
+    bool widthNear(int width, double target) const
+    {
+        for (const PlayedPart& part : lesson().parts)
+            if (part.width == width && part.from <= target + 2 && part.to >= target - 2) return true;
+        return false;
+    }
+
+    // No position shown lies past the duration shown, nor past the lesson's real end.
+    void expectReportsWithin(Pane& pane, size_t from)
+    {
+        for (size_t i = from; i < pane.host->reports.size(); ++i) {
+            const auto [position, duration] = pane.host->reports[i];
+            ASSERT_LE(position, duration + 1e-6) << "report " << i;
+            ASSERT_LE(position, lesson().seconds + 0.1) << "report " << i;
+        }
+    }
+
+    // Seeks there while playing: the first picture after it lies within 2 s of the target in its
+    // part, and 3 s later the pane plays on from there, the part's tone heard.
+    void seekAndCheck(Pane& pane, double target)
+    {
+        SCOPED_TRACE(testing::Message() << "seek to " << target);
+        const size_t reported = pane.host->reports.size();
+        RecordingHost::Drawn landed;
+        ASSERT_TRUE(seekToFirstPicture(pane, target, &landed)) << "a picture after the seek";
+        EXPECT_TRUE(widthNear(landed.width, target)) << "the part that holds the target: " << landed.width;
+        EXPECT_NEAR(landed.position - pane.engine->startTime(), target, 2.0) << "where it landed";
+        device->takePlayed();
+        advance(3.0);
+        EXPECT_TRUE(pane.engine->playing()) << "plays on";
+        EXPECT_GT(played(pane), target + 1) << "from where it landed";
+        const HeardTone heard = heardTone(device->takePlayed());
+        EXPECT_GE(heard.seconds, 0.8 * 3.0) << "heard";
+        const PlayedPart& part = partAt(lesson(), target + 1.5);
+        EXPECT_NEAR(heard.tone, part.tone, 0.1 * part.tone) << "the part's tone";
+        EXPECT_EQ(pane.host->drawn.back().width, part.width);
+        expectReportsWithin(pane, reported);
+    }
+};
+
+TEST_P(PlayerEngineUnseenPartSeekTest, SeeksLandInThePartThatHoldsTheirTargetAndPlayOnToTheEnd)
+{
+    device->followClock(true);
+    ASSERT_TRUE(std::filesystem::exists(unseenLessonFile(lesson().name))) << "the lesson was made";
+    Pane& pane = open(overHttp() ? served(lesson().name) : unseenLessonFile(lesson().name));
+    ASSERT_TRUE(pane.engine->hasVideo() && pane.engine->hasAudio());
+    pane.engine->viewDidAppear();
+    ASSERT_GT(drawnAfter(pane, 0), 0u) << "a first picture";
+    // The look beside playback runs in real time: its (mistaken) result is taken before the seeks.
+    ASSERT_TRUE(RunLoop::main().pumpUntil([&] { return pane.engine->decoder()->lookSettled(); },
+                                          hangGuard(std::chrono::minutes(2))));
+    advance(1.0);
+    for (double target : lesson().seeks) {
+        seekAndCheck(pane, target);
+        if (HasFatalFailure()) return;
+    }
+    // On from the last seek to the real end.
+    const size_t reported = pane.host->reports.size();
+    for (int i = 0; i < 150 && pane.engine->playing(); ++i) advance(0.1);
+    EXPECT_FALSE(pane.engine->playing()) << "ended";
+    ASSERT_FALSE(pane.host->reports.empty());
+    EXPECT_GE(pane.host->reports.back().first, lesson().seconds - 1.5) << "ends at the real end";
+    expectReportsWithin(pane, reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, PlayerEngineUnseenPartSeekTest,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "ShortPartsLongLast" : "NoiseThenLong") +
+                                    (std::get<1>(info.param) ? "OverHttp" : "FromAFile");
+                         });
 
 }  // namespace
