@@ -3,6 +3,8 @@
 // the list with its end in view. Chats of 5,000 and 1,000 messages of 100 UTF-16 units
 // (Chinese, Latin and emoji tokens; every 20th a picture). "reload" rounds keep the measuring
 // caches of the round before, as the poller's reloads do; the cold round starts with them empty.
+// Before each round a poll files a message for another chat (untimed), so the open chat reads
+// its rows again; the "unwritten" round is the reload after a poll that filed nothing.
 // The floor steps the same query with the SQLite C API, reads its text columns and sums heights
 // from a width table made before timing. The goal: within three times the floor.
 #include <benchmark/benchmark.h>
@@ -131,14 +133,16 @@ ChatScreen& screen()
     return *chat;
 }
 
-void reload(benchmark::State& state, const char* partner, bool cold)
+void reload(benchmark::State& state, const char* partner, bool cold, bool written = true)
 {
     ChatScreen& chat = screen();
     chat.reload(partner);
+    int n = kRows;
     for (auto _ : state) {
-        if (cold) {
+        if (cold || written) {
             state.PauseTiming();
-            TextMeasurer::clearCaches();
+            if (cold) TextMeasurer::clearCaches();
+            if (written) ChatDB::sharedInstance()->insert(chatRow(n++, "999", kOwnId));
             state.ResumeTiming();
         }
         chat.reload(partner);
@@ -149,9 +153,11 @@ void reload(benchmark::State& state, const char* partner, bool cold)
 void reload5000(benchmark::State& state) { reload(state, "12", false); }
 void reload1000(benchmark::State& state) { reload(state, "13", false); }
 void reload5000Cold(benchmark::State& state) { reload(state, "12", true); }
+void reload5000Unwritten(benchmark::State& state) { reload(state, "12", false, false); }
 BENCHMARK(reload5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reload1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reload5000Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(reload5000Unwritten)->Unit(benchmark::kMillisecond);
 
 // The floor: the query stepped directly, every text column read, heights from the table.
 void floor(benchmark::State& state, const char* partner)

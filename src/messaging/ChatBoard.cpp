@@ -241,8 +241,15 @@ void ChatBoard::showFullPicture(UISignal& signal)
 
 void ChatBoard::loadCache()
 {
-    arrayMessage_ = ChatDB::sharedInstance()->queryFriendMessage(dictFriend_["id"]);
-    ChatRowHeights::markAll(arrayMessage_);
+    // A poll that wrote nothing to the chat store leaves the rows as they were read: they are
+    // not read again beside themselves (a long message would be held twice over, and once more
+    // by the store's read).
+    if (!readAtWrites_ || *readAtWrites_ != ChatDB::writes()) {
+        arrayMessage_ = Value::array();
+        readAtWrites_ = ChatDB::writes();
+        arrayMessage_ = ChatDB::sharedInstance()->queryFriendMessage(dictFriend_["id"]);
+        ChatRowHeights::markAll(arrayMessage_);
+    }
     myTableView->reloadData();
     scrollToEnd();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/ImagePicker.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Button;
@@ -99,6 +100,8 @@ private:
 
     platform::Value dictFriend_;
     platform::Value arrayMessage_ = platform::Value::array();
+    // The chat store's write count when the rows were read.
+    std::optional<unsigned long long> readAtWrites_;
     std::shared_ptr<platform::View> imgToolBar_;
     std::shared_ptr<platform::AutoGrowTextView> textView_;
     std::shared_ptr<platform::SignalButton> btnFace_, btnPhoto_, btnSend_;

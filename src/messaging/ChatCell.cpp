@@ -4,7 +4,6 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "messaging/ChatBoard.h"
-#include "messaging/ChatRowHeights.h"
 #include "messaging/MojiView.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Label.h"
@@ -77,8 +76,7 @@ void ChatCell::load()
     if (!mojiView_) return;
     bool mine = isMine();
     double top = dictMessage_["showTime"].toBool() ? kTimeTop : 0;
-    std::string scratch;
-    mojiView_->setContent(ChatRowHeights::textOf(dictMessage_["content"], scratch), kTextWidth);
+    mojiView_->setContent(dictMessage_, "content", kTextWidth);
     setImageWithURL(*imgAvatar_, dictMessage_["sendUserPic"].toText(), "default_avatar");
     lbName_->setText(dictMessage_["sendUserName"].toText());
     std::optional<std::string> time = dictMessage_["showTime"].toBool()

@@ -34,6 +34,7 @@ ChatDB::ChatDB() : ChatDB(platform::AppPaths::documentsDir() + "/chat.sqlite") {
 
 ChatDB::ChatDB(const std::string& path) : LocalStore(path, {{"chat", writtenColumnNames()}})
 {
+    ++writes_;
     if (!isOpen()) return;
     execSql("CREATE TABLE IF NOT EXISTS chat (id TEXT, sendDate TEXT, msgType INTEGER, contentType INTEGER, "
             "content TEXT, sendUserId TEXT, sendUserName TEXT, sendUserPic TEXT, userId TEXT, marking INTEGER, "
@@ -65,6 +66,7 @@ ChatDB::ChatDB(const std::string& path) : LocalStore(path, {{"chat", writtenColu
 
 void ChatDB::insert(const Value& message)
 {
+    ++writes_;
     const Value& receiveId = message["receiveId"];
     insert_.bindValue(1, message["id"]);
     insert_.bindValue(2, message["sendDate"]);
@@ -90,6 +92,7 @@ Value ChatDB::queryFriendMessage(const Value& friendId)
 
 void ChatDB::deleteFriendMessage(const Value& row)
 {
+    ++writes_;
     delete_.bindText(1, currentUserId());
     delete_.bindText(2, row["friendId"].toText());
     runStatement(delete_);

@@ -23,9 +23,13 @@ public:
     platform::Value queryFriendMessage(const platform::Value& friendId);
     // Every row of any kind between the user and the row's friendId, both ways.
     void deleteFriendMessage(const platform::Value& row);
+    // Changes with every write to any chat store of the process (and with every store opened):
+    // rows read at one count are the rows the store still holds while it stays.
+    static unsigned long long writes() { return writes_; }
 
 private:
     platform::SqliteStatement insert_;
     platform::SqliteStatement history_;
     platform::SqliteStatement delete_;
+    static inline unsigned long long writes_ = 0;
 };

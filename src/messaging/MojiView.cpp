@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -153,18 +154,43 @@ Size MojiView::layout(std::string_view text, double maxWidth, const PieceSink* s
     return walk(text, maxWidth, *sink);
 }
 
+// A text's length and two independent 64-bit hashes of it: the layouts find their text by these
+// instead of keeping a copy of it beside the row that holds it.
+struct MojiView::Print {
+    size_t length = 0;
+    size_t first = 0;
+    uint64_t second = 0;
+
+    static Print of(std::string_view text)
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
+        return Print{text.size(), std::hash<std::string_view>()(text), h};
+    }
+    bool operator==(const Print&) const = default;
+};
+
 // A text laid out at a width: its marks and the index of each line's first mark (line n lies n
-// line heights down).
+// line heights down), known by the text's print.
 struct MojiView::Laid {
-    std::string text;
+    Print print;
     double maxWidth = 0;
     Size size;
     std::vector<Mark> marks;
     std::vector<uint32_t> lineFirst;
 
-    size_t bytes() const { return sizeof(Laid) + text.size() + marks.capacity() * sizeof(Mark) + lineFirst.capacity() * sizeof(uint32_t); }
-    // Where the stretch of a mark ends: the next mark's start, or the text's end.
-    size_t stretchEnd(size_t mark) const { return mark + 1 < marks.size() ? marks[mark + 1].begin : text.size(); }
+    size_t bytes() const { return sizeof(Laid) + marks.capacity() * sizeof(Mark) + lineFirst.capacity() * sizeof(uint32_t); }
+    // The part of a text this layout places: what lies past 31 bits is not laid out.
+    static std::string_view placed(std::string_view text) { return text.substr(0, std::min(text.size(), size_t{0x7fffffff})); }
+    // Where the stretch of a mark ends: the next mark's start, or the placed text's end.
+    size_t stretchEnd(size_t mark) const { return mark + 1 < marks.size() ? marks[mark + 1].begin : print.length; }
 };
 
 // The layouts made so far, found by their text and width, while they hold at most kKeptBytes.
@@ -178,11 +204,13 @@ public:
 
     std::shared_ptr<const Laid> of(std::string_view text, double maxWidth)
     {
-        const size_t key = std::hash<std::string_view>()(text) * 31 + std::hash<double>()(maxWidth);
+        text = Laid::placed(text);
+        const Print print = Print::of(text);
+        const size_t key = print.first * 31 + std::hash<double>()(maxWidth);
         auto [first, last] = kept_.equal_range(key);
         for (auto it = first; it != last; ++it)
-            if (it->second->maxWidth == maxWidth && it->second->text == text) return it->second;
-        std::shared_ptr<const Laid> laid = layOut(text, maxWidth);
+            if (it->second->maxWidth == maxWidth && it->second->print == print) return it->second;
+        std::shared_ptr<const Laid> laid = layOut(text, print, maxWidth);
         const size_t bytes = laid->bytes();
         if (bytes > kKeptBytes) return laid;
         if (bytes_ + bytes > kKeptBytes) {
@@ -200,16 +228,15 @@ private:
     size_t bytes_ = 0;
 };
 
-std::shared_ptr<const MojiView::Laid> MojiView::layOut(std::string_view text, double maxWidth)
+std::shared_ptr<const MojiView::Laid> MojiView::layOut(std::string_view text, const Print& print, double maxWidth)
 {
     auto laid = std::make_shared<Laid>();
-    // Marks hold their place in 31 bits: what lies past that is not laid out.
-    laid->text = std::string(text.substr(0, std::min(text.size(), size_t{0x7fffffff})));
+    laid->print = print;
     laid->maxWidth = maxWidth;
-    const char* start = laid->text.data();
+    const char* start = text.data();
     double nextLineTop = 0;
     size_t sinceMark = 0;
-    laid->size = walk(laid->text, maxWidth, [&](const Piece& piece) {
+    laid->size = walk(text, maxWidth, [&](const Piece& piece) {
         const auto begin = static_cast<uint32_t>(piece.text.data() - start);
         // Lines are the pen's: one starts where the item's top moves down.
         bool newLine = false;
@@ -242,17 +269,52 @@ size_t MojiView::keptLayoutBytes() { return KeptLayouts::shared().bytes(); }
 
 size_t MojiView::keptBytes() { return KeptLayouts::shared().bytes() + mojiGlyphWidths().bytes(); }
 
-std::string MojiView::displayText() const { return laid_ ? laid_->text : std::string(); }
+std::string MojiView::displayText() const { return laid_ ? std::string(text()) : std::string(); }
+
+std::string_view MojiView::text() const
+{
+    const std::string_view shown = field_.empty() ? std::string_view(ownText_) : std::string_view(row_[field_].bytes());
+    return Laid::placed(shown);
+}
 
 void MojiView::setContent(std::string_view text, double maxWidth)
 {
-    if (!laid_ || laid_->maxWidth != maxWidth || laid_->text != text) {
-        laid_ = KeptLayouts::shared().of(text, maxWidth);
-        setFrame(Rect{0, 0, laid_->size.width, laid_->size.height});
-        setNeedsDisplay();
+    if (laid_ && laid_->maxWidth == maxWidth && this->text() == Laid::placed(text)) {
+        setFrame(Rect{0, 0, frame().width, frame().height});
         return;
     }
-    setFrame(Rect{0, 0, frame().width, frame().height});
+    ownText_.assign(text);
+    row_ = Value();
+    field_.clear();
+    show(ownText_, maxWidth);
+}
+
+void MojiView::setContent(const Value& row, std::string_view field, double maxWidth)
+{
+    const Value& value = row[field];
+    if (!value.isText()) {
+        setContent(value.toText(), maxWidth);
+        return;
+    }
+    const std::string_view text = Laid::placed(value.bytes());
+    // The same row's text is the same text: rows are not changed while they are shown.
+    const std::string_view current = laid_ ? this->text() : std::string_view();
+    if (laid_ && laid_->maxWidth == maxWidth && current.data() == text.data() && current.size() == text.size()) {
+        setFrame(Rect{0, 0, frame().width, frame().height});
+        return;
+    }
+    row_ = row;
+    field_.assign(field);
+    ownText_.clear();
+    ownText_.shrink_to_fit();
+    show(text, maxWidth);
+}
+
+void MojiView::show(std::string_view text, double maxWidth)
+{
+    laid_ = KeptLayouts::shared().of(text, maxWidth);
+    setFrame(Rect{0, 0, laid_->size.width, laid_->size.height});
+    setNeedsDisplay();
 }
 
 // Visits the items whose boxes meet the area, line by line: the lines are found by their tops
@@ -269,7 +331,10 @@ void MojiView::forEachIn(const Rect& area, Visit&& visit) const
     const double lines = static_cast<double>(lineFirst.size());
     const double firstLine = std::clamp(std::floor((area.y - reach) / kLineHeight), 0.0, lines);
     const double lastLine = std::clamp(std::floor(area.maxY() / kLineHeight), -1.0, lines - 1);
-    const std::string_view text = laid_->text;
+    const std::string_view text = this->text();
+    // The layout is the text's (found by its print); a text that is not, which a row changed
+    // under the view would be, is not walked.
+    if (text.size() != laid_->print.length) return;
     for (auto line = static_cast<size_t>(firstLine); static_cast<double>(line) <= lastLine; ++line) {
         const size_t first = lineFirst[line];
         const size_t end = line + 1 < lineFirst.size() ? lineFirst[line + 1] : marks.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Value.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 // the maximum width. The view keeps the items' positions, not a view per item, and draws only
 // the items within the painter's clip, so a text of any length costs what the part shown costs.
 // A text is laid out once per width and kept (see keptSize), so reopening a chat or showing a
-// row again does not walk its text.
+// row again does not walk its text. A kept layout holds the places of its text, not the text:
+// the view reads the text where its owner keeps it.
 class MojiView : public platform::View {
 public:
     MojiView();
@@ -46,8 +48,12 @@ public:
     static void getImageRange(std::string_view text, std::vector<std::string_view>& pieces);
 
     // Shows the text laid out at the width (in place of what the view showed) and takes the
-    // size of the result. A text laid out at that width before is not laid out again.
+    // size of the result. A text laid out at that width before is not laid out again. The view
+    // keeps a copy of the text.
     void setContent(std::string_view text, double maxWidth);
+    // The same for the text field of a row the view keeps (shared, not copied) while it shows
+    // it: a long message is held by its row alone. A field that is not text is copied.
+    void setContent(const platform::Value& row, std::string_view field, double maxWidth);
     std::string displayText() const override;
 
     // The size of the text laid out at the width (what layout() gives), from the kept layouts.
@@ -79,11 +85,19 @@ private:
     };
     static constexpr size_t kMarkEvery = 32;
 
+    struct Print;
     struct Laid;
     class KeptLayouts;
     std::shared_ptr<const Laid> laid_;
+    // Where the text shown lies: the field of a kept row, or the view's own copy.
+    platform::Value row_;
+    std::string field_;
+    std::string ownText_;
 
-    static std::shared_ptr<const Laid> layOut(std::string_view text, double maxWidth);
+    std::string_view text() const;
+    void show(std::string_view text, double maxWidth);
+
+    static std::shared_ptr<const Laid> layOut(std::string_view text, const Print& print, double maxWidth);
 
     template <bool Counted = true, class Visit>
     static platform::Size walk(std::string_view text, double maxWidth, Visit&& visit, double startX = 0, double startY = 0);

@@ -467,7 +467,12 @@ std::string distinctCharacters(size_t length, char32_t first, size_t distinct)
     std::vector<std::string> cycle;
     for (char32_t c = first; cycle.size() < distinct; ++c)
         if (c < 0xD800 || c > 0xDFFF) cycle.push_back(toUtf8(c));
+    // Made at its size: a text grown by doubling would hold up to as much again, which the
+    // tests' peaks would count.
+    size_t bytes = 0;
+    for (size_t i = 0; i < length; ++i) bytes += cycle[i % distinct].size();
     std::string text;
+    text.reserve(bytes);
     for (size_t i = 0; i < length; ++i) text += cycle[i % distinct];
     return text;
 }
@@ -502,10 +507,12 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     reply(kChatPollPath, sent(Value::array({chatMessage("s1", "13", 1, shortText, "20160301 10:00:00")})));
     const VisitCost shortVisit = visitChat("13");
     const std::string id = "21";
+    // The process's peak is counted from before the message exists, as a run of the program
+    // would count it: the text, the reply, its parse, the stores and the layout together stay
+    // within 100 MB.
+    startPeakAfresh();
+    const long residentBefore = processResidentBytes();
     const std::string text = distinctCharacters(c.length, c.first, c.distinct);
-    // The process's peak is counted from before the poll: the reply, its parse, the stores and
-    // the layout together stay within 100 MB.
-    const long peakBefore = peakMemoryBytes();
     reply(kChatPollPath, sent(Value::array({chatMessage("m" + id, id, 1, text, "20160301 10:00:01")})));
     open("13");   // its poll brings the message
     MainBoard::sharedInstance()->stack()->pop(false);
@@ -537,12 +544,12 @@ TEST_P(ChatBoardDistinctTest, MessagesOfDistinctCharactersOpenAndReopenWithBound
     EXPECT_LT(afterAgain.placed - afterFirst.placed, 1000u);
     EXPECT_LE(first.views, shortVisit.views);
     EXPECT_LE(again.views, shortVisit.views);
-    // What the layouts and the widths keep, counted: the text and a few bytes a line, not a
-    // slot for each character.
+    // What the layouts and the widths keep, counted: a few bytes a line, neither a slot for
+    // each character nor a copy of the text, which its row holds.
     EXPECT_LT(MojiView::keptBytes(), size_t(100) << 20);
-    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, 2 * text.size());
+    EXPECT_LT(MojiView::keptLayoutBytes() - keptBefore, text.size());
     if (kMemoryBoundsChecked) {
-        EXPECT_LT(peakMemoryBytes() - peakBefore, 100L << 20);
+        EXPECT_LT(processPeakBytes() - residentBefore, 100L << 20) << "peak " << (processPeakBytes() >> 20) << " MB";
     }
     // The row is as high as the text laid out.
     open(id);
@@ -588,6 +595,36 @@ INSTANTIATE_TEST_SUITE_P(Messages, ChatBoardDistinctTest,
                                            // the five thousand a font's advance does not give among them.
                                            DistinctMessage{"TheWholeBasicPlane", 63456, 0x20, 63456}),
                          [](const ::testing::TestParamInfo<DistinctMessage>& info) { return std::string(info.param.what); });
+
+// A poll that writes nothing to the chat store leaves the open chat's rows as they were read,
+// not read again beside themselves; the list still scrolls to its end. A poll that brings the
+// partner a message reads the chat again.
+TEST_F(ChatBoardTest, APollThatWritesNothingKeepsTheRowsAsRead)
+{
+    start();
+    pumpFor();
+    storeHistory(30);
+    open();
+    ASSERT_EQ(chat_->arrayMessage().count(), 30u);
+    const Value* firstRow = &chat_->arrayMessage().at(0);
+    TableView& list = *chat_->myTableView;
+    list.setContentOffset({0, 0});
+    size_t polls = requestsTo(kChatPollPath).size();
+    advance(MessageRequest::kChatSeconds);
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 1));
+    pumpFor();
+    advance(1);
+    EXPECT_EQ(&chat_->arrayMessage().at(0), firstRow);
+    EXPECT_TRUE(showsEnd());
+
+    polls = requestsTo(kChatPollPath).size();
+    reply(kChatPollPath, sent(Value::array({chatMessage("p1", "12", 1, "在吗", "20160301 11:00:00")})));
+    advance(MessageRequest::kChatSeconds);
+    ASSERT_TRUE(waitForRequestsTo(kChatPollPath, polls + 1));
+    pumpFor();
+    ASSERT_EQ(chat_->arrayMessage().count(), 31u);
+    EXPECT_EQ(chat_->arrayMessage().at(30)["content"].toText(), "在吗");
+}
 
 TEST_F(ChatBoardTest, TheOpenChatPollsEveryFiveSecondsAndStaysReadAfterThePicker)
 {

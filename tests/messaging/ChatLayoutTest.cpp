@@ -139,6 +139,13 @@ TEST_F(ChatLayoutTest, EdgeCasesKeepTheirSizesAndPlacesAndTheViewHoldsNoViewPerI
         for (const MojiView::Piece& p : pieces)
             if (p.emoji || p.frame.width > 0) shown.push_back(p);
         EXPECT_EQ(describePieces(view.piecesIn({-1000, -1000, 3000, 3000})), describePieces(shown));
+
+        // Shown from a row that holds the text, the view shows the same.
+        MojiView fromRow;
+        fromRow.setContent(platform::Value::dict({{"content", platform::Value(std::string(c.text))}}), "content", c.maxWidth);
+        EXPECT_EQ(fromRow.frame(), view.frame());
+        EXPECT_EQ(fromRow.displayText(), std::string(c.text));
+        EXPECT_EQ(describePieces(fromRow.piecesIn({-1000, -1000, 3000, 3000})), describePieces(shown));
     }
 }
 

@@ -24,6 +24,8 @@ constexpr size_t kMaxValues = 500'000;
 // Builds Values straight from the parser's events, without an intermediate document.
 class ValueBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
+    static constexpr size_t kMostSlack = size_t(64) << 10;
+
     Value result;
 
     bool null() override { return add(Value::null()); }
@@ -31,7 +33,13 @@ public:
     bool number_integer(number_integer_t n) override { return add(Value(static_cast<long long>(n))); }
     bool number_unsigned(number_unsigned_t n) override { return add(Value(static_cast<unsigned long long>(n))); }
     bool number_float(number_float_t d, const string_t&) override { return add(Value(static_cast<double>(d))); }
-    bool string(string_t& s) override { return add(Value(std::move(s))); }
+    bool string(string_t& s) override
+    {
+        // The lexer's buffer grows by doubling: a long text would keep up to as much again
+        // unused for as long as the value lives.
+        if (s.capacity() - s.size() > kMostSlack) s.shrink_to_fit();
+        return add(Value(std::move(s)));
+    }
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override { return open(Value::dict()); }

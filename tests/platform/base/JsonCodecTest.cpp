@@ -248,3 +248,16 @@ TEST(JsonCodecParse, ATextOfTooManyValuesFailsWithinItsMemory)
         if (kMemoryBoundsChecked) { EXPECT_LT(peakMemoryBytes() - before, 250L * 1024 * 1024); }
     }
 }
+
+// A long text holds about its own size once parsed, not the slack of the buffer it was read
+// into (which grows by doubling), while short texts are left as they are.
+TEST(JsonCodecParse, ALongTextKeepsLittleMoreThanItsSize)
+{
+    for (const size_t length : {size_t(3) << 20, (size_t(4) << 20) + 1, size_t(9'000'000)}) {
+        SCOPED_TRACE(length);
+        const Value parsed = JsonCodec::parse("[\"" + std::string(length, 'x') + "\",\"short\"]");
+        ASSERT_EQ(parsed.at(0).bytes().size(), length);
+        EXPECT_LE(parsed.at(0).bytes().capacity(), length + (size_t(64) << 10));
+        EXPECT_EQ(parsed.at(1).toText(), "short");
+    }
+}
