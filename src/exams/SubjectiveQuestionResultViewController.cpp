@@ -95,7 +95,7 @@ std::string SubjectiveQuestionResultViewController::answerText(const Value& answ
 
 double SubjectiveQuestionResultViewController::answerHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, answerFont(), {nameWidth(), MainScreen::mostTextHeight()}).height;
 }
 
 int SubjectiveQuestionResultViewController::numberOfRows(TableView&, int)

@@ -6,6 +6,7 @@
 #include "core/LoginStore.h"
 #include "core/MojiFaceView.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
@@ -76,7 +77,7 @@ void ClassDetailCell::initSelf()
 
 double ClassDetailCell::contentHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, Font::system(14), {kContentWidth, TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, Font::system(14), {kContentWidth, MainScreen::mostTextHeight()}).height;
 }
 
 bool ClassDetailCell::isOwnNote() const { return dictNote_["userId"].toInt() == LoginStore::userId().toInt(); }
@@ -101,7 +102,8 @@ void ClassDetailCell::loadAuthor()
     time_->setText(DataUtils::getMessageTime(dictNote_["createDate"].toText()).value_or(""));
     avatar_->setImage(nullptr);
     setImageWithURL(*avatar_, dictNote_["userPicUrl"].toText());
-    double nameWidth = TextMeasurer::lineWidth(name_->text(), name_->font());
+    // A name wider than the screen shows no more than the screen's width of it.
+    double nameWidth = TextMeasurer::lineWidth(name_->text(), name_->font(), MainScreen::width());
     name_->setFrame({kDetailLeft, 10, nameWidth, 20});
     time_->setFrame({kDetailLeft + nameWidth + 10, 13, 200, 17});
 }

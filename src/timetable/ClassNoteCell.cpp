@@ -5,6 +5,7 @@
 #include "core/DataUtils.h"
 #include "core/LoginStore.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/SignalImageView.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/ui/UISignal.h"
@@ -42,7 +43,7 @@ std::shared_ptr<View> rule(Rect frame)
 
 double textHeight(const std::string& text)
 {
-    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, TextMeasurer::kNoLimit}).height;
+    return TextMeasurer::textSize(text, Font::system(13), {ClassNoteCell::kContentWidth, MainScreen::mostTextHeight()}).height;
 }
 
 bool hasVoice(const Value& note) { return !note["voiceRecordUrl"].toText().empty(); }

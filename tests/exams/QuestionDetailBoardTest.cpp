@@ -6,7 +6,12 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/ViewRenderer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewQuery.h"
+#include "platform/gfx/TextLayout.h"
 #include "platform/ui/ToastCenter.h"
+#include "support/RepeatedText.h"
 
 using namespace examtest;
 
@@ -352,6 +357,61 @@ TEST_F(QuestionDetailBoardTest, AnswersRowsGrowWithTheirAnswerAndShowNoAnswerOnO
         else EXPECT_DOUBLE_EQ(measured, line);
         EXPECT_NE(findText(row.shown), nullptr);
     }
+}
+
+// Answers of a megabyte from a hostile server: a row measures and shows a fixed number of screens
+// of its answer at most, handing the font engine about that, and looks as a row whose answer is a
+// shorter text still cut there. A long answer as a student writes it (2,000 ideographs over
+// several screens) shows whole.
+TEST_F(QuestionDetailBoardTest, AMegabyteAnswerIsMeasuredAsFarAsItsRowShowsIt)
+{
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "切线的斜率等于导数 the slope of the tangent ";
+        return text;
+    };
+    // The cut text is longer than the rows show: ten screens hold about 300 lines of these words.
+    const std::string hostile = words(size_t(1) << 20), cutText = words(40000);
+    const std::string longAnswer = repeatedText("切线的斜率等于导数。", 200);
+    Value answers = Value::array();
+    for (const std::string* text : {&hostile, &hostile, &cutText, &longAnswer})
+        answers.append(Value::dict({{"stuPicUrl", ""}, {"stuName", "张三"}, {"answerContent", *text}}));
+    reply(SubjectiveQuestionResultViewController::kAnswersPath, examOk(answers));
+    startApp();
+    TextMeasurer::clearCaches();
+    const size_t before = TextMeasurer::charactersLaidOut();
+    auto screen = InterfaceResource::main().instantiate<SubjectiveQuestionResultViewController>(
+        "SubjectiveQuestionResultViewController");
+    showScreen(screen);
+    Window::layoutAll();
+    ASSERT_TRUE(pumpUntil([&] { return screen->arrayResult().count() == 4; }));
+    TableView& table = *screen->tableView();
+    const double mostAnswer = MainScreen::kMostScreensOfText * MainScreen::height();
+    std::unique_ptr<Snapshot> pictures[3];
+    for (int row = 0; row < 3; ++row) {
+        const double height = *screen->heightForRow(table, {0, row});
+        EXPECT_LE(height, mostAnswer + 55);
+        pictures[row] = std::make_unique<Snapshot>(Size{MainScreen::width(), height});
+        drawViewTree(*screen->cellForRow(table, {0, row}), pictures[row]->painter());
+    }
+    // A few passes over a screen of lines (about 2,000 characters) for each screen of each answer.
+    EXPECT_LT(TextMeasurer::charactersLaidOut() - before, 4 * MainScreen::kMostScreensOfText * 6000u);
+    int differing = 0;
+    for (double y = 0.25; y < pictures[2]->size().height; y += 0.5)
+        for (double x = 0.25; x < pictures[2]->size().width; x += 0.5)
+            differing += pictures[0]->pixelAt({x, y}) != pictures[2]->pixelAt({x, y});
+    EXPECT_EQ(pictures[0]->size(), pictures[2]->size());
+    EXPECT_EQ(differing, 0);
+
+    auto cell = screen->cellForRow(table, {0, 3});
+    const auto* shown = dynamic_cast<const Label*>(ViewQuery::findText(*cell, longAnswer));
+    ASSERT_NE(shown, nullptr);
+    const double whole = TextMeasurer::textSize(longAnswer, shown->font(), {shown->width(), TextMeasurer::kNoLimit}).height;
+    EXPECT_GT(whole, 2 * MainScreen::height());
+    EXPECT_DOUBLE_EQ(shown->height(), whole);
+    EXPECT_DOUBLE_EQ(*screen->heightForRow(table, {0, 3}), whole + 55);
+    EXPECT_FALSE(shown->textLayout().metrics().more);
+    EXPECT_EQ(shown->textLayout().metrics().keptBytes, longAnswer.size());
 }
 
 TEST_F(QuestionDetailBoardTest, AnswersThatFailOrAreRefusedLeaveTheListEmpty)

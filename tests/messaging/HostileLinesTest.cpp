@@ -8,10 +8,17 @@
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/ViewRenderer.h"
+#include "platform/ui/BoardStack.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NaviBar.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/UiTestSupport.h"
 #include "public/NotesCell.h"
 #include "support/RepeatedText.h"
+#include "timetable/ClassDetailBoard.h"
+#include "timetable/ClassDetailCell.h"
+#include "timetable/ClassNoteCell.h"
 
 #include <functional>
 #include <string>
@@ -34,6 +41,9 @@ constexpr size_t kShortCharacters = 20000;
 // What a text of a few lines may hand over for one showing: a few passes over a few lines of a
 // 320-point screen, a character being at least a tenth of an em wide.
 constexpr size_t kMostLaidOutPerText = 2000;
+// What a text shown up to a screen's height may hand over, for each screen: a few passes over a
+// screen of lines.
+constexpr size_t kMostLaidOutPerScreen = 6000;
 
 template <class Call>
 size_t laidOutBy(Call&& call)
@@ -48,6 +58,9 @@ struct Place {
     Size size;
     size_t texts;  // the hostile texts it shows
     std::function<std::shared_ptr<View>(const std::string&)> show;
+    // The screens' height of a hostile text's lines it shows at most, on top of a few lines for
+    // each text.
+    size_t screens = 0;
 };
 
 std::shared_ptr<View> label(const std::string& text, int lines)
@@ -56,6 +69,41 @@ std::shared_ptr<View> label(const std::string& text, int lines)
     made->setNumberOfLines(lines);
     made->setText(text);
     return made;
+}
+
+// A label of that many lines (0: any number) sized to its text, wrapped at 300 points.
+std::shared_ptr<View> sizedLabel(const std::string& text, int lines)
+{
+    auto made = std::make_shared<Label>(Rect{0, 0, 300, 10});
+    made->setNumberOfLines(lines);
+    made->setText(text);
+    made->sizeToFit();
+    return made;
+}
+
+// A lesson note's row and a lesson detail's note row showing the text, each at its height.
+std::shared_ptr<ClassNoteCell> noteRow(const std::string& text)
+{
+    Value notes = Value::array({Value::dict({{"courseName", "数学"}, {"content", text}, {"voiceRecordUrl", ""},
+                                             {"commentNum", "0"}, {"praiseNum", "0"}})});
+    ClassNoteCell::writeHeights(notes);
+    auto cell = make<ClassNoteCell>(CellStyle::Default, "cell");
+    cell->initSelf();
+    cell->setDictNote(notes.at(0));
+    cell->load();
+    cell->setFrame({0, 0, 320, notes.at(0)["height"].toDouble()});
+    return cell;
+}
+
+std::shared_ptr<ClassDetailCell> detailRow(const std::string& text, const std::string& name)
+{
+    auto cell = make<ClassDetailCell>(CellStyle::Default, "cell");
+    cell->initSelf();
+    cell->setDictNote(Value::dict({{"userNickName", name}, {"content", text}, {"voiceRecordUrl", ""},
+                                   {"commentNum", "0"}, {"praiseNum", "0"}}));
+    cell->load();
+    cell->setFrame({0, 0, 320, 50 + ClassDetailCell::contentHeight(text)});
+    return cell;
 }
 
 const Place kPlaces[] = {
@@ -153,12 +201,17 @@ TEST(HostileLinesMeasureTest, AMeasureWithALineLimitHandsOverThoseLinesWorth)
     }
 }
 
-// A megabyte of words and ideographs where a row measures a server's text with no limit of its
-// own: a name as wide as its text, a name as tall as its lines.
+// A megabyte of words and ideographs where a row or a label measures a server's text with no
+// limit of its own: a name as wide as its text, a name or a note as tall as its lines, a title or
+// a label sized to its whole text.
 // Each is measured up to what the row shows (the row's width, a screen's height), so it hands over
 // about that and looks as a short text does.
 TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
 {
+    // A row that grows with its text shows a fixed number of screens of it at most; its picture
+    // covers all of it.
+    const size_t rowScreens = MainScreen::kMostScreensOfText;
+    const Size tall{320, rowScreens * MainScreen::height() + 200};
     const Place places[] = {
         kPlaces[3],
         {"a roll-call row",
@@ -173,6 +226,37 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
              cell->setFrame({0, 0, 320, 120});
              return cell;
          }},
+        {"a lesson note row", tall, 1, [](const std::string& text) -> std::shared_ptr<View> { return noteRow(text); },
+         rowScreens},
+        {"a lesson detail's note row",
+         tall,
+         2,
+         [](const std::string& text) -> std::shared_ptr<View> { return detailRow(text, text); },
+         rowScreens},
+        {"a button's title",
+         {320, 44},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto button = std::make_shared<Button>(Rect{0, 0, 320, 44});
+             button->setTitle(text);
+             button->setTitleColor(Color::black());
+             return button;
+         }},
+        {"a label of one line sized to its text", {320, 40}, 1, [](const std::string& text) { return sizedLabel(text, 1); }},
+        {"a label of any number of lines sized to its text",
+         {320, 600},
+         1,
+         [](const std::string& text) { return sizedLabel(text, 0); },
+         1},
+        {"a label that shrinks its font to fit",
+         {200, 21},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto made = std::make_shared<Label>(Rect{0, 0, 200, 21});
+             made->setAdjustsFontSizeToFitWidth(true);
+             made->setText(text);
+             return made;
+         }},
     };
     auto words = [](size_t bytes) {
         std::string text;
@@ -180,13 +264,70 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
         return text;
     };
     const std::string hostile = words(size_t(1) << 20);
-    const std::string shortText = words(4000);
+    // Still longer than any place shows: ten screens of a row hold about 300 lines of these words.
+    const std::string shortText = words(40000);
     for (const Place& place : places) {
         SCOPED_TRACE(place.what);
         const Shown given = shownIn(place, hostile), cut = shownIn(place, shortText);
-        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText);
+        EXPECT_LT(given.laid, place.texts * kMostLaidOutPerText + place.screens * kMostLaidOutPerScreen);
         EXPECT_EQ(differingPoints(place.size, *given.picture, *cut.picture), 0);
     }
+}
+
+// A long note as a student writes it, 2,000 ideographs over several screens: both note rows show
+// it whole, as tall as all its lines, nothing of it cut.
+TEST_F(HostileLinesTest, ALongNoteShowsWholeInItsRow)
+{
+    const std::string text = repeatedText("切线的斜率等于导数。", 200);
+    const auto note = noteRow(text);
+    const auto detail = detailRow(text, "李同学");
+    struct Row {
+        const char* what;
+        const View& row;
+        const Label& content;
+    };
+    for (const Row& row : {Row{"a lesson note row", *note, *note->content()},
+                           Row{"a lesson detail's note row", *detail, *detail->content()}}) {
+        SCOPED_TRACE(row.what);
+        const double whole = TextMeasurer::textSize(text, row.content.font(), {row.content.width(), TextMeasurer::kNoLimit}).height;
+        EXPECT_GT(whole, 2 * MainScreen::height());
+        EXPECT_DOUBLE_EQ(row.content.height(), whole);
+        EXPECT_LE(row.content.frame().maxY(), row.row.height());
+        const TextMetrics& shown = row.content.textLayout().metrics();
+        EXPECT_FALSE(shown.more);
+        EXPECT_EQ(shown.keptBytes, text.size());
+    }
+}
+
+// A screen titled with such a text, and another pushed over it: the bar's back button shows a
+// screen's width of the title at most, measured no further.
+TEST_F(HostileLinesTest, ABackButtonMeasuresTheTitleUpToWhatItShows)
+{
+    auto words = [](size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "高等数学 Advanced Mathematics ";
+        return text;
+    };
+    auto bar = [&](const std::string& title, size_t& laid) {
+        TextMeasurer::clearCaches();
+        auto picture = std::make_unique<Snapshot>(Size{320, BoardStack::kBarHeight});
+        laid = laidOutBy([&] {
+            auto first = make<ViewController>();
+            first->setTitle(title);
+            auto stack = make<BoardStack>("root", first);
+            window->setRootViewController(stack);
+            stack->push(make<ViewController>(), false);
+            window->layoutIfNeeded();
+            drawViewTree(*stack->naviBar(), picture->painter());
+            window->setRootViewController(nullptr);
+        });
+        return picture;
+    };
+    size_t laid = 0, laidShort = 0;
+    const auto given = bar(words(size_t(1) << 20), laid);
+    const auto cut = bar(words(4000), laidShort);
+    EXPECT_LT(laid, kMostLaidOutPerText);
+    EXPECT_EQ(differingPoints({320, BoardStack::kBarHeight}, *given, *cut), 0);
 }
 
 }  // namespace hostile_lines

@@ -152,7 +152,8 @@ void Button::ensureParts()
 Size Button::titleSize() const
 {
     std::string t = currentTitle();
-    return t.empty() ? Size{} : TextMeasurer::textSize(t, titleFont_, {TextMeasurer::kNoLimit, TextMeasurer::kNoLimit});
+    // As its one-line label shows it: no more than a screen's width of it.
+    return t.empty() ? Size{} : Label::shownSize(t, titleFont_, 1, 0);
 }
 
 Size Button::imageSize() const

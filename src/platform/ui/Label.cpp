@@ -5,6 +5,7 @@
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextLayout.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/MainScreen.h"
 
 #include <algorithm>
 
@@ -97,8 +98,16 @@ TextRun Label::styleAt(size_t position) const
 Size Label::sizeThatFits(Size size) const
 {
     // One line never wraps; more wrap at the width offered and keep the lines the label shows.
-    double width = lines_ == 1 || size.width <= 0 ? TextMeasurer::kNoLimit : size.width;
-    return TextMeasurer::textSize(text_, font_, {width, TextMeasurer::kNoLimit}, lines_);
+    return shownSize(text_, font_, lines_, lines_ == 1 ? 0 : size.width);
+}
+
+Size Label::shownSize(const std::string& text, const Font& font, int lines, double width)
+{
+    const Size screen = MainScreen::bounds().size();
+    if (lines == 1)
+        return {TextMeasurer::lineWidth(text, font, screen.width),
+                TextMeasurer::textSize(text, font, {screen.width, TextMeasurer::kNoLimit}, 1).height};
+    return TextMeasurer::textSize(text, font, {width > 0 ? width : screen.width, screen.height}, lines);
 }
 
 const TextLayout& Label::textLayout() const
@@ -114,7 +123,9 @@ Font Label::fittedFont(double width) const
     Font font = font_;
     if (!adjustsFontSize_ || lines_ != 1)
         return font;
-    const double textWidth = TextMeasurer::lineWidth(text_, font);
+    // A text that far past the width shrinks the font to the smallest share whatever follows
+    // it: no more of it is measured.
+    const double textWidth = TextMeasurer::lineWidth(text_, font, std::max(width / kSmallestFontShare, 1.0));
     if (textWidth > width && textWidth > 0)
         font.size *= std::max(kSmallestFontShare, width / textWidth);
     return font;

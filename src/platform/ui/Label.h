@@ -57,6 +57,10 @@ public:
     TextRun styleAt(size_t position) const;
 
     Size sizeThatFits(Size size) const override;
+    // The size a text takes in a label of `lines` lines (0: any number) wrapped at `width` (0:
+    // unwrapped), as far as a screen shows it: one line at most a screen wide, more at most a
+    // screen tall (wrapped at the screen's width when not at their own). No label shows more.
+    static Size shownSize(const std::string& text, const Font& font, int lines, double width);
     // The text laid out at the label's size as it is drawn (in the font shrunk to fit when it
     // adjusts it), made again only when the text, font, lines, alignment or size change.
     const TextLayout& textLayout() const;

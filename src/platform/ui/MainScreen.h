@@ -12,6 +12,10 @@ public:
     static void setBounds(Rect bounds);
     static double width() { return bounds().width; }
     static double height() { return bounds().height; }
+    // A row that grows with its text holds at most this many screens of it: a long note or
+    // answer shows whole, while a server's megabyte of text is measured and drawn no further.
+    static constexpr int kMostScreensOfText = 10;
+    static double mostTextHeight() { return kMostScreensOfText * height(); }
     static double scale();
     // True on a phone (the keyboard tracking and a few layouts are phone-only).
     static bool isPhone();

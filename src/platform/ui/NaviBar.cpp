@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MainScreen.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SignalBus.h"
 #include "platform/gfx/TextMeasurer.h"
@@ -105,6 +106,13 @@ void NaviBar::clearButtons()
     barViews_.clear();
 }
 
+// A button titled with a text (a screen's title, as a back button): the title's width and a
+// margin, at least a touch's width; a title wider than the screen shows no more than that of it.
+double NaviBar::titledButtonWidth(const std::string& title)
+{
+    return std::max(44.0, TextMeasurer::lineWidth(title, Font::system(16), MainScreen::width()) + 16);
+}
+
 std::shared_ptr<View> NaviBar::makeButton(const BarButton& item, bool left)
 {
     if (item.customView) {
@@ -123,7 +131,7 @@ std::shared_ptr<View> NaviBar::makeButton(const BarButton& item, bool left)
         button->setTitle(item.title);
         button->setTitleColor(buttonTitleColor());
         button->setTitleFont(Font::system(16));
-        size = {std::max(44.0, TextMeasurer::lineWidth(item.title, Font::system(16)) + 16), 44};
+        size = {titledButtonWidth(item.title), 44};
     }
     button->setFrame({0, 0, size.width, size.height});
     std::weak_ptr<Responder> weak = weak_from_this();
@@ -176,7 +184,7 @@ void NaviBar::refresh()
         back_->setTitle(backTitle);
         back_->setTitleColor(buttonTitleColor());
         back_->setTitleFont(Font::system(16));
-        back_->setFrame({0, 0, std::max(44.0, TextMeasurer::lineWidth(backTitle, Font::system(16)) + 16), 44});
+        back_->setFrame({0, 0, titledButtonWidth(backTitle), 44});
         std::weak_ptr<Responder> weak = weak_from_this();
         back_->addAction(TouchUpInside, [weak, this](Control&) {
             if (weak.lock() && stack_) stack_->pop(true);

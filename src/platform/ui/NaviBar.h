@@ -76,6 +76,7 @@ private:
 
     void clearButtons();
     std::shared_ptr<View> makeButton(const struct BarButton& item, bool left);
+    static double titledButtonWidth(const std::string& title);
     void sendTouched(bool left);
 };
 
