@@ -21,9 +21,6 @@ namespace platform {
 
 namespace {
 
-// FFmpeg's own reconnection of a dropped http(s) transfer waits at most this long (seconds)
-// between attempts before the read fails.
-constexpr const char* kReconnectDelayMax = "4";
 // A transfer that brings no byte for this long fails (microseconds): a server that sends its
 // headers and then nothing.
 constexpr const char* kReadTimeout = "10000000";
@@ -33,6 +30,9 @@ constexpr const char* kReadTimeout = "10000000";
 constexpr int kOpensInAnOpen = 64;
 // Certificates of https media are checked against the system's store.
 constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
+// The http layer's own ways of asking again, each off.
+constexpr const char* kLayersReconnections[] = {"reconnect", "reconnect_streamed", "reconnect_on_network_error",
+                                                "reconnect_at_eof"};
 
 std::string& trustedCertificates()
 {
@@ -83,19 +83,13 @@ bool MediaDoor::isNetworkPath(const std::string& path)
 
 void MediaDoor::trustCertificatesForTest(const std::string& caFile) { trustedCertificates() = caFile; }
 
-// A dropped connection is taken up again at the byte it stopped at, and https is only spoken to a
-// server whose certificate is valid for its host. A transfer whose server takes no ranges (or
-// whose answer the layer took for an interim one) is not taken up: asked again it would start
-// over from the first byte, and a server that answers each request with an interim answer first
-// would be asked again without end, hundreds of times a second. The http layer takes up the
-// reader's own input (which the library closes itself); every other input is taken up by the door,
-// each request counted (ResumingInput).
+// A dropped connection is taken up again at the byte it stopped at by the door, never by the http
+// layer unseen: each request made for an input is asked for first, and counted against the bound
+// of whoever reads it (ResumingInput). https is only spoken to a server whose certificate is valid
+// for its host.
 void MediaDoor::setNetworkOptions(AVDictionary** options)
 {
-    av_dict_set(options, "reconnect", "1", 0);
-    av_dict_set(options, "reconnect_streamed", "0", 0);
-    av_dict_set(options, "reconnect_on_network_error", "1", 0);
-    av_dict_set(options, "reconnect_delay_max", kReconnectDelayMax, 0);
+    for (const char* name : kLayersReconnections) av_dict_set(options, name, "0", 0);
     av_dict_set(options, "rw_timeout", kReadTimeout, 0);
     // HLS reuses no connection behind our opener's back: each playlist (a live one's reloads
     // too) and segment is opened through it.
@@ -127,10 +121,51 @@ AVFormatContext* MediaDoor::openInput(const std::string& url, const AVInputForma
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", protocols, 0);
     if (network) setNetworkOptions(&options);
-    const int opened = avformat_open_input(&format, url.c_str(), kind, &options);
+    AVIOContext* own = openOwn(format, url, &options);
+    if (own) {
+        format->pb = own;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    // A failed open frees the context, and leaves its input to us.
+    const int opened = own ? avformat_open_input(&format, url.c_str(), kind, &options) : AVERROR(EIO);
     av_dict_free(&options);
     inOpen_ = false;
-    return opened < 0 ? nullptr : format;
+    if (opened >= 0) return format;
+    if (!own) avformat_free_context(format);
+    closeOwn(own);
+    return nullptr;
+}
+
+// The lesson's own input is opened as any other, through our opener and within the open's bounds,
+// and handed to the library as the context's: were the library to open it, it would close it
+// itself, so it could not be one taken up by the door.
+AVIOContext* MediaDoor::openOwn(AVFormatContext* format, const std::string& url, AVDictionary** options)
+{
+    // FFmpeg's opener looks at the context's address and protocols; its open sets the address again.
+    const AVDictionaryEntry* protocols = av_dict_get(*options, "protocol_whitelist", nullptr, 0);
+    if (!protocols || av_opt_set(format, "protocol_whitelist", protocols->value, 0) < 0 ||
+        !(format->url = av_strdup(url.c_str())))
+        return nullptr;
+    AVDictionary* asked = nullptr;
+    AVIOContext* input = nullptr;
+    av_dict_copy(&asked, *options, 0);
+    if (openThunk(format, &input, url.c_str(), AVIO_FLAG_READ, &asked) < 0) input = nullptr;
+    av_dict_free(&asked);
+    av_freep(&format->url);
+    return input;
+}
+
+void MediaDoor::closeInput(AVFormatContext** format)
+{
+    if (!format || !*format) return;
+    AVIOContext* own = (*format)->pb;
+    avformat_close_input(format);
+    closeOwn(own);
+}
+
+void MediaDoor::closeOwn(AVIOContext* input)
+{
+    if (AVIOContext* read = unwrapped(input)) avio_close(read);
 }
 
 AVFormatContext* MediaDoor::openOwnPlaylist(const std::string& text, bool network)
@@ -246,21 +281,17 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
             *atStart = false;
             return 0;
         }
-    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked). The
-    // reader's own input is closed by the library itself, so the http layer takes it up; every
-    // other is taken up by the door, each request counted.
+    // What the HLS reader passes on to its inputs lacks some of ours (certificates checked), and
+    // never has the http layer take a transfer up: the door does, each request counted.
     const bool network = isNetworkPath(url);
-    const bool resumed = network && input != &format->pb && (flags & AVIO_FLAG_READ);
+    const bool resumed = network && (flags & AVIO_FLAG_READ);
     if (options && network) {
         AVDictionary* ours = nullptr;
         setNetworkOptions(&ours);
-        for (const char* name : {"rw_timeout", "tls_verify", "ca_file", "reconnect", "reconnect_streamed",
-                                 "reconnect_on_network_error", "reconnect_delay_max"})
+        for (const char* name : {"rw_timeout", "tls_verify", "ca_file"})
             av_dict_set(options, name, av_dict_get(ours, name, nullptr, 0)->value, AV_DICT_DONT_OVERWRITE);
         av_dict_free(&ours);
-        if (resumed)
-            for (const char* name : {"reconnect", "reconnect_on_network_error", "reconnect_at_eof"})
-                av_dict_set(options, name, "0", 0);
+        for (const char* name : kLayersReconnections) av_dict_set(options, name, "0", 0);
     }
     std::shared_ptr<AVDictionary> asked;
     if (resumed) {
@@ -333,7 +364,8 @@ AVIOContext* MediaDoor::resumable(AVFormatContext* format, AVIOContext* opened, 
         return fresh;
     };
     auto close = [](AVIOContext* input) { avio_close(input); };
-    return ResumingInput::wrap(opened, offset, reopen, close, [this, look] { return mayAsk(look); });
+    // The look counts its seeks itself (LookInput).
+    return ResumingInput::wrap(opened, offset, reopen, close, [this, look] { return mayAsk(look); }, !look);
 }
 
 // One more request for an input of the look's or of the open's, within its bounds.
@@ -350,11 +382,18 @@ bool MediaDoor::mayAsk(bool look)
 int MediaDoor::closeThunk(AVFormatContext* format, AVIOContext* input)
 {
     auto* self = static_cast<MediaDoor*>(format->opaque);
-    if (self->playlists_.close(input)) return 0;
-    if (AVIOContext* inner = self->restarts_->unwrap(input)) input = inner;
+    AVIOContext* read = self->unwrapped(input);
+    return read ? self->libraryClose_(format, read) : 0;
+}
+
+// The input read beneath an input of the door's, its wrappers freed; null when none is left to close.
+AVIOContext* MediaDoor::unwrapped(AVIOContext* input)
+{
+    if (!input || playlists_.close(input)) return nullptr;
+    if (AVIOContext* inner = restarts_->unwrap(input)) input = inner;
     if (AVIOContext* encrypted = DecryptingInput::unwrap(input)) input = encrypted;
     if (AVIOContext* read = ResumingInput::unwrap(input)) input = read;
-    return self->libraryClose_(format, input);
+    return input;
 }
 
 int MediaDoor::refuseOpen(bool look)

@@ -18,8 +18,9 @@ class HlsRestarts;
 // The one door every input of a reader goes through: the open's, the look's beside playback, a
 // seek's reopening and an encrypted segment's keys. Each input is opened by FFmpeg's own opener
 // within the open's bounds (how many inputs an open makes, a playlist's bytes, read once and kept),
-// with the network's options, and refused where a redirect leaves https; the segments of an HLS
-// lesson whose clock restarts are wrapped to move it on.
+// with the network's options, and refused where a redirect leaves https; a network input's dropped
+// transfer is taken up by the door, each request counted as the input's own (the lesson's own
+// input's too); the segments of an HLS lesson whose clock restarts are wrapped to move it on.
 class MediaDoor {
 public:
     // Redirects and HLS segments may go through these; "tcp" and "tls" only beneath an http(s)
@@ -44,8 +45,10 @@ public:
     // A fresh open: what the last one learnt and kept is forgotten.
     void beginOpen();
     // An input opened through the door and within the open's bounds, its header read (the format
-    // given, else probed); null when it cannot be. network: the reader's address is.
+    // given, else probed); null when it cannot be. network: the reader's address is. Closed by
+    // closeInput only: the context's own input is the door's.
     AVFormatContext* openInput(const std::string& url, const AVInputFormat* kind, const char* protocols, bool network);
+    void closeInput(AVFormatContext** format);
     // The lesson opened from a playlist of ours (a data address only the door lets through).
     AVFormatContext* openOwnPlaylist(const std::string& text, bool network);
     // The context's inputs are opened and closed through the door from here on.
@@ -78,6 +81,9 @@ private:
     int openDecrypted(AVFormatContext* format, AVIOContext** input, const std::string& inner, int flags,
                       AVDictionary** options);
     static int closeThunk(AVFormatContext* format, AVIOContext* input);
+    AVIOContext* openOwn(AVFormatContext* format, const std::string& url, AVDictionary** options);
+    void closeOwn(AVIOContext* input);
+    AVIOContext* unwrapped(AVIOContext* input);
     AVIOContext* resumable(AVFormatContext* format, AVIOContext* opened, const char* url, int64_t offset,
                            std::shared_ptr<AVDictionary> asked, bool look);
     bool mayAsk(bool look);

@@ -113,7 +113,7 @@ void MediaReader::close()
     readSinceSeek_ = true;
     seekFoundNothing_ = false;
     open_ = false;
-    avformat_close_input(&format_);
+    door_.closeInput(&format_);
     door_.clearPlaylists();
     videoStream_ = audioStream_ = artworkStream_ = -1;
     fps_ = 25;

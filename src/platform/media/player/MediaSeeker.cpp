@@ -332,7 +332,7 @@ bool MediaSeeker::reopenAt(size_t segment)
         if (static_cast<unsigned>(index) >= fresh->nb_streams ||
             fresh->streams[index]->codecpar->codec_type != was->codecpar->codec_type ||
             av_cmp_q(fresh->streams[index]->time_base, was->time_base) != 0) {
-            avformat_close_input(&fresh);
+            r.door_.closeInput(&fresh);
             return false;
         }
     }
@@ -340,7 +340,7 @@ bool MediaSeeker::reopenAt(size_t segment)
         fresh->streams[i]->discard = i < r.format_->nb_streams ? r.format_->streams[i]->discard : AVDISCARD_ALL;
     std::swap(r.format_, fresh);
     r.door_.watchRedirects(r.format_, r.path_);
-    avformat_close_input(&fresh);
+    r.door_.closeInput(&fresh);
     return true;
 }
 

@@ -42,8 +42,13 @@ AVClass resumingClass(void* (*childNext)(void*, void*))
 
 }  // namespace
 
-ResumingInput::ResumingInput(AVIOContext* opened, int64_t offset, Reopen reopen, Close close, Gate gate)
-    : input_(opened), offset_(offset), reopen_(std::move(reopen)), close_(std::move(close)), gate_(std::move(gate))
+ResumingInput::ResumingInput(AVIOContext* opened, int64_t offset, Reopen reopen, Close close, Gate gate, bool movesAsk)
+    : input_(opened),
+      offset_(offset),
+      reopen_(std::move(reopen)),
+      close_(std::move(close)),
+      gate_(std::move(gate)),
+      movesAsk_(movesAsk)
 {
 }
 
@@ -54,11 +59,12 @@ ResumingInput::~ResumingInput()
     avio_context_free(&context_);
 }
 
-AVIOContext* ResumingInput::wrap(AVIOContext* opened, int64_t offset, Reopen reopen, Close close, Gate gate)
+AVIOContext* ResumingInput::wrap(AVIOContext* opened, int64_t offset, Reopen reopen, Close close, Gate gate,
+                                 bool movesAsk)
 {
     static const AVClass kClass = resumingClass(&ResumingInput::childNext);
     if (!opened) return nullptr;
-    auto* input = new ResumingInput(opened, offset, std::move(reopen), std::move(close), std::move(gate));
+    auto* input = new ResumingInput(opened, offset, std::move(reopen), std::move(close), std::move(gate), movesAsk);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kResumingBuffer));
     if (buffer) input->context_ = avio_alloc_context(buffer, kResumingBuffer, 0, input, &readThunk, nullptr, &seekThunk);
     if (!input->context_) {
@@ -99,10 +105,18 @@ int ResumingInput::readThunk(void* opaque, uint8_t* buffer, int size)
 
 int64_t ResumingInput::seekThunk(void* opaque, int64_t offset, int whence)
 {
-    auto* self = static_cast<ResumingInput*>(opaque);
-    if (whence & AVSEEK_SIZE) return avio_size(self->input_);
-    const int64_t to = avio_seek(self->input_, offset, whence);
-    if (to >= 0) self->at_ = to;
+    return static_cast<ResumingInput*>(opaque)->seek(offset, whence);
+}
+
+// A seek that moves an http input asks again from there (one within what the input holds may not,
+// but is counted all the same).
+int64_t ResumingInput::seek(int64_t offset, int whence)
+{
+    if (whence & AVSEEK_SIZE) return avio_size(input_);
+    const bool moves = !((whence & ~AVSEEK_FORCE) == SEEK_SET && offset == avio_tell(input_));
+    if (moves && movesAsk_ && gate_ && !gate_()) return AVERROR(EPERM);
+    const int64_t to = avio_seek(input_, offset, whence);
+    if (to >= 0) at_ = to;
     return to;
 }
 
@@ -130,8 +144,9 @@ bool ResumingInput::takeUp()
     ++fruitless_;
     AVIOContext* fresh = reopen_(offset_ + at_);
     if (!fresh) return false;
-    close_(input_);
-    input_ = fresh;
+    // The input is looked beneath (its location) from the interruption test, which a close polls.
+    std::swap(input_, fresh);
+    close_(fresh);
     // It counts where it stands as the one before it did.
     input_->pos = at_;
     return true;

@@ -194,6 +194,40 @@ TEST_F(MediaDecoderPlaylistTest, RequestsTakingUpDroppedTransfersCountAgainstThe
     EXPECT_LE(segmentRequests(), kOpensInAnOpen);
 }
 
+// A server that closes each answer for the lesson's own address (a TS file, a playlist) after
+// its first bytes: each dropped transfer taken up from where it stopped is a request of the
+// open's own. An open that would need more than its bound of them fails within it; one that
+// needs fewer opens, and the lesson reads on to its end, every packet of it as from a server
+// that drops nothing, each later request bringing its share of the file.
+TEST_F(MediaDecoderPlaylistTest, RequestsTakingUpTheLessonsOwnDroppedTransfersCountAgainstTheOpensBound)
+{
+    struct Case {
+        const char* path;
+        size_t bytesAnAnswer;
+        bool opens;
+    };
+    for (const Case& c : {Case{"files/media/restart-30s.ts", 512, false}, Case{"files/media/hls/sample.m3u8", 1, false},
+                          Case{"files/media/restart-30s.ts", 64 * 1024, true},
+                          Case{"files/media/hls/sample.m3u8", 16, true}}) {
+        SCOPED_TRACE(std::string(c.path) + ", bytes an answer: " + std::to_string(c.bytesAnAnswer));
+        sim->clearScripts();
+        MediaDecoder whole;
+        ASSERT_TRUE(whole.openFile(url(c.path)));
+        const size_t packets = packetsReadThrough(whole);
+        const size_t before = sim->requestsTo(c.path).size();
+        sim->script(c.path, std::move(schoolsim::SimScript::eachAnswerPartialThenClose(c.bytesAnAnswer).always()));
+        MediaDecoder decoder;
+        const bool opened = open(decoder, c.path, c.path, before + 4 * kOpensInAnOpen);
+        EXPECT_EQ(opened, c.opens);
+        const size_t opening = sim->requestsTo(c.path).size() - before;
+        EXPECT_LE(opening, kOpensInAnOpen) << "the open's requests";
+        if (!opened) continue;
+        EXPECT_EQ(packetsReadThrough(decoder), packets) << "the lesson reads on to its end";
+        const size_t size = std::filesystem::file_size(sampleMedia(std::string(c.path).substr(std::strlen("files/media/"))));
+        EXPECT_LE(sim->requestsTo(c.path).size() - before - opening, size / c.bytesAnAnswer + 1) << "read on";
+    }
+}
+
 std::string bytesOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
