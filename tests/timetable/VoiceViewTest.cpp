@@ -232,6 +232,11 @@ TEST_F(VoiceViewTest, OnTheProgramsNullDeviceANotePlaysItsLength)
     EXPECT_TRUE(voice.audioPlayer()->isPlaying());
     advance(0.1);
     EXPECT_TRUE(idle(voice));
+    // What it played went nowhere, and nothing of it is kept: a program left running without a
+    // sound card would otherwise grow by what it plays.
+    auto programs = std::dynamic_pointer_cast<NullAudioDevice>(AudioMixer::shared().device());
+    ASSERT_NE(programs, nullptr);
+    EXPECT_TRUE(programs->takePlayed().empty());
 }
 
 TEST_F(VoiceViewTest, AClipRestartedWithinItsLengthPlaysItsFullLength)

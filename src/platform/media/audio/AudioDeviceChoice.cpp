@@ -17,9 +17,9 @@ bool useAudioDevice(bool wantSoundCard)
         }
     }
     // Nothing pulls a null device by itself: a sound whose position follows what was played
-    // (a sound-only resource in the movie player) would stand still and its player wait on it.
+    // (a sound-only resource in the movie player) would stand still and its player wait on it. What it pulls goes nowhere: it keeps none of it.
     auto device = std::make_shared<NullAudioDevice>();
-    device->followClock(true);
+    device->followClock(true, false);
     AudioMixer::shared().setDevice(device);
     return false;
 }

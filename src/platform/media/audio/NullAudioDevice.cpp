@@ -58,13 +58,14 @@ std::vector<float> NullAudioDevice::pull(int frames)
     return out;
 }
 
-void NullAudioDevice::followClock(bool on)
+void NullAudioDevice::followClock(bool on, bool keepPlayed)
 {
     if (clockTimer_) clockTimer_->invalidate();
     clockTimer_.reset();
     if (!on) return;
     clockStartMicros_ = RunLoop::main().now().count();
     clockFrames_ = 0;
+    keepPlayed_ = keepPlayed;
     clockTimer_ = Timer::schedule(seconds(kClockPullSeconds), true, nullptr, [this](Timer&) { pullByClock(); });
 }
 
@@ -75,7 +76,7 @@ void NullAudioDevice::pullByClock()
     if (due <= clockFrames_) return;
     std::vector<float> block = pull(static_cast<int>(due - clockFrames_));
     clockFrames_ = due;
-    played_.insert(played_.end(), block.begin(), block.end());
+    if (keepPlayed_) played_.insert(played_.end(), block.begin(), block.end());
 }
 
 std::vector<float> NullAudioDevice::takePlayed()

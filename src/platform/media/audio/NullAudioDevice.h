@@ -38,9 +38,10 @@ public:
     // Renders frames now and gives back what was mixed (silence while playback is closed).
     std::vector<float> pull(int frames);
 
-    // While on, every 10 ms of the run loop's clock pulls the frames that time holds and keeps
-    // them for takePlayed().
-    void followClock(bool on);
+    // While on, every 10 ms of the run loop's clock pulls the frames that time holds, keeping
+    // them for takePlayed() when asked to (a test's ear); the program's own null device keeps
+    // nothing, or what it played would grow for as long as it runs.
+    void followClock(bool on, bool keepPlayed = true);
     std::vector<float> takePlayed();
 
     // A thread pulls blocks at the nominal rate of the wall clock until stopPulling().
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<Timer> clockTimer_;
     int64_t clockStartMicros_ = 0;
     uint64_t clockFrames_ = 0;
+    bool keepPlayed_ = true;
     std::vector<float> played_;
 
     std::thread puller_;
