@@ -53,6 +53,9 @@ protected:
         return SimFixtures(dir_.string(), (dir_ / "generated").string()).replyFor(request, "http://127.0.0.1:9/");
     }
 
+    // What the answer sends: a served file's shared bytes, or its body.
+    static std::string sent(const schoolsim::SimReply& reply) { return reply.file ? *reply.file : reply.body; }
+
     std::filesystem::path dir_;
 };
 
@@ -102,7 +105,7 @@ TEST_F(SimFixturesTest, StaticFilesAreServedAsTheyAre)
     auto png = reply("files/sub/a.PNG");
     EXPECT_EQ(png.status, 200);
     EXPECT_EQ(png.contentType, "image/png");
-    EXPECT_EQ(png.body, std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(sent(png), std::string("\x89PNG\0\1", 6));
     EXPECT_EQ(reply("files/sub").status, 404);
     EXPECT_EQ(reply("files/missing.bin").status, 404);
     EXPECT_EQ(reply("app/none.action").status, 404);
@@ -110,13 +113,28 @@ TEST_F(SimFixturesTest, StaticFilesAreServedAsTheyAre)
 
 TEST_F(SimFixturesTest, FilesTheBuildMadeAreServedWhereTheDataHasNone)
 {
-    EXPECT_EQ(reply("files/sub/a.PNG").body, std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(sent(reply("files/sub/a.PNG")), std::string("\x89PNG\0\1", 6));
     auto pdf = reply("files/sub/b.pdf");
     EXPECT_EQ(pdf.status, 200);
     EXPECT_EQ(pdf.contentType, "application/pdf");
-    EXPECT_EQ(pdf.body, "%PDF-1.4");
+    EXPECT_EQ(sent(pdf), "%PDF-1.4");
     EXPECT_EQ(reply("generated/sub/b.pdf").status, 404);
     EXPECT_EQ(reply("files/generated/sub/b.pdf").status, 404);
+}
+
+// Files are read once and shared by the answers that send them, yet a file written since is
+// served as it now is.
+TEST_F(SimFixturesTest, AServedFileWrittenSinceIsServedAsItNowIs)
+{
+    SimFixtures fixtures(dir_.string());
+    SimRequest request;
+    request.path = "files/sub/a.PNG";
+    const auto first = fixtures.replyFor(request, "http://127.0.0.1:9/");
+    EXPECT_EQ(sent(first), std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(fixtures.replyFor(request, "http://127.0.0.1:9/").file, first.file) << "read once";
+    write("files/sub/a.PNG", "written again");
+    EXPECT_EQ(sent(fixtures.replyFor(request, "http://127.0.0.1:9/")), "written again");
+    EXPECT_EQ(sent(first), std::string("\x89PNG\0\1", 6)) << "an answer going out keeps its bytes";
 }
 
 TEST_F(SimFixturesTest, PagedListsAnswerThePageAskedFor)

@@ -106,11 +106,13 @@ SimReply SimFixtures::replyFor(const SimRequest& request, const std::string& bas
 
     if (SimUploads::handles(*path)) return uploads_->replyFor(request, *path, baseUrl);
     if (path->rfind("files/", 0) == 0) {
-        std::optional<std::string> bytes = readFile(dataDir_ + "/" + *path);
+        std::shared_ptr<const std::string> bytes = files_->bytes(dataDir_ + "/" + *path);
         if (!bytes && !generatedDir_.empty())
-            bytes = readFile(generatedDir_ + "/" + path->substr(std::string_view("files/").size()));
-        if (bytes) return SimReply::text(std::move(*bytes), contentTypeForFile(*path));
-        return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
+            bytes = files_->bytes(generatedDir_ + "/" + path->substr(std::string_view("files/").size()));
+        if (!bytes) return SimReply::text("not found", "text/plain;charset=UTF-8", 404);
+        SimReply reply = SimReply::text({}, contentTypeForFile(*path));
+        reply.file = std::move(bytes);
+        return reply;
     }
 
     // Lessons follow the real calendar, so no file can hold them.

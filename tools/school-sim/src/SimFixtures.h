@@ -2,6 +2,7 @@
 
 #include "SimCampus.h"
 #include "SimContacts.h"
+#include "SimFileCache.h"
 #include "SimMessages.h"
 #include "SimScript.h"
 #include "SimUploads.h"
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<SimUploads> uploads_ = std::make_unique<SimUploads>();
     std::unique_ptr<SimMessages> messages_ = std::make_unique<SimMessages>();
     std::unique_ptr<SimContacts> contacts_;
+    std::unique_ptr<SimFileCache> files_ = std::make_unique<SimFileCache>();
 
     platform::Value fixtureResult(std::string_view path, const std::string& selector) const;
 };

@@ -187,6 +187,7 @@ struct SimHttpServer::Impl {
     void sendInTwoParts(SimReply reply, const SimScript& script, const std::string& path,
                            std::uint64_t generation, httplib::Response& res);
     void sendEndless(const SimScript& script, httplib::Response& res);
+    void sendShared(std::shared_ptr<const std::string> body, const std::string& contentType, httplib::Response& res);
     // Waits the real time given; false when the server is stopping meanwhile.
     bool pause(std::chrono::milliseconds span);
     std::string baseUrl() const { return "http://" + host + ":" + std::to_string(port) + "/"; }
@@ -293,7 +294,8 @@ bool SimHttpServer::Impl::wait(const SimScript& script, const std::string& path,
 void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script, const std::string& path,
                                             std::uint64_t generation, httplib::Response& res)
 {
-    auto body = std::make_shared<std::string>(std::move(reply.body));
+    std::shared_ptr<const std::string> body =
+        reply.file ? std::move(reply.file) : std::make_shared<const std::string>(std::move(reply.body));
     size_t part = script.partBytes;
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -314,6 +316,18 @@ void SimHttpServer::Impl::sendInTwoParts(SimReply reply, const SimScript& script
                                  size_t count = std::min(length, end - std::min(end, offset));
                                  return sink.write(body->data() + offset, count);
                              });
+}
+
+// A served file goes out through a provider, so a ranged answer sends its range alone and no
+// answer copies the whole file.
+void SimHttpServer::Impl::sendShared(std::shared_ptr<const std::string> body, const std::string& contentType,
+                                     httplib::Response& res)
+{
+    const size_t size = body->size();
+    res.set_content_provider(size, contentType, [body = std::move(body)](size_t offset, size_t length,
+                                                                         httplib::DataSink& sink) {
+        return offset <= body->size() && sink.write(body->data() + offset, std::min(length, body->size() - offset));
+    });
 }
 
 bool SimHttpServer::Impl::pause(std::chrono::milliseconds span)
@@ -391,7 +405,8 @@ void SimHttpServer::Impl::handle(const httplib::Request& req, httplib::Response&
         }
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-        res.set_content(reply.body, reply.contentType);
+        if (reply.file) sendShared(std::move(reply.file), reply.contentType, res);
+        else res.set_content(reply.body, reply.contentType);
         return;
     }
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@ struct SimReply {
     int status = 200;
     std::string contentType = "application/json;charset=UTF-8";
     std::string body;
+    // A served file's bytes, shared rather than copied into body (which is then empty).
+    std::shared_ptr<const std::string> file;
     std::vector<std::pair<std::string, std::string>> headers;
 
     static SimReply json(std::string body, int status = 200);
