@@ -18,7 +18,6 @@ constexpr int kLookBuffer = 32768;
 
 LookInput::LookInput(AVIOContext* opened, Budget& budget) : opened_(opened), budget_(budget)
 {
-    budget_.spend(1, 0);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kLookBuffer));
     if (!buffer) return;
     context_ = avio_alloc_context(buffer, kLookBuffer, 0, this, &LookInput::readThunk, nullptr, &LookInput::seekThunk);

@@ -8,10 +8,11 @@ struct AVIOContext;
 namespace platform {
 
 // An input the look beside playback reads a lesson through: an input the reader's door opened for
-// its address, read and sought through a context of its own that counts the look's requests (its
-// open, every seek that moves it and every dropped transfer taken up) and bytes against the
-// look's budget, shared by all the inputs the look reads at once, and refuses to read, seek or ask
-// again once the budget is spent. The opened input stays the caller's to close.
+// its address, read and sought through a context of its own that counts the look's requests
+// (every seek that moves it and every dropped transfer taken up; its open is counted by whoever
+// opens it, before it is made) and bytes against the look's budget, shared by all the inputs the
+// look reads at once, and refuses to read, seek or ask again once the budget is spent. The opened
+// input stays the caller's to close.
 //
 // Used on the thread that reads it; the budget and overBudget may be asked from any.
 class LookInput {
@@ -34,7 +35,6 @@ public:
         std::atomic<bool> over_{false};
     };
 
-    // Its open counts as one of the look's requests.
     LookInput(AVIOContext* opened, Budget& budget);
     ~LookInput();
     LookInput(const LookInput&) = delete;

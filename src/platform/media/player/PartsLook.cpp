@@ -71,6 +71,9 @@ struct PartsLook::Reader {
     bool open()
     {
         tried = true;
+        // Its open is a request of the look's, taken from the budget before it is made: inputs
+        // opening beside others' reads would each pass a budget that is nearly spent.
+        if (!look.budget_.load()->spend(1, 0)) return false;
         AVDictionary* options = nullptr;
         MediaDoor::setNetworkOptions(&options);
         AVFormatContext* opener = look.opener_;
