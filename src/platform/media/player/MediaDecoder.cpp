@@ -1,5 +1,7 @@
 #include "platform/media/player/MediaDecoder.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -151,6 +153,9 @@ void MediaDecoder::seekInput(double position)
 {
     decoder_.setPosition(position);
     reader_.seekInput(position);
+    // Landed well before the target, it plays on from there: the clock starts there, and the sound
+    // read from there on is not behind it.
+    if (const double landed = reader_.landedAt(); !std::isnan(landed)) decoder_.setPosition(landed);
 }
 
 }  // namespace platform

@@ -418,6 +418,7 @@ void MediaReader::seekInput(double position)
     readSinceSeek_ = false;
     seekFoundNothing_ = false;
     landedByShare_ = false;
+    landedAt_ = NAN;
     endStretch();
     if (!format_) return;
     held_.clear();

@@ -8,6 +8,7 @@
 #include "platform/media/player/TsParts.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -95,6 +96,9 @@ public:
     double levelLaggingStream(double shown) { return placer_.levelLaggingStream(shown); }
     // Moves the input to the keyframe at or before the position.
     void seekInput(double position);
+    // Where the last seek landed when that lies before its target: a target past the end of the
+    // part its byte lay in (NaN: the seek went to its target).
+    double landedAt() const { return landedAt_; }
     bool stalledInRead() const;
     static void trustCertificatesForTest(const std::string& caFile) { MediaDoor::trustCertificatesForTest(caFile); }
 
@@ -150,6 +154,7 @@ private:
     // known times: not what a seek past them by the share of the bytes landed in and read on.
     int64_t furthestByte_ = 0;
     bool landedByShare_ = false;
+    double landedAt_ = NAN;
     // The stretches the counted stream was read in, one after another in its bytes and time (a seek
     // ends one): those ended, in all, and the one going on, from its first packet to its last.
     int64_t stretchesBytes_ = 0;

@@ -272,7 +272,7 @@ void MediaSeeker::seekByShare(double position)
     r.landedByShare_ = byte > r.furthestByte_;
     if (r.videoStream_ < 0) return;
     const AVRational base = r.format_->streams[r.videoStream_]->time_base;
-    double shift = NAN, previous = NAN;
+    double shift = NAN, previous = NAN, keyAt = NAN;
     bool found = false;
     std::deque<PacketPtr> before;
     for (int packets = 0; packets < kKeyframeSearchPackets; ++packets) {
@@ -293,7 +293,10 @@ void MediaSeeker::seekByShare(double position)
                 r.parts_.assume(packet->pos, raw, shift);
             }
         } else if (raw < previous - kClockJumpBack) {
+            // The target lies past the end of the part the byte lay in: the seek lands on its last
+            // keyframe, and plays on from there.
             if (found) {
+                r.landedAt_ = keyAt;
                 held.push_back(std::move(packet));
                 return;
             }
@@ -304,6 +307,7 @@ void MediaSeeker::seekByShare(double position)
         const double at = raw + shift;
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (key && at <= position + kSameInstant) {
+            keyAt = at;
             holdFromKeyframe(held, before, std::move(packet), r.audioStream_);
             found = true;
             continue;

@@ -214,6 +214,40 @@ protected:
     }
 };
 
+// The hour with its look refused, each seek from a fresh open.
+class PlayerEngineSeekPastPartTest : public PlayerEngineSeekPartsTest {};
+
+// A seek by the share of the bytes whose byte lies in the last seconds of a part, its target (by an
+// estimated duration) past that part's end: it lands in that part, and plays on from there with
+// sound, each second of it, across the restart into the next part.
+TEST_P(PlayerEngineSeekPastPartTest, ALandingAtAPartsEndPlaysOnWithSound)
+{
+    // Part A's last picture lies at 41.64 % of the bytes: the seeks' bytes lie some 3 s and 1 s
+    // before it.
+    for (const double share : {0.4155, 0.4162}) {
+        SCOPED_TRACE(testing::Message() << "the byte at " << share * 100 << " %");
+        Pane& pane = openPlaying();
+        ASSERT_FALSE(HasFailure());
+        // The seek's byte: the target's share of the duration estimated, from the seek's lead of
+        // 2 s before it.
+        const double target = share * pane.engine->decoder()->duration() + 2;
+        RecordingHost::Drawn landed;
+        ASSERT_TRUE(seekToFirstPicture(pane, target, &landed));
+        EXPECT_EQ(landed.width, lesson().parts[0].width) << "the part its byte lies in";
+        device->takePlayed();
+        for (int second = 0; second < 4; ++second) {
+            advance(1.0);
+            EXPECT_GE(heardTone(device->takePlayed()).seconds, 0.8)
+                << "heard " << second << "-" << second + 1 << " s after landing at " << landed.position;
+        }
+        EXPECT_TRUE(pane.engine->playing()) << "plays on";
+        EXPECT_EQ(pane.host->drawn.back().width, lesson().parts[1].width) << "into the next part";
+        dropPanes();
+        sim->stop();
+        sim.reset();
+    }
+}
+
 class PlayerEngineLookWaitTest : public PlayerEngineFixture {};
 
 TEST_P(PlayerEngineSeekPartsTest, SeeksEarlyOnLandInThePartThatHoldsTheirTarget)
@@ -309,6 +343,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPartsTest,
                                            Case{&kFour, Source::File}, Case{&kHour, Source::LateServer},
                                            Case{&kHour, Source::FastServer}, Case{&kHour, Source::File},
                                            Case{&kHourUnlooked, Source::RefusedLook}),
+                         [](const auto& info) { return nameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sources, PlayerEngineSeekPastPartTest, ::testing::Values(Case{&kHourUnlooked, Source::RefusedLook}),
                          [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace seekparts
