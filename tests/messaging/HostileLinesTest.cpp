@@ -404,11 +404,15 @@ TEST(HostileLinesDrawTest, ADrawnTextLaysOutWhatItsRectangleShows)
         size_t laid = 0, laidWhole = 0;
         const auto given = drawn(c, hostile, c.size.height, laid);
         EXPECT_LT(laid, kMostLaidOutPerText);
+        if (c.maxLines == 0) {
+            const auto expected = drawn(c, whole, 1e7, laidWhole);
+            EXPECT_EQ(differingPoints(c.size, *given, *expected), 0);
+            continue;
+        }
         // The kept lines and a few characters after them: the last kept line still ends in "…".
         size_t cut = TextMeasurer::measure(hostile, font, {c.size.width, TextMeasurer::kNoLimit}, c.maxLines).keptBytes + 6;
         while ((static_cast<unsigned char>(hostile[cut]) & 0xC0) == 0x80) ++cut;
-        const std::string reference = c.maxLines > 0 ? hostile.substr(0, cut) : whole;
-        const auto expected = drawn(c, reference, c.maxLines > 0 ? c.size.height : 1e7, laidWhole);
+        const auto expected = drawn(c, hostile.substr(0, cut), c.size.height, laidWhole);
         EXPECT_EQ(differingPoints(c.size, *given, *expected), 0);
     }
 }
