@@ -220,7 +220,8 @@ void pangoWholeHeight(benchmark::State& state)
     timeRounds(
         state, "pango", 0, [] {},
         [&] {
-            platform::fontengine::withLayout(text, kTextFont, kScreenWidth, platform::TextAlignment::Left, 0,
+            platform::fontengine::withLayout(text, kTextFont, {kScreenWidth, TextMeasurer::kNoLimit},
+                                             platform::TextAlignment::Left, 0,
                                              [](PangoLayout* layout) {
                                                  int width = 0, height = 0;
                                                  pango_layout_get_size(layout, &width, &height);

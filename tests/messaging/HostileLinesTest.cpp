@@ -4,6 +4,7 @@
 // short text cut at the same place.
 #include "campus/CheckinCell.h"
 #include "campus/StudentCell.h"
+#include "platform/gfx/Painter.h"
 #include "platform/gfx/TextLayout.h"
 #include "platform/gfx/TextMeasurer.h"
 #include "platform/render/Snapshot.h"
@@ -11,7 +12,11 @@
 #include "platform/ui/BoardStack.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LineChartView.h"
+#include "platform/ui/MapAnnotation.h"
+#include "platform/ui/MapView.h"
 #include "platform/ui/NaviBar.h"
+#include "platform/ui/PieChartView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/UiTestSupport.h"
 #include "public/NotesCell.h"
@@ -257,6 +262,38 @@ TEST_F(HostileLinesTest, RowsMeasureAServersTextUpToWhatTheyShow)
              made->setText(text);
              return made;
          }},
+        // Drawn texts: a chart's or a map's text is laid out up to what its rectangle shows.
+        {"a pie chart's slice title",
+         {320, 240},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto chart = std::make_shared<PieChartView>(Rect{0, 0, 320, 240});
+             chart->setDiameter(120);
+             chart->setSlices({{text, 3, {}}, {"其他", 1, {}}});
+             return chart;
+         }},
+        {"a line chart's labels",
+         {320, 200},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto chart = std::make_shared<LineChartView>(Rect{0, 0, 320, 200});
+             chart->setRange(0, 4);
+             chart->setXLabels({text, "二月", "三月"});
+             chart->setSeries({{text, {1, 3, 2}, Color::black(), true}});
+             return chart;
+         }},
+        {"a map's callout",
+         {320, 240},
+         1,
+         [](const std::string& text) -> std::shared_ptr<View> {
+             auto map = std::make_shared<MapView>(Rect{0, 0, 320, 240});
+             auto pin = std::make_shared<PointAnnotation>();
+             pin->coordinate = map->region().center;
+             pin->title = text;
+             map->addAnnotation(pin);
+             map->selectAnnotation(pin, false);
+             return map;
+         }},
     };
     auto words = [](size_t bytes) {
         std::string text;
@@ -328,6 +365,56 @@ TEST_F(HostileLinesTest, ABackButtonMeasuresTheTitleUpToWhatItShows)
     const auto cut = bar(words(4000), laidShort);
     EXPECT_LT(laid, kMostLaidOutPerText);
     EXPECT_EQ(differingPoints({320, BoardStack::kBarHeight}, *given, *cut), 0);
+}
+
+// A megabyte of words drawn straight into rectangles (a chart's label, a map's callout): each
+// draw lays out what its rectangle shows, and looks as the same text does laid out whole (cut
+// short with "…" after the kept lines, as the text cut just after them is).
+TEST(HostileLinesDrawTest, ADrawnTextLaysOutWhatItsRectangleShows)
+{
+    struct Case {
+        const char* what;
+        Size size;
+        int maxLines;
+        TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"a line and a half", {200, 30}, 0, TextAlignment::Left},
+        {"three lines, centred", {200, 63}, 0, TextAlignment::Center},
+        {"a part of a narrow line, right-aligned", {90, 8}, 0, TextAlignment::Right},
+        {"two lines cut short", {200, 200}, 2, TextAlignment::Left},
+        {"a line cut short, centred", {240, 40}, 1, TextAlignment::Center},
+    };
+    const Font font = Font::system(15);
+    std::string hostile;
+    while (hostile.size() < (size_t(1) << 20)) hostile += "欧阳明月 Ouyang Mingyue Mathematik ";
+    // Wholly laid out below: all its lines fit a rectangle ten million points tall.
+    const std::string whole = hostile.substr(0, 3000);
+    auto drawn = [&](const Case& c, const std::string& text, double height, size_t& laid) {
+        TextMeasurer::clearCaches();
+        auto picture = std::make_unique<Snapshot>(c.size);
+        laid = laidOutBy([&] {
+            picture->painter().drawTruncatedText(text, font, Color::black(), {0, 0, c.size.width, height},
+                                                 c.alignment, c.maxLines);
+        });
+        return picture;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t laid = 0, laidWhole = 0;
+        const auto given = drawn(c, hostile, c.size.height, laid);
+        EXPECT_LT(laid, kMostLaidOutPerText);
+        if (c.maxLines == 0) {
+            const auto expected = drawn(c, whole, 1e7, laidWhole);
+            EXPECT_EQ(differingPoints(c.size, *given, *expected), 0);
+            continue;
+        }
+        // The kept lines and a few characters after them: the last kept line still ends in "…".
+        size_t cut = TextMeasurer::measure(hostile, font, {c.size.width, TextMeasurer::kNoLimit}, c.maxLines).keptBytes + 6;
+        while ((static_cast<unsigned char>(hostile[cut]) & 0xC0) == 0x80) ++cut;
+        const auto expected = drawn(c, hostile.substr(0, cut), c.size.height, laidWhole);
+        EXPECT_EQ(differingPoints(c.size, *given, *expected), 0);
+    }
 }
 
 }  // namespace hostile_lines

@@ -331,14 +331,14 @@ public:
     }
 
     // Hands the layout and the text it holds (offsets of the text given map into it).
-    void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+    void withLayout(std::string_view text, const Font& font, double width, TextAlignment alignment, int maxLines,
                     const std::function<void(PangoLayout*, const ShownText&)>& use)
     {
         if (text.empty() || !drawable(font))
             return;
         auto lock = take();
         if (text.size() <= kShortTextBytes && maxLines <= 0) {
-            use(shortLayout(text, font, width, alignment), ShownText(text));
+            use(shortLayout(std::string(text), font, width, alignment), ShownText(text));
             return;
         }
         const bool cuts = setUp(layout_, font, width, alignment, maxLines);
@@ -349,6 +349,34 @@ public:
             pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
             pango_layout_set_height(layout_, -1);
         }
+    }
+
+    // The part of a text that a rectangle of that size shows as withLayout lays it out, the
+    // text given whole when the rectangle limits neither its height nor (cut to maxLines) its
+    // lines: the lines that end within its height, the one that runs past its bottom, and after
+    // them two lines' worth at the narrowest glyph, so that those lines break, take a hyphen or
+    // end in "…" as they do in the whole text. Only those lines are measured, so a long text
+    // drawn in a small rectangle costs what the rectangle shows. `laid` keeps the text made
+    // valid alive when the part lies in it.
+    std::string_view shownPart(const std::string& text, const Font& font, Size size, int maxLines,
+                               std::shared_ptr<const LaidLines>& laid)
+    {
+        const double width = wrapWidth(size.width);
+        // Without wrapping the layout is not cut to lines: only the height bounds it.
+        const int cutLines = width == kNoLimit ? 0 : std::max(maxLines, 0);
+        if (text.size() <= kShortTextBytes || !drawable(font) || (!isLimit(size.height) && cutLines == 0))
+            return text;
+        laid = lines(text, font, size, cutLines);
+        const std::string_view valid = laid->repaired.empty() ? std::string_view(text) : laid->repaired;
+        if (!laid->more)
+            return valid;
+        // A line holding more characters than its width can show ends the text shown there.
+        if (laid->endsShort)
+            return valid.substr(0, laid->next);
+        // An unwrapped line runs to its paragraph's end.
+        if (width == kNoLimit)
+            return valid.substr(0, nextLineStart(valid, laid->next));
+        return valid.substr(0, advance(valid, laid->next, 2 * charactersFitting(font, width)));
     }
 
     std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width,
@@ -867,11 +895,14 @@ size_t oneLineMore(std::string_view text, size_t from, const Font& font, double 
     return advance(text, from, charactersFitting(font, wrapWidth(width))) - from;
 }
 
-void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+void withLayout(const std::string& text, const Font& font, Size size, TextAlignment alignment, int maxLines,
                 const std::function<void(PangoLayout*)>& use)
 {
-    Engine::shared().withLayout(text, font, width, alignment, maxLines,
-                                [&](PangoLayout* layout, const ShownText&) { use(layout); });
+    Engine& engine = Engine::shared();
+    std::shared_ptr<const LaidLines> laid;
+    const std::string_view shown = engine.shownPart(text, font, size, maxLines, laid);
+    engine.withLayout(shown, font, size.width, alignment, maxLines,
+                      [&](PangoLayout* layout, const ShownText&) { use(layout); });
 }
 
 std::shared_ptr<KeptLayout> keepLayout(std::string_view text, const Font& font, double width, TextAlignment alignment,
@@ -1011,13 +1042,13 @@ FontMetrics fontMetrics(const Font& font)
             return found->second;
     }
     FontMetrics metrics;
-    withLayout("中", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    withLayout("中", font, {kNoLimit, kNoLimit}, TextAlignment::Left, 0, [&](PangoLayout* layout) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         metrics.ascent = toPoints(pango_layout_get_baseline(layout));
         metrics.descent = toPoints(logical.height) - metrics.ascent;
     });
-    withLayout("x", font, kNoLimit, TextAlignment::Left, 0, [&](PangoLayout* layout) {
+    withLayout("x", font, {kNoLimit, kNoLimit}, TextAlignment::Left, 0, [&](PangoLayout* layout) {
         PangoRectangle ink;
         pango_layout_get_extents(layout, &ink, nullptr);
         metrics.xHeight = toPoints(pango_layout_get_baseline(layout) - ink.y);

@@ -56,11 +56,13 @@ std::shared_ptr<const LaidLines> layLines(const std::string& text, const Font& f
 // line at the width, at the narrowest glyph the font plausibly has.
 size_t oneLineMore(std::string_view text, size_t from, const Font& font, double width);
 
-// Lays the text out in the font, wrapped at the width (not wrapped when it is not a positive
-// finite number) and aligned within it, and hands the layout to use while the measurer's lock
-// is held. With maxLines > 0 a paragraph keeps that many lines, the last cut short with "…" when
-// more would follow. The layout belongs to the measurer: use must not keep it or change it.
-void withLayout(const std::string& text, const Font& font, double width, TextAlignment alignment, int maxLines,
+// Lays the text out in the font, wrapped at the size's width (not wrapped when it is not a
+// positive finite number) and aligned within it, and hands the layout to use while the measurer's
+// lock is held. With maxLines > 0 a paragraph keeps that many lines, the last cut short with "…"
+// when more would follow. Only the part of the text that shows within the size's height (when it
+// is a positive finite number) and those lines is laid out; drawn there, it looks as the whole
+// text does. The layout belongs to the measurer: use must not keep it or change it.
+void withLayout(const std::string& text, const Font& font, Size size, TextAlignment alignment, int maxLines,
                 const std::function<void(PangoLayout*)>& use);
 
 // A layout of its own, kept between draws: made, used and released under the measurer's lock.

@@ -342,7 +342,7 @@ void CairoPainter::drawTruncatedText(const std::string& text, const Font& font, 
     cairo_save(cairo_);
     clipRect(rect);
     setColor(color);
-    fontengine::withLayout(text, font, rect.width, alignment, maxLines,
+    fontengine::withLayout(text, font, rect.size(), alignment, maxLines,
                            [&](PangoLayout* layout) { showLayout(layout, rect, alignment, 0); });
     cairo_restore(cairo_);
 }

@@ -94,8 +94,10 @@ size_t LineChartView::xLabelStep() const
 {
     double column = columnWidth();
     if (column <= 0) return 1;
+    // A label is measured up to the plot's width: one as wide leaves room for no other already.
+    const double most = plotRect().width;
     double widest = 0;
-    for (const std::string& label : xLabels_) widest = std::max(widest, TextMeasurer::lineWidth(label, font_));
+    for (const std::string& label : xLabels_) widest = std::max(widest, TextMeasurer::lineWidth(label, font_, most));
     return std::max<size_t>(1, static_cast<size_t>(std::ceil((widest + kLabelGap) / column)));
 }
 

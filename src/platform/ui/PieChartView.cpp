@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Painter.h"
 #include "platform/gfx/TextMeasurer.h"
+#include "platform/ui/Label.h"
 
 #include <cmath>
 
@@ -82,7 +83,9 @@ void PieChartView::drawTitle(Painter& painter, const PieSlice& slice, const Swee
 {
     double middle = (sweep.startAngle + sweep.endAngle) / 2;
     double reach = diameter_ / 2 + kTitleGap;
-    double textWidth = TextMeasurer::lineWidth(slice.title, labelFont_);
+    // Measured up to a screen's width, as a one-line label is: a longer title runs off the view
+    // anyway, and its width would place its drawing as wide as the whole text.
+    double textWidth = Label::shownSize(slice.title, labelFont_, 1, 0).width;
     double lineHeight = TextMeasurer::lineHeight(labelFont_);
     // The text leans away from the circle: its near edge, not its middle, at the reach.
     Point at{centre().x + std::cos(middle) * (reach + textWidth / 2),
