@@ -181,9 +181,9 @@ std::optional<std::string> FileIo::readOpened(const std::string& path, int extra
     return bytes;
 }
 
-std::optional<std::string> FileIo::read(const std::string& path, int* errorNumber)
+std::optional<std::string> FileIo::read(const std::string& path, int* errorNumber, size_t maxBytes)
 {
-    return readOpened(path, 0, SIZE_MAX, errorNumber);
+    return readOpened(path, 0, maxBytes, errorNumber);
 }
 
 std::optional<std::string> FileIo::readAtMost(const std::string& path, size_t maxBytes, int* errorNumber)

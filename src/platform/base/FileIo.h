@@ -20,7 +20,10 @@ public:
     // Nothing when the file cannot be read; errorNumber tells why (ENOENT: there is none).
     // Opened without waiting and checked before it is read: only a plain file is read
     // (EISDIR for a folder, EINVAL for a FIFO, a device or a socket).
-    static std::optional<std::string> read(const std::string& path, int* errorNumber = nullptr);
+    // With maxBytes, a larger file (or one that grows past it while it is read) does not read
+    // (EFBIG), and no more than maxBytes + 1 of it is read.
+    static std::optional<std::string> read(const std::string& path, int* errorNumber = nullptr,
+                                           size_t maxBytes = SIZE_MAX);
     // The same for a file that is no link and holds at most maxBytes: ELOOP for a link, EFBIG
     // for a larger file (or one that grows past maxBytes while it is read); never reads more.
     static std::optional<std::string> readAtMost(const std::string& path, size_t maxBytes,

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
+
+// The most bytes a picture's file may hold to be read at all, from a server or from a folder:
+// a full-size phone photo is a few megabytes. Checked before the file is read, and no more than
+// this is read of one that grows.
+constexpr size_t kMaxPictureBytes = 20 * 1024 * 1024;
 
 // The most pixels a picture or a video frame may have to be decoded at all: a 24-megapixel
 // camera's photo (6000 x 4000, 96 MB at four bytes a pixel); 4K video is a third of it. Sizes

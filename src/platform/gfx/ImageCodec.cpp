@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageCodec.h"
 
+#include "platform/base/FileIo.h"
 #include "platform/base/Log.h"
 #include "platform/base/PixelLimits.h"
 #include "platform/gfx/ImageProbe.h"
@@ -12,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <cairo.h>
@@ -219,15 +218,6 @@ cairo_surface_t* readJpeg(const std::string& bytes, bool whole, PictureFit* fit)
     return surface;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
 PixelImageRef pixelImageFromSurface(cairo_surface_t* surface)
 {
     if (!surface)
@@ -319,8 +309,8 @@ long long picturePixelsToDecode(const ImageInfo& header, const PictureFit& fit)
 
 cairo_surface_t* readPictureFile(const std::string& path, bool whole, PictureFit* fit)
 {
-    std::string bytes;
-    return readWholeFile(path, bytes) ? readPictureBytes(bytes, whole, fit) : nullptr;
+    const std::optional<std::string> bytes = FileIo::read(path, nullptr, kMaxPictureBytes);
+    return bytes ? readPictureBytes(*bytes, whole, fit) : nullptr;
 }
 
 PixelImageRef decodePixelImage(const std::string& bytes, PictureFit* fit)

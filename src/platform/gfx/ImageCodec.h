@@ -41,7 +41,8 @@ struct PictureFit {
 long long picturePixelsToDecode(const ImageInfo& header, const PictureFit& fit);
 
 // Reads a PNG or JPEG file (told apart by their first bytes) into a new cairo image
-// surface that the caller owns; null for another format, a file that does not read, or a
+// surface that the caller owns; null for another format, a file that does not read (no plain
+// file, or one of more bytes than the picture bound, of which no more than that is read), or a
 // picture whose header declares more pixels than the cap (see PixelLimits.h). A JPEG cut short
 // or corrupt shows what decodes, unless whole is asked for: then it does not read.
 cairo_surface_t* readPictureFile(const std::string& path, bool whole = false, PictureFit* fit = nullptr);

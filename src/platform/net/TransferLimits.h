@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/PixelLimits.h"
+
 #include <cstddef>
 
 namespace platform {
@@ -15,8 +17,8 @@ struct TransferLimits {
     static constexpr size_t kJsonReplyBytes = 16 * kMegabyte;
     // Web pages and their stylesheets, held whole while the page is built.
     static constexpr size_t kPageBytes = 8 * kMegabyte;
-    // Remote pictures: a full-size phone photo is a few megabytes.
-    static constexpr size_t kPictureBytes = 20 * kMegabyte;
+    // Remote pictures, as many bytes as a picture file read from a folder.
+    static constexpr size_t kPictureBytes = kMaxPictureBytes;
     // Courseware downloads go to a file, not memory: the ceiling only keeps the disk.
     static constexpr size_t kDownloadBytes = 512 * kMegabyte;
     // Voice clips (AMR, a few kilobytes a minute), fetched while the screen waits.

@@ -1,3 +1,4 @@
+#include "platform/base/PixelLimits.h"
 #include "platform/gfx/ImageProbe.h"
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/PixelImage.h"
@@ -5,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 using platform::ImageCodec;
 using platform::PixelImage;
@@ -28,6 +31,16 @@ int firstQuantisationValue(const std::string& jpeg)
     size_t at = jpeg.find("\xFF\xDB");
     if (at == std::string::npos || at + 5 >= jpeg.size()) return -1;
     return static_cast<uint8_t>(jpeg[at + 5]);
+}
+
+// The bytes this process has read so far, by all its threads (the kernel's count).
+unsigned long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    for (unsigned long long value = 0; io >> key >> value;)
+        if (key == "rchar:") return value;
+    return 0;
 }
 
 }  // namespace
@@ -81,4 +94,36 @@ TEST(ImageCodecTest, PngKeepsEveryPixel)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->rgb(), picture.rgb());
     EXPECT_TRUE(ImageCodec::encodePng(PixelImage(0, 0, {})).empty());
+}
+
+// A picture file padded (sparsely, so it costs no disk) to a size: past the picture bound it is
+// refused before it is read, and no more than the bound is ever read of it.
+TEST(ImageCodecTest, APictureFileOverTheByteBoundIsRefusedUnread)
+{
+    const PixelImage picture = gradient(8, 6);
+    const std::string png = ImageCodec::encodePng(picture);
+    struct Case {
+        size_t size;
+        bool opens;
+    };
+    const std::string path = ::testing::TempDir() + "image-codec-bound.png";
+    for (Case c : {Case{png.size(), true}, Case{platform::kMaxPictureBytes, true},
+                   Case{platform::kMaxPictureBytes + 1, false}, Case{4 * platform::kMaxPictureBytes, false}}) {
+        SCOPED_TRACE(c.size);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
+        std::filesystem::resize_file(path, c.size);
+        const unsigned long long before = bytesReadSoFar();
+        auto decoded = platform::readPixelImage(path);
+        const unsigned long long read = bytesReadSoFar() - before;
+        EXPECT_EQ(decoded != nullptr, c.opens);
+        if (decoded) {
+            EXPECT_EQ(decoded->rgb(), picture.rgb());
+        }
+        // The slack is the count's own reading and whatever other threads read meanwhile.
+        EXPECT_LE(read, platform::kMaxPictureBytes + (64 << 10));
+        if (!c.opens) {
+            EXPECT_LT(read, 64u << 10);
+        }
+    }
+    std::remove(path.c_str());
 }

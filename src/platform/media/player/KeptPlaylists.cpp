@@ -159,8 +159,14 @@ KeptPlaylists::Taken KeptPlaylists::take(AVIOContext* input, const std::string& 
     if ((read < 0 && read != AVERROR_EOF) || !serveFromStart(input, bytes)) return Taken::Failed;
     learnKeys(bytes, locationOf(input, address));
     // A data address is the reader's own playlist, made from one kept already.
-    if (address.rfind("data:", 0) == 0 || !neverReloaded(bytes, address)) return Taken::Served;
+    if (address.rfind("data:", 0) == 0) return Taken::Served;
+    const bool reloaded = !neverReloaded(bytes, address);
     std::lock_guard lock(mutex_);
+    if (reloaded) {
+        if (reloadedBytes_ + static_cast<int64_t>(address.size()) <= kMostKeptBytes && reloaded_.insert(address).second)
+            reloadedBytes_ += static_cast<int64_t>(address.size());
+        return Taken::Served;
+    }
     const auto size = static_cast<int64_t>(bytes.size());
     if (kept_.count(address) || keptBytes_ + size > kMostKeptBytes) return Taken::Served;
     kept_[address] = Kept{std::make_shared<const std::string>(std::move(bytes)), locationOf(input, address)};
@@ -236,11 +242,19 @@ bool KeptPlaylists::isKey(const std::string& address) const
     return keys_.count(address) > 0;
 }
 
+bool KeptPlaylists::isReloaded(const std::string& address) const
+{
+    std::lock_guard lock(mutex_);
+    return reloaded_.count(address) > 0;
+}
+
 void KeptPlaylists::clear()
 {
     std::lock_guard lock(mutex_);
     kept_.clear();
     keptBytes_ = 0;
+    reloaded_.clear();
+    reloadedBytes_ = 0;
     keys_.clear();
     keyBytes_ = 0;
 }

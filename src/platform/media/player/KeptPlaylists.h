@@ -50,6 +50,8 @@ public:
     std::string text(const std::string& address, std::string* base) const;
     // Whether a playlist taken since the last clear listed the address as a key.
     bool isKey(const std::string& address) const;
+    // Whether the address was taken since the last clear as a playlist that is reloaded (live).
+    bool isReloaded(const std::string& address) const;
     // Lets the kept bytes and keys go (inputs still open serve theirs until closed).
     void clear();
 
@@ -69,6 +71,9 @@ private:
     // The keys the playlists list (their addresses' bytes within the kept playlists' bound).
     std::set<std::string> keys_;
     int64_t keyBytes_ = 0;
+    // The addresses of the reloaded playlists (within the kept playlists' bound).
+    std::set<std::string> reloaded_;
+    int64_t reloadedBytes_ = 0;
     std::set<AVIOContext*> readers_;
 };
 

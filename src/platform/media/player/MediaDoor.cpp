@@ -28,6 +28,9 @@ constexpr const char* kReadTimeout = "10000000";
 // (a normal HLS lesson opens a few playlists and a few segments); a playlist's bytes are bound
 // as KeptPlaylists reads them.
 constexpr int kOpensInAnOpen = 64;
+// Fetches of a reloaded (live) playlist that failed one after another (no answer, an error, no
+// playlist) before the reading stops: the HLS reader asks again at each read, without end.
+constexpr int kFailedReloadsInARow = 4;
 // Certificates of https media are checked against the system's store.
 constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt";
 // The http layer's own ways of asking again, each off.
@@ -103,6 +106,7 @@ void MediaDoor::beginOpen()
     restarts_->clear();
     playlists_.clear();
     overBounds_ = false;
+    failedReloads_ = 0;
 }
 
 AVFormatContext* MediaDoor::openInput(const std::string& url, const AVInputFormat* kind, const char* protocols,
@@ -307,6 +311,8 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
         closeMeasured(input);
         opened = AVERROR(EPERM);
     }
+    const bool reload = !look && (flags & AVIO_FLAG_READ) && playlists_.isReloaded(url);
+    bool answered = false;
     if (opened >= 0 && resumed) {
         if (AVIOContext* wrapped = resumable(format, *input, url, offset, asked, look)) {
             *input = wrapped;
@@ -321,7 +327,9 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
         opened = refuseOpen(true);
     } else if (opened >= 0 && (flags & AVIO_FLAG_READ)) {
         // A playlist is read through to measure it, and then read from what was measured.
-        switch (playlists_.take(*input, url)) {
+        const KeptPlaylists::Taken taken = playlists_.take(*input, url);
+        answered = taken == KeptPlaylists::Taken::Served;
+        switch (taken) {
         case KeptPlaylists::Taken::NotOne:
         case KeptPlaylists::Taken::Served: break;
         case KeptPlaylists::Taken::Over:
@@ -334,7 +342,19 @@ int MediaDoor::openOne(AVFormatContext* format, AVIOContext** input, const char*
             break;
         }
     }
+    if (reload) countReload(answered, opened);
     return opened;
+}
+
+// A reload that brought no playlist counts, one after another, towards the reading's end; the
+// reading's own interruption is no answer of the server's.
+void MediaDoor::countReload(bool answered, int opened)
+{
+    if (answered) {
+        failedReloads_ = 0;
+    } else if (opened != AVERROR_EXIT && ++failedReloads_ >= kFailedReloadsInARow) {
+        refuseOpen();
+    }
 }
 
 // The input is let go before it closes: it may be the open's own (an https one's is watched by the

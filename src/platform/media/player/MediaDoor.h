@@ -87,6 +87,7 @@ private:
     AVIOContext* resumable(AVFormatContext* format, AVIOContext* opened, const char* url, int64_t offset,
                            std::shared_ptr<AVDictionary> asked, bool look);
     bool mayAsk(bool look);
+    void countReload(bool answered, int opened);
     int refuseOpen(bool look = false);
 
     int (*interrupt_)(void*);
@@ -106,6 +107,8 @@ private:
     std::atomic<bool> inOpen_{false};
     std::atomic<int> opensInOpen_{0};
     std::atomic<bool> overBounds_{false};
+    // Fetches of reloaded playlists that failed since the last that did not.
+    std::atomic<int> failedReloads_{0};
     // The look's own context while it reads (its opens are told apart by the context), and
     // whether one was refused.
     std::atomic<AVFormatContext*> lookContext_{nullptr};

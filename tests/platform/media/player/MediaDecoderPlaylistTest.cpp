@@ -362,6 +362,40 @@ TEST_F(MediaDecoderPlaylistTest, AReloadedPlaylistIsMeasuredAtEveryFetch)
     EXPECT_EQ(sim->requestsTo("files/media/hls/missing.ts").size(), 0u);
 }
 
+// A live playlist whose server fails every reload (an error, a dropped connection): the reading
+// ends once four fetches in a row have failed, and however often it is read on, the playlist is
+// never asked for again (the HLS reader would ask again at each read, without end).
+TEST_F(MediaDecoderPlaylistTest, FailedReloadsOfALivePlaylistEndTheReadingWithinTheirBound)
+{
+    constexpr size_t kFailedReloadsInARow = 4;
+    const std::string path = "files/media/hls/live.m3u8";
+    const std::string first = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                              "#EXTINF:1.0,\nsample-0.ts\n#EXTINF:1.0,\nsample-1.ts\n";
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "an error");
+        sim->clearScripts();
+        const size_t before = sim->requestsTo(path).size();
+        sim->script(path, schoolsim::SimScript::replyWith(playlist(first)));
+        serve(path, dropped ? schoolsim::SimScript::drop()
+                            : schoolsim::SimScript::replyWith(schoolsim::SimReply::text("busy", "text/plain", 500)));
+        MediaDecoder decoder;
+        ASSERT_TRUE(open(decoder, path, path, before + 1000));
+        size_t packets = 0, ends = 0;
+        PacketQueue::Entry entry;
+        for (int read = 0; read < 3000 && ends < 200; ++read) {
+            const MediaDecoder::ReadResult result = decoder.readPacket(&entry);
+            packets += result == MediaDecoder::ReadResult::Packet;
+            ends += result == MediaDecoder::ReadResult::End;
+        }
+        EXPECT_GT(packets, 0u);
+        EXPECT_EQ(ends, 200u) << "read on past the end";
+        const size_t reloads = sim->requestsTo(path).size() - before - 1;
+        EXPECT_GE(reloads, kFailedReloadsInARow);
+        // A dropped connection may be asked again once by the http layer.
+        EXPECT_LE(reloads, 2 * kFailedReloadsInARow);
+    }
+}
+
 // A bounded playlist of the sample HLS lesson still opens and reads to its end.
 TEST_F(MediaDecoderPlaylistTest, AnOrdinaryPlaylistOpensAndPlaysThrough)
 {
