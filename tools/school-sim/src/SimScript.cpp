@@ -23,6 +23,13 @@ SimScript SimScript::fixture() { return SimScript(); }
 
 SimScript SimScript::replyWith(SimReply reply)
 {
+    // A lesson given whole is shared by the answers, as a served file is, not copied into each
+    // (a standing script is copied for every request it answers).
+    constexpr size_t kSharedBody = 1 << 20;
+    if (reply.status == 200 && !reply.file && reply.body.size() >= kSharedBody) {
+        reply.file = std::make_shared<const std::string>(std::move(reply.body));
+        reply.body.clear();
+    }
     SimScript script;
     script.action = Action::Reply;
     script.reply = std::move(reply);
